@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The application's one log writer: each line goes to standard error at once and is appended to
+// "native.log" in the support folder on the log's own thread.
+class NativeLog
+{
+public:
+    NativeLog() = delete;
+
+    // Callable from any thread. On return the line is on standard error; its append is queued.
+    static void write(const QString& message);
+
+    // Blocks until every append queued before the call is in the file.
+    static void flush();
+
+    // "[" + local time "yyyy-MM-dd HH:mm:ss" + "] " + message + "\n".
+    static QString line(const QString& message);
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+namespace TestSupport {
+
+// The temporary folder that stands in for HOME in this test process.
+QString tempRoot();
+
+// Runs a coroutine to its end on the event loop, at most for the given time. Returns nothing
+// when the time ran out.
+template <typename T>
+std::optional<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    QCoro::connect(std::move(task), &loop, [&](T value) {
+        result = std::move(value);
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return result;
+}
+
+inline bool runTask(QCoro::Task<void> task, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    bool done = false;
+    QEventLoop loop;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    QCoro::connect(std::move(task), &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    return done;
+}
+
+} // namespace TestSupport
