@@ -29,7 +29,6 @@ TEST(NativeLog, LineFormatIsStampAndMessage)
 {
     const QRegularExpression shape(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] (.*)\n$)"),
                                    QRegularExpression::DotMatchesEverythingOption);
-    struct Case { QString message; };
     for (const QString& m : {QString(), QStringLiteral("launch: a"), QStringLiteral("two\nlines")}) {
         const auto match = shape.match(NativeLog::line(m));
         ASSERT_TRUE(match.hasMatch()) << m.toStdString();
