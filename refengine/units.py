@@ -1,0 +1,68 @@
+"""Counting units and the built-in limits per writing language, the same rules the application
+counts by: words for "en", Unicode scalars of the normalised text otherwise."""
+
+import copy
+
+WRITING_LANGUAGES = ("ja", "en")
+INPUT_FORMS = ("keypoints", "draft")
+
+# The Unicode White_Space property, exactly.
+WHITE_SPACE = frozenset(
+    [0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680]
+    + list(range(0x2000, 0x200B))
+    + [0x2028, 0x2029, 0x202F, 0x205F, 0x3000])
+
+
+def is_space(ch):
+    return ord(ch) in WHITE_SPACE
+
+
+def norm(text):
+    text = text.replace("\r\n", "\n").replace("\r", "\n")
+    start, end = 0, len(text)
+    while start < end and is_space(text[start]):
+        start += 1
+    while end > start and is_space(text[end - 1]):
+        end -= 1
+    return text[start:end]
+
+
+def count(text, lang):
+    if lang == "en":
+        words = 0
+        in_word = False
+        for ch in text:
+            if ord(ch) in WHITE_SPACE:
+                in_word = False
+            elif not in_word:
+                in_word = True
+                words += 1
+        return words
+    return len(norm(text))
+
+
+_TABLES = {
+    "en": {
+        "lang": "en", "unit": "words",
+        "rewrite": {"min": 24, "max": 14000},
+        "onb": {"target": 2000, "piece_min": 50, "warmup_min": 75, "task_min": 90},
+        "upload": {"min_any": 8000, "min_full": 8000, "cap": 100000, "write_route": False},
+        "points": {"min": 5, "max": 1900},
+    },
+    "ja": {
+        "lang": "ja", "unit": "chars",
+        "rewrite": {"min": 50, "max": 30000},
+        "onb": {"target": 2000, "piece_min": 100, "warmup_min": 150, "task_min": 180},
+        "upload": {"min_any": 8000, "min_full": 8000, "cap": 200000, "write_route": False},
+        "points": {"min": 10, "max": 4000},
+    },
+}
+
+
+def lang_or_default(lang):
+    return lang if lang in WRITING_LANGUAGES else "ja"
+
+
+def table(lang):
+    """The "units" block for a writing language (a fresh copy the caller may change)."""
+    return copy.deepcopy(_TABLES["en" if lang == "en" else "ja"])
