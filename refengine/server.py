@@ -210,6 +210,21 @@ def parent_alive(pid):
     return True
 
 
+def open_engine(engine, first_port, fallback_any=False):
+    """Bind, run the modules' start hooks and serve on a thread; None when no port is free."""
+    load_modules(engine.log)
+    server = bind(first_port, fallback_any)
+    if server is None:
+        return None
+    server.engine = engine
+    engine.port = server.server_address[1]
+    for setup in SETUP:
+        setup(engine)
+    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2},
+                     daemon=True).start()
+    return server
+
+
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     config = read_config(args.config)
@@ -224,20 +239,13 @@ def main(argv=None):
             return 2
 
     engine = Engine(state_dir, mock=args.mock, config=config, auth_key=auth_key)
-    load_modules(engine.log)
-
     first = args.port if args.port else config.get("port_start", DEFAULT_PORT)
     if isinstance(first, bool) or not isinstance(first, int):
         first = DEFAULT_PORT
-    server = bind(first, fallback_any=bool(args.port_file))
+    server = open_engine(engine, first, fallback_any=bool(args.port_file))
     if server is None:
         engine.log("[server] no free port from %d" % first)
         return 1
-    server.engine = engine
-    engine.port = server.server_address[1]
-
-    for setup in SETUP:
-        setup(engine)
 
     def stop(signum, frame):
         engine.quit_requested.set()
@@ -245,9 +253,6 @@ def main(argv=None):
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
 
-    thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2},
-                              daemon=True)
-    thread.start()
     if args.port_file:
         write_port_file(args.port_file, engine.port)
     engine.log("[server] start engine=cloud python=%s port=%d mock=%s pid=%d key=%s" % (

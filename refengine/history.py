@@ -1,0 +1,106 @@
+"""The rewrite history of each account, newest first: GET /api/history, POST /api/history/clear.
+
+Rows are written by the rewrite jobs through `put_row`; each account's rows are kept in
+"history.json" in its folder."""
+
+import json
+import os
+
+from routes import route
+
+HISTORY_FILE = "history.json"
+MAX_ROWS = 200
+
+
+class History:
+    def __init__(self):
+        self.rows = {}  # account id -> list of rows, newest first
+        self.redo_pending = set()  # account ids with a redo running
+
+
+def history(engine):
+    return engine.sub("history", History)
+
+
+def _rows(engine, account_id):
+    h = history(engine)
+    if account_id not in h.rows:
+        rows = []
+        folder = engine.account_dir()
+        if folder is not None and engine.account_id() == account_id:
+            try:
+                data = json.loads((folder / HISTORY_FILE).read_text(encoding="utf-8"))
+                if isinstance(data, list):
+                    rows = [row for row in data if isinstance(row, dict)]
+            except (OSError, ValueError):
+                pass
+        h.rows[account_id] = rows
+    return h.rows[account_id]
+
+
+def _save(engine, account_id):
+    if engine.account_id() != account_id:
+        return
+    folder = engine.account_dir()
+    if folder is None:
+        return
+    path = folder / HISTORY_FILE
+    temp = path.with_name(path.name + ".tmp")
+    try:
+        temp.write_text(json.dumps(history(engine).rows.get(account_id, []), ensure_ascii=False),
+                        encoding="utf-8")
+        os.replace(temp, path)
+    except OSError as error:
+        engine.log("[history] could not save: %s" % error)
+
+
+def put_row(engine, account_id, row):
+    """Insert the row, or replace the row with the same "key", keeping its place."""
+    if account_id is None:
+        return
+    with engine.lock:
+        rows = _rows(engine, account_id)
+        for index, old in enumerate(rows):
+            if old.get("key") == row.get("key"):
+                rows[index] = dict(row)
+                break
+        else:
+            rows.insert(0, dict(row))
+            del rows[MAX_ROWS:]
+        _save(engine, account_id)
+
+
+def set_redo_pending(engine, account_id, pending):
+    h = history(engine)
+    with engine.lock:
+        if pending:
+            h.redo_pending.add(account_id)
+        else:
+            h.redo_pending.discard(account_id)
+
+
+def _public(row):
+    return {name: value for name, value in row.items() if name != "key"}
+
+
+@route("GET", "/api/history")
+def get_history(engine, req):
+    with engine.lock:
+        ident = engine.account_id()
+        if ident is None:
+            return 200, {"items": [], "redo_pending": False, "account_loading": False}
+        if engine.account_loading():
+            return 200, {"items": [], "redo_pending": False, "account_loading": True}
+        items = [_public(row) for row in _rows(engine, ident)]
+        return 200, {"items": items, "redo_pending": ident in history(engine).redo_pending,
+                     "account_loading": False}
+
+
+@route("POST", "/api/history/clear")
+def clear_history(engine, req):
+    with engine.lock:
+        ident = engine.account_id()
+        if ident is not None:
+            history(engine).rows[ident] = []
+            _save(engine, ident)
+    return 200, {"ok": True}

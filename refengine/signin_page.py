@@ -1,0 +1,124 @@
+"""The confirmation page of a browser sign-in, served on 127.0.0.1 on a port of its own.
+
+The page carries a one-time token; a confirmation counts only with that token, from this
+page's own origin, so another site cannot sign the user in or out."""
+
+import hmac
+import html
+import secrets
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+MAX_FORM = 4096
+
+PAGE = """<!doctype html>
+<html lang="{lang}"><head><meta charset="utf-8"><title>KIVO Vavad</title></head>
+<body style="font-family: sans-serif; max-width: 32em; margin: 4em auto">
+<h1>KIVO Vavad</h1>
+<p>Sign in to KIVO Vavad on this computer.</p>
+<form method="post" action="/signin">
+<input type="hidden" name="t" value="{token}">
+<label>E-mail <input type="email" name="email" required autofocus></label>
+<button type="submit">Sign in</button>
+</form></body></html>
+"""
+
+DONE = """<!doctype html><html><head><meta charset="utf-8"><title>KIVO Vavad</title></head>
+<body style="font-family: sans-serif; max-width: 32em; margin: 4em auto">
+<p>{text}</p></body></html>
+"""
+
+
+class SignInPage:
+    def __init__(self, confirm, locale="en"):
+        self._confirm = confirm
+        self._lang = html.escape(locale or "en", quote=True)
+        self._token = secrets.token_urlsafe(32)
+        self._used = False
+        self._lock = threading.Lock()
+        self._server = ThreadingHTTPServer(("127.0.0.1", 0), self._handler())
+        self._server.daemon_threads = True
+        self.port = self._server.server_address[1]
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+
+    def url(self):
+        return "http://127.0.0.1:%d/signin?t=%s" % (self.port, self._token)
+
+    def close(self):
+        self._server.shutdown()
+        self._server.server_close()
+
+    def _token_ok(self, token):
+        return isinstance(token, str) and hmac.compare_digest(
+            token.encode("utf-8"), self._token.encode("ascii"))
+
+    def _take(self, token):
+        with self._lock:
+            if self._used or not self._token_ok(token):
+                return False
+            self._used = True
+            return True
+
+    def _handler(self):
+        page = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+            disable_nagle_algorithm = True
+
+            def log_message(self, format, *args):  # noqa: A002
+                pass
+
+            def _answer(self, status, text):
+                data = text.encode("utf-8")
+                self.send_response(status)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Cache-Control", "no-store")
+                self.send_header("X-Frame-Options", "DENY")
+                self.send_header("Content-Security-Policy",
+                                 "default-src 'none'; style-src 'unsafe-inline'; "
+                                 "form-action 'self'; frame-ancestors 'none'")
+                self.send_header("Referrer-Policy", "no-referrer")
+                self.end_headers()
+                self.wfile.write(data)
+
+            def _own(self):
+                own = "127.0.0.1:%d" % page.port
+                if (self.headers.get("Host") or "").lower() != own:
+                    return False
+                origin = self.headers.get("Origin")
+                return origin is None or origin == "http://" + own
+
+            def do_GET(self):
+                parts = urlsplit(self.path)
+                token = parse_qs(parts.query).get("t", [""])[0]
+                if not self._own() or parts.path != "/signin" or not page._token_ok(token):
+                    self._answer(403, DONE.format(text="This sign-in link is not valid."))
+                    return
+                self._answer(200, PAGE.format(lang=page._lang, token=html.escape(token)))
+
+            def do_POST(self):
+                try:
+                    length = int(self.headers.get("Content-Length") or 0)
+                except ValueError:
+                    length = -1
+                if length < 0 or length > MAX_FORM:
+                    self.close_connection = True
+                    self._answer(413, DONE.format(text="Too large."))
+                    return
+                form = parse_qs(self.rfile.read(length).decode("utf-8", "replace"))
+                token = form.get("t", [""])[0]
+                email = form.get("email", [""])[0].strip()
+                if (not self._own() or urlsplit(self.path).path != "/signin"
+                        or "@" not in email or not page._take(token)):
+                    self._answer(403, DONE.format(text="This sign-in link is not valid."))
+                    return
+                if page._confirm(email):
+                    self._answer(200, DONE.format(
+                        text="You are signed in. You can close this page."))
+                else:
+                    self._answer(409, DONE.format(text="This sign-in has ended."))
+
+        return Handler
