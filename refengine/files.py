@@ -1,0 +1,326 @@
+"""Rewriting whole documents (.txt, .md, .docx) and writing the results beside them.
+
+An output is created exclusively and never follows a link, so an existing file is never
+overwritten and the source is never touched; a suffix that could leave the source's folder is
+refused."""
+
+import math
+import os
+import re
+import threading
+
+import doc_readers
+import onb_sessions
+import splitter
+import units
+from routes import refuse, route, status_part
+
+EXTS = [".docx", ".txt", ".md", ".pdf"]
+WRITABLE = (".txt", ".md", ".docx")
+MAX_FILES = 50
+# A document longer than this many units is not taken in one job.
+MAX_DOC_UNITS = {"ja": 200000, "en": 100000}
+DEFAULT_SUFFIX = "_vavad"
+DEFAULT_SUFFIX_PARTIAL = "_vavad_partial"
+# After a plan was let go, new plans answer "busy" this long (the old reading winds down).
+DEFAULT_PLAN_BUSY_SEC = 1.0
+# Names tried beside the source before the document is given up as unsavable.
+MAX_NAME_TRIES = 50
+
+
+class FilesState:
+    def __init__(self):
+        self.job = None
+        self.cancel = threading.Event()
+        self.plans = set()
+        self.cancelled_plans = set()
+        self.busy_until = 0.0
+
+
+def _state(engine):
+    return engine.sub("files", FilesState)
+
+
+def plan_busy_sec(engine):
+    return engine.settings.number("plan_busy_sec", DEFAULT_PLAN_BUSY_SEC)
+
+
+# -- reading and rewriting one document
+
+
+def read_document(path):
+    """(paragraphs, error key): the document's paragraphs, or the reason it cannot be taken."""
+    ext = doc_readers.ext_of(path)
+    if ext not in WRITABLE:
+        return None, "files_error_unsupported"
+    if not os.path.isabs(path) or not os.path.isfile(path):
+        return None, "files_error_unreadable"
+    try:
+        if ext == ".docx":
+            return doc_readers.docx_paragraphs(
+                doc_readers._read_bytes(path, doc_readers.MAX_DOCX_BYTES, True)), None
+        return doc_readers.read_plain(path).split("\n"), None
+    except doc_readers.ReadError as error:
+        return None, "files_error_too_big" if error.code == "too_large" else "files_error_unreadable"
+
+
+_EN_RULES = [(re.compile(r"\b([Dd])on't\b"), r"\1o not"), (re.compile(r"\b([Cc])an't\b"), r"\1annot"),
+             (re.compile(r"\bI'm\b"), "I am"), (re.compile(r"\b([Ii])t's\b"), r"\1t is"),
+             (re.compile(r"\b([Ww])e're\b"), r"\1e are"), (re.compile(r"\b([Ww])on't\b"), r"\1ill not")]
+_JA_RULES = [(re.compile(r"!"), "！"), (re.compile(r"\?"), "？"), (re.compile(r"(?<=[\u3040-\u9fff]),"), "、")]
+
+
+def restyle(paragraph, lang):
+    """The reference engine's plain, deterministic rewrite of one paragraph."""
+    for pattern, repl in (_EN_RULES if lang == "en" else _JA_RULES):
+        paragraph = pattern.sub(repl, paragraph)
+    return paragraph
+
+
+def presses_of(text):
+    if not text.strip():
+        return 0
+    return len(splitter.split(text)[0])
+
+
+def plan_row(path, lang):
+    name = os.path.basename(path)
+    ext = os.path.splitext(name)[1]
+    row = {"path": path, "name": name, "ext": ext}
+    paragraphs, error = read_document(path)
+    if error:
+        row["error"] = error
+        return row
+    text = "\n".join(paragraphs)
+    amount = units.count(text, lang)
+    if amount > MAX_DOC_UNITS[lang]:
+        row["error"] = "files_error_too_big"
+        return row
+    if text.strip() and (onb_sessions.japanese_share(text) >= onb_sessions.JA_SHARE) != (lang == "ja"):
+        row["error"] = "files_error_not_writing_lang"
+        return row
+    row["chars"] = amount
+    row["presses"] = presses_of(text)
+    row["write_paragraphs"] = sum(1 for para in paragraphs if para.strip())
+    return row
+
+
+def check_suffix(value, default):
+    if value is None:
+        return default
+    if not isinstance(value, str) or not value or "/" in value or "\\" in value \
+            or "\x00" in value or ".." in value:
+        refuse(400, "status_error_generic")
+    return value
+
+
+def _candidates(path, suffix):
+    folder, name = os.path.split(path)
+    stem, ext = os.path.splitext(name)
+    yield os.path.join(folder, stem + suffix + ext)
+    for n in range(2, MAX_NAME_TRIES + 1):
+        yield os.path.join(folder, "%s%s %d%s" % (stem, suffix, n, ext))
+
+
+def write_beside(path, suffix, data):
+    """Create the output beside the source, exclusively and without following links; answers
+    the output's path. An existing name is never replaced: the next free name is taken."""
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | getattr(os, "O_CLOEXEC", 0)
+    for candidate in _candidates(path, suffix):
+        try:
+            fd = os.open(candidate, flags, 0o644)
+        except FileExistsError:
+            continue
+        try:
+            with os.fdopen(fd, "wb") as out:
+                out.write(data)
+                out.flush()
+                os.fsync(out.fileno())
+        except OSError:
+            try:
+                os.unlink(candidate)
+            except OSError:
+                pass
+            raise
+        return candidate
+    raise FileExistsError(path)
+
+
+def _encode(path, paragraphs):
+    if doc_readers.ext_of(path) == ".docx":
+        return doc_readers.docx_bytes(paragraphs)
+    return "\n".join(paragraphs).encode("utf-8")
+
+
+# -- the job
+
+
+def _set_row(engine, index, **changes):
+    with engine.lock:
+        job = _state(engine).job
+        if job is not None:
+            job["files"][index].update(changes)
+
+
+def _run(engine, job, suffix, suffix_partial):
+    st = _state(engine)
+    lang = job["lang"]
+    for index, row in enumerate(job["files"]):
+        if st.cancel.is_set():
+            break
+        paragraphs, error = read_document(row["path"])
+        if error:
+            _set_row(engine, index, state="failed", error=error)
+            continue
+        pieces = max(presses_of("\n".join(paragraphs)), 1)
+        _set_row(engine, index, state="running", piece=0, pieces=pieces)
+        out = list(paragraphs)
+        done = 0
+        per_paragraph = engine.part_sec() * pieces / max(len(paragraphs), 1)
+        for p_index, para in enumerate(paragraphs):
+            if st.cancel.wait(per_paragraph if para.strip() else 0) or engine.quit_requested.is_set():
+                st.cancel.set()
+                break
+            out[p_index] = restyle(para, lang)
+            done = p_index + 1
+            _set_row(engine, index, piece=min(pieces, math.ceil(done / len(paragraphs) * pieces)))
+        finished = done == len(paragraphs)
+        if not finished and done == 0:
+            _set_row(engine, index, state="stopped")
+            break
+        try:
+            target = write_beside(row["path"], suffix if finished else suffix_partial,
+                                  _encode(row["path"], out if finished else out[:done]))
+        except OSError:
+            _set_row(engine, index, state="failed", error="files_error_save_failed")
+            continue
+        _set_row(engine, index, state="saved" if finished else "partial", out_path=target,
+                 unchanged=finished and out == paragraphs)
+        engine.log("[files] %s -> %s" % (row["name"], os.path.basename(target)))
+    with engine.lock:
+        if st.job is not job:
+            return
+        for row in job["files"]:
+            if row["state"] in ("waiting", "running"):
+                row["state"] = "stopped"
+        done_rows = [row for row in job["files"] if row["state"] not in ("waiting", "running")]
+        job["done_files"] = len(done_rows)
+        job["partial"] = sum(1 for row in job["files"] if row["state"] == "partial")
+        if st.cancel.is_set():
+            job["state"] = "stopped"
+        elif all(row["state"] == "failed" for row in job["files"]):
+            job["state"] = "error"
+            job["error"] = "files_error_failed"
+        else:
+            job["state"] = "done"
+    engine.log("[files] job %s" % job["state"])
+
+
+def _check_paths(req):
+    paths = req.body.get("paths")
+    if not isinstance(paths, list) or not all(isinstance(path, str) and path for path in paths):
+        refuse(400, "status_error_generic")
+    if len(paths) > MAX_FILES:
+        refuse(400, "files_error_too_many")
+    lang = req.text("lang", "ja")
+    return paths, units.lang_or_default(lang)
+
+
+@route("POST", "/api/files/plan")
+def plan(engine, req):
+    paths, lang = _check_paths(req)
+    plan_id = req.body.get("plan_id") if isinstance(req.body.get("plan_id"), str) else None
+    st = _state(engine)
+    with engine.lock:
+        if engine.clock.mono() < st.busy_until or (st.job and st.job["state"] == "running"):
+            refuse(409, "busy")
+        if plan_id is not None:
+            st.plans.add(plan_id)
+    try:
+        rows = []
+        for path in paths:
+            with engine.lock:
+                if plan_id is not None and plan_id in st.cancelled_plans:
+                    refuse(409, "files_plan_cancelled")
+            rows.append(plan_row(path, lang))
+    finally:
+        with engine.lock:
+            st.plans.discard(plan_id)
+            st.cancelled_plans.discard(plan_id)
+    going = [row for row in rows if "error" not in row]
+    return 200, {"files": rows, "total_chars": sum(row["chars"] for row in going),
+                 "total_presses": sum(row["presses"] for row in going)}
+
+
+@route("POST", "/api/files/plan/cancel")
+def plan_cancel(engine, req):
+    plan_id = req.text("plan_id")
+    st = _state(engine)
+    with engine.lock:
+        if plan_id in st.plans:
+            st.cancelled_plans.add(plan_id)
+        st.busy_until = engine.clock.mono() + plan_busy_sec(engine)
+    return 200, {"ok": True}
+
+
+@route("POST", "/api/files/start")
+def start(engine, req):
+    paths, lang = _check_paths(req)
+    if not paths:
+        refuse(400, "status_error_generic")
+    suffix = check_suffix(req.body.get("suffix"), DEFAULT_SUFFIX)
+    suffix_partial = check_suffix(req.body.get("suffix_partial"), DEFAULT_SUFFIX_PARTIAL)
+    st = _state(engine)
+    with engine.lock:
+        if st.job is not None and st.job["state"] == "running":
+            refuse(409, "busy")
+        job = {"state": "running", "lang": lang, "total_files": len(paths), "done_files": 0,
+               "files": [{"path": path, "name": os.path.basename(path), "state": "waiting"}
+                         for path in paths]}
+        st.job = job
+        st.cancel = threading.Event()
+    threading.Thread(target=_run, args=(engine, job, suffix, suffix_partial), daemon=True).start()
+    engine.log("[files] job started (%d files)" % len(paths))
+    return 200, {"ok": True}
+
+
+def _public(job):
+    out = {key: value for key, value in job.items() if key != "lang"}
+    out["files"] = [dict(row) for row in job["files"]]
+    return out
+
+
+@route("GET", "/api/files/job")
+def job_answer(engine, req):
+    with engine.lock:
+        job = _state(engine).job
+        if job is None:
+            return 200, {"state": "idle", "files": []}
+        return 200, _public(job)
+
+
+@route("POST", "/api/files/cancel")
+def cancel(engine, req):
+    st = _state(engine)
+    with engine.lock:
+        if st.job is None or st.job["state"] != "running":
+            refuse(409, "status_error_generic")
+        st.cancel.set()
+    return 200, {"ok": True}
+
+
+@route("POST", "/api/files/clear")
+def clear(engine, req):
+    st = _state(engine)
+    with engine.lock:
+        if st.job is not None and st.job["state"] == "running":
+            refuse(409, "busy")
+        st.job = None
+    return 200, {"ok": True}
+
+
+@status_part
+def files_status(engine, req, out):
+    job = _state(engine).job
+    out["files"] = {"enabled": True, "exts": list(EXTS), "max_files": MAX_FILES}
+    out["files_job"] = job is not None and job["state"] == "running"

@@ -1,0 +1,316 @@
+"""Onboarding sessions: one file per session in the state folder, owned by one account.
+
+A session holds its use, its route, the pieces written on the write route and the material of
+the upload route (the texts taken from each handed-over path, the picked senders and the
+masking choices). The session answer and its "import" block are computed from that on every
+read, so the figures always follow the material.
+"""
+
+import json
+import os
+import re
+import secrets
+import tempfile
+import unicodedata
+from pathlib import Path
+
+import name_finder
+import units
+from routes import refuse
+
+SID_PREFIX = "onb-"
+SID_PATTERN = re.compile(r"^onb-[A-Za-z0-9_-]{1,64}$")
+SESSIONS_DIR = "onb"
+STORED_FILE = "stored_texts.json"
+# Below this many units a text says too little about the writer's style.
+SHORT_MIN = {"ja": 20, "en": 8}
+# The part of letters that must be Japanese for a text to count as Japanese.
+JA_SHARE = 0.2
+# Masked words listed in one answer; the rest are counted as "more".
+MASKED_LIST_MAX = 40
+MASK_WORD_MAX = 60
+
+
+def valid_sid(sid):
+    return isinstance(sid, str) and SID_PATTERN.match(sid) is not None
+
+
+def new_sid():
+    return SID_PREFIX + secrets.token_hex(6)
+
+
+def _folder(engine):
+    folder = engine.state_dir / SESSIONS_DIR
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+def write_json(path, data):
+    """Replace a file atomically: the engine and tests may read it at any moment."""
+    path = Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    fd, temp = tempfile.mkstemp(dir=str(path.parent), prefix=".tmp-", suffix=".json")
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8") as out:
+            json.dump(data, out, ensure_ascii=False, separators=(",", ":"))
+        os.replace(temp, path)
+    except BaseException:
+        try:
+            os.unlink(temp)
+        except OSError:
+            pass
+        raise
+
+
+def read_json(path):
+    try:
+        with open(path, encoding="utf-8") as source:
+            data = json.load(source)
+    except (OSError, ValueError):
+        return None
+    return data if isinstance(data, dict) else None
+
+
+def new_session(engine, lang):
+    lang = units.lang_or_default(lang)
+    table = units.table(lang)
+    return {
+        "id": new_sid(), "account": engine.account_id(), "lang": lang, "unit": table["unit"],
+        "use": "", "route": None, "pieces": [], "chars": 0, "target": table["onb"]["target"],
+        "started": engine.clock.now(), "files": [], "next_n": 1, "picked": None,
+        "kept": [], "words": [], "fired_counted": None, "fired_use_stored": False,
+    }
+
+
+def save(engine, session):
+    write_json(_folder(engine) / (session["id"] + ".json"), session)
+
+
+def load(engine, sid):
+    """The session of the signed-in account; 400 for a malformed id, 404 for an unknown one
+    or another account's."""
+    if not valid_sid(sid):
+        refuse(400, "status_error_generic")
+    session = read_json(_folder(engine) / (sid + ".json"))
+    if session is None or session.get("account") != engine.account_id():
+        refuse(404, "status_error_generic")
+    return session
+
+
+def sessions_of_account(engine):
+    out = []
+    for path in sorted(_folder(engine).glob(SID_PREFIX + "*.json")):
+        session = read_json(path)
+        if session and session.get("account") == engine.account_id():
+            out.append(session)
+    return out
+
+
+# -- stored texts of the account, handed over earlier
+
+
+def stored_path(engine):
+    folder = engine.account_dir()
+    return None if folder is None else folder / STORED_FILE
+
+
+def stored_texts(engine, lang):
+    path = stored_path(engine)
+    data = read_json(path) if path else None
+    texts = data.get(lang) if data else None
+    return [text for text in texts if isinstance(text, str)] if isinstance(texts, list) else []
+
+
+def keep_stored(engine, lang, texts):
+    path = stored_path(engine)
+    if path is None:
+        return
+    data = read_json(path) or {}
+    known = list(data.get(lang) or [])
+    seen = set(known)
+    for text in texts:
+        if text not in seen:
+            known.append(text)
+            seen.add(text)
+    data[lang] = known
+    write_json(path, data)
+
+
+# -- the material and its figures
+
+
+def _is_japanese(ch):
+    code = ord(ch)
+    return 0x3040 <= code <= 0x30FF or 0x3400 <= code <= 0x9FFF or code == 0x3005
+
+
+def japanese_share(text):
+    letters = [ch for ch in text if unicodedata.category(ch)[0] == "L"]
+    if not letters:
+        return 0.0
+    return sum(1 for ch in letters if _is_japanese(ch)) / len(letters)
+
+
+def _exclusion(body, lang):
+    if units.count(body, lang) < SHORT_MIN[lang]:
+        return "short"
+    share = japanese_share(body)
+    if lang == "ja" and share < JA_SHARE:
+        return "not_ja"
+    if lang != "ja" and share >= JA_SHARE:
+        return "not_lang"
+    return None
+
+
+def sort_material(session):
+    """Decide for each text of the material whether it is taken, and why not.
+    Answers a list of (file, text, reason or None)."""
+    lang = session["lang"]
+    cap = units.table(lang)["upload"]["cap"]
+    picked = session.get("picked")
+    seen = set()
+    total = 0
+    out = []
+    for file in session["files"]:
+        for text in file.get("texts", []):
+            body = units.norm(text["body"])
+            reason = None
+            sender = text.get("sender")
+            if picked is not None and sender is not None and sender not in picked:
+                reason = "sender"
+            if reason is None:
+                reason = _exclusion(body, lang)
+            if reason is None and body in seen:
+                reason = "dup"
+            if reason is None:
+                amount = units.count(body, lang)
+                if total + amount > cap:
+                    reason = "over_cap"
+                else:
+                    total += amount
+                    seen.add(body)
+            out.append((file, text, reason))
+    return out
+
+
+def taken_texts(session):
+    return [units.norm(text["body"]) for _, text, reason in sort_material(session) if reason is None]
+
+
+def counted(session):
+    return sum(units.count(body, session["lang"]) for body in taken_texts(session))
+
+
+def _mask_state(session, taken):
+    kept = {(kind, word) for kind, word in session.get("kept", [])}
+    found = name_finder.find_names(taken, session["lang"])
+    items = []
+    places = 0
+    kept_n = 0
+    for word, kind in found.items():
+        n = name_finder.count_places(word, taken)
+        is_kept = (kind, word) in kept
+        items.append({"w": word, "k": kind, "n": n, "kept": is_kept})
+        if is_kept:
+            kept_n += 1
+        else:
+            places += n
+    for extra in session.get("words", []):
+        if extra["w"] not in found:
+            places += name_finder.count_places(extra["w"], taken)
+    listed = items[:MASKED_LIST_MAX]
+    return {"n": places, "kept": kept_n, "items": listed, "more": len(items) - len(listed)}
+
+
+def hidden_words(session):
+    """Every word the training must not see: found names not kept, and the added words."""
+    taken = taken_texts(session)
+    kept = {(kind, word) for kind, word in session.get("kept", [])}
+    words = [word for word, kind in name_finder.find_names(taken, session["lang"]).items()
+             if (kind, word) not in kept]
+    return words + [extra["w"] for extra in session.get("words", [])]
+
+
+def import_block(engine, session):
+    lang = session["lang"]
+    table = units.table(lang)["upload"]
+    sorted_texts = sort_material(session)
+    excluded = {}
+    per_file = {}
+    taken = []
+    senders = {}
+    for file, text, reason in sorted_texts:
+        body = units.norm(text["body"])
+        if text.get("sender") is not None:
+            senders[text["sender"]] = senders.get(text["sender"], 0) + 1
+        if reason is not None:
+            excluded[reason] = excluded.get(reason, 0) + 1
+            continue
+        taken.append(body)
+        figures = per_file.setdefault(file["n"], [0, 0])
+        figures[0] += 1
+        figures[1] += len(body)
+    picked = session.get("picked")
+    block = {
+        "units": len(taken),
+        "chars": sum(len(body) for body in taken),
+        "counted_chars": sum(units.count(body, lang) for body in taken),
+        "min_any": table["min_any"],
+        "min_full": table["min_full"],
+        "cap": table["cap"],
+        "boiler_lines": sum(file.get("boiler_lines", 0) for file in session["files"]),
+        "excluded": excluded,
+        "mbox_capped": sum(file.get("mbox_capped", 0) for file in session["files"]),
+        "senders": [{"addr": addr, "n": n, "picked": picked is None or addr in picked}
+                    for addr, n in sorted(senders.items())],
+        "masked": _mask_state(session, taken),
+    }
+    files = []
+    for file in session["files"]:
+        figures = per_file.get(file["n"], [0, 0])
+        row = {"n": file["n"], "name": file["name"], "type": file["type"],
+               "units": figures[0], "chars": figures[1]}
+        if file.get("error"):
+            row["error"] = file["error"]
+        files.append(row)
+    return block, files
+
+
+def answer(engine, session):
+    """The whole session answer, as every session call gives it."""
+    lang = session["lang"]
+    table = units.table(lang)["upload"]
+    limits = {"min_any": table["min_any"], "min_full": table["min_full"]}
+    block = {
+        "id": session["id"], "use": session["use"], "route": session["route"],
+        "pieces": [{"task": piece.get("task", ""), "chars": piece.get("chars", 0)}
+                   for piece in session["pieces"]],
+        "chars": session["chars"], "target": session["target"], "started": session["started"],
+        "limits": limits,
+    }
+    out = {
+        "sid": session["id"], "session": block, "lang": lang, "unit": session["unit"],
+        "chars": session["chars"], "target": session["target"], "pieces": len(session["pieces"]),
+        "route": session["route"], "limits": limits,
+    }
+    if session["route"] == "upload":
+        block_import, files = import_block(engine, session)
+        out["import"] = block_import
+        out["files"] = files
+        out["stored_texts"] = bool(stored_texts(engine, lang))
+        out["mask_words"] = [{"w": extra["w"], "k": extra["k"]} for extra in session.get("words", [])]
+        if session.get("fired_counted") is not None:
+            out["fired_counted"] = session["fired_counted"]
+    return out
+
+
+def has_material(session):
+    return any(file.get("texts") for file in session["files"])
+
+
+def check_mask_word(word):
+    if not isinstance(word, str) or not word.strip():
+        refuse(400, "status_error_generic")
+    if len(word) > MASK_WORD_MAX:
+        refuse(400, "status_error_generic")
+    return word

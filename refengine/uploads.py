@@ -1,0 +1,97 @@
+"""Handing over existing writing: importing paths or a paste, removing a file, picking senders."""
+
+import os
+
+import doc_readers
+import onb_sessions
+from routes import refuse, route
+
+# Paths in one import; a larger list is refused rather than read for minutes.
+MAX_PATHS = 200
+# A paste is counted against the same size as a plain-text file.
+MAX_PASTE_CHARS = doc_readers.MAX_TEXT_BYTES // 2
+
+
+def _texts(result):
+    return [{"body": text.body, "sender": text.sender} for text in result.texts]
+
+
+def _row(session, name, kind):
+    row = {"n": session["next_n"], "name": name, "type": kind, "texts": [],
+           "boiler_lines": 0, "mbox_capped": 0}
+    session["next_n"] += 1
+    return row
+
+
+def _load_upload_session(engine, sid):
+    session = onb_sessions.load(engine, sid)
+    if session["route"] is None:
+        session["route"] = "upload"
+    if session["route"] != "upload":
+        refuse(409, "status_error_generic")
+    return session
+
+
+@route("POST", "/api/onb/import")
+def import_material(engine, req):
+    engine.require_account_ready()
+    paths = req.body.get("paths", [])
+    paste = req.body.get("paste")
+    if not isinstance(paths, list) or not all(isinstance(path, str) for path in paths):
+        refuse(400, "status_error_generic")
+    if len(paths) > MAX_PATHS or (paste is not None and not isinstance(paste, str)):
+        refuse(400, "status_error_generic")
+    sid = req.text("sid")
+    with engine.lock:
+        _load_upload_session(engine, sid)
+    # Reading may take long; the engine keeps answering other requests meanwhile.
+    results = [(path, doc_readers.read_path(path)) for path in paths]
+    with engine.lock:
+        session = _load_upload_session(engine, sid)
+        for path, result in results:
+            row = _row(session, os.path.basename(path.rstrip("/")) or path, result.kind)
+            if result.error:
+                row["error"] = result.error
+            else:
+                row["texts"] = _texts(result)
+                row["boiler_lines"] = result.boiler_lines
+                row["mbox_capped"] = result.mbox_capped
+            session["files"].append(row)
+            engine.log("[onb] import %s: %s" % (row["type"], result.error or "%d texts" % len(row["texts"])))
+        if isinstance(paste, str) and paste.strip():
+            row = _row(session, None, "paste")
+            if len(paste) > MAX_PASTE_CHARS:
+                row["error"] = "too_large"
+            else:
+                row["texts"] = [{"body": paste.replace("\r\n", "\n").replace("\r", "\n").strip(),
+                                 "sender": None}]
+            session["files"].append(row)
+        onb_sessions.save(engine, session)
+        return 200, onb_sessions.answer(engine, session)
+
+
+@route("POST", "/api/onb/import/remove")
+def remove(engine, req):
+    engine.require_account_ready()
+    n = req.whole("n")
+    with engine.lock:
+        session = _load_upload_session(engine, req.text("sid"))
+        kept = [file for file in session["files"] if file["n"] != n]
+        if n is None or len(kept) == len(session["files"]):
+            refuse(404, "status_error_generic")
+        session["files"] = kept
+        onb_sessions.save(engine, session)
+        return 200, onb_sessions.answer(engine, session)
+
+
+@route("POST", "/api/onb/import/senders")
+def senders(engine, req):
+    engine.require_account_ready()
+    pick = req.body.get("pick")
+    if not isinstance(pick, list) or not all(isinstance(addr, str) for addr in pick):
+        refuse(400, "status_error_generic")
+    with engine.lock:
+        session = _load_upload_session(engine, req.text("sid"))
+        session["picked"] = sorted({addr.strip().lower() for addr in pick})
+        onb_sessions.save(engine, session)
+        return 200, onb_sessions.answer(engine, session)
