@@ -362,13 +362,14 @@ def _check_input(engine, text, lang, form):
     count = units.count(text, lang)
     low, high = (table["points"]["min"], table["points"]["max"]) if form == "keypoints" \
         else (table["rewrite"]["min"], table["rewrite"]["max"])
+    # The language first: a text in the other language is not counted in this one's unit.
+    lang_check = not engine.mock or engine.scenario().get("lang_check")
+    if lang_check and _not_writing_lang(text, lang):
+        refuse(400, "input_not_writing_lang")
     if count < low:
         refuse(400, "input_too_short")
     if count > high:
         refuse(400, "input_too_long_words" if table["unit"] == "words" else "input_too_long")
-    lang_check = not engine.mock or engine.scenario().get("lang_check")
-    if lang_check and _not_writing_lang(text, lang):
-        refuse(400, "input_not_writing_lang")
 
 
 def _require_account(engine):

@@ -1,0 +1,138 @@
+"""Helpers for the engine tests: an engine in this process, or the real program as a child
+process, both on free ports of 127.0.0.1, and a small HTTP client."""
+
+import http.client
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ENGINE_DIR = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ENGINE_DIR))
+
+import server  # noqa: E402
+from engine_state import Engine  # noqa: E402
+
+FAST = {"part_sec": 0.12, "load_sec": 0.06, "account_loading_sec": 0.3, "signin_polls": 2}
+
+
+def free_port():
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+def call(port, method, path, body=None, headers=None, host=None):
+    """(status, parsed answer or None)."""
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+    try:
+        data = None if body is None else json.dumps(body).encode("utf-8")
+        sent = {"Content-Type": "application/json"} if data is not None else {}
+        sent.update(headers or {})
+        conn.putrequest(method, path, skip_host=host is not None)
+        if host is not None:
+            conn.putheader("Host", host)
+        for name, value in sent.items():
+            conn.putheader(name, value)
+        if data is not None:
+            conn.putheader("Content-Length", str(len(data)))
+        conn.endheaders(data)
+        answer = conn.getresponse()
+        raw = answer.read()
+        try:
+            parsed = json.loads(raw.decode("utf-8")) if raw else None
+        except ValueError:
+            parsed = None
+        return answer.status, parsed
+    finally:
+        conn.close()
+
+
+def wait_until(condition, seconds=5.0, step=0.02):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return condition()
+
+
+class InProcess:
+    """An engine served on a thread of the test process."""
+
+    def __init__(self, mock=True, settings=None, auth_key=None):
+        self._dir = tempfile.TemporaryDirectory()
+        self.state_dir = Path(self._dir.name) / "state"
+        self.engine = Engine(self.state_dir, mock=mock, auth_key=auth_key, environ={})
+        self.engine.settings.overrides.update(FAST)
+        self.engine.settings.overrides.update(settings or {})
+        self.server = server.open_engine(self.engine, free_port(), fallback_any=True)
+        self.port = self.engine.port
+
+    def get(self, path, **kw):
+        return call(self.port, "GET", path, **kw)
+
+    def post(self, path, body=None, **kw):
+        return call(self.port, "POST", path, {} if body is None else body, **kw)
+
+    def close(self):
+        self.engine.quit_requested.set()
+        self.server.shutdown()
+        self.server.server_close()
+        for hook in self.engine.exit_hooks():
+            hook()
+        self._dir.cleanup()
+
+
+class Child:
+    """The engine program as a child process."""
+
+    def __init__(self, args=(), env=None, key=None, state_dir=None):
+        self._dir = tempfile.TemporaryDirectory()
+        root = Path(self._dir.name)
+        self.state_dir = Path(state_dir) if state_dir else root / "state"
+        self.port_file = root / "run" / "server-1.port"
+        full_env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
+        full_env["KIVO_VAVAD_STATE_DIR"] = str(self.state_dir)
+        for name, value in FAST.items():
+            full_env["KIVO_REFENGINE_" + name.upper()] = str(value)
+        if key is not None:
+            key_file = root / "server.key"
+            key_file.write_text(key)
+            full_env["KIVO_VAVAD_AUTH_FILE"] = str(key_file)
+        full_env.update(env or {})
+        self.requested_port = free_port()
+        command = [sys.executable, "-I", "-B", "-X", "utf8", str(ENGINE_DIR / "server.py"),
+                   "--port-file", str(self.port_file), "--mock", "--port",
+                   str(self.requested_port)] + list(args)
+        self.process = subprocess.Popen(command, env=full_env, cwd=str(root),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.port = None
+
+    def wait_port(self, seconds=10):
+        def read():
+            try:
+                text = self.port_file.read_text().strip()
+            except OSError:
+                return None
+            return int(text) if text.isdigit() else None
+        self.port = wait_until(read, seconds)
+        return self.port
+
+    def exited_within(self, seconds):
+        try:
+            self.process.wait(timeout=seconds)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self._dir.cleanup()

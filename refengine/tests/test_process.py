@@ -1,0 +1,143 @@
+"""The engine program as the application starts it: port file, key, host and origin checks,
+and the three ways it ends."""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from tests.engine_harness import Child, call
+
+KEY = "k" * 20 + "-_" + "Z9" * 10
+
+
+class KeyedEngineTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.child = Child(key=KEY)
+        if not cls.child.wait_port():
+            cls.child.close()
+            raise RuntimeError("the engine wrote no port file")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.child.close()
+
+    def test_port_file_names_the_port_asked_for(self):
+        self.assertEqual(self.child.port, self.child.requested_port)
+
+    def test_start_line_in_app_log(self):
+        log = (self.child.state_dir / "app.log").read_text(encoding="utf-8")
+        line = next(l for l in log.splitlines() if "[server] start" in l)
+        self.assertIn("engine=cloud", line)
+        self.assertIn("python=%d.%d.%d" % sys.version_info[:3], line)
+
+    def test_requests_are_judged_by_key_host_and_origin(self):
+        port = self.child.port
+        good = {"X-KIVO-Vavad-Key": KEY}
+        cases = [
+            ("no key", {}, None, 403),
+            ("wrong key", {"X-KIVO-Vavad-Key": KEY[:-1] + "x"}, None, 403),
+            ("right key", good, None, 200),
+            ("localhost", good, "localhost:%d" % port, 200),
+            ("foreign host", good, "evil.example:%d" % port, 403),
+            ("other port", good, "127.0.0.1:%d" % (port + 1), 403),
+            ("browser origin", dict(good, Origin="http://127.0.0.1:%d" % port), None, 403),
+        ]
+        for name, headers, host, expected in cases:
+            with self.subTest(name):
+                status, body = call(port, "GET", "/api/status", headers=headers, host=host)
+                self.assertEqual(status, expected)
+                if expected == 200:
+                    self.assertTrue(body["model_ok"])
+                    self.assertEqual(body["token_store"], "test")
+
+    def test_inbox_door_needs_the_key_too(self):
+        status, _ = call(self.child.port, "POST", "/api/inbox", {"text": "x", "form": "draft"})
+        self.assertEqual(status, 403)
+
+
+class EndingTest(unittest.TestCase):
+    def setUp(self):
+        self.children = []
+
+    def tearDown(self):
+        for child in self.children:
+            child.close()
+
+    def start(self, *args):
+        child = Child(args=args)
+        self.children.append(child)
+        self.assertTrue(child.wait_port(), "no port file")
+        return child
+
+    def test_quit_answers_and_exits_within_3_s(self):
+        child = self.start()
+        status, body = call(child.port, "POST", "/api/quit", {})
+        self.assertEqual((status, body), (200, {"ok": True}))
+        self.assertTrue(child.exited_within(3))
+        self.assertFalse(child.port_file.exists())
+
+    def test_sigterm_ends_within_2_s(self):
+        child = self.start()
+        child.process.send_signal(signal.SIGTERM)
+        self.assertTrue(child.exited_within(2))
+        self.assertEqual(child.process.returncode, 0)
+
+    def test_exits_when_its_parent_is_gone(self):
+        parent = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
+        try:
+            child = self.start("--parent-pid", str(parent.pid))
+            time.sleep(0.7)
+            self.assertIsNone(child.process.poll(), "ended while the parent lived")
+            parent.kill()
+            parent.wait()
+            self.assertTrue(child.exited_within(3))
+        finally:
+            if parent.poll() is None:
+                parent.kill()
+                parent.wait()
+
+    def test_unusable_key_file_refuses_to_start(self):
+        child = Child(key="short")
+        self.children.append(child)
+        self.assertTrue(child.exited_within(5))
+        self.assertNotEqual(child.process.returncode, 0)
+        self.assertFalse(child.port_file.exists())
+
+
+class DevelopmentLayoutTest(unittest.TestCase):
+    def test_answers_without_a_key_on_the_configured_port(self):
+        import json
+        import tempfile
+        from pathlib import Path
+        from tests.engine_harness import ENGINE_DIR, free_port, wait_until
+        with tempfile.TemporaryDirectory() as folder:
+            port = free_port()
+            config = Path(folder) / "config.json"
+            config.write_text(json.dumps({"port_start": port}))
+            env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
+            env["KIVO_VAVAD_STATE_DIR"] = str(Path(folder) / "state")
+            process = subprocess.Popen(
+                [sys.executable, str(ENGINE_DIR / "server.py"), "--config", str(config)],
+                env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                def up():
+                    try:
+                        return call(port, "GET", "/api/status")[0] == 200
+                    except OSError:
+                        return False
+                self.assertTrue(wait_until(up, 10))
+                status, body = call(port, "GET", "/api/status")
+                self.assertEqual(body["engine"], "cloud")
+                self.assertEqual(body["token_store"], "file")
+                self.assertFalse(body["mock"])
+            finally:
+                process.kill()
+                process.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,252 @@
+"""Rewrite jobs over real HTTP against an engine in this process."""
+
+import time
+import unittest
+
+from tests.engine_harness import InProcess, wait_until
+
+SENTENCE = ("This paragraph is here to give the engine something to chew on, and it is padded "
+            "out so that the chunker has to cut the draft into several pieces rather than "
+            "passing it through whole. ")
+LONG = "\n\n".join("Paragraph %d. %s" % (i, SENTENCE * 2) for i in range(4))
+SHORT = ("KIVO Vavad hotkey selftest draft. This paragraph exists only to give the mock engine "
+         "something long enough to accept, so the capture and paste handlers can be exercised "
+         "without a person pressing any keys at all.")
+
+
+class RewriteTestBase(unittest.TestCase):
+    settings = {}
+
+    def setUp(self):
+        self.e = InProcess(settings=self.settings)
+
+    def tearDown(self):
+        self.e.close()
+
+    def start(self, text=LONG, lang="en", **extra):
+        status, body = self.e.post("/api/rewrite", dict({"text": text, "lang": lang}, **extra))
+        self.assertEqual(status, 200, body)
+        return body["id"]
+
+    def result(self, ident):
+        status, body = self.e.get("/api/result?id=" + ident)
+        self.assertEqual(status, 200, body)
+        return body
+
+    def finish(self, ident, seconds=10):
+        return wait_until(lambda: (lambda r: r if r["state"] != "running" else None)(
+            self.result(ident)), seconds)
+
+
+class JobLifeTest(RewriteTestBase):
+    def test_long_draft_grows_in_parts_and_ends_with_the_given_text(self):
+        ident = self.start()
+        samples, chunks = [], set()
+        while True:
+            answer = self.result(ident)
+            if answer["state"] != "running":
+                break
+            samples.append(len(answer["partial"]))
+            chunks.add(answer["progress"]["chunks"])
+            time.sleep(0.03)
+        self.assertEqual(answer["state"], "done")
+        self.assertEqual(samples, sorted(samples), "partial went backwards")
+        self.assertGreaterEqual(len(set(samples)), 3)
+        self.assertGreaterEqual(max(chunks), 2)
+        output = answer["output"]
+        self.assertTrue(output.endswith(LONG))
+        self.assertGreater(len(output), len(LONG))
+        self.assertTrue(any(p["out"] != p["in"] and p["out"].endswith(p["in"])
+                            for p in answer["pairs"]), "no pair carries an insertion")
+        self.assertEqual("".join(p["in"] for p in answer["pairs"]).replace("\n", ""),
+                         LONG.replace("\n", ""))
+        self.assertEqual(answer["parts"], len(answer["redo"]["parts"]))
+
+    def test_status_is_busy_while_a_job_runs_and_a_second_job_is_refused(self):
+        self.e.post("/api/load")
+        wait_until(lambda: self.e.get("/api/status")[1]["state"] == "ready")
+        ident = self.start()
+        self.assertEqual(self.e.get("/api/status")[1]["state"], "busy")
+        status, body = self.e.post("/api/rewrite", {"text": SHORT, "lang": "en"})
+        self.assertEqual((status, body["error"]), (409, "status_busy"))
+        self.finish(ident)
+        self.assertEqual(self.e.get("/api/status")[1]["state"], "ready")
+
+    def test_cancel_keeps_the_partial_text(self):
+        ident = self.start()
+        wait_until(lambda: len(self.result(ident)["partial"]) > 0)
+        self.assertEqual(self.e.post("/api/cancel", {"id": ident})[0], 200)
+        answer = self.result(ident)
+        self.assertEqual(answer["state"], "canceled")
+        self.assertTrue(answer["partial"])
+        time.sleep(0.3)
+        self.assertEqual(self.result(ident)["partial"], answer["partial"], "grew after cancel")
+
+    def test_again_gives_a_new_job_with_another_styling(self):
+        first = self.finish(self.start(SHORT))
+        status, body = self.e.post("/api/again", {"id": first["id"]})
+        self.assertEqual(status, 200)
+        second = self.finish(body["id"])
+        self.assertNotEqual(body["id"], first["id"])
+        self.assertEqual(second["regen"], 1)
+        self.assertNotEqual(second["output"], first["output"])
+        self.assertTrue(second["output"].endswith(SHORT))
+
+    def test_input_refusals(self):
+        cases = [
+            ("too short en", "word " * 23, "en", None, 400, "input_too_short"),
+            ("too long en", "word " * 14001, "en", None, 400, "input_too_long_words"),
+            ("too short ja", "あ" * 49, "ja", None, 400, "input_too_short"),
+            ("too long ja", "あ" * 30001, "ja", None, 400, "input_too_long"),
+            ("unknown form", SHORT, "en", "points", 400, "status_error_generic"),
+            ("unknown job", None, None, None, 404, "status_error_generic"),
+        ]
+        for name, text, lang, form, status, key in cases:
+            with self.subTest(name):
+                if text is None:
+                    got = self.e.get("/api/result?id=nope")
+                else:
+                    body = {"text": text, "lang": lang}
+                    if form:
+                        body["form"] = form
+                    got = self.e.post("/api/rewrite", body)
+                self.assertEqual((got[0], got[1]["error"]), (status, key))
+
+    def test_exact_limits_are_taken(self):
+        for text, lang in (("word " * 24, "en"), ("あ" * 50, "ja")):
+            with self.subTest(lang):
+                ident = self.start(text, lang, form="draft")
+                self.assertEqual(self.finish(ident)["state"], "done")
+
+    def test_plan(self):
+        cases = [(1530, "ja", 2), (500, "ja", 1), (1200, "en", 9), (20000, "ja", 25)]
+        for count, lang, parts in cases:
+            with self.subTest(count=count, lang=lang):
+                status, plan = self.e.get(
+                    "/api/rewrite/plan?units=%d&lang=%s&form=draft" % (count, lang))
+                self.assertEqual(status, 200)
+                self.assertEqual(plan["parts"], parts)
+                self.assertEqual(plan["confirm"], parts > 8)
+                self.assertGreaterEqual(plan["eta_sec"], 1)
+                self.assertIn("limit", plan)
+        self.assertEqual(self.e.get("/api/rewrite/plan?units=x&lang=ja&form=draft")[0], 400)
+
+
+class NotWritingLanguageTest(RewriteTestBase):
+    settings = {"scenario": "lang_check"}
+
+    def test_text_in_the_other_language_is_refused(self):
+        for text, lang in ((SHORT, "ja"), ("これは日本語の文章です。" * 10, "en")):
+            with self.subTest(lang):
+                status, body = self.e.post("/api/rewrite", {"text": text, "lang": lang})
+                self.assertEqual((status, body["error"]), (400, "input_not_writing_lang"))
+
+
+class HandCorrectionTest(RewriteTestBase):
+    def test_redo_over_a_hand_correction_asks_first(self):
+        done = self.finish(self.start())
+        ident = done["id"]
+        corrected = done["output"] + " [hand corrected]"
+        self.assertEqual(self.e.post("/api/output", {"id": ident, "text": corrected})[0], 200)
+        after = self.result(ident)
+        self.assertEqual(after["output"], corrected)
+        self.assertTrue(after["redo"]["edited"])
+        marks = [(p["i"], p["edited"]) for p in after["redo"]["parts"]]
+        self.assertEqual(marks, [(1, False), (2, True)])
+        row = self.e.get("/api/history")[1]["items"][0]
+        self.assertEqual((row["output"], row["edited"]), (corrected, True))
+
+        # A redo that would overwrite the correction is refused with the range.
+        for body in ({"id": ident}, {"id": ident, "part": 2}):
+            with self.subTest(body=body):
+                status, answer = self.e.post("/api/redo", body)
+                self.assertEqual((status, answer["error"], answer["reverts"]),
+                                 (409, "redo_reverts_edit", [2, 2]))
+
+        # A redo elsewhere keeps the correction.
+        status, answer = self.e.post("/api/redo", {"id": ident, "part": 1})
+        self.assertEqual(status, 200)
+        kept = self.finish(answer["id"])
+        self.assertTrue(kept["output"].endswith(" [hand corrected]"))
+        self.assertEqual(kept["redo"]["root"], ident)
+        self.assertEqual(kept["redo"]["left"], done["redo"]["left"] - 1)
+
+        # With revert the correction goes.
+        status, answer = self.e.post("/api/redo", {"id": kept["id"], "part": 2, "revert": True})
+        self.assertEqual(status, 200)
+        reverted = self.finish(answer["id"])
+        self.assertNotIn("[hand corrected]", reverted["output"])
+        self.assertFalse(reverted["redo"]["edited"])
+        rows = self.e.get("/api/history")[1]["items"]
+        self.assertEqual(len(rows), 1, "a redo must replace its history row")
+        self.assertEqual(rows[0]["output"], reverted["output"])
+
+    def test_redo_limit(self):
+        ident = self.finish(self.start(SHORT))["id"]
+        lefts = []
+        for _ in range(3):
+            status, answer = self.e.post("/api/redo", {"id": ident})
+            self.assertEqual(status, 200)
+            done = self.finish(answer["id"])
+            lefts.append(done["redo"]["left"])
+            ident = done["id"]
+        self.assertEqual(lefts, [2, 1, 0])
+        status, answer = self.e.post("/api/redo", {"id": ident})
+        self.assertEqual((status, answer["error"]), (409, "status_error_redo_limit_item"))
+
+
+class FailAndResumeTest(RewriteTestBase):
+    settings = {"scenario": "fail_after=1"}
+
+    def test_failed_job_keeps_its_parts_and_resumes(self):
+        ident = self.start()
+        stopped = self.finish(ident)
+        self.assertEqual(stopped["state"], "error")
+        self.assertEqual((stopped["done_parts"], stopped["parts_total"]), (1, 2))
+        self.assertTrue(stopped["resumable"])
+        self.assertNotIn("stop", stopped)
+        self.assertTrue(stopped["partial"])
+        status, body = self.e.post("/api/rewrite/resume", {"id": ident})
+        self.assertEqual(status, 200)
+        done = self.finish(body["id"])
+        self.assertEqual(done["state"], "done")
+        self.assertTrue(done["output"].startswith(stopped["partial"]))
+        self.assertTrue(done["output"].endswith(LONG))
+
+
+class StopTest(RewriteTestBase):
+    def test_stop_reasons(self):
+        cases = [("stop=wait,wait_sec=0.6", "wait"), ("stop=limit", "limit")]
+        for scenario, reason in cases:
+            with self.subTest(reason):
+                self.e.engine.settings.overrides["scenario"] = scenario.split(",")[0]
+                self.e.engine.settings.overrides["wait_sec"] = 0.6
+                ident = self.start()
+                stopped = self.finish(ident)
+                self.assertEqual((stopped["state"], stopped["stop"]), ("error", reason))
+                self.assertFalse(stopped["resumable"])
+                self.assertEqual(self.e.post("/api/rewrite/resume", {"id": ident})[0], 409)
+                if reason == "wait":
+                    self.assertEqual(stopped["wait_min"], 1)
+                    later = wait_until(lambda: (lambda r: r if "stop" not in r else None)(
+                        self.result(ident)), 3)
+                    self.assertTrue(later["resumable"])
+                    self.assertNotIn("wait_min", later)
+                    self.assertEqual(self.e.post("/api/rewrite/resume", {"id": ident})[0], 200)
+                    self.assertEqual(self.finish(ident)["state"], "done")
+                else:
+                    time.sleep(0.2)
+                    self.assertEqual(self.result(ident)["stop"], "limit")
+                self.e.engine.settings.overrides["scenario"] = ""
+
+
+class SignedOutTest(RewriteTestBase):
+    settings = {"scenario": "signed_out"}
+
+    def test_rewrite_needs_an_account(self):
+        status, body = self.e.post("/api/rewrite", {"text": SHORT, "lang": "en"})
+        self.assertEqual((status, body["error"]), (409, "status_error_signin"))
+
+
+if __name__ == "__main__":
+    unittest.main()
