@@ -99,6 +99,7 @@ class Engine:
         self._subs = {}
         self._exit_hooks = []
         self._log_lock = threading.Lock()
+        self.echo = True  # log lines also go to standard error
 
     # -- sub-state of the modules
 
@@ -190,6 +191,8 @@ class Engine:
                     out.write(text)
             except OSError:
                 pass
+        if not self.echo:
+            return
         try:
             sys.stderr.write(text)
             sys.stderr.flush()

@@ -69,6 +69,7 @@ class InProcess:
         self._dir = tempfile.TemporaryDirectory()
         self.state_dir = Path(self._dir.name) / "state"
         self.engine = Engine(self.state_dir, mock=mock, auth_key=auth_key, environ={})
+        self.engine.echo = False
         self.engine.settings.overrides.update(FAST)
         self.engine.settings.overrides.update(settings or {})
         self.server = server.open_engine(self.engine, free_port(), fallback_any=True)

@@ -1,0 +1,182 @@
+"""The account service: browser sign-in (mock and confirmed on the engine's own page),
+sign-out, e-mail sign-up with a code, and the account's loading window."""
+
+import http.client
+import time
+import unittest
+from urllib.parse import urlencode, urlsplit
+
+import account
+from routes import Refusal
+from tests.engine_harness import InProcess, wait_until
+
+SHORT = "word " * 30
+
+
+class MockSignInTest(unittest.TestCase):
+    def setUp(self):
+        self.e = InProcess(settings={"scenario": "signed_out", "verify_code": "424242"})
+
+    def tearDown(self):
+        self.e.close()
+
+    def status(self):
+        return self.e.get("/api/status")[1]
+
+    def test_signed_out_status_asks_for_sign_in(self):
+        status = self.status()
+        self.assertEqual((status["state"], status["error"]), ("error", "status_error_signin"))
+        self.assertEqual(status["account"], {"signed_in": False})
+        self.assertEqual(self.e.get("/api/account")[1]["signed_in"], False)
+
+    def test_browser_sign_in_completes_after_a_few_reads(self):
+        self.assertEqual(self.e.post("/api/account/browser/start", {"locale": "en"}),
+                         (200, {"ok": True}))
+        states = [self.e.get("/api/account/browser/status")[1]["state"] for _ in range(3)]
+        self.assertEqual(states, ["waiting", "done", "done"])
+        self.assertTrue(self.status()["account"]["signed_in"])
+
+    def test_cancel_leaves_the_user_signed_out(self):
+        self.e.post("/api/account/browser/start", {"locale": "en"})
+        self.e.post("/api/account/browser/cancel")
+        self.assertEqual(self.e.get("/api/account/browser/status")[1], {"state": "idle"})
+        self.assertEqual(self.e.get("/api/account/browser/status")[1], {"state": "idle"})
+        self.assertFalse(self.status()["account"]["signed_in"])
+
+    def test_verify_refuses_wrong_codes_and_takes_the_set_one(self):
+        email = "live@example.com"
+        self.assertEqual(self.e.post("/api/account/signup", {"email": email})[0], 200)
+        for code in ("000000", "", "4242420", "42424"):
+            with self.subTest(code=code):
+                status, body = self.e.post("/api/account/verify", {"email": email, "code": code})
+                self.assertEqual((status, body["error"]), (400, "invalid_code"))
+        self.assertFalse(self.e.get("/api/account")[1]["signed_in"])
+        status, _ = self.e.post("/api/account/verify", {"email": email, "code": "424242"})
+        self.assertEqual(status, 200)
+        self.assertEqual(self.e.get("/api/account")[1], {"signed_in": True, "email": email})
+
+    def test_without_a_configured_code_every_code_is_wrong(self):
+        del self.e.engine.settings.overrides["verify_code"]
+        self.e.post("/api/account/signup", {"email": "a@b.c"})
+        status, body = self.e.post("/api/account/verify", {"email": "a@b.c", "code": "123456"})
+        self.assertEqual((status, body["error"]), (400, "invalid_code"))
+
+    def test_signup_refuses_a_non_address(self):
+        status, body = self.e.post("/api/account/signup", {"email": "nobody"})
+        self.assertEqual((status, body["error"]), (400, "invalid_email"))
+
+
+class AccountLoadingTest(unittest.TestCase):
+    def setUp(self):
+        self.e = InProcess(settings={"scenario": "signed_out", "account_loading_sec": 0.8})
+
+    def tearDown(self):
+        self.e.close()
+
+    def test_account_loads_for_a_moment_after_sign_in(self):
+        self.e.post("/api/account/browser/start", {"locale": "ja"})
+        wait_until(lambda: self.e.get("/api/account/browser/status")[1]["state"] == "done")
+        page = self.e.get("/api/history")[1]
+        self.assertEqual(page, {"items": [], "redo_pending": False, "account_loading": True})
+        with self.assertRaises(Refusal) as refused:
+            self.e.engine.require_account_ready()
+        self.assertEqual((refused.exception.status, refused.exception.key),
+                         (503, "onb_account_loading"))
+        page = wait_until(lambda: (lambda p: p if not p["account_loading"] else None)(
+            self.e.get("/api/history")[1]), 3)
+        self.assertEqual(page["items"], [])
+        self.e.engine.require_account_ready()
+
+
+class SignOutTest(unittest.TestCase):
+    def setUp(self):
+        self.e = InProcess()
+
+    def tearDown(self):
+        self.e.close()
+
+    def test_logout_signs_out_and_stops_the_running_job(self):
+        status, body = self.e.post("/api/rewrite", {"text": SHORT * 40, "lang": "en"})
+        self.assertEqual(status, 200)
+        self.assertEqual(self.e.post("/api/account/logout"), (200, {"ok": True}))
+        status = self.e.get("/api/status")[1]
+        self.assertEqual((status["state"], status["error"]), ("error", "status_error_signin"))
+        self.assertEqual(self.e.get("/api/account")[1]["signed_in"], False)
+        self.assertEqual(self.e.get("/api/result?id=" + body["id"])[0], 404)
+
+
+class ConfirmationPageTest(unittest.TestCase):
+    """A real (non-mock) engine: the sign-in completes only on the engine's own page."""
+
+    def setUp(self):
+        self.opened = []
+        self._saved = account.open_browser
+        account.open_browser = lambda url: self.opened.append(url) or True
+        self.e = InProcess(mock=False)
+
+    def tearDown(self):
+        account.open_browser = self._saved
+        self.e.close()
+
+    def page(self, method, path, body=None, headers=None, port=None):
+        port = port or urlsplit(self.opened[-1]).port
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+        try:
+            sent = dict(headers or {})
+            if body is not None:
+                sent["Content-Type"] = "application/x-www-form-urlencoded"
+            conn.request(method, path, body=body, headers=sent)
+            answer = conn.getresponse()
+            return answer.status, answer.read().decode("utf-8")
+        finally:
+            conn.close()
+
+    def start(self):
+        self.assertFalse(self.e.get("/api/account")[1]["signed_in"])
+        self.assertEqual(self.e.post("/api/account/browser/start", {"locale": "en"})[0], 200)
+        self.assertEqual(len(self.opened), 1)
+        url = urlsplit(self.opened[0])
+        token = url.query.split("t=", 1)[1]
+        return url.port, token
+
+    def test_confirming_on_the_page_signs_in_once(self):
+        port, token = self.start()
+        status, html = self.page("GET", "/signin?t=" + token)
+        self.assertEqual(status, 200)
+        self.assertIn(token, html)
+        self.assertEqual(self.e.get("/api/account/browser/status")[1]["state"], "waiting")
+        form = urlencode({"t": token, "email": "me@example.com"})
+        origin = {"Origin": "http://127.0.0.1:%d" % port}
+        self.assertEqual(self.page("POST", "/signin", form, origin)[0], 200)
+        self.assertEqual(self.e.get("/api/account/browser/status")[1]["state"], "done")
+        self.assertEqual(self.e.get("/api/account")[1],
+                         {"signed_in": True, "email": "me@example.com"})
+        self.assertEqual(self.e.get("/api/status")[1]["token_store"], "file")
+        stored = (self.e.state_dir / "account.json")
+        self.assertEqual(stored.stat().st_mode & 0o777, 0o600)
+
+    def test_cross_site_and_tokenless_confirmations_are_refused(self):
+        port, token = self.start()
+        cases = [
+            ("no token", {"email": "x@y.z"}, {}),
+            ("wrong token", {"t": token[:-2] + "AA", "email": "x@y.z"}, {}),
+            ("other origin", {"t": token, "email": "x@y.z"}, {"Origin": "http://evil.example"}),
+            ("other host", {"t": token, "email": "x@y.z"}, {"Host": "evil.example"}),
+        ]
+        for name, form, headers in cases:
+            with self.subTest(name):
+                status, _ = self.page("POST", "/signin", urlencode(form), headers, port)
+                self.assertEqual(status, 403)
+        self.assertEqual(self.e.get("/api/account/browser/status")[1]["state"], "waiting")
+        self.assertFalse(self.e.get("/api/account")[1]["signed_in"])
+
+    def test_cancel_closes_the_page(self):
+        port, token = self.start()
+        self.e.post("/api/account/browser/cancel")
+        time.sleep(0.1)
+        with self.assertRaises(OSError):
+            self.page("GET", "/signin?t=" + token, port=port)
+
+
+if __name__ == "__main__":
+    unittest.main()

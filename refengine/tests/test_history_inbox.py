@@ -1,0 +1,102 @@
+"""History per account and the inbox door."""
+
+import unittest
+
+from tests.engine_harness import InProcess, wait_until
+
+TEXT = "word " * 30
+
+
+class HistoryTest(unittest.TestCase):
+    def setUp(self):
+        self.e = InProcess(settings={"verify_code": "777777"})
+
+    def tearDown(self):
+        self.e.close()
+
+    def rewrite(self, text):
+        ident = self.e.post("/api/rewrite", {"text": text, "lang": "en"})[1]["id"]
+        wait_until(lambda: self.e.get("/api/result?id=" + ident)[1]["state"] == "done")
+        return ident
+
+    def switch_to(self, email):
+        self.e.post("/api/account/signup", {"email": email})
+        self.assertEqual(self.e.post("/api/account/verify",
+                                     {"email": email, "code": "777777"})[0], 200)
+        wait_until(lambda: not self.e.get("/api/history")[1]["account_loading"])
+
+    def inputs(self):
+        return [row["input"] for row in self.e.get("/api/history")[1]["items"]]
+
+    def test_rows_are_newest_first_and_kept_per_account(self):
+        first = self.rewrite(TEXT + "one")
+        self.rewrite(TEXT + "two")
+        self.assertEqual(self.inputs(), [TEXT + "two", TEXT + "one"])
+        row = self.e.get("/api/history")[1]["items"][1]
+        self.assertEqual((row["id"], row["lang"], row["form"], row["edited"]),
+                         (first, "en", "draft", False))
+        self.assertTrue(row["output"].endswith(TEXT + "one"))
+
+        self.switch_to("other@example.com")
+        self.assertEqual(self.inputs(), [])
+        self.rewrite(TEXT + "three")
+        self.assertEqual(self.inputs(), [TEXT + "three"])
+        self.assertEqual(self.e.get("/api/result?id=" + first)[0], 404)
+
+        self.e.post("/api/account/logout")
+        self.assertEqual(self.e.get("/api/history")[1],
+                         {"items": [], "redo_pending": False, "account_loading": False})
+        self.switch_to("other@example.com")
+        self.assertEqual(self.inputs(), [TEXT + "three"], "rows must outlive a sign-out")
+
+    def test_clear_empties_only_this_account(self):
+        self.rewrite(TEXT)
+        self.assertEqual(self.e.post("/api/history/clear")[0], 200)
+        self.assertEqual(self.inputs(), [])
+
+
+class InboxTest(unittest.TestCase):
+    def setUp(self):
+        self.e = InProcess()
+
+    def tearDown(self):
+        self.e.close()
+
+    def waiting(self, unsent=False):
+        return self.e.get("/api/status" + ("?unsent=1" if unsent else ""))[1]["inbox"]
+
+    def test_take_gives_the_item_once_with_line_feeds(self):
+        text = "来週の定例の件です。\r\n13時を15時に変えたいです。"
+        self.assertEqual(self.e.post("/api/inbox", {"text": text, "form": "draft"})[0], 200)
+        self.assertTrue(self.waiting())
+        self.assertEqual(self.e.post("/api/inbox/take")[1], {"item": {
+            "text": "来週の定例の件です。\n13時を15時に変えたいです。", "form": "draft"}})
+        self.assertFalse(self.waiting())
+        self.assertEqual(self.e.post("/api/inbox/take")[1], {"item": None})
+
+    def test_a_newer_text_replaces_a_waiting_one(self):
+        for text in ("別の文章です。", "さらに別の文章です。"):
+            self.e.post("/api/inbox", {"text": text, "form": "draft"})
+        self.assertEqual(self.e.post("/api/inbox/take")[1]["item"]["text"], "さらに別の文章です。")
+
+    def test_refusals(self):
+        cases = [
+            ("key points", {"text": "・会議を来週火曜に変更", "form": "keypoints"}, False,
+             409, "form_unavailable"),
+            ("unsent typing", {"text": "別の文章です。", "form": "draft"}, True,
+             409, "input_in_progress"),
+            ("empty text", {"text": "", "form": "draft"}, False, 400, "status_error_generic"),
+            ("unknown form", {"text": "x", "form": "points"}, False, 400, "status_error_generic"),
+        ]
+        for name, body, unsent, status, key in cases:
+            with self.subTest(name):
+                self.waiting(unsent)
+                got = self.e.post("/api/inbox", body)
+                self.assertEqual((got[0], got[1]["error"]), (status, key))
+                self.assertFalse(self.waiting())
+        self.assertEqual(self.e.post("/api/inbox", {"text": "x", "form": "draft"})[0], 200,
+                         "an empty box takes the text again")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,91 @@
+"""The status answer, model states, styles and counting units."""
+
+import unittest
+
+import units
+from tests.engine_harness import InProcess, wait_until
+
+
+class UnitsTest(unittest.TestCase):
+    def test_count(self):
+        cases = [
+            ("  hello,\r\n world  ", 2, 13),
+            ("", 0, 0),
+            (" \u3000\n\t", 0, 0),
+            ("a\u3000b", 2, 3),
+            ("a\u00a0b", 2, 3),
+            ("a\u200bb", 1, 3),
+            ("e\u0301", 1, 2),
+            ("\U0001F600", 1, 1),
+            ("x\u2028y\u205fz", 3, 5),
+        ]
+        for text, words, chars in cases:
+            with self.subTest(text=text):
+                self.assertEqual(units.count(text, "en"), words)
+                self.assertEqual(units.count(text, "ja"), chars)
+
+    def test_built_in_tables(self):
+        en, ja = units.table("en"), units.table("fr")
+        self.assertEqual((en["unit"], en["rewrite"], en["points"]),
+                         ("words", {"min": 24, "max": 14000}, {"min": 5, "max": 1900}))
+        self.assertEqual((ja["lang"], ja["rewrite"], ja["upload"]["cap"]),
+                         ("ja", {"min": 50, "max": 30000}, 200000))
+        self.assertIs(ja["upload"]["write_route"], False)
+
+
+class StatusTest(unittest.TestCase):
+    def setUp(self):
+        self.e = InProcess()
+
+    def tearDown(self):
+        self.e.close()
+
+    def status(self, query="?lang=en"):
+        return self.e.get("/api/status" + query)[1]
+
+    def test_members(self):
+        status = self.status()
+        for name, value in (("model_ok", True), ("engine", "cloud"), ("token_store", "test"),
+                            ("mock", True), ("port", self.e.port), ("lang", "en"),
+                            ("account", {"signed_in": True}), ("inbox", False),
+                            ("files_job", False), ("queue", 0)):
+            with self.subTest(name):
+                self.assertEqual(status[name], value)
+        self.assertEqual(status["units"], units.table("en"))
+        self.assertEqual(self.status("?lang=ja")["units"]["unit"], "chars")
+
+    def test_load_moves_through_its_stages_and_unload_returns_to_idle(self):
+        self.e.engine.settings.overrides["load_sec"] = 0.6
+        self.assertEqual(self.status()["state"], "idle")
+        self.e.post("/api/load")
+        seen = set()
+
+        def ready():
+            status = self.status()
+            seen.add((status["state"], status["stage"]))
+            return status["state"] == "ready"
+        self.assertTrue(wait_until(ready, 5))
+        self.assertIn(("loading", "read"), seen)
+        self.assertIn(("ready", "ready"), seen)
+        self.assertTrue({("loading", "weights"), ("loading", "warm")} & seen)
+        self.e.post("/api/unload")
+        self.assertEqual((self.status()["state"], self.status()["stage"]), ("idle", None))
+
+    def test_warmup(self):
+        self.assertEqual(self.e.post("/api/warmup", {"lang": "en"}),
+                         (200, {"ok": True, "warm": "sent"}))
+
+    def test_styles_switch_and_refuse_unknown(self):
+        status = self.status()
+        sids = [p["sid"] for p in status["profiles"]]
+        self.assertGreaterEqual(len(sids), 2)
+        self.assertEqual(status["profile"]["sid"], sids[0])
+        self.assertEqual(self.e.post("/api/profile", {"sid": sids[1]})[0], 200)
+        self.assertEqual(self.status()["profile"]["sid"], sids[1])
+        status, body = self.e.post("/api/profile", {"sid": "nope"})
+        self.assertEqual((status, body["error"]), (404, "status_error_no_profile"))
+        self.assertEqual(self.status()["profile"]["sid"], sids[1])
+
+
+if __name__ == "__main__":
+    unittest.main()
