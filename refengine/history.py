@@ -56,9 +56,11 @@ def _save(engine, account_id):
 
 def put_row(engine, account_id, row):
     """Insert the row, or replace the row with the same "key", keeping its place."""
-    if account_id is None:
-        return
     with engine.lock:
+        # A job that ends after a sign-out or switch writes nowhere: the rows in memory and
+        # on disk belong to the account signed in now.
+        if account_id is None or account_id != engine.account_id():
+            return
         rows = _rows(engine, account_id)
         for index, old in enumerate(rows):
             if old.get("key") == row.get("key"):
