@@ -30,6 +30,8 @@ class Runs:
     def __init__(self):
         # sid -> the key of the last refused start, shown as state "none".
         self.refused = {}
+        # Runs this process started and has not seen end; the status moves them on.
+        self.going = set()
 
 
 def _runs(engine):
@@ -142,6 +144,7 @@ def _begin(engine, session, use_stored, effective):
         record["use_stored"] = True
     write_record(engine, session["id"], record)
     _runs(engine).refused.pop(session["id"], None)
+    _runs(engine).going.add(session["id"])
     if session["route"] == "upload":
         session["fired_counted"] = effective
         session["fired_use_stored"] = bool(use_stored)
@@ -254,7 +257,14 @@ def runs_of_account(engine):
 def trained_profiles(engine, req, out):
     if engine.account_id() is None:
         return
-    runs_of_account(engine)
+    going = _runs(engine).going
+    for sid in list(going):
+        try:
+            record = settle(engine, sid, read_record(engine, sid))
+        except Exception:
+            record = None
+        if not record or record.get("state") != "running":
+            going.discard(sid)
     profiles = out.setdefault("profiles", [])
     known = {entry.get("sid") if isinstance(entry, dict) else entry for entry in profiles}
     latest = {}
