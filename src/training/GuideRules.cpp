@@ -1,0 +1,99 @@
+#include "training/GuideRules.h"
+
+using namespace Qt::StringLiterals;
+
+QString GuideRules::SourceChoice::nameKey() const
+{
+    return u"source_"_s + id + u"_name"_s;
+}
+
+QStringList GuideRules::SourceChoice::stepKeys() const
+{
+    Q_ASSERT(steps >= 1);
+    QStringList keys;
+    for (int i = 1; i <= steps; ++i)
+        keys.append(u"source_"_s + id + u"_step_"_s + QString::number(i));
+    return keys;
+}
+
+const QList<GuideRules::UseGuide>& GuideRules::useGuides()
+{
+    // Short posts are the one use where writing fresh pieces is as good as handing some over.
+    static const QList<UseGuide> table{
+        {u"work_mail"_s, {Way::Upload}},
+        {u"work_doc"_s, {Way::Upload}},
+        {u"blog"_s, {Way::Upload}},
+        {u"sns"_s, {Way::Upload, Way::Write}},
+        {u"essay"_s, {Way::Upload}},
+        {u"paper"_s, {Way::Upload}},
+        {u"article"_s, {Way::Upload}},
+    };
+    return table;
+}
+
+const QList<GuideRules::SourceChoice>& GuideRules::sourceChoices()
+{
+    static const QList<SourceChoice> table{
+        {u"mac_mail"_s, true, 5, false, u"apple-mail"_s},
+        {u"outlook_mac"_s, true, 4, false, std::nullopt},
+        {u"gmail"_s, true, 5, false, u"gmail"_s},
+        {u"word"_s, true, 3, false, u"word"_s},
+        {u"txt"_s, true, 3, false, std::nullopt},
+        {u"md"_s, true, 3, false, std::nullopt},
+        {u"paste"_s, true, 4, true, std::nullopt},
+        {u"pdf"_s, true, 4, false, u"pdf"_s},
+        {u"google_docs"_s, false, 3, true, u"google-docs"_s},
+        {u"pages"_s, false, 3, true, u"pages"_s},
+        {u"line"_s, false, 3, true, u"chat"_s},
+        {u"other"_s, false, 3, true, std::nullopt},
+    };
+    return table;
+}
+
+QList<GuideRules::SourceChoice> GuideRules::shownSources()
+{
+    QList<SourceChoice> shown;
+    for (const SourceChoice& source : sourceChoices()) {
+        if (source.enabled)
+            shown.append(source);
+    }
+    return shown;
+}
+
+const QStringList& GuideRules::useGuideKeys()
+{
+    static const QStringList keys = [] {
+        QStringList list{u"route_recommended"_s};
+        for (const UseGuide& guide : useGuides()) {
+            list.append(u"onb_collect_"_s + guide.id);
+            list.append(u"route_reason_"_s + guide.id);
+        }
+        return list;
+    }();
+    return keys;
+}
+
+const QStringList& GuideRules::sourceKeys()
+{
+    static const QStringList keys = [] {
+        QStringList list{
+            u"upload_source_prompt"_s,
+            u"upload_source_skip_note"_s,
+            u"upload_source_other_note"_s,
+            u"upload_source_open_paste"_s,
+            u"guide_page_more"_s,
+        };
+        for (const SourceChoice& source : shownSources()) {
+            list.append(source.nameKey());
+            list.append(source.stepKeys());
+        }
+        return list;
+    }();
+    return keys;
+}
+
+const QStringList& GuideRules::anotherUseKeys()
+{
+    static const QStringList keys{u"train_another_use"_s, u"new_session_confirm"_s};
+    return keys;
+}
