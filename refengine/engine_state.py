@@ -22,6 +22,7 @@ ENV_PREFIX = "KIVO_REFENGINE_"
 DEFAULT_PART_SEC = 1.5
 DEFAULT_LOAD_SEC = 1.2
 DEFAULT_ACCOUNT_LOADING_SEC = 2.0
+SLOW_LOAD_FACTOR = 8
 
 
 class Clock:
@@ -123,11 +124,13 @@ class Engine:
         return self.settings.number("part_sec", DEFAULT_PART_SEC if self.mock else 0.3)
 
     def load_sec(self):
+        base = self.settings.number("load_sec", DEFAULT_LOAD_SEC if self.mock else 0.5)
         slow = self.scenario().get("slow_load")
-        default = DEFAULT_LOAD_SEC if self.mock else 0.5
-        if slow:
-            default = float(slow) if slow is not True and _is_number(slow) else default * 8
-        return self.settings.number("load_sec", default)
+        if slow is True:
+            return base * SLOW_LOAD_FACTOR
+        if slow and _is_number(slow):
+            return float(slow)
+        return base
 
     def account_loading_sec(self):
         return self.settings.number("account_loading_sec", DEFAULT_ACCOUNT_LOADING_SEC)

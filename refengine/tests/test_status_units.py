@@ -71,6 +71,13 @@ class StatusTest(unittest.TestCase):
         self.e.post("/api/unload")
         self.assertEqual((self.status()["state"], self.status()["stage"]), ("idle", None))
 
+    def test_slow_load_scenario_stretches_the_load(self):
+        cases = [("", 0.2), ("slow_load", 1.6), ("slow_load=3", 3.0)]
+        for scenario, seconds in cases:
+            with self.subTest(scenario=scenario):
+                self.e.engine.settings.overrides.update(scenario=scenario, load_sec=0.2)
+                self.assertAlmostEqual(self.e.engine.load_sec(), seconds)
+
     def test_warmup(self):
         self.assertEqual(self.e.post("/api/warmup", {"lang": "en"}),
                          (200, {"ok": True, "warm": "sent"}))
