@@ -9,6 +9,7 @@ import email
 import email.policy
 import email.utils
 import html
+import io
 import mailbox
 import os
 import re
@@ -69,7 +70,7 @@ def ext_of(path):
 # -- opening files safely
 
 
-def _read_bytes(path, cap, follow):
+def read_bytes(path, cap, follow):
     flags = os.O_RDONLY | getattr(os, "O_CLOEXEC", 0)
     if not follow:
         flags |= os.O_NOFOLLOW
@@ -117,7 +118,7 @@ def decode_text(data):
 
 
 def read_plain(path, follow=True):
-    return decode_text(_read_bytes(path, MAX_TEXT_BYTES, follow)).replace("\r\n", "\n").replace("\r", "\n")
+    return decode_text(read_bytes(path, MAX_TEXT_BYTES, follow)).replace("\r\n", "\n").replace("\r", "\n")
 
 
 def read_markdown(path, follow=True):
@@ -169,7 +170,6 @@ def _docx_xml(archive, name):
 
 def docx_paragraphs(data):
     """The paragraphs of a .docx given as bytes, in document order."""
-    import io
     try:
         archive = zipfile.ZipFile(io.BytesIO(data))
     except (zipfile.BadZipFile, OSError, ValueError):
@@ -198,7 +198,7 @@ def docx_paragraphs(data):
 
 
 def read_docx(path, follow=True):
-    return "\n".join(docx_paragraphs(_read_bytes(path, MAX_DOCX_BYTES, follow)))
+    return "\n".join(docx_paragraphs(read_bytes(path, MAX_DOCX_BYTES, follow)))
 
 
 def _xml_text(text):
@@ -207,7 +207,6 @@ def _xml_text(text):
 
 def docx_bytes(paragraphs):
     """A minimal .docx holding the given paragraphs, one run each."""
-    import io
     body = []
     for para in paragraphs:
         lines = para.split("\n")
@@ -304,7 +303,7 @@ def _message_text(message, result, source):
 
 
 def read_eml(path, result, follow=True):
-    data = _read_bytes(path, MAX_MAIL_BYTES, follow)
+    data = read_bytes(path, MAX_MAIL_BYTES, follow)
     try:
         message = email.message_from_bytes(data, policy=email.policy.default)
     except (ValueError, TypeError, IndexError):

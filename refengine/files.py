@@ -58,7 +58,7 @@ def read_document(path):
     try:
         if ext == ".docx":
             return doc_readers.docx_paragraphs(
-                doc_readers._read_bytes(path, doc_readers.MAX_DOCX_BYTES, True)), None
+                doc_readers.read_bytes(path, doc_readers.MAX_DOCX_BYTES, True)), None
         return doc_readers.read_plain(path).split("\n"), None
     except doc_readers.ReadError as error:
         return None, "files_error_too_big" if error.code == "too_large" else "files_error_unreadable"
