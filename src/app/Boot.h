@@ -48,6 +48,9 @@ public:
     // The arguments in the kernel's command-line form: each one ended by a NUL.
     static QStringList fromCommandLine(QByteArray raw);
 
+    // All of this process's switches, read once.
+    static const Switches& switches();
+
     static bool mock();
     static bool standaloneSelftest();
     static bool hotkeySelftest();
@@ -76,7 +79,4 @@ public:
     // Finds and reads the settings file, logging each decision. Reads the disk at every call.
     static ConfigResult loadConfig();
     static ConfigResult loadConfig(const ConfigSources& sources, const LogSink& log);
-
-private:
-    static const Switches& switches();
 };
