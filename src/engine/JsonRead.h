@@ -54,16 +54,18 @@ std::optional<T> whole(const QJsonObject& o, QLatin1StringView key, Bools bools 
     return whole<T>(o.value(key), bools);
 }
 
-// Any JSON number (never a boolean).
-inline std::optional<double> number(const QJsonValue& v)
+// Any JSON number; booleans count as 1 and 0 only when asked for.
+inline std::optional<double> number(const QJsonValue& v, Bools bools = Bools::Refuse)
 {
+    if (v.isBool() && bools == Bools::Accept)
+        return v.toBool() ? 1.0 : 0.0;
     if (!v.isDouble())
         return std::nullopt;
     return v.toDouble();
 }
-inline std::optional<double> number(const QJsonObject& o, QLatin1StringView key)
+inline std::optional<double> number(const QJsonObject& o, QLatin1StringView key, Bools bools = Bools::Refuse)
 {
-    return number(o.value(key));
+    return number(o.value(key), bools);
 }
 
 // true and false, and also the numbers 1 and 0.
@@ -97,12 +99,15 @@ inline std::optional<QString> text(const QJsonObject& o, QLatin1StringView key)
     return text(o.value(key));
 }
 
-inline std::optional<QJsonArray> list(const QJsonObject& o, QLatin1StringView key)
+inline std::optional<QJsonArray> list(const QJsonValue& v)
 {
-    const QJsonValue v = o.value(key);
     if (!v.isArray())
         return std::nullopt;
     return v.toArray();
+}
+inline std::optional<QJsonArray> list(const QJsonObject& o, QLatin1StringView key)
+{
+    return list(o.value(key));
 }
 
 inline std::optional<QJsonObject> object(const QJsonValue& v)

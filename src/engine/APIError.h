@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/RedoRange.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+// The engine refused a call, or the call could not be sent: a copy key and the HTTP status (0
+// when nothing was sent). A transport failure is a TransportError instead.
+class APIError : public std::exception
+{
+public:
+    APIError(QString key, int code, std::optional<RedoRange> reverts = std::nullopt);
+
+    static APIError generic(int code);
+
+    QString key;
+    int code = 0;
+    std::optional<RedoRange> reverts;   // only refused job starts fill it
+
+    const char* what() const noexcept override;
+
+private:
+    std::string m_what;
+};
