@@ -1,0 +1,21 @@
+#include "desktop/Updates.h"
+
+#include "app/Boot.h"
+#include "app/NativeLog.h"
+
+using namespace Qt::StringLiterals;
+
+Updates& Updates::shared()
+{
+    static Updates instance;
+    return instance;
+}
+
+void Updates::start()
+{
+    if (Boot::selftest()) {
+        NativeLog::write(u"updates: not started (selftest run)"_s);
+        return;
+    }
+    NativeLog::write(u"updates: no update feed configured; not checking"_s);
+}

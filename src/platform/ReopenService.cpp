@@ -1,0 +1,71 @@
+#include "platform/ReopenService.h"
+
+#include <QCryptographicHash>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A running copy answers at once; a hung one must not hold the new launch up for long.
+constexpr int reopenCallTimeoutMs = 5000;
+constexpr int digestHexLength = 16;
+
+} // namespace
+
+QString ReopenService::serviceName(const QString& bundleID, const QString& supportDir)
+{
+    const QByteArray digest = QCryptographicHash::hash(supportDir.toUtf8(), QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(digestHexLength);
+    // A bus name element must not begin with a digit.
+    return bundleID + u".s"_s + QString::fromLatin1(digest);
+}
+
+ReopenService::ReopenService(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ReopenService::Outcome ReopenService::claim(const QString& serviceName, QDBusConnection bus)
+{
+    if (!bus.isConnected() || !bus.interface())
+        return Outcome::NoBus;
+
+    // The object is in place before the name is ours, so a forwarded call never misses it.
+    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
+        return Outcome::NoBus;
+
+    const auto reply = bus.interface()->registerService(serviceName, QDBusConnectionInterface::DontQueueService,
+                                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
+        return Outcome::Registered;
+    bus.unregisterObject(objectPath);
+    if (!reply.isValid())
+        return Outcome::NoBus;
+
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Reopen"_s);
+    const QDBusMessage answer = bus.call(call, QDBus::BlockWithGui, reopenCallTimeoutMs);
+    return answer.type() == QDBusMessage::ReplyMessage ? Outcome::Forwarded : Outcome::Unanswered;
+}
+
+QString ReopenService::logLine(Outcome outcome, const QString& serviceName)
+{
+    switch (outcome) {
+    case Outcome::Registered:
+        return u"launch: single instance as "_s + serviceName;
+    case Outcome::Forwarded:
+        return u"launch: already running as "_s + serviceName + u"; asked it to reopen, exiting"_s;
+    case Outcome::Unanswered:
+        return u"launch: "_s + serviceName + u" is taken but did not answer; running anyway"_s;
+    case Outcome::NoBus:
+        return u"launch: no session bus; not checking for a running copy"_s;
+    }
+    return {};
+}
+
+void ReopenService::Reopen()
+{
+    emit reopenRequested();
+}

@@ -1,0 +1,10 @@
+#include "selfcheck/ComposeSelftest.h"
+
+#include "selfcheck/NotBuiltYet.h"
+
+using namespace Qt::StringLiterals;
+
+void ComposeSelftest::start()
+{
+    NotBuiltYet::finishRun(u"compose: "_s);
+}

@@ -1,0 +1,10 @@
+#include "selfcheck/StandaloneSelftest.h"
+
+#include "selfcheck/NotBuiltYet.h"
+
+using namespace Qt::StringLiterals;
+
+void StandaloneSelftest::start()
+{
+    NotBuiltYet::finishRun(u"standalone-selftest: "_s);
+}

@@ -1,0 +1,101 @@
+#include "platform/ReopenService.h"
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A private bus for the test alone, stopped at the end.
+class PrivateBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_daemon.setProgram(s("dbus-daemon"));
+        m_daemon.setArguments({s("--session"), s("--nofork"), s("--nopidfile"), s("--print-address=1")});
+        m_daemon.start();
+        if (!m_daemon.waitForStarted(5000))
+            GTEST_SKIP() << "dbus-daemon is not available";
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        ASSERT_FALSE(m_address.isEmpty());
+    }
+
+    void TearDown() override
+    {
+        for (const QString& name : std::as_const(m_connections))
+            QDBusConnection::disconnectFromBus(name);
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+
+    QDBusConnection connect(const QString& name)
+    {
+        m_connections.append(name);
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_connections;
+};
+
+TEST(ReopenServiceName, DependsOnTheSupportFolderAndIsAValidBusName)
+{
+    const QString a = ReopenService::serviceName(s("rariz.kivo.vavad"), s("/home/u/.local/share/KIVO Vavad"));
+    const QString b = ReopenService::serviceName(s("rariz.kivo.vavad"), s("/tmp/selfcheck"));
+    EXPECT_EQ(a, ReopenService::serviceName(s("rariz.kivo.vavad"), s("/home/u/.local/share/KIVO Vavad")));
+    EXPECT_NE(a, b);
+    const QRegularExpression busName(s(R"(^[A-Za-z_-][A-Za-z0-9_-]*(\.[A-Za-z_-][A-Za-z0-9_-]*)+$)"));
+    EXPECT_TRUE(busName.match(a).hasMatch()) << a.toStdString();
+    EXPECT_TRUE(a.startsWith(s("rariz.kivo.vavad.")));
+}
+
+TEST(ReopenServiceName, NoBusMeansTheLaunchRuns)
+{
+    ReopenService service;
+    EXPECT_EQ(service.claim(s("rariz.kivo.vavad.sx"), QDBusConnection(s("not-connected"))),
+              ReopenService::Outcome::NoBus);
+}
+
+TEST_F(PrivateBus, SecondLaunchForwardsTheReopenToTheFirst)
+{
+    const QString name = ReopenService::serviceName(s("rariz.kivo.vavad"), s("/tmp/support"));
+    ReopenService first;
+    int reopens = 0;
+    QObject::connect(&first, &ReopenService::reopenRequested, [&] { ++reopens; });
+    ASSERT_EQ(first.claim(name, connect(s("first"))), ReopenService::Outcome::Registered);
+
+    ReopenService second;
+    EXPECT_EQ(second.claim(name, connect(s("second"))), ReopenService::Outcome::Forwarded);
+    EXPECT_EQ(reopens, 1);
+
+    // Another support folder is another application.
+    ReopenService other;
+    EXPECT_EQ(other.claim(ReopenService::serviceName(s("rariz.kivo.vavad"), s("/tmp/other")), connect(s("third"))),
+              ReopenService::Outcome::Registered);
+}
+
+TEST_F(PrivateBus, AHolderThatDoesNotAnswerLetsTheLaunchRun)
+{
+    const QString name = ReopenService::serviceName(s("rariz.kivo.vavad"), s("/tmp/mute"));
+    QDBusConnection holder = connect(s("holder"));
+    ASSERT_TRUE(holder.registerService(name));
+
+    ReopenService late;
+    EXPECT_EQ(late.claim(name, connect(s("late"))), ReopenService::Outcome::Unanswered);
+}
+
+} // namespace
