@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The UI language: one of the languages the copy ships in, chosen once per process from the
+// system's preferred languages. Separate from the writing language.
+class AppLanguage
+{
+public:
+    AppLanguage() = delete;
+
+    struct Resolution
+    {
+        QString code;          // spelled as in the available list
+        QString rule;          // "exact", "alias", "shortened", "language", "default-en", "default-ja"
+        QString tag;           // the preferred tag that decided, as given; empty for the defaults
+        QStringList preferred; // everything that was examined
+
+        bool operator==(const Resolution&) const = default;
+
+        // The launch line: "language: resolved=… rule=… tag=… preferred=[…]".
+        QString logLine() const;
+    };
+
+    // The UI languages, in order: earlier codes win ties of the "language" rule.
+    static const QStringList& available();
+
+    // Pure: the first preferred tag that matches an available code decides. Tags compare
+    // case-insensitively and split only on "-".
+    static Resolution resolve(const QStringList& preferred, const QStringList& available);
+
+    // The system's preferred languages: LANGUAGE, LC_ALL, LC_MESSAGES and LANG as Qt reads them.
+    static QStringList systemPreferred();
+
+    // Resolved once, on first use, and fixed for the life of the process.
+    static const Resolution& currentResolution();
+    static QString current();
+};
