@@ -41,12 +41,10 @@ std::optional<QJsonValue> parseBody(const QByteArray& body)
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
+    // A body is an object or an array; a bare scalar at the top level is not read as JSON.
     if (document.isObject())
         return QJsonValue(document.object());
-    if (document.isArray())
-        return QJsonValue(document.array());
-    // Qt wraps a bare scalar at the top level in a document that is neither; take it out.
-    return document[0];
+    return QJsonValue(document.array());
 }
 
 // Network-layer and proxy errors mean no answer; content and server errors come with a status.
@@ -200,10 +198,11 @@ QCoro::Task<EngineAnswer> Backend::call(QString pathAndQuery, std::optional<QJso
                                         std::chrono::milliseconds timeout)
 {
     // Everything this client knows is read here, before the first suspension.
-    if (!m_port || !pathAndQuery.startsWith(u'/'))
+    // Port 0 parses as an address but reaches nothing.
+    if (!m_port || *m_port < 1 || *m_port > 65535 || !pathAndQuery.startsWith(u'/'))
         throw APIError::generic(0);
     const QUrl address(u"http://127.0.0.1:"_s + QString::number(*m_port) + pathAndQuery);
-    if (!address.isValid() || address.port() != *m_port)
+    if (!address.isValid())
         throw APIError::generic(0);
     // The embedded engine is only ever our own child: without it running, nothing is sent.
     if (m_layout.portFile && (!m_process || m_process->state() != QProcess::Running))

@@ -1,11 +1,26 @@
 #pragma once
 
+#include "account/BrowserSignInStatus.h"
 #include "app/AppConfig.h"
 #include "engine/APIError.h"
+#include "engine/AccountInfo.h"
 #include "engine/EngineAnswer.h"
+#include "engine/GuideInfo.h"
+#include "engine/HistoryPage.h"
+#include "engine/InboxItem.h"
+#include "engine/JobResult.h"
+#include "engine/KPAssembled.h"
+#include "engine/KPSchema.h"
+#include "engine/KPStoredValues.h"
+#include "engine/OnbPieceResult.h"
+#include "engine/OnbSession.h"
 #include "engine/ServerLayout.h"
+#include "engine/SplitPlan.h"
 #include "engine/StatusSnapshot.h"
+#include "engine/TrainStatus.h"
 #include "engine/TransportError.h"
+#include "files/FilesJob.h"
+#include "files/FilesPlan.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -140,13 +155,115 @@ private:
     quint64 m_serverGeneration = 0;
     int m_resolvedMockPort = defaultMockPort;
     bool m_refusedSome = false;
-    QSet<int> m_refusedPorts;
+    [[maybe_unused]] QSet<int> m_refusedPorts;   // each passed-over port is logged once
 
 public:
     // =========================================================================================
     // Endpoints. Each endpoint file (BackendRewrite.cpp, BackendHistory.cpp, ...) appends its
     // declarations below this line and defines them in its own file.
     // =========================================================================================
+
+    // --- Model and rewrite jobs (BackendRewrite.cpp) ------------------------------------------
+
+    // Any answer counts: whether the model is loaded is learned from the status.
+    QCoro::Task<void> load();
+    QCoro::Task<void> unload();
+    // The answer's "warm"; none on every failure. Never throws.
+    QCoro::Task<std::optional<QString>> warmOnOpen(QString lang);
+    // Every refusal, and an unreadable plan, is "status_error_generic" with the status.
+    QCoro::Task<SplitPlan> plan(qint64 units, QString lang, QString form);
+    // Job starts return the id of the job to follow.
+    QCoro::Task<QString> rewrite(QString text, QString lang, std::optional<QString> form);
+    QCoro::Task<QString> again(QString id);
+    QCoro::Task<QString> resume(QString id);
+    // `revert` lets the engine drop hand corrections the redo would overwrite.
+    QCoro::Task<QString> redo(QString id, std::optional<int> part, bool revert);
+    QCoro::Task<void> cancel(QString id);
+    // A 200 answer always reads (an unreadable one as state "error").
+    QCoro::Task<JobResult> result(QString id);
+    QCoro::Task<void> saveOutput(QString id, QString text);
+    QCoro::Task<void> setProfile(QString sid);
+
+    // --- History and inbox (BackendHistory.cpp) -----------------------------------------------
+    // A refusal is an empty page, false or none; only failures before an answer throw.
+
+    QCoro::Task<HistoryPage> historyPage();
+    QCoro::Task<bool> clearHistory();
+    QCoro::Task<std::optional<InboxItem>> takeInbox();
+
+    // --- Account (BackendAccount.cpp) ---------------------------------------------------------
+    // Sign-in calls send the UI language as "locale".
+
+    QCoro::Task<void> accountBrowserStart();
+    QCoro::Task<BrowserSignInStatus> accountBrowserStatus();
+    QCoro::Task<void> accountBrowserCancel();
+    QCoro::Task<void> accountLogout();
+    QCoro::Task<AccountInfo> account();
+    QCoro::Task<void> accountSignup(QString email);
+    QCoro::Task<void> accountVerify(QString email, QString code);
+
+    // --- Onboarding sessions (BackendOnboarding.cpp) ------------------------------------------
+
+    // The task catalogue as it came; every refusal is "status_error_generic" with the status.
+    QCoro::Task<QJsonObject> onbTasks(QString lang);
+    QCoro::Task<QString> onbStart(QString lang);
+    QCoro::Task<OnbSession> onbSession(QString sid);
+    QCoro::Task<void> onbUse(QString sid, QString use);
+    QCoro::Task<OnbSession> onbRoute(QString sid, QString route);
+    // Always sends all six keys; a missing scene or material goes as JSON null.
+    QCoro::Task<OnbPieceResult> onbPiece(QString sid, QString task, std::optional<int> scene,
+                                         std::optional<QString> material, QString text, int sec);
+
+    // --- Uploads and masking (BackendUploads.cpp) ---------------------------------------------
+
+    // `paste` goes as "paste" only when given; an import of pasted text sends no paths.
+    QCoro::Task<OnbSession> onbImport(QString sid, QStringList paths, std::optional<QString> paste);
+    QCoro::Task<OnbSession> onbImportRemove(QString sid, qint64 n);
+    // The whole choice of senders, sorted by the caller.
+    QCoro::Task<OnbSession> onbImportSenders(QString sid, QStringList pick);
+    // How many places of the material hold the word.
+    QCoro::Task<qint64> onbMaskFind(QString sid, QString word);
+    // "keep", "unkeep", "word_add", "word_remove"; "k" goes only when a kind is given.
+    QCoro::Task<OnbSession> onbMask(QString sid, QString op, QString word, std::optional<QString> kind);
+
+    // --- Training and guide (BackendTraining.cpp) ---------------------------------------------
+
+    // Unset flags are left out of the body, never sent as false.
+    QCoro::Task<void> train(QString sid, bool useStored, bool retry);
+    // 404 is a status of its own with state "none"; only "onb_account_loading" is taken over.
+    QCoro::Task<TrainStatus> trainStatus(QString sid);
+    // None on every failure; never throws.
+    QCoro::Task<std::optional<GuideInfo>> guide(bool refresh);
+
+    // --- File rewriting (BackendFiles.cpp) ----------------------------------------------------
+
+    // "paths" and "lang", and "plan_id" whenever one is given (the empty one too).
+    static QJsonObject filesPlanBody(const QStringList& paths, const QString& lang,
+                                     const std::optional<QString>& planID);
+    QCoro::Task<FilesPlan> filesPlan(QStringList paths, QString lang, std::optional<QString> planID);
+    // Returns the HTTP status, whatever it is; throws only when no answer came.
+    QCoro::Task<int> filesPlanCancel(QString planID);
+    QCoro::Task<void> filesStart(QStringList paths, QString lang, std::optional<QString> suffix,
+                                 std::optional<QString> suffixPartial);
+    QCoro::Task<FilesJob> filesJob();
+    QCoro::Task<void> filesCancel();
+    QCoro::Task<void> filesClear();
+
+    // --- Key points (BackendKeypoints.cpp) ----------------------------------------------------
+    // The reads give none on a refusal; only failures before an answer throw.
+
+    QCoro::Task<std::optional<KPSchema>> kpSchema(std::optional<QString> use);
+    QCoro::Task<std::optional<KPStoredValues>> kpValuesPage();
+    // The HTTP status of the answer, 0 without one. Never throws. "owner" always goes, null
+    // when there is none.
+    QCoro::Task<int> kpValuesSave(KPValues values, std::optional<QString> owner);
+    QCoro::Task<std::optional<KPAssembled>> kpAssemble(std::optional<QString> use, QMap<QString, QString> values);
+
+private:
+    // A POST whose 200 answer is a whole session (route, import and masking calls).
+    QCoro::Task<OnbSession> onbSessionPost(QString path, QJsonObject body, std::chrono::milliseconds timeout);
+
+public:
 
     // --- Engine process (BackendProcess.cpp) ---------------------------------------------------
 

@@ -1,0 +1,207 @@
+// A short deterministic fuzz run over every engine-answer reader of the client core: seeds, byte
+// mutations and random JSON built from the readers' own keys. Each input must read without a
+// crash and give values within each reader's promises.
+#include "EngineTestSupport.h"
+
+#include "engine/JobResult.h"
+#include "engine/ProfileRef.h"
+#include "engine/RedoPart.h"
+#include "engine/RedoRange.h"
+#include "engine/SplitPlan.h"
+#include "engine/StatusSnapshot.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int byteMutations = 6000;
+constexpr int builtValues = 6000;
+constexpr int queryValues = 3000;
+
+const char* const seeds[] = {
+    R"({"state": "running", "eta_sec": 0, "done_parts": 2, "parts_total": 5, "resumable": true, "parts": 5})",
+    R"({"state": "done", "output": "x", "pairs": [{"in": "a", "out": "b"}, 7], "warns": ["w"], "took_sec": 1.5,
+        "redo": {"root": "r", "left": 1, "edited": true, "parts": [{"i": 2, "left": -1, "reverts": [2, 3]}]}})",
+    R"({"state": "error", "stop": "wait", "wait_min": 12, "error": "status_error_network", "progress": {"chunk": 1}})",
+    R"({"parts": 3, "eta_sec": 1800, "confirm": true, "limit": 2500})",
+    R"({"state": "ready", "model_ok": true, "profile": {"sid": "default", "date": "2026-09-22"}, "profiles": ["a"],
+        "styles": {"ja": {"sid": "s"}}, "account": {"signed_in": true}, "engine": "cloud", "form": "keypoints",
+        "kp_use": "mail", "files": {"enabled": true, "exts": [".txt"], "max_files": 3}, "port": 8899, "queue": 1,
+        "units": {"unit": "chars", "upload": {"write_route": true}}, "token_store": "file"})",
+    "[2, 3]", R"({"i": 1, "left": 2, "head": "h", "edited": 1})", "\"default\"", "null", "[]", "{}",
+};
+
+const char* const keys[] = {
+    "state", "output", "partial", "progress", "chunk", "chunks", "pairs", "in", "out", "warns", "regen", "took_sec",
+    "error", "redo", "root", "left", "parts", "edited", "profile_changed", "form", "input_prose", "eta_sec",
+    "done_parts", "parts_total", "resumable", "stop", "wait_min", "i", "head", "reverts", "confirm", "model_ok",
+    "stage", "ckpt_date", "port", "mock", "queue", "profile", "profiles", "engine", "account", "signed_in", "lang",
+    "styles", "units", "form_switch", "inbox", "kp_use", "files", "files_job", "token_store", "sid", "date",
+};
+
+const char* const numbers[] = {
+    "0", "-0", "1", "-1", "2.0", "1.5", "1e300", "-1e300", "2147483647", "2147483648", "-2147483649",
+    "9223372036854775807", "9223372036854775808", "-9223372036854775808", "18446744073709551616", "4.9e-324",
+};
+
+class Fuzz
+{
+public:
+    explicit Fuzz(unsigned seed) : m_random(seed) {}
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+    QByteArray mutate(QByteArray bytes)
+    {
+        const int steps = 1 + below(4);
+        for (int s = 0; s < steps; ++s) {
+            const int at = bytes.isEmpty() ? 0 : below(static_cast<int>(bytes.size()));
+            switch (below(5)) {
+            case 0: if (!bytes.isEmpty()) bytes[at] = static_cast<char>(below(256)); break;
+            case 1: bytes.insert(at, static_cast<char>(below(256))); break;
+            case 2: bytes.remove(at, 1 + below(4)); break;
+            case 3: bytes.insert(at, numbers[below(std::size(numbers))]); break;
+            case 4: bytes.insert(at, seeds[below(std::size(seeds))]); break;
+            }
+        }
+        return bytes;
+    }
+
+    QJsonValue value(int depth)
+    {
+        switch (below(depth > 3 ? 6 : 8)) {
+        case 0: return QJsonValue::Null;
+        case 1: return below(2) == 0;
+        case 2: return QJsonDocument::fromJson(QByteArray("[") + numbers[below(std::size(numbers))] + "]").array().at(0);
+        case 3: return below(3) == 0 ? QString() : QString::fromLatin1(keys[below(std::size(keys))]);
+        case 4: return below(2000) - 1000;
+        case 5: return QString(below(3) == 0 ? QChar(0xD800) : QChar(u'x'));
+        case 6: {
+            QJsonArray array;
+            for (int n = below(5); n > 0; --n)
+                array.append(value(depth + 1));
+            return array;
+        }
+        default: {
+            QJsonObject object;
+            for (int n = below(8); n > 0; --n)
+                object.insert(QString::fromLatin1(keys[below(std::size(keys))]), value(depth + 1));
+            return object;
+        }
+        }
+    }
+
+    QString text()
+    {
+        QString s;
+        for (int n = below(12); n > 0; --n)
+            s.append(QChar(static_cast<char16_t>(below(4) == 0 ? 0xD800 + below(0x800) : below(0x3000))));
+        return s;
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
+void readEverything(const QJsonValue& v)
+{
+    const auto range = RedoRange::fromJson(v);
+    EXPECT_TRUE(!range || (range->from >= 1 && range->to >= range->from));
+    const auto part = RedoPart::fromJson(v);
+    EXPECT_TRUE(!part || (part->i >= 1 && part->left >= 0));
+    for (const RedoPart& p : RedoPart::list(v))
+        EXPECT_TRUE(p.i >= 1 && p.left >= 0);
+    const auto plan = SplitPlan::fromJson(v);
+    EXPECT_TRUE(!plan || (plan->parts >= 1 && plan->etaSec >= 0));
+    const auto ref = ProfileRef::fromJson(v);
+    EXPECT_TRUE(!ref || !ref->sid.isEmpty());
+
+    const JobResult job = JobResult::fromJson(v);
+    EXPECT_TRUE(job.form == u"draft"_s || job.form == u"keypoints"_s);
+    EXPECT_TRUE(!job.etaSec || *job.etaSec >= 1);
+    EXPECT_TRUE(!job.waitMin || *job.waitMin >= 1);
+    EXPECT_TRUE(!job.stop || !job.stop->isEmpty());
+    EXPECT_EQ(job.redoing, job.state == u"running"_s && job.redoRoot.has_value());
+    for (const RedoPart& p : job.redoParts)
+        EXPECT_TRUE(p.i >= 1 && p.left >= 0);
+
+    if (const auto s = StatusSnapshot::fromJson(v)) {
+        EXPECT_TRUE(v.isObject() && v.toObject().contains(u"model_ok"_s));
+        EXPECT_TRUE(!s->kpUse || !s->kpUse->isEmpty());
+        EXPECT_TRUE(!s->form || *s->form == u"draft"_s || *s->form == u"keypoints"_s);
+        for (const ProfileRef& p : s->profiles)
+            EXPECT_FALSE(p.sid.isEmpty());
+        (void)s->asksForSignIn();
+    }
+}
+
+void readBytes(const QByteArray& bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (document.isObject())
+        readEverything(document.object());
+    else if (document.isArray())
+        readEverything(document.array());
+    (void)JobResult::fromJson(std::nullopt);
+}
+
+} // namespace
+
+TEST(ReaderFuzz, MutatedAnswers)
+{
+    Fuzz fuzz(20260922);
+    for (const char* seed : seeds)
+        readBytes(seed);
+    for (int n = 0; n < byteMutations; ++n)
+        readBytes(fuzz.mutate(seeds[fuzz.below(std::size(seeds))]));
+}
+
+TEST(ReaderFuzz, BuiltAnswers)
+{
+    Fuzz fuzz(7);
+    for (int n = 0; n < builtValues; ++n) {
+        const QJsonValue v = fuzz.value(0);
+        readEverything(v);
+        // Through the wire form too: what the engine would send for it.
+        readBytes(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
+    }
+}
+
+TEST(ReaderFuzz, QueryValuesAlwaysEncodeToValidUtf8)
+{
+    Fuzz fuzz(11);
+    for (int n = 0; n < queryValues; ++n) {
+        const QString raw = fuzz.text();
+        const QString encoded = Backend::encodeQueryValue(raw);
+        for (qsizetype i = 0; i < encoded.size(); ++i) {
+            const QChar c = encoded[i];
+            if (c.isHighSurrogate()) {
+                ASSERT_TRUE(i + 1 < encoded.size() && encoded[i + 1].isLowSurrogate());
+                ++i;
+                continue;
+            }
+            ASSERT_FALSE(c.isLowSurrogate());
+            EXPECT_TRUE(c.isLetterOrNumber() || c.isMark() || c == u'%');
+        }
+        // Decoding gives the value back with every lone surrogate as U+FFFD.
+        QString expected;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i].isHighSurrogate() && i + 1 < raw.size() && raw[i + 1].isLowSurrogate()) {
+                expected += raw.mid(i, 2);
+                ++i;
+            } else {
+                expected += raw[i].isSurrogate() ? QChar(QChar::ReplacementCharacter) : raw[i];
+            }
+        }
+        EXPECT_EQ(QUrl::fromPercentEncoding(encoded.toUtf8()), expected);
+    }
+}
