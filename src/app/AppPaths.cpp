@@ -1,5 +1,6 @@
 #include "app/AppPaths.h"
 
+#include "app/AppLanguage.h"
 #include "app/Boot.h"
 
 #include <QCoreApplication>
@@ -14,15 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char* const kSupportOverride = "KIVO_VAVAD_SUPPORT_DIR";
-
-// Until the UI language list has its own home, the same fifteen codes in the same order.
-const QStringList& uiLanguages()
-{
-    static const QStringList codes = {
-        u"ja"_s, u"en"_s, u"ko"_s, u"zh-Hant"_s, u"zh-Hans"_s, u"yue-Hant"_s, u"fr"_s, u"de"_s,
-        u"es"_s, u"pt-BR"_s, u"it"_s, u"id"_s, u"vi"_s, u"th"_s, u"hi"_s};
-    return codes;
-}
 
 // Unset and set-but-empty are different to the persons-app rule, alike to the others.
 std::optional<QString> rawEnvironment(const char* name)
@@ -210,7 +202,7 @@ QStringList AppPaths::bundledLanguages()
 QStringList AppPaths::languagesIn(const Bundle& bundle)
 {
     QStringList present;
-    for (const QString& code : uiLanguages()) {
+    for (const QString& code : AppLanguage::available()) {
         if (bundle.resource(u"app_strings."_s + code, u"json"_s))
             present.append(code);
     }
