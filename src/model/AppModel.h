@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -98,13 +99,17 @@ public:
 
     // The limits in force: the engine's table for the writing language, else the built-in one.
     UnitsTable limits() const;
-    static UnitsTable builtInLimits(const QString& writingLang);
 
     // The top bar's status line.
     QString statusLine() const;
 
     // The input box holds typing that was not sent.
     bool inputIsUnsent() const;
+
+    // The status poll runs (it stops for good after a fatal engine failure).
+    bool polling() const;
+    // The model holds its keep-awake activity.
+    bool keepingAwake() const;
 
     // Self-check hook: while set, status reads do not replace `status()`.
     bool statusPinnedForSelftest = false;
@@ -142,15 +147,21 @@ private:
 
     QCoro::Task<void> connectThenPoll(Backend* backend);
     void startPolling(Backend* backend);
+    static QCoro::Task<void> pollLoop(QPointer<AppModel> model, QPointer<Backend> backend,
+                                      std::shared_ptr<TaskHandle> handle);
     QCoro::Task<void> pollOnce(Backend* backend);
     void stopPolling();
-    bool takeStatus(const StatusSnapshot& next);
+    void cancelPoll();
     void runStatusObservers();
+    QString stateLine() const;
     void setFatal(const QString& key);
+    QCoro::Task<void> refreshHistory();
+    QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
+    QCoro::Task<void> receiveInbox(Backend* backend);
 
     void updateKeepAwake();
-    void onTabChanged(Tab old);
-    QString serverOutPath() const;
+    bool rewriteScreenShowingNow() const;
+    bool askQuitQuestion(const QString& titleKey, const QString& bodyKey);
 
     std::unique_ptr<KeypointFieldsModel> m_kp;
     std::unique_ptr<FilesFlow> m_files;
@@ -167,6 +178,7 @@ private:
     std::optional<QString> m_selftestInputForm;
     QString m_inputBaseline;
     bool m_working = false;
+    int m_runningChunks = 0;   // parts of the running job, as the result poll reports them
     Tab m_tab = Tab::Rewrite;
     std::unique_ptr<Backend> m_backend;
     std::shared_ptr<TaskHandle> m_pollTask;

@@ -1,0 +1,306 @@
+// The engine process as the client sees it: finding a running engine, spawning the own child,
+// forgetting a dead one, and stopping it at quit.
+#include "engine/Backend.h"
+
+#include "app/AppPaths.h"
+#include "app/NativeLog.h"
+#include "engine/EngineNetwork.h"
+#include "engine/ProcessError.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int lowestPort = 1024;
+constexpr int highestPort = 65535;
+
+struct DeleteLater
+{
+    void operator()(QNetworkReply* reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+QString kindText(const ServerLayout& layout)
+{
+    return ServerLayout::toText(layout.kind);
+}
+
+// Seconds as a decimal number with at least one digit after the point ("3.0", "2.5").
+QString secondsText(double seconds)
+{
+    QString text = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u"inf"_s) && !text.contains(u"nan"_s))
+        text += u".0"_s;
+    return text;
+}
+
+// Only the child's end or the deadline ends the wait; the client going ends it too.
+QCoro::Task<void> waitWhileRunning(QPointer<Backend> client, QDeadlineTimer deadline)
+{
+    while (client && client->childRunning() && !deadline.hasExpired())
+        co_await QCoro::sleepFor(Backend::exitLookInterval);
+}
+
+} // namespace
+
+bool Backend::childRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+QString Backend::serverOutPath() const
+{
+    return QDir(m_layout.stateDir).filePath(u"server.out"_s);
+}
+
+std::optional<int> Backend::readPortFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) > 0x7F)
+            return std::nullopt;
+    }
+    const QString text = QString::fromLatin1(bytes).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < lowestPort || value > highestPort)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+QCoro::Task<std::optional<Backend::Found>> Backend::probe(int port, std::optional<QString> key)
+{
+    // Only the development layout sweeps, and it holds no key: a keyed client never probes.
+    if (key)
+        co_return std::nullopt;
+
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:"_s + QString::number(port) + u"/api/status"_s));
+    request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(probeTimeout).count()));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(EngineNetwork::shared().get(request));
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200)
+        co_return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        co_return std::nullopt;
+    const std::optional<StatusSnapshot> snapshot = StatusSnapshot::fromJson(document.object());
+    if (!snapshot)
+        co_return std::nullopt;
+    co_return Found{port, snapshot->tokenStore, snapshot->engine};
+}
+
+std::optional<int> Backend::choose(const QList<Found>& found, bool testBuild, bool mock)
+{
+    std::optional<int> lowest;
+    for (const Found& engine : found) {
+        if (!uses(engine.tokenStore, engine.engine, testBuild, mock))
+            continue;
+        if (!lowest || engine.port < *lowest)
+            lowest = engine.port;
+    }
+    return lowest;
+}
+
+QCoro::Task<std::optional<int>> Backend::findRunning()
+{
+    if (m_layout.authFile && !m_authKey)
+        co_return std::nullopt;
+
+    // The embedded engine is only ever our own child; its port file is taken untested.
+    if (m_layout.portFile) {
+        if (!childRunning())
+            co_return std::nullopt;
+        co_return readPortFile(*m_layout.portFile);
+    }
+
+    const qint64 first = m_mock ? m_resolvedMockPort : m_config.portStart;
+    const bool mock = m_mock;
+    // All probes start here and run at once; each ends within its own 1 s time-out.
+    std::vector<QCoro::Task<std::optional<Found>>> probes;
+    for (const int port : sweepPorts(first))
+        probes.push_back(probe(port, m_authKey));
+
+    QPointer<Backend> self(this);
+    QList<Found> found;
+    for (auto& running : probes) {
+        if (std::optional<Found> engine = co_await std::move(running))
+            found.append(*engine);
+    }
+    if (!self)
+        co_return std::nullopt;
+
+    const bool testBuild = !AppPaths::isPersonsApp();
+    if (testBuild) {
+        for (const Found& engine : std::as_const(found)) {
+            if (!engine.engine || uses(engine.tokenStore, engine.engine, true, mock))
+                continue;
+            self->m_refusedSome = true;
+            if (self->m_refusedPorts.contains(engine.port))
+                continue;
+            self->m_refusedPorts.insert(engine.port);
+            NativeLog::write(u"sweep: not using the server on port "_s + QString::number(engine.port) + u" (engine="_s
+                             + *engine.engine + u", token_store="_s + engine.tokenStore.value_or(u"absent"_s)
+                             + u"): it may keep the person's sign-in; this test build "_s
+                             + u"starts its own, with a state folder of its own"_s);
+        }
+    }
+    co_return choose(found, testBuild, mock);
+}
+
+void Backend::spawn()
+{
+    const QString kind = kindText(m_layout);
+    if (m_layout.authFile && !m_authKey) {
+        NativeLog::write(u"spawn: no usable key at "_s + *m_layout.authFile);
+        throw APIError::generic(0);
+    }
+    const QFileInfo python(m_layout.python);
+    if (!python.isFile() || !python.isExecutable()) {
+        NativeLog::write(u"spawn: python not executable at "_s + m_layout.python + u" (layout="_s + kind + u')');
+        throw APIError(u"status_error_model_missing"_s, 0);
+    }
+    if (!QFileInfo::exists(m_layout.script)) {
+        NativeLog::write(u"spawn: server.py missing at "_s + m_layout.script + u" (layout="_s + kind + u')');
+        throw APIError(u"status_error_model_missing"_s, 0);
+    }
+
+    std::error_code folderError;
+    std::filesystem::create_directories(std::filesystem::path(m_layout.stateDir.toStdString()), folderError);
+    if (folderError)
+        throw ProcessError(m_layout.stateDir + u": "_s + QString::fromStdString(folderError.message()));
+
+    if (m_layout.portFile)
+        QFile::remove(*m_layout.portFile);
+
+    // Appended to, never truncated: the output of every engine run stays in one file.
+    const QString outPath = serverOutPath();
+    auto out = std::make_unique<QFile>(outPath);
+    if (!out->open(QIODevice::WriteOnly | QIODevice::Append))
+        throw ProcessError(outPath + u": "_s + out->errorString());
+
+    const QStringList arguments = m_layout.processArguments(m_mock, m_resolvedMockPort);
+    QProcessEnvironment environment =
+        m_layout.processEnvironment(QProcessEnvironment::systemEnvironment(), m_config.gpuLimitGB);
+    const std::optional<QString> keychain = applyKeychainService(environment, AppPaths::isPersonsApp());
+    const std::optional<QString> ownState =
+        ownStateEnv(environment, m_refusedSome, m_layout.kind == ServerLayout::Kind::Development,
+                    QDir(AppPaths::supportDir()).filePath(u"state-own"_s));
+    if (ownState)
+        NativeLog::write(u"spawn: a server was passed over (it may keep the person's sign-in); this one keeps its state in "_s
+                         + *ownState);
+
+    auto child = std::make_unique<QProcess>();
+    child->setProgram(m_layout.python);
+    child->setArguments(arguments);
+    child->setProcessEnvironment(environment);
+    child->setWorkingDirectory(m_layout.workingDir);
+    // Both streams go to the end of the output file, as the handle opened above would.
+    child->setStandardOutputFile(outPath, QIODevice::Append);
+    child->setStandardErrorFile(outPath, QIODevice::Append);
+    child->start();
+    if (!child->waitForStarted()) {
+        const QString reason = child->errorString();
+        out->close();
+        throw ProcessError(reason);
+    }
+
+    m_childPid = child->processId();
+    m_process = std::move(child);
+    m_outHandle = std::move(out);
+    NativeLog::write(u"spawn: pid="_s + QString::number(m_childPid) + u" layout="_s + kind + u" python="_s
+                     + m_layout.python + u" args="_s + arguments.join(u' '));
+    NativeLog::write(u"spawn: KIVO_KEYCHAIN_SERVICE="_s + keychain.value_or(u"(not passed: the real name)"_s));
+}
+
+void Backend::forgetDeadChild()
+{
+    if (!m_layout.portFile || !m_process || childRunning())
+        return;
+    NativeLog::write(u"server: child pid="_s + QString::number(m_childPid) + u" exited (status="_s
+                     + QString::number(m_process->exitCode()) + u"); forgetting port "_s
+                     + QString::number(m_port.value_or(-1)));
+    m_port.reset();
+    m_process.reset();
+    m_childPid = 0;
+    ++m_serverGeneration;
+    if (m_outHandle) {
+        m_outHandle->close();
+        m_outHandle.reset();
+    }
+    QFile::remove(*m_layout.portFile);
+}
+
+QCoro::Task<void> Backend::sendQuit()
+{
+    if (!m_port)
+        co_return;
+    try {
+        const EngineAnswer answer = co_await post(u"/api/quit"_s, QJsonObject(), quitTimeout);
+        NativeLog::write(u"quit: POST /api/quit -> "_s + QString::number(answer.status));
+    } catch (const TransportError& error) {
+        NativeLog::write(u"quit: POST /api/quit failed (server may already be gone): "_s + error.description);
+    } catch (const std::exception& error) {
+        NativeLog::write(u"quit: POST /api/quit failed (server may already be gone): "_s
+                         + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<void> Backend::waitForSpawnedExit(double seconds)
+{
+    if (!m_process) {
+        NativeLog::write(u"quit: nothing was spawned by this app"_s);
+        co_return;
+    }
+    QPointer<Backend> self(this);
+    co_await waitWhileRunning(self, QDeadlineTimer(static_cast<qint64>(seconds * 1000.0)));
+    if (!self)
+        co_return;
+    if (childRunning()) {
+        NativeLog::write(u"quit: pid "_s + QString::number(m_childPid) + u" still up after "_s + secondsText(seconds)
+                         + u"s -> terminate()"_s);
+        m_process->terminate();
+        co_await waitWhileRunning(self, QDeadlineTimer(std::chrono::milliseconds(terminateGrace).count()));
+        if (!self)
+            co_return;
+    }
+    NativeLog::write(u"quit: spawned server running="_s + (childRunning() ? u"true"_s : u"false"_s));
+    if (m_outHandle) {
+        m_outHandle->close();
+        m_outHandle.reset();
+    }
+    if (m_layout.portFile)
+        QFile::remove(*m_layout.portFile);
+}

@@ -1,0 +1,59 @@
+// The writing language and the input form as the user chooses them.
+#include "model/AppModel.h"
+
+#include "app/InputForm.h"
+#include "app/NativeLog.h"
+#include "app/UserDefaults.h"
+#include "app/WritingLanguage.h"
+#include "training/Onboarding.h"
+#include "window/KeypointFieldsModel.h"
+
+using namespace Qt::StringLiterals;
+
+void AppModel::setWritingLang(const QString& value)
+{
+    const QString old = m_writingLang;
+    if (value == old)
+        return;
+    m_writingLang = value;
+    WritingLanguage::store(value);
+    m_noteKey.reset();
+    emit changed();
+    NativeLog::write(u"writing language: "_s + old + u" -> "_s + value);
+    Onboarding::shared().writingLanguageChanged(value);
+    // The units table, the limits and the styles follow the new language at once.
+    refreshStatusOnce();
+}
+
+void AppModel::setChosenInputForm(const std::optional<QString>& value)
+{
+    const std::optional<QString> old = m_chosenInputForm;
+    if (value == old)
+        return;
+    m_chosenInputForm = value;
+    if (value)
+        InputForm::store(*value);
+    else if (!InputForm::forced())
+        UserDefaults::remove(u"rariz.kivo.vavad.inputForm"_s);
+    m_noteKey.reset();
+    emit changed();
+    NativeLog::write(u"input form: "_s + old.value_or(u"-"_s) + u" -> "_s + value.value_or(u"-"_s));
+    m_kp->formChanged();
+    warmForRewriteScreen(u"form"_s);
+}
+
+void AppModel::setSelftestInputForm(const std::optional<QString>& value)
+{
+    if (value == m_selftestInputForm)
+        return;
+    m_selftestInputForm = value;
+    emit changed();
+}
+
+void AppModel::setSelftestFormSwitch(std::optional<bool> value)
+{
+    if (value == m_selftestFormSwitch)
+        return;
+    m_selftestFormSwitch = value;
+    emit changed();
+}

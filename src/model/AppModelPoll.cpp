@@ -1,0 +1,270 @@
+// The engine connection and the status poll: attach or spawn once, then read the status every
+// second, respawn a dead bundle engine within its limit, and count failed reads.
+#include "model/AppModel.h"
+
+#include "app/NativeLog.h"
+#include "engine/APIError.h"
+#include "engine/Backend.h"
+#include "engine/StatusSnapshot.h"
+#include "files/FilesFlow.h"
+#include "model/TaskHandle.h"
+#include "training/TrainingMonitor.h"
+#include "window/KeypointFieldsModel.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::seconds pollInterval{1};
+// A dead bundle engine is started again at most this often in the life of the process.
+constexpr int respawnLimit = 3;
+// Failed status reads in a row from which on the fatal key shows.
+constexpr int unreachableAfter = 5;
+
+QString spawnFailure(const std::exception& error)
+{
+    if (const auto* refusal = dynamic_cast<const APIError*>(&error))
+        return refusal->key;
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+QCoro::Task<void> AppModel::connectThenPoll(Backend* backend)
+{
+    QPointer<AppModel> self(this);
+    QPointer<Backend> client(backend);
+    const std::optional<int> port = co_await backend->findRunning();
+    if (!self || !client)
+        co_return;
+    if (port) {
+        backend->adopt(*port);
+        startPolling(backend);
+        co_return;
+    }
+    try {
+        backend->spawn();
+    } catch (const APIError& error) {
+        m_fatalKey = error.key;
+        m_fatalDetail = backend->layout().python;
+        NativeLog::write(u"spawn failed: "_s + error.key);
+        emit changed();
+        co_return;
+    } catch (const std::exception& error) {
+        m_fatalKey = u"status_error_generic"_s;
+        m_fatalDetail = spawnFailure(error);
+        NativeLog::write(u"spawn failed: "_s + *m_fatalDetail);
+        emit changed();
+        co_return;
+    }
+    startPolling(backend);
+}
+
+void AppModel::startPolling(Backend* backend)
+{
+    if (m_pollTask)
+        m_pollTask->cancel();
+    m_pollTask = std::make_shared<TaskHandle>();
+    pollLoop(this, backend, m_pollTask);
+}
+
+QCoro::Task<void> AppModel::pollLoop(QPointer<AppModel> model, QPointer<Backend> backend,
+                                     std::shared_ptr<TaskHandle> handle)
+{
+    // Each pass starts a second after the previous one ended, so passes never overlap.
+    while (!handle->cancelled() && model && backend) {
+        co_await model->pollOnce(backend.data());
+        if (!co_await TaskHandle::sleep(handle, pollInterval))
+            break;
+    }
+}
+
+bool AppModel::polling() const
+{
+    return m_pollTask && !m_pollTask->cancelled();
+}
+
+void AppModel::stopPolling()
+{
+    if (m_pollTask) {
+        m_pollTask->cancel();
+        m_pollTask.reset();
+    }
+}
+
+void AppModel::cancelPoll()
+{
+    if (m_pollTask)
+        m_pollTask->cancel();
+}
+
+QCoro::Task<void> AppModel::pollOnce(Backend* backend)
+{
+    QPointer<AppModel> self(this);
+    QPointer<Backend> client(backend);
+
+    // A bundle engine is only ever our own child: a dead one is forgotten and started again.
+    if (backend->layout().portFile && backend->process() && !backend->childRunning()) {
+        backend->forgetDeadChild();
+        m_status.reset();
+        runStatusObservers();
+        emit changed();
+        if (m_respawns >= respawnLimit) {
+            setFatal(u"status_error_generic"_s);
+            NativeLog::write(u"server: gave up after "_s + QString::number(m_respawns) + u" restarts; see "_s
+                             + backend->serverOutPath());
+            cancelPoll();
+            co_return;
+        }
+        ++m_respawns;
+        try {
+            backend->spawn();
+            NativeLog::write(u"server: restarted ("_s + QString::number(m_respawns) + u"/"_s
+                             + QString::number(respawnLimit) + u")"_s);
+        } catch (const APIError& error) {
+            setFatal(error.key);
+            cancelPoll();
+        } catch (const std::exception&) {
+            setFatal(u"status_error_generic"_s);
+            cancelPoll();
+        }
+        co_return;
+    }
+
+    if (!backend->port()) {
+        const std::optional<int> port = co_await backend->findRunning();
+        if (!self || !client)
+            co_return;
+        if (!port) {
+            if (backend->process() && !backend->childRunning()) {
+                setFatal(u"status_error_generic"_s);
+                NativeLog::write(u"spawned server exited before it answered; see "_s + backend->serverOutPath());
+                cancelPoll();
+            }
+            co_return;
+        }
+        backend->adopt(*port);
+        co_await refreshHistory();
+        co_return;
+    }
+
+    std::optional<StatusSnapshot> next;
+    try {
+        next = co_await backend->status(m_writingLang, inputIsUnsent());
+    } catch (const std::exception&) {
+    }
+    if (!self || !client)
+        co_return;
+    if (!next) {
+        ++m_failStreak;
+        if (m_failStreak >= unreachableAfter) {
+            setFatal(u"status_error_generic"_s);
+            NativeLog::write(u"status unreachable "_s + QString::number(m_failStreak) + u"x on port "_s
+                             + QString::number(backend->port().value_or(-1)));
+        }
+        co_return;
+    }
+    if (statusPinnedForSelftest)
+        co_return;
+
+    const bool first = !m_status;
+    const bool changedForLog = first || m_status->state != next->state || m_status->stage != next->stage
+        || m_status->engine != next->engine || m_status->signedIn != next->signedIn;
+    m_status = std::make_unique<StatusSnapshot>(*next);
+    runStatusObservers();
+    m_failStreak = 0;
+    m_fatalKey.reset();
+    emit changed();
+    if (changedForLog)
+        NativeLog::write(stateLine());
+
+    const StatusSnapshot status = *next;
+    if (first) {
+        co_await refreshHistory();
+        if (!self)
+            co_return;
+        m_restoreWatchPending = true;
+    }
+    if (!m_historyReadForAccount && accountIsKnown(status)) {
+        m_historyReadForAccount = true;
+        co_await refreshHistory();
+        if (!self)
+            co_return;
+    }
+    if (accountIsKnown(status)) {
+        co_await m_kp->readStored();
+        if (!self)
+            co_return;
+    }
+    if (m_restoreWatchPending && accountIsKnown(status)) {
+        m_restoreWatchPending = false;
+        const bool restored = co_await TrainingMonitor::shared().restoreIfNeeded();
+        if (!self)
+            co_return;
+        if (!restored)
+            m_restoreWatchPending = true;
+    }
+    co_await decideGuide(status, backend);
+    if (!self || !client)
+        co_return;
+    if (status.inbox)
+        co_await receiveInbox(backend);
+}
+
+QString AppModel::stateLine() const
+{
+    const StatusSnapshot& s = *m_status;
+    QString line = u"state="_s + s.state + u" stage="_s + s.stage.value_or(u"-"_s) + u" port="_s
+        + QString::number(s.port.value_or(-1)) + u" | statusLine=\""_s + statusLine() + u"\" | badge="_s
+        + (s.mock ? u"\""_s + m_strings.t(u"mock_badge"_s) + u"\""_s : u"hidden"_s);
+    if (s.engine)
+        line += u" | engine="_s + *s.engine + u" signedIn="_s
+            + (s.signedIn ? (*s.signedIn ? u"true"_s : u"false"_s) : u"-"_s);
+    return line;
+}
+
+void AppModel::runStatusObservers()
+{
+    m_kp->statusChanged();
+    m_files->statusChanged();
+}
+
+QCoro::Task<void> AppModel::refreshStatusOnce()
+{
+    if (!m_backend || !m_backend->port())
+        co_return;
+    QPointer<AppModel> self(this);
+    std::optional<StatusSnapshot> next;
+    try {
+        next = co_await m_backend->status(m_writingLang, inputIsUnsent());
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!self || statusPinnedForSelftest)
+        co_return;
+    m_status = std::make_unique<StatusSnapshot>(*next);
+    runStatusObservers();
+    emit changed();
+}
+
+// The history, the guide decision and the inbox come with their own screens; the poll already
+// calls them in their places.
+QCoro::Task<void> AppModel::refreshHistory()
+{
+    co_return;
+}
+
+QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
+{
+    Q_UNUSED(status);
+    Q_UNUSED(backend);
+    co_return;
+}
+
+QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
+{
+    Q_UNUSED(backend);
+    co_return;
+}

@@ -1,0 +1,59 @@
+// The end of the process, activation, and the rewrite screen's warm-up.
+#include "model/AppModel.h"
+
+#include "app/NativeLog.h"
+#include "desktop/MainWindow.h"
+#include "engine/Backend.h"
+#include "files/FilesFlow.h"
+#include "platform/KeepAwake.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// How long a spawned engine gets to end after the quit request; a file job may still be writing.
+constexpr double quitWaitSeconds = 3.0;
+constexpr double quitWaitFilesSeconds = 15.0;
+} // namespace
+
+QCoro::Task<void> AppModel::shutdown()
+{
+    const double wait = m_files->busy() || m_files->signOutStoppedRun ? quitWaitFilesSeconds : quitWaitSeconds;
+    if (m_keepAwakeActivity) {
+        m_keepAwakeActivity.reset();
+        NativeLog::write(u"awake: let go"_s);
+    }
+    m_files->keepAwakeActivity.reset();
+    stopPolling();
+    if (!m_backend)
+        co_return;
+    // The client is kept until the process ends, so it outlives these waits.
+    Backend* backend = m_backend.get();
+    co_await backend->sendQuit();
+    co_await backend->waitForSpawnedExit(wait);
+}
+
+void AppModel::appBecameActive(const QDateTime& now)
+{
+    // A stopped job that waits to go on is read again here once stopped jobs are watched.
+    Q_UNUSED(now);
+}
+
+bool AppModel::rewriteScreenShowingNow() const
+{
+    const QMainWindow* window = MainWindow::window();
+    return m_tab == Tab::Rewrite && window && window->isVisible() && !window->isMinimized();
+}
+
+void AppModel::warmForRewriteScreen(const QString& reason)
+{
+    if (!isCloud() || !isSignedIn())
+        return;
+    if (m_working || !m_backend || !rewriteScreenShowing || !rewriteScreenShowing())
+        return;
+    // The warm-up request comes with the model endpoints of the client; until then the screen
+    // warms nothing.
+    Q_UNUSED(reason);
+}

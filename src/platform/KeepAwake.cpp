@@ -1,0 +1,41 @@
+#include "platform/KeepAwake.h"
+
+#include "app/NativeLog.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A local bus call; longer means logind is not answering and the activity goes on without it.
+constexpr int inhibitCallTimeoutMs = 1000;
+} // namespace
+
+KeepAwakeActivity::KeepAwakeActivity(QString reason)
+    : m_reason(std::move(reason))
+{
+}
+
+KeepAwakeActivity::~KeepAwakeActivity() = default;
+
+std::unique_ptr<KeepAwakeActivity> KeepAwakeActivity::begin(const QString& reason)
+{
+    std::unique_ptr<KeepAwakeActivity> activity(new KeepAwakeActivity(reason));
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        NativeLog::write(u"awake: inhibit not taken (no system bus): "_s + reason);
+        return activity;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1"_s,
+                                                       u"org.freedesktop.login1.Manager"_s, u"Inhibit"_s);
+    call << u"idle:sleep"_s << u"KIVO Vavad"_s << reason << u"block"_s;
+    const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, inhibitCallTimeoutMs);
+    if (!reply.isValid() || !reply.value().isValid()) {
+        NativeLog::write(u"awake: inhibit not taken ("_s + reply.error().message() + u"): "_s + reason);
+        return activity;
+    }
+    activity->m_inhibitor = reply.value();
+    return activity;
+}

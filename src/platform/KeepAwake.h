@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDBusUnixFileDescriptor>
+#include <QString>
+
+#include <memory>
+
+// A held keep-awake activity: while it lives, the system neither idles to sleep nor suspends.
+// On Linux it is a logind "idle:sleep" block inhibitor, held by keeping its file descriptor
+// open. Without a system bus (or when logind refuses) the activity still exists, holds nothing,
+// and says so once in the log.
+class KeepAwakeActivity
+{
+public:
+    ~KeepAwakeActivity();
+    KeepAwakeActivity(const KeepAwakeActivity&) = delete;
+    KeepAwakeActivity& operator=(const KeepAwakeActivity&) = delete;
+
+    // Begins an activity with the reason shown to the user by the system. Never fails.
+    static std::unique_ptr<KeepAwakeActivity> begin(const QString& reason);
+
+    const QString& reason() const { return m_reason; }
+    // The system took the inhibit.
+    bool inhibiting() const { return m_inhibitor.isValid(); }
+
+private:
+    explicit KeepAwakeActivity(QString reason);
+
+    QString m_reason;
+    QDBusUnixFileDescriptor m_inhibitor;   // closing it lets go
+};
