@@ -2,6 +2,7 @@
 // mutations and random JSON built from the readers' own keys. Each input must read without a
 // crash and give values within each reader's promises.
 #include "EngineTestSupport.h"
+#include "JsonFuzz.h"
 
 #include "engine/JobResult.h"
 #include "engine/ProfileRef.h"
@@ -16,8 +17,6 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -46,70 +45,6 @@ const char* const keys[] = {
     "done_parts", "parts_total", "resumable", "stop", "wait_min", "i", "head", "reverts", "confirm", "model_ok",
     "stage", "ckpt_date", "port", "mock", "queue", "profile", "profiles", "engine", "account", "signed_in", "lang",
     "styles", "units", "form_switch", "inbox", "kp_use", "files", "files_job", "token_store", "sid", "date",
-};
-
-const char* const numbers[] = {
-    "0", "-0", "1", "-1", "2.0", "1.5", "1e300", "-1e300", "2147483647", "2147483648", "-2147483649",
-    "9223372036854775807", "9223372036854775808", "-9223372036854775808", "18446744073709551616", "4.9e-324",
-};
-
-class Fuzz
-{
-public:
-    explicit Fuzz(unsigned seed) : m_random(seed) {}
-
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-
-    QByteArray mutate(QByteArray bytes)
-    {
-        const int steps = 1 + below(4);
-        for (int s = 0; s < steps; ++s) {
-            const int at = bytes.isEmpty() ? 0 : below(static_cast<int>(bytes.size()));
-            switch (below(5)) {
-            case 0: if (!bytes.isEmpty()) bytes[at] = static_cast<char>(below(256)); break;
-            case 1: bytes.insert(at, static_cast<char>(below(256))); break;
-            case 2: bytes.remove(at, 1 + below(4)); break;
-            case 3: bytes.insert(at, numbers[below(std::size(numbers))]); break;
-            case 4: bytes.insert(at, seeds[below(std::size(seeds))]); break;
-            }
-        }
-        return bytes;
-    }
-
-    QJsonValue value(int depth)
-    {
-        switch (below(depth > 3 ? 6 : 8)) {
-        case 0: return QJsonValue::Null;
-        case 1: return below(2) == 0;
-        case 2: return QJsonDocument::fromJson(QByteArray("[") + numbers[below(std::size(numbers))] + "]").array().at(0);
-        case 3: return below(3) == 0 ? QString() : QString::fromLatin1(keys[below(std::size(keys))]);
-        case 4: return below(2000) - 1000;
-        case 5: return QString(below(3) == 0 ? QChar(0xD800) : QChar(u'x'));
-        case 6: {
-            QJsonArray array;
-            for (int n = below(5); n > 0; --n)
-                array.append(value(depth + 1));
-            return array;
-        }
-        default: {
-            QJsonObject object;
-            for (int n = below(8); n > 0; --n)
-                object.insert(QString::fromLatin1(keys[below(std::size(keys))]), value(depth + 1));
-            return object;
-        }
-        }
-    }
-
-    QString text()
-    {
-        QString s;
-        for (int n = below(12); n > 0; --n)
-            s.append(QChar(static_cast<char16_t>(below(4) == 0 ? 0xD800 + below(0x800) : below(0x3000))));
-        return s;
-    }
-
-private:
-    std::mt19937 m_random;
 };
 
 void readEverything(const QJsonValue& v)
@@ -158,18 +93,18 @@ void readBytes(const QByteArray& bytes)
 
 TEST(ReaderFuzz, MutatedAnswers)
 {
-    Fuzz fuzz(20260922);
+    JsonFuzz fuzz(20260922, seeds, keys);
     for (const char* seed : seeds)
         readBytes(seed);
     for (int n = 0; n < byteMutations; ++n)
-        readBytes(fuzz.mutate(seeds[fuzz.below(std::size(seeds))]));
+        readBytes(fuzz.mutate(fuzz.seed()));
 }
 
 TEST(ReaderFuzz, BuiltAnswers)
 {
-    Fuzz fuzz(7);
+    JsonFuzz fuzz(7, seeds, keys);
     for (int n = 0; n < builtValues; ++n) {
-        const QJsonValue v = fuzz.value(0);
+        const QJsonValue v = fuzz.value();
         readEverything(v);
         // Through the wire form too: what the engine would send for it.
         readBytes(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
@@ -178,7 +113,7 @@ TEST(ReaderFuzz, BuiltAnswers)
 
 TEST(ReaderFuzz, QueryValuesAlwaysEncodeToValidUtf8)
 {
-    Fuzz fuzz(11);
+    JsonFuzz fuzz(11, seeds, keys);
     for (int n = 0; n < queryValues; ++n) {
         const QString raw = fuzz.text();
         const QString encoded = Backend::encodeQueryValue(raw);
