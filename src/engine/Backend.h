@@ -263,6 +263,18 @@ private:
     // A POST whose 200 answer is a whole session (route, import and masking calls).
     QCoro::Task<OnbSession> onbSessionPost(QString path, QJsonObject body, std::chrono::milliseconds timeout);
 
+    // A 200 answer that the reader accepts, as its value; anything else is the answer's refusal
+    // (code 200 when the reader refused it).
+    template <typename T>
+    static T accepted(const EngineAnswer& answer, std::optional<T> (*read)(const QJsonValue&))
+    {
+        if (answer.ok()) {
+            if (std::optional<T> value = read(answer.json.value_or(QJsonValue())))
+                return std::move(*value);
+        }
+        throw refusal(answer);
+    }
+
 public:
 
     // --- Engine process (BackendProcess.cpp) ---------------------------------------------------

@@ -1,0 +1,54 @@
+// History and inbox endpoints. A refusal here is an ordinary answer (an empty page, false,
+// nothing); only the failures before an answer throw.
+#include "engine/Backend.h"
+
+#include "engine/JsonRead.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto historyTimeout = 5s;
+
+} // namespace
+
+QCoro::Task<HistoryPage> Backend::historyPage()
+{
+    const EngineAnswer answer = co_await get(u"/api/history"_s, historyTimeout);
+    HistoryPage page;
+    // The engine sends "items" in every history answer; without it the flags are not believed.
+    const std::optional<QJsonArray> items = JsonRead::list(answer.object, "items"_L1);
+    if (!answer.ok() || !items)
+        co_return page;
+    for (const QJsonValue& element : *items) {
+        if (std::optional<HistoryItem> item = HistoryItem::fromJson(element))
+            page.items.append(std::move(*item));
+    }
+    page.redoPending = JsonRead::flag(answer.object, "redo_pending"_L1).value_or(false);
+    page.accountLoading = JsonRead::flag(answer.object, "account_loading"_L1).value_or(false);
+    co_return page;
+}
+
+QCoro::Task<bool> Backend::clearHistory()
+{
+    const EngineAnswer answer = co_await post(u"/api/history/clear"_s, QJsonObject(), historyTimeout);
+    co_return answer.ok();
+}
+
+QCoro::Task<std::optional<InboxItem>> Backend::takeInbox()
+{
+    const EngineAnswer answer = co_await post(u"/api/inbox/take"_s, QJsonObject(), historyTimeout);
+    if (!answer.ok())
+        co_return std::nullopt;
+    const std::optional<QJsonObject> item = JsonRead::object(answer.object, "item"_L1);
+    if (!item)
+        co_return std::nullopt;
+    const std::optional<QString> text = JsonRead::text(*item, "text"_L1);
+    if (!text || text->isEmpty())
+        co_return std::nullopt;
+    const QString form = JsonRead::text(*item, "form"_L1) == u"keypoints"_s ? u"keypoints"_s : u"draft"_s;
+    co_return InboxItem{*text, form};
+}
