@@ -93,6 +93,7 @@ const QStringList& generalKeys()
         u"tab_onboarding"_s,
         u"menu_check_updates"_s,
         u"menu_licenses"_s,
+        u"menu_file"_s,
         u"licenses_intro"_s,
         u"status_error_signin"_s,
         u"status_error_network"_s,

@@ -1,0 +1,251 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppLanguage.h"
+#include "app/AppPaths.h"
+#include "app/CloseInterceptor.h"
+#include "app/LaunchLines.h"
+#include "app/LaunchPlan.h"
+#include "app/NativeLog.h"
+#include "desktop/AXAccess.h"
+#include "desktop/AXProbe.h"
+#include "desktop/MainWindow.h"
+#include "desktop/ServicesProvider.h"
+#include "desktop/Shortcuts.h"
+#include "desktop/Updates.h"
+#include "files/FilesFlow.h"
+#include "model/AppModel.h"
+#include "model/Confirm.h"
+#include "selfcheck/AccountSelftest.h"
+#include "selfcheck/ComposeSelftest.h"
+#include "selfcheck/HotkeySelftest.h"
+#include "selfcheck/I18nSelftest.h"
+#include "selfcheck/ShotsSelftest.h"
+#include "selfcheck/StandaloneSelftest.h"
+#include "selfcheck/V2Selftest.h"
+#include "selfcheck/V3Selftest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The bundle's localisations: the languages of its "app_strings" catalogues, whatever they are.
+QStringList bundleLocalizations()
+{
+    const auto resources = AppPaths::mainBundle().resourcesDir();
+    if (!resources)
+        return {};
+    QStringList codes;
+    const QStringList files = QDir(*resources).entryList({u"app_strings.*.json"_s}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        const QString code = file.mid(qsizetype(sizeof("app_strings.") - 1)).chopped(qsizetype(sizeof(".json") - 1));
+        if (!code.isEmpty())
+            codes.append(code);
+    }
+    return codes;
+}
+
+void startRun(LaunchPlan::Run run)
+{
+    switch (run) {
+    case LaunchPlan::Run::Hotkey:
+        HotkeySelftest::start();
+        break;
+    case LaunchPlan::Run::V2:
+        V2Selftest::start();
+        break;
+    case LaunchPlan::Run::V3:
+        V3Selftest::start();
+        break;
+    case LaunchPlan::Run::Standalone:
+        StandaloneSelftest::start();
+        break;
+    case LaunchPlan::Run::Shots:
+        ShotsSelftest::start();
+        break;
+    case LaunchPlan::Run::Compose:
+        ComposeSelftest::start();
+        break;
+    }
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent)
+    , askPlainQuit(&AppDelegate::showPlainQuitQuestion)
+    , replyToTerminate([] {
+        NativeLog::flush();
+        QCoreApplication::exit(0);
+    })
+    , windows(&AppDelegate::applicationWindows)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const Boot::Switches& switches = Boot::switches();
+
+    NativeLog::write(LaunchLines::switches(switches.mock, switches.hotkeySelftest, switches.v2Selftest,
+                                           switches.v3Selftest, AppPaths::mainBundle().dir()));
+    NativeLog::write(LaunchLines::appDir(AppPaths::appDir()));
+    NativeLog::write(LaunchLines::supportDir(AppPaths::supportDir(),
+                                             AppPaths::bundledCopyPath(u"app_strings"_s, u"ja"_s).has_value(),
+                                             AppPaths::bundledConfigPath().has_value()));
+    NativeLog::write(AppLanguage::currentResolution().logLine());
+    const QStringList localizations = bundleLocalizations();
+    NativeLog::write(LaunchLines::language(localizations,
+                                           LaunchLines::preferredLocalization(localizations, AppLanguage::systemPreferred()),
+                                           AppPaths::bundledLanguages()));
+    NativeLog::write(LaunchLines::ax(AXAccess::diagnostics()));
+
+    Shortcuts::shared().start();
+    ServicesProvider::shared().install();
+    NativeLog::write(u"service: provider installed, dynamic services updated"_s);
+    Updates::shared().start();
+
+    const LaunchPlan plan = LaunchPlan::of(switches);
+    switch (plan.branch) {
+    case LaunchPlan::Branch::AXProbe:
+        AXProbe::start();
+        return;
+    case LaunchPlan::Branch::I18nSelftest:
+        I18nSelftest::start();
+        return;
+    case LaunchPlan::Branch::AccountSelftest:
+        AccountSelftest::start();
+        return;
+    case LaunchPlan::Branch::NormalStart:
+        break;
+    }
+
+    AppModel& model = AppModel::shared();
+    NativeLog::write(u"start: reading config and copy off the main thread"_s);
+    model.start();
+    NativeLog::write(LaunchLines::windows(windows().size()));
+    attachWhenWindowExists(windowLooks);
+    for (LaunchPlan::Run run : plan.runs)
+        startRun(run);
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    AppModel::shared().appBecameActive(QDateTime::currentDateTime());
+}
+
+void AppDelegate::attachWhenWindowExists(int attemptsLeft)
+{
+    if (attemptsLeft == stillWaitingAt)
+        NativeLog::write(LaunchLines::stillWaiting());
+
+    const QList<QWidget*> all = windows();
+    if (QMainWindow* window = MainWindow::find(all)) {
+        NativeLog::write(LaunchLines::windowFound(LaunchLines::bareClassName(window->metaObject()->className()),
+                                                  window->isVisible(), window->frameGeometry()));
+        m_closeInterceptor = std::make_unique<CloseInterceptor>(window);
+        return;
+    }
+    if (attemptsLeft > 0) {
+        QTimer::singleShot(windowLookIntervalMs, this, [this, attemptsLeft] { attachWhenWindowExists(attemptsLeft - 1); });
+        return;
+    }
+    QList<LaunchLines::WindowEntry> entries;
+    for (const QWidget* w : all)
+        entries.append({LaunchLines::bareClassName(w->metaObject()->className()),
+                        qobject_cast<const QMainWindow*>(w) != nullptr});
+    NativeLog::write(LaunchLines::noWindow(entries));
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    if (m_confirmedQuit) {
+        NativeLog::write(
+            u"quit: asked again while stopping; answered when the first quit ends the app (terminateLater)"_s);
+        return TerminateReply::Later;
+    }
+    AppModel& model = AppModel::shared();
+    // At most one question: a running file job goes before a long rewrite.
+    if (model.files().runs()) {
+        if (!model.askFilesQuit || !model.askFilesQuit()) {
+            NativeLog::write(u"quit: cancelled at the question about the files being rewritten; the job goes on"_s);
+            return TerminateReply::Cancel;
+        }
+    } else if (model.isRunningSplit()) {
+        if (!model.askSplitQuit || !model.askSplitQuit()) {
+            NativeLog::write(u"quit: cancelled at the question about the running long rewrite; it goes on"_s);
+            return TerminateReply::Cancel;
+        }
+    } else if (!askPlainQuit || !askPlainQuit()) {
+        NativeLog::write(u"quit: cancelled at the confirmation"_s);
+        return TerminateReply::Cancel;
+    }
+    m_confirmedQuit = true;
+    NativeLog::write(u"quit: confirmed"_s);
+    startShutdown();
+    return TerminateReply::Later;
+}
+
+void AppDelegate::terminateWithoutAsking(const QString& reason)
+{
+    if (m_confirmedQuit) {
+        NativeLog::write(u"quit: "_s + reason + u" while stopping; the first quit ends the app"_s);
+        return;
+    }
+    m_confirmedQuit = true;
+    NativeLog::write(u"quit: "_s + reason + u", no questions asked; shutting down"_s);
+    startShutdown();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    const QMainWindow* main = MainWindow::find(windows());
+    if (hasVisibleWindows && (!main || main->isVisible()))
+        return true;
+    return !MainWindow::show();
+}
+
+void AppDelegate::startShutdown()
+{
+    // The task is held by the connection until it ends; nothing waits for it here.
+    QCoro::connect(shutdownThenReply(), this, [] {});
+}
+
+QCoro::Task<void> AppDelegate::shutdownThenReply()
+{
+    QPointer<AppDelegate> self(this);
+    co_await AppModel::shared().shutdown();
+    NativeLog::write(u"quit: shutdown complete, terminating"_s);
+    if (self && self->replyToTerminate) {
+        self->replyToTerminate();
+    } else {
+        NativeLog::flush();
+        QCoreApplication::exit(0);
+    }
+}
+
+bool AppDelegate::showPlainQuitQuestion()
+{
+    const auto alert =
+        Confirm::makeAlert(AppModel::shared().strings().t(u"quit_confirm"_s), std::nullopt, AppLanguage::current());
+    return alert->exec() == QMessageBox::Ok;
+}
+
+QList<QWidget*> AppDelegate::applicationWindows()
+{
+    QList<QWidget*> result;
+    const QList<QWidget*> all = QApplication::topLevelWidgets();
+    for (QWidget* w : all) {
+        // Menus, tool tips and the like belong to a widget of their own and are no windows here.
+        if (!w->parentWidget())
+            result.append(w);
+    }
+    return result;
+}

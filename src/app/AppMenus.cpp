@@ -1,0 +1,263 @@
+#include "app/AppMenus.h"
+
+#include "app/NativeLog.h"
+#include "app/Strings.h"
+#include "app/WritingLanguage.h"
+#include "desktop/Licenses.h"
+#include "desktop/Updates.h"
+#include "files/FilesFlow.h"
+#include "model/AppModel.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString writingLangPrefix = u"writing_lang_name_"_s;
+
+// The input forms in menu order, with the copy key of each.
+struct FormEntry
+{
+    QString code;
+    QString key;
+};
+const QList<FormEntry>& forms()
+{
+    static const QList<FormEntry> list = {{u"keypoints"_s, u"input_form_points"_s},
+                                          {u"draft"_s, u"input_form_draft"_s}};
+    return list;
+}
+
+AppMenus::Entry entry(const QString& id, const QString& title, bool enabled = true)
+{
+    AppMenus::Entry e;
+    e.id = id;
+    e.title = title;
+    e.enabled = enabled;
+    return e;
+}
+
+AppMenus::Entry divider(const QString& id)
+{
+    AppMenus::Entry e;
+    e.id = id;
+    e.separator = true;
+    return e;
+}
+
+AppMenus::Entry tick(const QString& id, const QString& title, bool checked)
+{
+    AppMenus::Entry e = entry(id, title);
+    e.checkable = true;
+    e.checked = checked;
+    return e;
+}
+
+bool sameEntries(const QList<AppMenus::Entry>& a, const QList<AppMenus::Entry>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+} // namespace
+
+bool operator==(const AppMenus::Entry& a, const AppMenus::Entry& b)
+{
+    return a.id == b.id && a.title == b.title && a.enabled == b.enabled && a.checkable == b.checkable
+        && a.checked == b.checked && a.separator == b.separator && a.shortcut == b.shortcut
+        && sameEntries(a.children, b.children);
+}
+
+bool operator==(const AppMenus::State& a, const AppMenus::State& b)
+{
+    return a.appMenuTitle == b.appMenuTitle && sameEntries(a.appMenu, b.appMenu) && a.fileMenuTitle == b.fileMenuTitle
+        && sameEntries(a.fileMenu, b.fileMenu);
+}
+
+AppMenus::State AppMenus::stateOf(const Inputs& in, const Strings& strings)
+{
+    State s;
+    s.appMenuTitle = strings.t(u"app_title"_s);
+    QList<Entry>& app = s.appMenu;
+
+    app.append(entry(u"menu_check_updates"_s, strings.t(u"menu_check_updates"_s), in.updaterCanCheck));
+    if (in.licensesAvailable)
+        app.append(entry(u"menu_licenses"_s, strings.t(u"menu_licenses"_s)));
+    app.append(entry(u"menu_onboarding"_s, strings.t(u"menu_onboarding"_s)));
+    if (in.anotherUse != Offer::Hidden)
+        app.append(entry(u"menu_another_use"_s, strings.t(u"menu_another_use"_s), in.anotherUse == Offer::On));
+    app.append(entry(u"menu_ai_connect"_s, strings.t(u"menu_ai_connect"_s)));
+
+    // Neither the writing language nor the input form may change under a running job.
+    const bool choosable = !in.working && !in.filesBusy;
+    if (in.offersWritingLanguage) {
+        Entry menu = entry(u"writing_lang_label"_s, strings.t(u"writing_lang_label"_s), choosable);
+        for (const QString& code : in.writingLangChoices)
+            menu.children.append(tick(writingLangPrefix + code, strings.t(writingLangPrefix + code), code == in.writingLang));
+        app.append(menu);
+    }
+    if (in.offersInputForm) {
+        Entry menu = entry(u"menu_input_form"_s, strings.t(u"menu_input_form"_s), choosable);
+        for (const FormEntry& form : forms())
+            menu.children.append(tick(form.key, strings.t(form.key), form.code == in.inputForm));
+        app.append(menu);
+    }
+
+    if (!in.cloud) {
+        app.append(entry(u"menu_unload"_s, strings.t(u"menu_unload"_s), in.ready));
+    } else {
+        app.append(divider(u"account-divider"_s));
+        app.append(entry(u"account_menu_open_page"_s, strings.t(u"account_menu_open_page"_s)));
+        app.append(entry(u"account_menu_signout"_s, strings.t(u"account_menu_signout"_s), in.signedIn));
+    }
+
+    app.append(divider(u"quit-divider"_s));
+    Entry quit = entry(u"menu_quit"_s, strings.t(u"menu_quit"_s));
+    quit.shortcut = QKeySequence(Qt::CTRL | Qt::Key_Q);
+    app.append(quit);
+
+    s.fileMenuTitle = strings.t(u"menu_file"_s);
+    if (in.filesEnabled) {
+        Entry open = entry(u"files_button"_s, strings.t(u"files_button"_s), in.filesCanStart);
+        open.shortcut = QKeySequence(Qt::CTRL | Qt::Key_O);
+        s.fileMenu.append(open);
+    }
+    return s;
+}
+
+AppMenus::Inputs AppMenus::inputsOf(const AppModel& model)
+{
+    Inputs in;
+    const UpdateController* updater = Updates::shared().controller();
+    in.updaterCanCheck = updater && updater->canCheckForUpdates();
+    in.licensesAvailable = Licenses::isAvailable();
+    in.offersWritingLanguage = model.offersWritingLanguage();
+    in.offersInputForm = model.offersInputForm();
+    in.working = model.working();
+    in.filesBusy = model.files().busy();
+    in.writingLang = model.writingLang();
+    in.writingLangChoices = WritingLanguage::choices(model.writingLang());
+    in.inputForm = model.inputForm();
+    in.cloud = model.isCloud();
+    in.ready = model.isReady();
+    in.signedIn = model.isSignedIn();
+    in.filesEnabled = model.files().enabled();
+    in.filesCanStart = model.files().canStart();
+    return in;
+}
+
+AppMenus::AppMenus(AppModel& model, QMenuBar* bar, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_bar(bar)
+{
+    connect(&m_model, &AppModel::changed, this, &AppMenus::refresh);
+    refresh();
+}
+
+void AppMenus::refresh()
+{
+    const State next = stateOf(inputsOf(m_model), m_model.strings());
+    if (m_built && next == m_state)
+        return;
+    m_state = next;
+    m_built = true;
+    build(m_state);
+}
+
+void AppMenus::build(const State& state)
+{
+    if (!m_bar)
+        return;
+    // The old menus go later: a rebuild may run while one of their actions is being triggered.
+    const QList<QAction*> old = m_bar->actions();
+    for (QAction* action : old) {
+        m_bar->removeAction(action);
+        if (QMenu* menu = action->menu())
+            menu->deleteLater();
+    }
+    QMenu* app = m_bar->addMenu(state.appMenuTitle);
+    app->setObjectName(u"app-menu"_s);
+    fill(app, state.appMenu);
+    // An empty File menu would offer nothing; it is there only with its entry.
+    if (!state.fileMenu.isEmpty()) {
+        QMenu* file = m_bar->addMenu(state.fileMenuTitle);
+        file->setObjectName(u"file-menu"_s);
+        fill(file, state.fileMenu);
+    }
+}
+
+void AppMenus::fill(QMenu* menu, const QList<Entry>& entries)
+{
+    for (const Entry& e : entries) {
+        if (e.separator) {
+            menu->addSeparator()->setObjectName(e.id);
+            continue;
+        }
+        if (!e.children.isEmpty()) {
+            QMenu* sub = menu->addMenu(e.title);
+            sub->setObjectName(e.id);
+            sub->menuAction()->setObjectName(e.id);
+            sub->setEnabled(e.enabled);
+            fill(sub, e.children);
+            continue;
+        }
+        QAction* action = menu->addAction(e.title);
+        action->setObjectName(e.id);
+        action->setEnabled(e.enabled);
+        action->setCheckable(e.checkable);
+        action->setChecked(e.checked);
+        if (!e.shortcut.isEmpty())
+            action->setShortcut(e.shortcut);
+        const QString id = e.id;
+        connect(action, &QAction::triggered, this, [this, id] { perform(id); });
+    }
+}
+
+void AppMenus::perform(const QString& id)
+{
+    if (id == u"menu_check_updates") {
+        UpdateController* updater = Updates::shared().controller();
+        if (!updater) {
+            NativeLog::write(u"updates: check requested but the updater is not running"_s);
+            return;
+        }
+        NativeLog::write(u"updates: manual check"_s);
+        updater->checkForUpdates();
+    } else if (id == u"menu_licenses") {
+        Licenses::shared().show();
+    } else if (id == u"menu_onboarding") {
+        m_model.openOnboarding();
+    } else if (id == u"menu_another_use") {
+        m_model.openAnotherUse();
+    } else if (id == u"menu_ai_connect") {
+        m_model.openAIConnect();
+    } else if (id.startsWith(writingLangPrefix)) {
+        const QString code = id.mid(writingLangPrefix.size());
+        if (code != m_model.writingLang())
+            m_model.setWritingLang(code);
+    } else if (id == u"menu_unload") {
+        m_model.unload();
+    } else if (id == u"account_menu_open_page") {
+        m_model.openAccountPage();
+    } else if (id == u"account_menu_signout") {
+        m_model.signOut();
+    } else if (id == u"menu_quit") {
+        if (requestQuit)
+            requestQuit();
+    } else if (id == u"files_button") {
+        m_model.files().pick();
+    } else {
+        for (const FormEntry& form : forms()) {
+            if (id == form.key && form.code != m_model.inputForm())
+                m_model.setChosenInputForm(form.code);
+        }
+    }
+    // A ticked entry chosen again must stay ticked; the rebuild puts every tick back.
+    m_built = false;
+    refresh();
+}

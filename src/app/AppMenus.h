@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class AppModel;
+class QAction;
+class QMenu;
+class QMenuBar;
+class Strings;
+
+// The application's commands in the main window's menu bar: the application menu (updates,
+// notices, training, AI connection, the writing-language and input-form submenus, unloading,
+// the account entries, quit) and the File menu's open-documents entry. The menus are rebuilt
+// from the model whenever what they show changes, and only then, so an open menu is not
+// disturbed by the model's once-a-second status.
+class AppMenus : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One menu entry as shown; `id` is its copy key and its action's object name.
+    struct Entry
+    {
+        QString id;
+        QString title;
+        bool enabled = true;
+        bool checkable = false;
+        bool checked = false;
+        bool separator = false;
+        QKeySequence shortcut;
+        QList<Entry> children;
+
+        friend bool operator==(const Entry& a, const Entry& b);
+    };
+    struct State
+    {
+        QString appMenuTitle;
+        QList<Entry> appMenu;
+        QString fileMenuTitle;
+        QList<Entry> fileMenu;
+
+        friend bool operator==(const State& a, const State& b);
+    };
+
+    // Whether the training of another use is offered: not at all, shown but off, or on.
+    enum class Offer { Hidden, Off, On };
+
+    // What the menus depend on, read from the model and its neighbours.
+    struct Inputs
+    {
+        bool updaterCanCheck = false;
+        bool licensesAvailable = false;
+        Offer anotherUse = Offer::Hidden;
+        bool offersWritingLanguage = false;
+        bool offersInputForm = false;
+        bool working = false;
+        bool filesBusy = false;
+        QString writingLang;
+        QStringList writingLangChoices;
+        QString inputForm;
+        bool cloud = false;
+        bool ready = false;
+        bool signedIn = false;
+        bool filesEnabled = false;
+        bool filesCanStart = false;
+    };
+
+    static State stateOf(const Inputs& inputs, const Strings& strings);
+    static Inputs inputsOf(const AppModel& model);
+
+    AppMenus(AppModel& model, QMenuBar* bar, QObject* parent = nullptr);
+
+    // Rebuilds the menus when the model's state shows differently than now.
+    void refresh();
+    const State& state() const { return m_state; }
+    QMenuBar* menuBar() const { return m_bar; }
+
+    // Runs the command of an entry, as choosing it does.
+    void perform(const QString& id);
+
+    // The quit entry's request; the application routes it to its quit decision.
+    std::function<void()> requestQuit;
+
+private:
+    void build(const State& state);
+    void fill(QMenu* menu, const QList<Entry>& entries);
+
+    AppModel& m_model;
+    QPointer<QMenuBar> m_bar;
+    State m_state;
+    bool m_built = false;
+};

@@ -1,0 +1,114 @@
+#include "app/KIVOVavadApp.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppLanguage.h"
+#include "app/AppMenus.h"
+#include "app/Typesetting.h"
+#include "desktop/MainWindow.h"
+#include "model/AppModel.h"
+#include "platform/ReopenService.h"
+#include "platform/TerminationSignals.h"
+#include "window/ContentView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLibraryInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QTimer>
+#include <QTranslator>
+
+using namespace Qt::StringLiterals;
+
+KIVOVavadApp::KIVOVavadApp()
+    : m_model(AppModel::shared())
+    , m_delegate(std::make_unique<AppDelegate>())
+{
+    QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+
+    // The toolkit's own buttons ("OK", "Cancel") in the UI language, when the toolkit has it.
+    m_toolkitTranslator = std::make_unique<QTranslator>();
+    if (m_toolkitTranslator->load(QLocale(Typesetting::appTag(AppLanguage::current())), u"qtbase"_s, u"_"_s,
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_toolkitTranslator.get());
+
+    m_window = new QMainWindow;
+    m_window->setObjectName(u"main-window"_s);
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* content = new ContentView(m_model);
+    Typesetting::applyApp(content);
+    m_window->setCentralWidget(content);
+    m_window->resize(defaultWidth, defaultHeight);
+
+    m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());
+    m_menus->requestQuit = [this] { requestQuit(); };
+
+    connect(&m_model, &AppModel::changed, this, &KIVOVavadApp::refreshWindow);
+    refreshWindow();
+
+    // A quit asked of the application from anywhere (the tray, the platform) is a quit request.
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_delegate->applicationDidBecomeActive();
+    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { m_delegate->terminateWithoutAsking(u"the desktop session ends"_s); });
+}
+
+KIVOVavadApp::~KIVOVavadApp()
+{
+    qApp->removeEventFilter(this);
+    m_menus.reset();
+    delete m_window;
+}
+
+void KIVOVavadApp::requestQuit()
+{
+    if (m_delegate->applicationShouldTerminate() == AppDelegate::TerminateReply::Now)
+        QCoreApplication::exit(0);
+}
+
+void KIVOVavadApp::reopen()
+{
+    bool visible = false;
+    const QList<QWidget*> windows = m_delegate->windows();
+    for (const QWidget* w : windows)
+        visible = visible || w->isVisible();
+    // The default handling has nothing to open: the one main window is never destroyed.
+    if (m_delegate->applicationShouldHandleReopen(visible))
+        MainWindow::show();
+}
+
+void KIVOVavadApp::serveReopen(ReopenService* service)
+{
+    connect(service, &ReopenService::reopenRequested, this, &KIVOVavadApp::reopen);
+}
+
+int KIVOVavadApp::run()
+{
+    m_signals = std::make_unique<TerminationSignals>();
+    connect(m_signals.get(), &TerminationSignals::received, this,
+            [this](int signalNumber) { m_delegate->terminateWithoutAsking(TerminationSignals::name(signalNumber)); });
+    m_window->show();
+    QTimer::singleShot(0, m_delegate.get(), &AppDelegate::applicationDidFinishLaunching);
+    const int status = QApplication::exec();
+    m_signals.reset();
+    return status;
+}
+
+bool KIVOVavadApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        requestQuit();
+        return true;
+    }
+    return false;
+}
+
+void KIVOVavadApp::refreshWindow()
+{
+    if (m_window)
+        m_window->setWindowTitle(m_model.strings().t(u"app_title"_s));
+}

@@ -1,0 +1,235 @@
+#include "app/AppDelegate.h"
+#include "app/CloseInterceptor.h"
+
+#include "account/LogTail.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Runs the event loop until the condition holds or the limit passes.
+bool waitUntil(const std::function<bool()>& condition, int limitMs = 10000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A delegate that never shows a real question and never ends the test process.
+struct Fixture
+{
+    Fixture()
+    {
+        delegate.windows = [this] { return windows; };
+        delegate.askPlainQuit = [this] {
+            ++questions;
+            return answer;
+        };
+        delegate.replyToTerminate = [this] { ++replies; };
+    }
+
+    AppDelegate delegate;
+    QList<QWidget*> windows;
+    bool answer = false;
+    int questions = 0;
+    int replies = 0;
+};
+
+TEST(AppDelegateWindowWait, AttachesToTheFirstPlainMainWindowAtTheFirstLook)
+{
+    Fixture f;
+    QWidget plain;
+    QMainWindow panel(nullptr, Qt::Tool);
+    QMainWindow main;
+    main.setGeometry(40, 50, 980, 860);
+    f.windows = {&plain, &panel, &main};
+
+    SignInTesting::LogTail log;
+    f.delegate.attachWhenWindowExists(AppDelegate::windowLooks);
+
+    ASSERT_NE(f.delegate.closeInterceptor(), nullptr);
+    EXPECT_EQ(f.delegate.closeInterceptor()->window(), &main);
+    const QStringList lines = log.take();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(s("window: QMainWindow visible=false frame=QRect("))) << lines[0].toStdString();
+}
+
+TEST(AppDelegateWindowWait, StillWaitingLineComesBeforeTheLookThatFindsTheWindow)
+{
+    Fixture f;
+    QMainWindow main;
+    f.windows = {&main};
+
+    SignInTesting::LogTail log;
+    f.delegate.attachWhenWindowExists(AppDelegate::stillWaitingAt);
+
+    const QStringList lines = log.take();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], s("window: none after 4 s; still waiting (up to 60 s)"));
+    EXPECT_TRUE(lines[1].startsWith(s("window: QMainWindow ")));
+    EXPECT_NE(f.delegate.closeInterceptor(), nullptr);
+}
+
+TEST(AppDelegateWindowWait, WindowThatAppearsLaterIsAttachedOnALaterLook)
+{
+    Fixture f;
+    QMainWindow main;
+    int looks = 0;
+    f.delegate.windows = [&] { return ++looks < 4 ? QList<QWidget*>{} : QList<QWidget*>{&main}; };
+
+    SignInTesting::LogTail log;
+    f.delegate.attachWhenWindowExists(AppDelegate::windowLooks);
+    EXPECT_EQ(f.delegate.closeInterceptor(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return f.delegate.closeInterceptor() != nullptr; }));
+    EXPECT_EQ(looks, 4);
+    EXPECT_FALSE(log.take().contains(s("window: none after 4 s; still waiting (up to 60 s)")));
+}
+
+TEST(AppDelegateWindowWait, NoMainWindowAtTheLastLookListsTheWindowsAndInterceptsNothing)
+{
+    Fixture f;
+    QWidget plain;
+    QMainWindow panel(nullptr, Qt::Tool);
+    f.windows = {&plain, &panel};
+
+    SignInTesting::LogTail log;
+    f.delegate.attachWhenWindowExists(0);
+
+    EXPECT_EQ(f.delegate.closeInterceptor(), nullptr);
+    EXPECT_EQ(log.take(),
+              QStringList{s("window: none after waiting; close button not intercepted [QWidget(vc=false) QMainWindow(vc=true)]")});
+}
+
+TEST(AppDelegateWindowClose, CloseButtonHidesTheWindowAndTheAppStays)
+{
+    Fixture f;
+    auto main = std::make_unique<QMainWindow>();
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMainWindow> alive(main.get());
+    f.windows = {main.get()};
+    f.delegate.attachWhenWindowExists(AppDelegate::windowLooks);
+    main->show();
+
+    SignInTesting::LogTail log;
+    EXPECT_FALSE(main->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(alive);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(log.take(), QStringList{s("window: close button -> hidden, app stays resident")});
+
+    // Other events still reach the window unchanged.
+    main->show();
+    main->setWindowTitle(s("still here"));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), s("still here"));
+}
+
+TEST(AppDelegateReopen, HiddenMainWindowIsShownAndTheReopenIsHandled)
+{
+    Fixture f;
+    QMainWindow main;
+    f.windows = {&main};
+    main.show();
+    main.hide();
+
+    EXPECT_FALSE(f.delegate.applicationShouldHandleReopen(false));
+    EXPECT_TRUE(main.isVisible());
+    // Visible main window: the default handling applies.
+    EXPECT_TRUE(f.delegate.applicationShouldHandleReopen(true));
+    main.hide();
+}
+
+TEST(AppDelegateReopen, HiddenMainWindowBesideAVisiblePanelIsShownToo)
+{
+    Fixture f;
+    QMainWindow main;
+    QMainWindow panel(nullptr, Qt::Tool);
+    f.windows = {&panel, &main};
+    panel.show();
+
+    EXPECT_FALSE(f.delegate.applicationShouldHandleReopen(true));
+    EXPECT_TRUE(main.isVisible());
+    main.hide();
+    panel.hide();
+}
+
+TEST(AppDelegateQuit, CancelledPlainQuestionLeavesTheAppRunning)
+{
+    Fixture f;
+    f.answer = false;
+    SignInTesting::LogTail log;
+
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
+    EXPECT_EQ(f.questions, 1);
+    EXPECT_FALSE(f.delegate.confirmedQuit());
+    EXPECT_EQ(log.take(), QStringList{s("quit: cancelled at the confirmation")});
+
+    // The next request asks again.
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
+    EXPECT_EQ(f.questions, 2);
+    EXPECT_EQ(f.replies, 0);
+}
+
+TEST(AppDelegateQuit, ConfirmedQuitShutsDownThenRepliesOnceAndASecondRequestIsAnsweredLater)
+{
+    Fixture f;
+    f.answer = true;
+    SignInTesting::LogTail log;
+
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+    EXPECT_TRUE(f.delegate.confirmedQuit());
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+    EXPECT_EQ(f.questions, 1);
+
+    ASSERT_TRUE(waitUntil([&] { return f.replies > 0; }));
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+    EXPECT_EQ(f.questions, 1);
+    EXPECT_EQ(f.replies, 1);
+
+    const QString again = s("quit: asked again while stopping; answered when the first quit ends the app (terminateLater)");
+    const QStringList lines = log.take();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.first(), s("quit: confirmed"));
+    EXPECT_EQ(lines.count(again), 2);
+    EXPECT_TRUE(lines.contains(s("quit: shutdown complete, terminating")));
+    EXPECT_LT(lines.indexOf(s("quit: confirmed")), lines.indexOf(s("quit: shutdown complete, terminating")));
+}
+
+TEST(AppDelegateQuit, TerminationWithoutQuestionsStillShutsDownInOrder)
+{
+    Fixture f;
+    f.answer = false;
+    SignInTesting::LogTail log;
+
+    f.delegate.terminateWithoutAsking(s("SIGTERM"));
+    EXPECT_TRUE(f.delegate.confirmedQuit());
+    f.delegate.terminateWithoutAsking(s("SIGINT"));
+    ASSERT_TRUE(waitUntil([&] { return f.replies > 0; }));
+
+    EXPECT_EQ(f.questions, 0);
+    EXPECT_EQ(f.replies, 1);
+    const QStringList lines = log.take();
+    EXPECT_EQ(lines.first(), s("quit: SIGTERM, no questions asked; shutting down"));
+    EXPECT_TRUE(lines.contains(s("quit: SIGINT while stopping; the first quit ends the app")));
+    EXPECT_TRUE(lines.contains(s("quit: shutdown complete, terminating")));
+}
+
+} // namespace

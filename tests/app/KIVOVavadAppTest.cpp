@@ -1,0 +1,71 @@
+#include "app/AppDelegate.h"
+#include "app/AppMenus.h"
+#include "app/CloseInterceptor.h"
+#include "app/KIVOVavadApp.h"
+
+#include "account/LogTail.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+TEST(KIVOVavadApp, OneMainWindowWithTwoTabsAndTheAppMenu)
+{
+    KIVOVavadApp app;
+    QMainWindow* window = app.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(KIVOVavadApp::defaultWidth, KIVOVavadApp::defaultHeight));
+    const auto* tabs = qobject_cast<QTabWidget*>(window->centralWidget());
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(window->menuBar(), app.menus().menuBar());
+    ASSERT_FALSE(window->menuBar()->actions().isEmpty());
+    EXPECT_EQ(window->menuBar()->actions().first()->menu()->objectName(), s("app-menu"));
+}
+
+TEST(KIVOVavadApp, QuitAskedOfTheApplicationGoesThroughTheQuitDecision)
+{
+    KIVOVavadApp app;
+    int questions = 0;
+    app.delegate().askPlainQuit = [&] {
+        ++questions;
+        return false;
+    };
+    SignInTesting::LogTail log;
+
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    app.menus().perform(s("menu_quit"));
+
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(log.take(), (QStringList{s("quit: cancelled at the confirmation"), s("quit: cancelled at the confirmation")}));
+    EXPECT_FALSE(app.delegate().confirmedQuit());
+}
+
+TEST(KIVOVavadApp, ClosedWindowComesBackOnReopen)
+{
+    KIVOVavadApp app;
+    QMainWindow* window = app.window();
+    window->show();
+    app.delegate().attachWhenWindowExists(AppDelegate::windowLooks);
+    ASSERT_NE(app.delegate().closeInterceptor(), nullptr);
+    ASSERT_EQ(app.delegate().closeInterceptor()->window(), window);
+
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    app.reopen();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.window(), window);
+}
+
+} // namespace

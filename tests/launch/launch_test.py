@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Runs the real application once, offscreen, with temporary folders; checks its launch lines on
+standard error and in native.log, ends it with SIGTERM and checks the orderly shutdown."""
+
+import os
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+START_LIMIT_S = 30
+EXIT_LIMIT_S = 40
+STAMP = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] ")
+START_LINE = "start: reading config and copy off the main thread"
+
+
+def message(line):
+    return STAMP.sub("", line, count=1)
+
+
+def log_lines(lines):
+    """The log's lines among other output (the toolkit writes its own warnings to stderr)."""
+    return [STAMP.sub("", line, count=1) for line in lines if STAMP.match(line)]
+
+
+def read_until(stream, wanted, limit_s):
+    """Lines of the stream up to and with the wanted one, or all read before the limit."""
+    lines, pending = [], b""
+    deadline = time.monotonic() + limit_s
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([stream], [], [], 0.2)
+        if not ready:
+            continue
+        chunk = os.read(stream.fileno(), 65536)
+        if not chunk:
+            break
+        pending += chunk
+        while b"\n" in pending:
+            raw, pending = pending.split(b"\n", 1)
+            lines.append(raw.decode("utf-8", "replace"))
+            if message(lines[-1]) == wanted:
+                return lines, True
+    return lines, False
+
+
+def group_alive(pgid):
+    try:
+        os.killpg(pgid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
+def expect_in_order(lines, patterns, where):
+    """Each pattern matches a whole line, each after the one before."""
+    at = 0
+    for pattern in patterns:
+        regex = re.compile(pattern)
+        while at < len(lines) and not regex.fullmatch(lines[at]):
+            at += 1
+        if at == len(lines):
+            raise AssertionError(f"{where}: no line matching {pattern!r} in order; lines:\n" + "\n".join(lines))
+        at += 1
+
+
+def main():
+    exe, bundle = sys.argv[1], os.path.normpath(sys.argv[2])
+    app_dir = os.path.dirname(bundle)
+    with tempfile.TemporaryDirectory() as root:
+        folders = {name: os.path.join(root, name) for name in ("home", "config", "data", "cache", "support", "runtime")}
+        for path in folders.values():
+            os.makedirs(path, mode=0o700)
+        env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES"):
+            env.pop(name, None)
+        env.update({
+            "HOME": folders["home"], "XDG_CONFIG_HOME": folders["config"], "XDG_DATA_HOME": folders["data"],
+            "XDG_CACHE_HOME": folders["cache"], "XDG_RUNTIME_DIR": folders["runtime"], "KIVO_VAVAD_SUPPORT_DIR": folders["support"],
+            "QT_QPA_PLATFORM": "offscreen", "LANG": "en_US.UTF-8", "LANGUAGE": "en_US",
+            # A bus that is not there: this run must not meet any other copy of the application.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(root, "no-bus"),
+        })
+        proc = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                env=env, start_new_session=True)
+        pgid = proc.pid
+        leftover = False
+        try:
+            before, started = read_until(proc.stderr, START_LINE, START_LIMIT_S)
+            if not started:
+                raise AssertionError("no start line within the limit; stderr:\n" + "\n".join(before))
+            os.kill(proc.pid, signal.SIGTERM)
+            try:
+                rest = proc.stderr.read().decode("utf-8", "replace").splitlines()
+                status = proc.wait(timeout=EXIT_LIMIT_S)
+            except subprocess.TimeoutExpired:
+                raise AssertionError("the application did not end after SIGTERM")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            if group_alive(pgid):
+                leftover = True
+                os.killpg(pgid, signal.SIGKILL)
+        stderr_lines = log_lines(before + rest)
+
+        launch = [
+            re.escape("launch: mock=false hotkeySelftest=false v2Selftest=false v3Selftest=false bundle=" + bundle),
+            re.escape("launch: appDir=" + app_dir),
+            re.escape("launch: supportDir=" + folders["support"] + " bundledCopy=true bundledConfig=true"),
+            r"language: resolved=\S+ rule=\S+ tag=\S+ preferred=\[.*\]",
+            r"language: bundleLocalizations=en ja preferredLocalization=(en|ja) copyBundled=\[ja en\]",
+            re.escape("launch: ax trusted=false canPostEvents=false front=- heldModifiers="),
+        ]
+        after = [
+            re.escape("service: provider installed, dynamic services updated"),
+            re.escape(START_LINE),
+            re.escape("launch: windows=1"),
+            r"window: QMainWindow visible=true frame=QRect\(-?\d+,-?\d+ \d+x\d+\)",
+        ]
+        quit_lines = [
+            re.escape("quit: SIGTERM, no questions asked; shutting down"),
+            re.escape("quit: shutdown complete, terminating"),
+        ]
+        with open(os.path.join(folders["support"], "native.log"), encoding="utf-8") as log:
+            file_lines = log_lines(line.rstrip("\n") for line in log)
+
+        for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
+            # The launch lines are the first record of every run, exactly and in order.
+            for index, pattern in enumerate(launch):
+                if index >= len(lines) or not re.fullmatch(pattern, lines[index]):
+                    raise AssertionError(f"{where}: line {index + 1} does not match {pattern!r}; lines:\n"
+                                         + "\n".join(lines))
+            expect_in_order(lines[len(launch):], after + quit_lines, where)
+            if any(line.startswith("quit: cancelled") for line in lines):
+                raise AssertionError(f"{where}: a signal must not ask")
+        if status != 0:
+            raise AssertionError(f"exit status {status} after SIGTERM")
+        if leftover:
+            raise AssertionError("a process of the application was still running after it ended")
+    print("launch test passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as failure:
+        print("FAIL:", failure, file=sys.stderr)
+        sys.exit(1)
