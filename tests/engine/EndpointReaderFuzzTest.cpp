@@ -16,13 +16,14 @@
 #include "files/FilesJob.h"
 #include "files/FilesPlan.h"
 
+#include "engine/JsonFuzz.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -65,70 +66,8 @@ const char* const keys[] = {
     "current_use", "labels", "fields", "label", "multi", "hint", "example", "text", "lines", "blocks", "values",
     "owner", "enabled", "exts", "max_files", "path", "ext", "presses", "unchanged", "write_paragraphs",
     "pdf_cut_pages", "total_chars", "total_presses", "total_files", "done_files", "piece", "part", "out_path",
-};
-
-const char* const scalars[] = {
-    "0", "-1", "1", "2.0", "1.5", "1e300", "-9223372036854775808", "9223372036854775808", "true", "false", "null",
-    "\"\"", "\"upload\"", "\"failed\"", "\"company\"", "\"keypoints\"", "\"en\"", "\"/x/a.docx\"", "\".PDF\"",
-};
-
-class Fuzz
-{
-public:
-    explicit Fuzz(unsigned seed) : m_random(seed) {}
-
-    int below(size_t n) { return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(m_random); }
-
-    QByteArray mutate(QByteArray bytes)
-    {
-        for (int step = 1 + below(4); step > 0; --step) {
-            const int at = bytes.isEmpty() ? 0 : below(static_cast<size_t>(bytes.size()));
-            switch (below(4)) {
-            case 0:
-                if (!bytes.isEmpty())
-                    bytes[at] = static_cast<char>(below(256));
-                break;
-            case 1:
-                bytes.remove(at, 1 + below(8));
-                break;
-            case 2:
-                bytes.insert(at, scalars[below(std::size(scalars))]);
-                break;
-            default:
-                bytes.insert(at, seeds[below(std::size(seeds))]);
-                break;
-            }
-        }
-        return bytes;
-    }
-
-    QJsonValue value(int depth)
-    {
-        const int kind = below(depth > 3 ? 2 : 4);
-        if (kind == 0)
-            return scalar();
-        if (kind == 1)
-            return QString::fromLatin1(keys[below(std::size(keys))]);
-        if (kind == 2) {
-            QJsonArray array;
-            for (int n = below(5); n > 0; --n)
-                array.append(value(depth + 1));
-            return array;
-        }
-        QJsonObject object;
-        for (int n = below(10); n > 0; --n)
-            object.insert(QString::fromLatin1(keys[below(std::size(keys))]), value(depth + 1));
-        return object;
-    }
-
-private:
-    QJsonValue scalar()
-    {
-        const QByteArray text = QByteArray("[") + scalars[below(std::size(scalars))] + "]";
-        return QJsonDocument::fromJson(text).array().at(0);
-    }
-
-    std::mt19937 m_random;
+    // Values the readers compare against, so that built strings meet them too.
+    "upload", "write", "failed", "company", "keypoints", "en", "ja", "/x/a.docx", ".PDF", "partial", "saved",
 };
 
 bool isLang(const QString& s)
@@ -233,16 +172,16 @@ void readBytes(const QByteArray& bytes)
 
 TEST(EndpointReaderFuzz, MutatedAnswers)
 {
-    Fuzz fuzz(20261216);
+    JsonFuzz fuzz(20261216, seeds, keys);
     for (const char* seed : seeds)
         readBytes(seed);
     for (int n = 0; n < mutatedAnswers; ++n)
-        readBytes(fuzz.mutate(seeds[fuzz.below(std::size(seeds))]));
+        readBytes(fuzz.mutate(fuzz.seed()));
 }
 
 TEST(EndpointReaderFuzz, BuiltAnswers)
 {
-    Fuzz fuzz(5);
+    JsonFuzz fuzz(5, seeds, keys);
     for (int n = 0; n < builtAnswers; ++n) {
         const QJsonValue v = fuzz.value(0);
         readEverything(v);
