@@ -6,8 +6,9 @@
 // summary, so a run never passes without having checked anything.
 namespace NotBuiltYet {
 
-// Logs prefix + "FAIL not built yet" and prefix + "FAIL (1)", drains the log and ends the
-// event loop with status 1. Runs from the event loop, as every run's end does.
+// Logs prefix + "FAIL not built yet" and prefix + "FAIL (1)", stops the engine this process may
+// have started, drains the log and ends the event loop with status 1. Runs from the event loop,
+// as every run's end does.
 void finishRun(const QString& prefix);
 
 } // namespace NotBuiltYet

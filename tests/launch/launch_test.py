@@ -2,10 +2,13 @@
 """Runs the real application once, offscreen, with temporary folders; checks its launch lines on
 standard error and in native.log, ends it with SIGTERM and checks the orderly shutdown."""
 
+import json
 import os
 import re
 import select
+import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -66,10 +69,30 @@ def expect_in_order(lines, patterns, where):
         at += 1
 
 
+def link_or_copy(source, target):
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
 def main():
-    exe, bundle = sys.argv[1], os.path.normpath(sys.argv[2])
-    app_dir = os.path.dirname(bundle)
+    built = os.path.normpath(sys.argv[2])
     with tempfile.TemporaryDirectory() as root:
+        # A copy of the bundle beside settings of its own, so that the run never looks for an
+        # engine on the usual ports, where another program's engine may answer.
+        app_dir = os.path.join(root, "app")
+        bundle = os.path.join(app_dir, os.path.basename(built))
+        shutil.copytree(built, bundle, copy_function=link_or_copy, ignore=shutil.ignore_patterns("config.json"))
+        exe = os.path.join(bundle, "bin", os.path.basename(sys.argv[1]))
+        with open(os.path.join(app_dir, "config.json"), "w", encoding="utf-8") as config:
+            json.dump({"port_start": free_port()}, config)
         folders = {name: os.path.join(root, name) for name in ("home", "config", "data", "cache", "support", "runtime")}
         for path in folders.values():
             os.makedirs(path, mode=0o700)
