@@ -30,7 +30,8 @@ def log_lines(lines):
 
 
 def read_until(stream, wanted, limit_s):
-    """Lines of the stream up to and with the wanted one, or all read before the limit."""
+    """The lines of the stream up to and with the wanted one, whether it came before the limit,
+    and what was read past it."""
     lines, pending = [], b""
     deadline = time.monotonic() + limit_s
     while time.monotonic() < deadline:
@@ -45,8 +46,8 @@ def read_until(stream, wanted, limit_s):
             raw, pending = pending.split(b"\n", 1)
             lines.append(raw.decode("utf-8", "replace"))
             if message(lines[-1]) == wanted:
-                return lines, True
-    return lines, False
+                return lines, True, pending
+    return lines, False, pending
 
 
 def group_alive(pgid):
@@ -111,12 +112,12 @@ def main():
         pgid = proc.pid
         leftover = False
         try:
-            before, started = read_until(proc.stderr, START_LINE, START_LIMIT_S)
+            before, started, past = read_until(proc.stderr, START_LINE, START_LIMIT_S)
             if not started:
                 raise AssertionError("no start line within the limit; stderr:\n" + "\n".join(before))
             os.kill(proc.pid, signal.SIGTERM)
             try:
-                rest = proc.stderr.read().decode("utf-8", "replace").splitlines()
+                rest = (past + proc.stderr.read()).decode("utf-8", "replace").splitlines()
                 status = proc.wait(timeout=EXIT_LIMIT_S)
             except subprocess.TimeoutExpired:
                 raise AssertionError("the application did not end after SIGTERM")
