@@ -147,8 +147,7 @@ private:
 
     QCoro::Task<void> connectThenPoll(Backend* backend);
     void startPolling(Backend* backend);
-    static QCoro::Task<void> pollLoop(QPointer<AppModel> model, QPointer<Backend> backend,
-                                      std::shared_ptr<TaskHandle> handle);
+    void runPollPass(QPointer<Backend> backend, std::shared_ptr<TaskHandle> handle);
     QCoro::Task<void> pollOnce(Backend* backend);
     void stopPolling();
     void cancelPoll();

@@ -12,6 +12,7 @@
 #include "window/KeypointFieldsModel.h"
 
 #include <QPointer>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -67,18 +68,17 @@ void AppModel::startPolling(Backend* backend)
     if (m_pollTask)
         m_pollTask->cancel();
     m_pollTask = std::make_shared<TaskHandle>();
-    pollLoop(this, backend, m_pollTask);
+    runPollPass(backend, m_pollTask);
 }
 
-QCoro::Task<void> AppModel::pollLoop(QPointer<AppModel> model, QPointer<Backend> backend,
-                                     std::shared_ptr<TaskHandle> handle)
+void AppModel::runPollPass(QPointer<Backend> backend, std::shared_ptr<TaskHandle> handle)
 {
+    if (handle->cancelled() || !backend)
+        return;
     // Each pass starts a second after the previous one ended, so passes never overlap.
-    while (!handle->cancelled() && model && backend) {
-        co_await model->pollOnce(backend.data());
-        if (!co_await TaskHandle::sleep(handle, pollInterval))
-            break;
-    }
+    QCoro::connect(pollOnce(backend.data()), this, [this, backend, handle] {
+        QTimer::singleShot(pollInterval, this, [this, backend, handle] { runPollPass(backend, handle); });
+    });
 }
 
 bool AppModel::polling() const

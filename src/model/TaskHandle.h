@@ -1,28 +1,13 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QObject>
-
-#include <chrono>
-#include <memory>
-
-// The handle of a long-running coroutine (a poll): a cancel flag and a sleep that cancelling
-// ends at once. A coroutine cannot be stopped from outside, so it holds its handle by shared
-// pointer and checks `cancelled()` after every co_await.
-class TaskHandle : public QObject
+// The handle of a long-running task (a poll). A coroutine cannot be stopped from outside, so the
+// task holds its handle and checks `cancelled()` before each step; a cancelled task starts no
+// further step.
+class TaskHandle
 {
-    Q_OBJECT
 public:
-    TaskHandle() = default;
-
-    void cancel();
+    void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled; }
-
-    // Sleeps for `duration`; answers false when the handle was or got cancelled.
-    static QCoro::Task<bool> sleep(std::shared_ptr<TaskHandle> handle, std::chrono::milliseconds duration);
-
-signals:
-    void cancelRequested();
 
 private:
     bool m_cancelled = false;

@@ -1,0 +1,410 @@
+#include "engine/Backend.h"
+
+#include "engine/APIError.h"
+#include "engine/StubRegistry.h"
+#include "support/EngineFixture.h"
+#include "support/LogTail.h"
+#include "support/TestSupport.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using TestSupport::runTask;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A development layout whose "interpreter" is the shell and whose script is `body`.
+ServerLayout shellLayout(const QString& root, const QByteArray& body)
+{
+    ServerLayout layout;
+    layout.kind = ServerLayout::Kind::Development;
+    layout.python = u"/bin/sh"_s;
+    layout.script = QDir(root).filePath(u"server.sh"_s);
+    layout.workingDir = root;
+    layout.stateDir = QDir(root).filePath(u"state"_s);
+    writeFile(layout.script, body);
+    return layout;
+}
+
+// Finds the engine's port by asking again every 100 ms, for at most 15 s.
+QCoro::Task<std::optional<int>> waitForPort(Backend* backend)
+{
+    for (int i = 0; i < 150; ++i) {
+        if (std::optional<int> port = co_await backend->findRunning())
+            co_return port;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> waitForExit(Backend* backend)
+{
+    for (int i = 0; i < 150 && backend->childRunning(); ++i)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    co_return !backend->childRunning();
+}
+
+StubResponse statusAnswer(std::optional<QString> engine, std::optional<QString> tokenStore)
+{
+    QJsonObject status{{u"model_ok"_s, true}, {u"state"_s, u"ready"_s}};
+    if (engine)
+        status.insert(u"engine"_s, *engine);
+    if (tokenStore)
+        status.insert(u"token_store"_s, *tokenStore);
+    return StubResponse::json(200, status);
+}
+
+// Stub ports far from any engine; each test takes its own block of a sweep's width.
+int g_nextStubBase = 47000;
+int stubBase()
+{
+    g_nextStubBase += Backend::sweepWidth;
+    return g_nextStubBase;
+}
+
+class StubPorts
+{
+public:
+    ~StubPorts()
+    {
+        for (int port : m_ports)
+            StubRegistry::shared().remove(port);
+    }
+    void install(int port, StubRegistry::Answer answer)
+    {
+        StubRegistry::shared().install(port, std::move(answer));
+        m_ports << port;
+    }
+
+private:
+    QList<int> m_ports;
+};
+
+AppConfig sweepConfig(int first)
+{
+    AppConfig config;
+    config.portStart = first;
+    return config;
+}
+
+ServerLayout noEngineLayout(const QString& root)
+{
+    return shellLayout(root, "exit 0\n");
+}
+
+} // namespace
+
+TEST(BackendPortFile, ReadsOnlyAPortInRange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"server-1.port"_s);
+    const struct
+    {
+        QByteArray content;
+        std::optional<int> port;
+    } cases[] = {
+        {"8899\n", 8899}, {"  1024 \r\n", 1024}, {"65535", 65535}, {"80", std::nullopt},
+        {"65536", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"88 99", std::nullopt},
+        {"+8899", std::nullopt}, {"8899\xff", std::nullopt}, {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, c.content);
+        EXPECT_EQ(Backend::readPortFile(path), c.port) << c.content.constData();
+    }
+    EXPECT_EQ(Backend::readPortFile(dir.filePath(u"missing.port"_s)), std::nullopt);
+}
+
+TEST(BackendChoose, LowestAcceptablePortWhateverTheOrder)
+{
+    using F = Backend::Found;
+    const std::optional<QString> none;
+    const struct
+    {
+        QList<F> found;
+        bool testBuild;
+        bool mock;
+        std::optional<int> port;
+    } cases[] = {
+        {{F{8902, none, none}, F{8900, none, none}}, true, false, 8900},
+        {{F{8900, u"keychain"_s, u"cloud"_s}, F{8903, u"file"_s, u"cloud"_s}}, true, false, 8903},
+        {{F{8900, u"keychain"_s, u"cloud"_s}}, true, false, std::nullopt},
+        {{F{8900, u"keychain"_s, u"cloud"_s}}, false, false, 8900},
+        {{F{8900, none, u"cloud"_s}}, true, false, std::nullopt},
+        {{F{8900, none, u"cloud"_s}}, true, true, 8900},
+        {{F{8901, u"test"_s, u"cloud"_s}, F{8900, u"keychain"_s, u"local"_s}}, true, false, 8900},
+        {{}, false, false, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Backend::choose(c.found, c.testBuild, c.mock), c.port);
+}
+
+TEST(BackendProbe, OnlyAStatusWithModelOkIsAnEngine)
+{
+    StubPorts stubs;
+    const int base = stubBase();
+    stubs.install(base, [](const StubRequest&) { return statusAnswer(u"cloud"_s, u"file"_s); });
+    stubs.install(base + 1, [](const StubRequest&) { return StubResponse::json(200, {{u"state"_s, u"ready"_s}}); });
+    stubs.install(base + 2, [](const StubRequest&) { return StubResponse{200, {}, "<html>hello</html>"}; });
+    stubs.install(base + 3, [](const StubRequest&) { return StubResponse::json(500, {{u"model_ok"_s, true}}); });
+
+    const auto found = runTask(Backend::probe(base, std::nullopt));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, (Backend::Found{base, u"file"_s, u"cloud"_s}));
+    const QList<StubRequest> sent = StubRegistry::shared().requests(base);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].path, u"/api/status"_s);
+    EXPECT_TRUE(sent[0].rawQuery.isEmpty());
+    EXPECT_FALSE(sent[0].hasHeader("X-KIVO-Vavad-Key"));
+    EXPECT_EQ(sent[0].timeoutMs, 1000);
+
+    for (int port : {base + 1, base + 2, base + 3}) {
+        const auto other = runTask(Backend::probe(port, std::nullopt));
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ(*other, std::nullopt) << port;
+    }
+
+    // A keyed client never probes.
+    StubRegistry::shared().clearRequests(base);
+    const auto keyed = runTask(Backend::probe(base, u"k"_s));
+    ASSERT_TRUE(keyed.has_value());
+    EXPECT_EQ(*keyed, std::nullopt);
+    EXPECT_TRUE(StubRegistry::shared().requests(base).isEmpty());
+}
+
+TEST(BackendSweep, TakesTheLowestAnsweringPort)
+{
+    QTemporaryDir dir;
+    StubPorts stubs;
+    const int first = stubBase();
+    stubs.install(first + 3, [](const StubRequest&) { return statusAnswer(std::nullopt, std::nullopt); });
+    stubs.install(first + 1, [](const StubRequest&) {
+        QThread::msleep(200);   // answers later than first + 3
+        return statusAnswer(std::nullopt, std::nullopt);
+    });
+    Backend backend(sweepConfig(first), false, noEngineLayout(dir.path()));
+    const auto port = runTask(backend.findRunning());
+    ASSERT_TRUE(port.has_value());
+    EXPECT_EQ(*port, first + 1);
+    EXPECT_FALSE(backend.refusedSome());
+}
+
+TEST(BackendSweep, PassesOverACloudEngineThatMayKeepTheSignInOnce)
+{
+    QTemporaryDir dir;
+    StubPorts stubs;
+    const int first = stubBase();
+    stubs.install(first + 2, [](const StubRequest&) { return statusAnswer(u"cloud"_s, u"keychain"_s); });
+    Backend backend(sweepConfig(first), false, shellLayout(dir.path(), "exit 0\n"));
+    LogTail log;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto port = runTask(backend.findRunning());
+        ASSERT_TRUE(port.has_value());
+        EXPECT_EQ(*port, std::nullopt);
+    }
+    EXPECT_TRUE(backend.refusedSome());
+    const QStringList sweep = log.starting(u"sweep: "_s);
+    ASSERT_EQ(sweep.size(), 1);
+    EXPECT_EQ(sweep[0], u"sweep: not using the server on port "_s + QString::number(first + 2)
+                            + u" (engine=cloud, token_store=keychain): it may keep the person's sign-in; this test build "
+                              u"starts its own, with a state folder of its own"_s);
+
+    // The next development engine keeps a state folder of its own.
+    backend.spawn();
+    EXPECT_EQ(log.starting(u"spawn: a server was passed over"_s).size(), 1);
+    EXPECT_TRUE(runTask(waitForExit(&backend)).value_or(false));
+}
+
+TEST(BackendSweep, ACloudEngineWithoutTokenStoreIsTakenOnlyInMockRuns)
+{
+    QTemporaryDir dir;
+    StubPorts stubs;
+    const int first = stubBase();
+    stubs.install(first, [](const StubRequest&) { return statusAnswer(u"cloud"_s, std::nullopt); });
+    {
+        Backend backend(sweepConfig(first), false, noEngineLayout(dir.path()));
+        LogTail log;
+        EXPECT_EQ(runTask(backend.findRunning()).value_or(0), std::nullopt);
+        const QStringList sweep = log.starting(u"sweep: "_s);
+        ASSERT_EQ(sweep.size(), 1);
+        EXPECT_TRUE(sweep[0].contains(u"token_store=absent)"_s)) << sweep[0].toStdString();
+    }
+    // A mock run sweeps from its mock port; put the mock port on the stub.
+    ServerLayout layout = noEngineLayout(dir.path());
+    Backend mock(sweepConfig(first - 100), true, layout);
+    if (mock.resolvedMockPort() != Backend::defaultMockPort)
+        GTEST_SKIP() << "a --port override is in this process's arguments";
+    // Every port of the mock sweep is a stub, so no engine of a parallel run can answer.
+    stubs.install(Backend::defaultMockPort, [](const StubRequest&) { return statusAnswer(u"cloud"_s, std::nullopt); });
+    for (int port = Backend::defaultMockPort + 1; port < Backend::defaultMockPort + Backend::sweepWidth; ++port)
+        stubs.install(port, [](const StubRequest&) { return StubResponse::json(404, {}); });
+    EXPECT_EQ(runTask(mock.findRunning()).value_or(0), Backend::defaultMockPort);
+}
+
+TEST(BackendSpawn, RefusesWithoutInterpreterOrScriptBeforeTouchingTheDisk)
+{
+    QTemporaryDir dir;
+    ServerLayout noPython = shellLayout(dir.path(), "exit 0\n");
+    noPython.python = dir.filePath(u"nothing/python"_s);
+    ServerLayout noScript = shellLayout(dir.path(), "exit 0\n");
+    noScript.script = dir.filePath(u"missing/server.py"_s);
+
+    const struct
+    {
+        ServerLayout layout;
+        QString line;
+    } cases[] = {
+        {noPython, u"spawn: python not executable at "_s + noPython.python + u" (layout=development)"_s},
+        {noScript, u"spawn: server.py missing at "_s + noScript.script + u" (layout=development)"_s},
+    };
+    for (const auto& c : cases) {
+        Backend backend(AppConfig(), false, c.layout);
+        LogTail log;
+        try {
+            backend.spawn();
+            ADD_FAILURE() << "spawn went ahead";
+        } catch (const APIError& error) {
+            EXPECT_EQ(error.key, u"status_error_model_missing"_s);
+            EXPECT_EQ(error.code, 0);
+        }
+        EXPECT_EQ(log.starting(u"spawn: "_s), QStringList{c.line});
+        EXPECT_EQ(backend.process(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(c.layout.stateDir));
+    }
+}
+
+TEST(BackendSpawn, AppendsToServerOutAndLogsTheLaunch)
+{
+    QTemporaryDir dir;
+    const ServerLayout layout = shellLayout(dir.path(), "echo out-line; echo err-line 1>&2\n");
+    writeFile(QDir(layout.stateDir).filePath(u"server.out"_s), "earlier run\n");
+    Backend backend(AppConfig(), false, layout);
+    LogTail log;
+    backend.spawn();
+    ASSERT_NE(backend.process(), nullptr);
+    EXPECT_EQ(backend.port(), std::nullopt);
+    ASSERT_TRUE(runTask(waitForExit(&backend)).value_or(false));
+
+    const QByteArray out = readFile(backend.serverOutPath());
+    EXPECT_TRUE(out.startsWith("earlier run\n")) << out.constData();
+    EXPECT_TRUE(out.contains("out-line\n"));
+    EXPECT_TRUE(out.contains("err-line\n"));
+
+    const QStringList lines = log.starting(u"spawn: "_s);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(u"spawn: pid="_s));
+    EXPECT_TRUE(lines[0].endsWith(u" layout=development python=/bin/sh args="_s + layout.script)) << lines[0].toStdString();
+    // Tests are a test build: the engine gets the test keychain service.
+    EXPECT_EQ(lines[1], u"spawn: KIVO_KEYCHAIN_SERVICE=rariz.kivo.vavad.api.test"_s);
+}
+
+TEST(BackendLifecycle, AdoptForgetQuitAndWaitWithoutAnEngine)
+{
+    QTemporaryDir dir;
+    Backend backend(AppConfig(), false, noEngineLayout(dir.path()));
+    LogTail log;
+    backend.adopt(9123);
+    EXPECT_TRUE(runTask(backend.waitForSpawnedExit(3.0)));
+    EXPECT_EQ(log.lines(), (QStringList{u"attached to port 9123 (spawned=false)"_s,
+                                        u"quit: nothing was spawned by this app"_s}));
+
+    Backend detached(AppConfig(), false, noEngineLayout(dir.path()));
+    LogTail quiet;
+    EXPECT_TRUE(runTask(detached.sendQuit()));
+    EXPECT_TRUE(quiet.lines().isEmpty());
+}
+
+TEST(BackendLifecycle, TerminatesAChildThatOutlivesTheWait)
+{
+    QTemporaryDir dir;
+    // Ignores the quit request (there is no port) but not the termination signal.
+    Backend backend(AppConfig(), false, shellLayout(dir.path(), "exec sleep 30\n"));
+    backend.spawn();
+    LogTail log;
+    EXPECT_TRUE(runTask(backend.waitForSpawnedExit(0.2)));
+    const QStringList lines = log.starting(u"quit: "_s);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(u"quit: pid "_s));
+    EXPECT_TRUE(lines[0].endsWith(u" still up after 0.2s -> terminate()"_s)) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], u"quit: spawned server running=false"_s);
+    EXPECT_NE(backend.process(), nullptr);
+}
+
+TEST(BackendEmbedded, FindsItsChildByThePortFileAndForgetsItWhenItDies)
+{
+    QTemporaryDir dir;
+    const AppConfig config = EngineFixture::embeddedConfig(dir.path());
+    const ServerLayout layout = EngineFixture::embeddedLayout(dir.path(), config);
+    ASSERT_EQ(layout.kind, ServerLayout::Kind::Embedded);
+    Backend backend(config, false, layout);
+    ASSERT_TRUE(backend.authKey().has_value());
+
+    EXPECT_EQ(runTask(backend.findRunning()).value_or(0), std::nullopt);   // no child yet
+    backend.spawn();
+    const std::optional<int> port = runTask(waitForPort(&backend)).value_or(std::nullopt);
+    ASSERT_TRUE(port.has_value());
+    backend.adopt(*port);
+    const auto status = runTask(backend.status(u"ja"_s, false));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->modelOK);
+
+    LogTail log;
+    backend.process()->kill();
+    ASSERT_TRUE(runTask(waitForExit(&backend)).value_or(false));
+    // The port file may still be there; a dead child's file is never read.
+    EXPECT_EQ(runTask(backend.findRunning()).value_or(0), std::nullopt);
+    backend.forgetDeadChild();
+    EXPECT_EQ(backend.port(), std::nullopt);
+    EXPECT_EQ(backend.process(), nullptr);
+    EXPECT_EQ(backend.serverGeneration(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(*layout.portFile));
+    const QStringList lines = log.starting(u"server: "_s);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(u"server: child pid="_s));
+    EXPECT_TRUE(lines[0].endsWith(u"); forgetting port "_s + QString::number(*port))) << lines[0].toStdString();
+}
+
+TEST(BackendEmbedded, QuitStopsTheChild)
+{
+    QTemporaryDir dir;
+    const AppConfig config = EngineFixture::embeddedConfig(dir.path());
+    Backend backend(config, false, EngineFixture::embeddedLayout(dir.path(), config));
+    backend.spawn();
+    const std::optional<int> port = runTask(waitForPort(&backend)).value_or(std::nullopt);
+    ASSERT_TRUE(port.has_value());
+    backend.adopt(*port);
+
+    LogTail log;
+    EXPECT_TRUE(runTask(backend.sendQuit()));
+    EXPECT_TRUE(runTask(backend.waitForSpawnedExit(3.0), std::chrono::seconds(15)));
+    EXPECT_EQ(log.starting(u"quit: "_s),
+              (QStringList{u"quit: POST /api/quit -> 200"_s, u"quit: spawned server running=false"_s}));
+    EXPECT_FALSE(backend.childRunning());
+
+    // With the child gone the request guard refuses before sending.
+    LogTail after;
+    EXPECT_TRUE(runTask(backend.sendQuit()));
+    const QStringList failed = after.starting(u"quit: "_s);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].startsWith(u"quit: POST /api/quit failed (server may already be gone): "_s));
+}

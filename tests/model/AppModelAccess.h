@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/Backend.h"
+#include "engine/StatusSnapshot.h"
+#include "model/AppModel.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// Reaches into a model of its own, away from the shared instance, so each test starts fresh.
+struct AppModelTestAccess
+{
+    static std::unique_ptr<AppModel> make(bool selftest)
+    {
+        std::unique_ptr<AppModel> model(new AppModel());
+        model->m_selftest = selftest;
+        return model;
+    }
+
+    static void setStatus(AppModel& model, std::optional<StatusSnapshot> status)
+    {
+        model.m_status = status ? std::make_unique<StatusSnapshot>(*status) : nullptr;
+    }
+
+    static void setWritingLangQuietly(AppModel& model, const QString& lang) { model.m_writingLang = lang; }
+    static void setChosenQuietly(AppModel& model, std::optional<QString> form) { model.m_chosenInputForm = form; }
+
+    static void finishStart(AppModel& model, Strings strings, ConfigResult config)
+    {
+        model.finishStart(std::move(strings), Strings::placeholder(), std::move(config));
+    }
+
+    static void onStartupAlert(AppModel& model, std::function<void(const QString&, const QString&)> show)
+    {
+        model.m_showStartupAlert = std::move(show);
+    }
+
+    // Makes the model's client with the given layout and runs the connection as the start does.
+    static Backend& connect(AppModel& model, const AppConfig& config, const ServerLayout& layout, bool mock = false)
+    {
+        model.m_backend = std::make_unique<Backend>(config, mock, layout);
+        model.connectThenPoll(model.m_backend.get());
+        return *model.m_backend;
+    }
+
+    static void stop(AppModel& model) { model.stopPolling(); }
+};
+
+namespace ModelTest {
+
+// Runs the event loop until `done` holds, at most for `limit`; answers whether it held.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    if (done())
+        return true;
+    look.start();
+    loop.exec();
+    return done();
+}
+
+} // namespace ModelTest

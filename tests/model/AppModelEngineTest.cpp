@@ -1,0 +1,164 @@
+// The model with a real engine child: the reference engine in both layouts, and children that
+// die. Every child is killed when its client goes at the end of the test.
+#include "model/AppModelAccess.h"
+
+#include "support/EngineFixture.h"
+#include "support/LogTail.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using A = AppModelTestAccess;
+using ModelTest::waitUntil;
+
+namespace {
+
+void writeScript(const QString& path, const QByteArray& body)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(body);
+}
+
+// No engine answers on the ports of a sweep from `first`; a test that quits its engine must
+// never quit somebody else's.
+bool sweepIsEmpty(int first)
+{
+    for (const int port : Backend::sweepPorts(first)) {
+        if (TestSupport::runTask(Backend::probe(port, std::nullopt)).value_or(std::nullopt))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(AppModelEngine, DevelopmentLayoutSpawnsPollsAndQuitsThenASecondRunAttaches)
+{
+    // A mock run: the development engine gets its port on the command line.
+    QTemporaryDir dir;
+    const AppConfig config = EngineFixture::developmentConfig(dir.path(), 47800);
+    const ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
+    auto first = A::make(true);
+    if (!sweepIsEmpty(Backend(config, true, layout).resolvedMockPort()))
+        GTEST_SKIP() << "an engine already runs on the mock ports";
+    LogTail log;
+    Backend& backend = A::connect(*first, config, layout, true);
+    ASSERT_TRUE(waitUntil([&] { return first->status() != nullptr; })) << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(backend.port().has_value());
+    const int port = *backend.port();
+    EXPECT_EQ(log.starting(u"attached to port "_s), QStringList{u"attached to port "_s + QString::number(port)
+                                                                + u" (spawned=true)"_s});
+    const QStringList state = log.starting(u"state="_s);
+    ASSERT_FALSE(state.isEmpty());
+    EXPECT_TRUE(state[0].contains(u" port="_s + QString::number(port) + u" | statusLine=\""_s)) << state[0].toStdString();
+    EXPECT_TRUE(first->polling());
+
+    // Started again while the engine runs, the application attaches instead of spawning.
+    auto second = A::make(true);
+    LogTail again;
+    Backend& other = A::connect(*second, config, layout, true);
+    ASSERT_TRUE(waitUntil([&] { return second->status() != nullptr; }));
+    EXPECT_EQ(other.port(), port);
+    EXPECT_EQ(other.process(), nullptr);
+    EXPECT_EQ(again.starting(u"attached to port "_s), QStringList{u"attached to port "_s + QString::number(port)
+                                                                  + u" (spawned=false)"_s});
+    EXPECT_TRUE(again.starting(u"spawn: "_s).isEmpty());
+    A::stop(*second);
+
+    LogTail quit;
+    EXPECT_TRUE(TestSupport::runTask(first->shutdown(), std::chrono::seconds(15)));
+    EXPECT_EQ(quit.starting(u"quit: "_s),
+              (QStringList{u"quit: POST /api/quit -> 200"_s, u"quit: spawned server running=false"_s}));
+    EXPECT_FALSE(first->polling());
+}
+
+TEST(AppModelEngine, BundleEngineKilledFourTimesGivesUpAfterThreeRestarts)
+{
+    QTemporaryDir dir;
+    const AppConfig config = EngineFixture::embeddedConfig(dir.path());
+    const ServerLayout layout = EngineFixture::embeddedLayout(dir.path(), config);
+    auto model = A::make(true);
+    LogTail log;
+    Backend& backend = A::connect(*model, config, layout);
+
+    for (int kill = 1; kill <= 4; ++kill) {
+        ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr && backend.childRunning(); }))
+            << "kill " << kill << "\n" << log.lines().join(u'\n').toStdString();
+        backend.process()->kill();
+        ASSERT_TRUE(waitUntil([&] { return model->status() == nullptr; })) << "kill " << kill;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !model->polling(); }));
+
+    const QString serverOut = QDir(layout.stateDir).filePath(u"server.out"_s);
+    EXPECT_EQ(log.starting(u"server: restarted"_s),
+              (QStringList{u"server: restarted (1/3)"_s, u"server: restarted (2/3)"_s, u"server: restarted (3/3)"_s}));
+    EXPECT_EQ(log.starting(u"server: gave up"_s),
+              QStringList{u"server: gave up after 3 restarts; see "_s + serverOut});
+    EXPECT_EQ(log.starting(u"server: child pid="_s).size(), 4);
+    EXPECT_EQ(model->fatalKey(), u"status_error_generic"_s);
+    EXPECT_EQ(backend.serverGeneration(), 4u);
+    EXPECT_EQ(backend.process(), nullptr);
+    // Every run's output stays in the one file.
+    QFile out(serverOut);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_GE(QString::fromUtf8(out.readAll()).count(u"[server] start"_s), 4);
+}
+
+TEST(AppModelEngine, AChildThatNeverAnswersStopsDevelopmentAndRespawnsInTheBundle)
+{
+    // Development layout: the poll stops at once with the fatal key.
+    {
+        QTemporaryDir dir;
+        const AppConfig config = EngineFixture::developmentConfig(dir.path(), 47950);
+        ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
+        writeScript(layout.script, "import sys\nsys.exit(3)\n");
+        auto model = A::make(true);
+        LogTail log;
+        A::connect(*model, config, layout);
+        ASSERT_TRUE(waitUntil([&] { return model->fatalKey().has_value(); }));
+        EXPECT_EQ(model->fatalKey(), u"status_error_generic"_s);
+        EXPECT_EQ(log.starting(u"spawned server exited before it answered; see "_s),
+                  QStringList{u"spawned server exited before it answered; see "_s
+                              + QDir(layout.stateDir).filePath(u"server.out"_s)});
+        EXPECT_TRUE(waitUntil([&] { return !model->polling(); }));
+        EXPECT_TRUE(log.starting(u"server: restarted"_s).isEmpty());
+    }
+    // Bundle layout: the dead child is forgotten and spawned again, within the limit.
+    {
+        QTemporaryDir dir;
+        const AppConfig config = EngineFixture::embeddedConfig(dir.path());
+        const ServerLayout layout = EngineFixture::embeddedLayout(dir.path(), config);
+        writeScript(layout.script, "import sys\nsys.exit(3)\n");
+        auto model = A::make(true);
+        LogTail log;
+        A::connect(*model, config, layout);
+        ASSERT_TRUE(waitUntil([&] { return !model->polling() && model->fatalKey().has_value(); }));
+        EXPECT_EQ(log.starting(u"server: restarted"_s).size(), 3);
+        EXPECT_EQ(log.starting(u"server: gave up after 3 restarts; see "_s).size(), 1);
+        EXPECT_TRUE(log.starting(u"spawned server exited before it answered"_s).isEmpty());
+    }
+}
+
+TEST(AppModelEngine, SpawnFailureSetsTheFatalKeyAndStartsNoPoll)
+{
+    QTemporaryDir dir;
+    const AppConfig config = EngineFixture::developmentConfig(dir.path(), 47980);
+    ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
+    layout.python = dir.filePath(u"no-python"_s);
+    auto model = A::make(true);
+    LogTail log;
+    A::connect(*model, config, layout);
+    ASSERT_TRUE(waitUntil([&] { return model->fatalKey().has_value(); }));
+    EXPECT_EQ(model->fatalKey(), u"status_error_model_missing"_s);
+    EXPECT_EQ(model->fatalDetail(), layout.python);
+    EXPECT_EQ(log.starting(u"spawn failed: "_s), QStringList{u"spawn failed: status_error_model_missing"_s});
+    EXPECT_FALSE(model->polling());
+}
