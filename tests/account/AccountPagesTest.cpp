@@ -29,6 +29,11 @@ struct FolderCase {
     const char* folder;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.code;
+}
+
 class PagesPerLanguage : public ::testing::TestWithParam<FolderCase>
 {
 };

@@ -92,6 +92,11 @@ struct KeyCase {
     const char* copyKey;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StartRefusal : public SignInFlowTest, public ::testing::WithParamInterface<KeyCase>
 {
 };
@@ -124,6 +129,11 @@ struct EndCase {
     std::optional<QString> errorKey;
     QString logLine;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WaitEnd : public SignInFlowTest, public ::testing::WithParamInterface<EndCase>
 {

@@ -50,6 +50,11 @@ struct Case {
     Expect expect;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 void apply(SignInPresenter& p, const Step& s)
 {
     switch (s.kind) {

@@ -16,6 +16,11 @@ struct RuleCase {
     const char* copyKey;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::function<std::exception_ptr()> api(const char* key, int code = 400)
 {
     return [=] { return std::make_exception_ptr(APIError(QString::fromLatin1(key), code)); };
