@@ -53,7 +53,8 @@ void AppModel::warmForRewriteScreen(const QString& reason)
         return;
     if (m_working || !m_backend || !rewriteScreenShowing || !rewriteScreenShowing())
         return;
-    // The warm-up request comes with the model endpoints of the client; until then the screen
-    // warms nothing.
-    Q_UNUSED(reason);
+    const QString lang = m_writingLang;
+    QCoro::connect(m_backend->warmOnOpen(lang), this, [reason](const std::optional<QString>& answer) {
+        NativeLog::write(u"warm: "_s + reason + u" -> "_s + answer.value_or(u"no answer"_s));
+    });
 }
