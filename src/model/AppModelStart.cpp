@@ -2,6 +2,7 @@
 // keys, and the engine client with its connection task.
 #include "model/AppModel.h"
 
+#include "app/AppLanguage.h"
 #include "app/AppPaths.h"
 #include "app/Boot.h"
 #include "app/NativeLog.h"
@@ -28,19 +29,6 @@ struct StartReads
     ConfigResult config;
 };
 
-// The UI language the catalogues are read in: the first of the system's preferred languages
-// that has a catalogue, else English.
-QString catalogueLanguage()
-{
-    const QStringList offered = AppPaths::bundledLanguages();
-    for (const QString& preferred : QLocale::system().uiLanguages()) {
-        const QString code = preferred.section(u'-', 0, 0);
-        if (offered.contains(code))
-            return code;
-    }
-    return u"en"_s;
-}
-
 } // namespace
 
 void AppModel::start()
@@ -52,7 +40,7 @@ void AppModel::start()
         finishStart(std::move(reads.strings), std::move(reads.onbStrings), std::move(reads.config));
     });
     watcher->setFuture(QtConcurrent::run([] {
-        const QString language = catalogueLanguage();
+        const QString language = AppLanguage::current();
         Strings strings = Strings::load(u"app_strings"_s, Strings::required(), language);
         Strings onbStrings = Strings::load(u"onboarding_page"_s, OnbCopy::required(), language);
         return StartReads{std::move(strings), std::move(onbStrings), Boot::loadConfig()};
@@ -67,7 +55,8 @@ void AppModel::finishStart(Strings strings, Strings onbStrings, ConfigResult con
 
     const AppConfig* settings = std::get_if<AppConfig>(&config);
     if (const ConfigError* error = std::get_if<ConfigError>(&config)) {
-        const QString path = QDir(AppPaths::appDir()).filePath(u"config.json"_s);
+        // Name the file whose read actually failed (the bundled default when it was the last read).
+        const QString path = error->path.isEmpty() ? QDir(AppPaths::appDir()).filePath(u"config.json"_s) : error->path;
         m_fatalKey = u"status_error_generic"_s;
         m_fatalDetail = path + u'\n' + error->description;
         NativeLog::write(u"config unreadable: "_s + path + u' ' + error->description);

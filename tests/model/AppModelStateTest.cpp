@@ -157,9 +157,10 @@ TEST(AppModelStart, UnreadableSettingsInSelfCheckModeLogInsteadOfAlerting)
             shown << message << problems;
         });
         LogTail log;
-        A::finishStart(*model, Strings::placeholder(), ConfigError{u"/x/config.json"_s, u"not JSON"_s});
+        // The bundled default failed last: the problem names that file, not config.json.
+        const QString path = u"/x/resources/config.default.json"_s;
+        A::finishStart(*model, Strings::placeholder(), ConfigError{path, u"not JSON"_s});
 
-        const QString path = QDir(AppPaths::appDir()).filePath(u"config.json"_s);
         EXPECT_EQ(model->fatalKey(), u"status_error_generic"_s);
         EXPECT_EQ(model->fatalDetail(), path + u"\nnot JSON"_s);
         EXPECT_EQ(model->backend(), nullptr);
