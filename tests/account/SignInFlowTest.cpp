@@ -1,6 +1,6 @@
 #include "account/SignInFlow.h"
 
-#include "LogTail.h"
+#include "support/LogTail.h"
 #include "ScriptedTransport.h"
 
 #include <gtest/gtest.h>

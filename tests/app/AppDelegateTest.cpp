@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/CloseInterceptor.h"
 
-#include "account/LogTail.h"
+#include "support/LogTail.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -61,7 +61,7 @@ TEST(AppDelegateWindowWait, AttachesToTheFirstPlainMainWindowAtTheFirstLook)
     main.setGeometry(40, 50, 980, 860);
     f.windows = {&plain, &panel, &main};
 
-    SignInTesting::LogTail log;
+    LogTail log;
     f.delegate.attachWhenWindowExists(AppDelegate::windowLooks);
 
     ASSERT_NE(f.delegate.closeInterceptor(), nullptr);
@@ -77,7 +77,7 @@ TEST(AppDelegateWindowWait, StillWaitingLineComesBeforeTheLookThatFindsTheWindow
     QMainWindow main;
     f.windows = {&main};
 
-    SignInTesting::LogTail log;
+    LogTail log;
     f.delegate.attachWhenWindowExists(AppDelegate::stillWaitingAt);
 
     const QStringList lines = log.take();
@@ -94,7 +94,7 @@ TEST(AppDelegateWindowWait, WindowThatAppearsLaterIsAttachedOnALaterLook)
     int looks = 0;
     f.delegate.windows = [&] { return ++looks < 4 ? QList<QWidget*>{} : QList<QWidget*>{&main}; };
 
-    SignInTesting::LogTail log;
+    LogTail log;
     f.delegate.attachWhenWindowExists(AppDelegate::windowLooks);
     EXPECT_EQ(f.delegate.closeInterceptor(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return f.delegate.closeInterceptor() != nullptr; }));
@@ -109,7 +109,7 @@ TEST(AppDelegateWindowWait, NoMainWindowAtTheLastLookListsTheWindowsAndIntercept
     QMainWindow panel(nullptr, Qt::Tool);
     f.windows = {&plain, &panel};
 
-    SignInTesting::LogTail log;
+    LogTail log;
     f.delegate.attachWhenWindowExists(0);
 
     EXPECT_EQ(f.delegate.closeInterceptor(), nullptr);
@@ -127,7 +127,7 @@ TEST(AppDelegateWindowClose, CloseButtonHidesTheWindowAndTheAppStays)
     f.delegate.attachWhenWindowExists(AppDelegate::windowLooks);
     main->show();
 
-    SignInTesting::LogTail log;
+    LogTail log;
     EXPECT_FALSE(main->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -175,7 +175,7 @@ TEST(AppDelegateQuit, CancelledPlainQuestionLeavesTheAppRunning)
 {
     Fixture f;
     f.answer = false;
-    SignInTesting::LogTail log;
+    LogTail log;
 
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
     EXPECT_EQ(f.questions, 1);
@@ -192,7 +192,7 @@ TEST(AppDelegateQuit, ConfirmedQuitShutsDownThenRepliesOnceAndASecondRequestIsAn
 {
     Fixture f;
     f.answer = true;
-    SignInTesting::LogTail log;
+    LogTail log;
 
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_TRUE(f.delegate.confirmedQuit());
@@ -217,7 +217,7 @@ TEST(AppDelegateQuit, TerminationWithoutQuestionsStillShutsDownInOrder)
 {
     Fixture f;
     f.answer = false;
-    SignInTesting::LogTail log;
+    LogTail log;
 
     f.delegate.terminateWithoutAsking(s("SIGTERM"));
     EXPECT_TRUE(f.delegate.confirmedQuit());

@@ -2,7 +2,7 @@
 #include "app/Strings.h"
 #include "model/AppModel.h"
 
-#include "account/LogTail.h"
+#include "support/LogTail.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -265,7 +265,7 @@ TEST(AppMenusCommands, UpdateCheckWithoutAnUpdaterOnlyLogs)
 {
     QMenuBar bar;
     AppMenus menus(AppModel::shared(), &bar);
-    SignInTesting::LogTail log;
+    LogTail log;
     menus.perform(s("menu_check_updates"));
     EXPECT_EQ(log.take(), QStringList{s("updates: check requested but the updater is not running")});
 }

@@ -3,7 +3,7 @@
 #include "app/CloseInterceptor.h"
 #include "app/KIVOVavadApp.h"
 
-#include "account/LogTail.h"
+#include "support/LogTail.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -41,7 +41,7 @@ TEST(KIVOVavadApp, QuitAskedOfTheApplicationGoesThroughTheQuitDecision)
         ++questions;
         return false;
     };
-    SignInTesting::LogTail log;
+    LogTail log;
 
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
