@@ -13,10 +13,11 @@ import doc_readers
 import onb_sessions
 import splitter
 import units
-from routes import refuse, route, status_part
+from routes import on_start, refuse, route, status_part
 
-EXTS = [".docx", ".txt", ".md", ".pdf"]
 WRITABLE = (".txt", ".md", ".docx")
+# What the status offers: only the kinds a job can read and write back.
+EXTS = [".docx", ".txt", ".md"]
 MAX_FILES = 50
 # A document longer than this many units is not taken in one job.
 MAX_DOC_UNITS = {"ja": 200000, "en": 100000}
@@ -26,11 +27,14 @@ DEFAULT_SUFFIX_PARTIAL = "_vavad_partial"
 DEFAULT_PLAN_BUSY_SEC = 1.0
 # Names tried beside the source before the document is given up as unsavable.
 MAX_NAME_TRIES = 50
+# How long an engine that quits waits for a running job to save what it has written.
+EXIT_WAIT_SEC = 10.0
 
 
 class FilesState:
     def __init__(self):
         self.job = None
+        self.thread = None
         self.cancel = threading.Event()
         self.plans = set()
         self.cancelled_plans = set()
@@ -203,9 +207,6 @@ def _run(engine, job, suffix, suffix_partial):
         for row in job["files"]:
             if row["state"] in ("waiting", "running"):
                 row["state"] = "stopped"
-        done_rows = [row for row in job["files"] if row["state"] not in ("waiting", "running")]
-        job["done_files"] = len(done_rows)
-        job["partial"] = sum(1 for row in job["files"] if row["state"] == "partial")
         if st.cancel.is_set():
             job["state"] = "stopped"
         elif all(row["state"] == "failed" for row in job["files"]):
@@ -274,12 +275,14 @@ def start(engine, req):
     with engine.lock:
         if st.job is not None and st.job["state"] == "running":
             refuse(409, "busy")
-        job = {"state": "running", "lang": lang, "total_files": len(paths), "done_files": 0,
+        job = {"state": "running", "lang": lang, "total_files": len(paths),
                "files": [{"path": path, "name": os.path.basename(path), "state": "waiting"}
                          for path in paths]}
         st.job = job
         st.cancel = threading.Event()
-    threading.Thread(target=_run, args=(engine, job, suffix, suffix_partial), daemon=True).start()
+        st.thread = threading.Thread(target=_run, args=(engine, job, suffix, suffix_partial),
+                                     daemon=True)
+        st.thread.start()
     engine.log("[files] job started (%d files)" % len(paths))
     return 200, {"ok": True}
 
@@ -287,6 +290,9 @@ def start(engine, req):
 def _public(job):
     out = {key: value for key, value in job.items() if key != "lang"}
     out["files"] = [dict(row) for row in job["files"]]
+    # Counted at every read, so that they move while the job runs.
+    out["done_files"] = sum(1 for row in job["files"] if row["state"] not in ("waiting", "running"))
+    out["partial"] = sum(1 for row in job["files"] if row["state"] == "partial")
     return out
 
 
@@ -324,3 +330,18 @@ def files_status(engine, req, out):
     job = _state(engine).job
     out["files"] = {"enabled": True, "exts": list(EXTS), "max_files": MAX_FILES}
     out["files_job"] = job is not None and job["state"] == "running"
+
+
+@on_start
+def _save_before_exit(engine):
+    engine.at_exit(lambda: _wind_down(engine))
+
+
+def _wind_down(engine):
+    """A quitting engine stops its job and lets it save what it has, instead of dying mid-write."""
+    st = _state(engine)
+    with engine.lock:
+        thread = st.thread
+        st.cancel.set()
+    if thread is not None:
+        thread.join(EXIT_WAIT_SEC)

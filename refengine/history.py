@@ -1,4 +1,5 @@
-"""The rewrite history of each account, newest first: GET /api/history, POST /api/history/clear.
+"""The rewrite history of each account, newest first: GET /api/history, POST /api/history/clear
+(which also drops the account's kept key-point values).
 
 Rows are written by the rewrite jobs through `put_row`; each account's rows are kept in
 "history.json" in its folder."""
@@ -6,6 +7,7 @@ Rows are written by the rewrite jobs through `put_row`; each account's rows are 
 import json
 import os
 
+import keypoints
 from routes import route
 
 HISTORY_FILE = "history.json"
@@ -105,4 +107,6 @@ def clear_history(engine, req):
         if ident is not None:
             history(engine).rows[ident] = []
             _save(engine, ident)
+            # The application empties its key-point values after a clear: they go too.
+            keypoints.forget_values(engine)
     return 200, {"ok": True}

@@ -2,8 +2,9 @@
 
 import kp_assembly
 import onb_sessions
+import profiles
 import training
-from routes import refuse, route
+from routes import refuse, route, status_part
 
 VALUES_FILE = "kp_values.json"
 # The use whose fields show before the account has a style of its own.
@@ -12,14 +13,16 @@ MAX_VALUES_CHARS = 200000
 
 
 def current_use(engine):
-    """The use of the account's latest style, or none."""
+    """The use of the style in use; when that one has no use, of the account's latest style."""
     if engine.account_id() is None:
         return None
-    styles = training.trained_styles(engine)
-    for style in reversed(styles):
-        if isinstance(style.get("use"), str) and style["use"] in kp_assembly.FIELDS:
+    styles = [style for style in training.trained_styles(engine)
+              if isinstance(style.get("use"), str) and style["use"] in kp_assembly.FIELDS]
+    active = profiles.current(engine)
+    for style in styles:
+        if active is not None and style.get("sid") == active["sid"]:
             return style["use"]
-    return None
+    return styles[-1]["use"] if styles else None
 
 
 @route("GET", "/api/kp/schema")
@@ -35,6 +38,16 @@ def schema(engine, req):
 def _values_path(engine):
     folder = engine.account_dir()
     return None if folder is None else folder / VALUES_FILE
+
+
+def forget_values(engine):
+    """Drops the signed-in account's kept values (a history clear takes them with it)."""
+    path = _values_path(engine)
+    if path is not None:
+        try:
+            path.unlink()
+        except FileNotFoundError:
+            pass
 
 
 @route("GET", "/api/kp/values")
@@ -82,3 +95,11 @@ def assemble(engine, req):
     text = "\n".join(value for value in values.values() if isinstance(value, str))
     lang = "ja" if not text.strip() or onb_sessions.japanese_share(text) >= onb_sessions.JA_SHARE else "en"
     return 200, kp_assembly.assemble(use, values, lang)
+
+
+@status_part
+def _status(engine, req, out):
+    # The application follows this use's fields; a new style or a style switch moves them.
+    use = current_use(engine)
+    if use is not None:
+        out["kp_use"] = use

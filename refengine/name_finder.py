@@ -24,6 +24,14 @@ _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|�
 _JA_COMPANY = re.compile(
     r"(?:株式会社|有限会社|合同会社)[%s%sA-Za-z0-9Ａ-Ｚａ-ｚ０-９&＆・]{1,12}"
     r"|[%s%sA-Za-z0-9Ａ-Ｚａ-ｚ０-９&＆・]{1,12}(?:株式会社|有限会社|合同会社)" % (_KANJI, _KATAKANA, _KANJI, _KATAKANA))
+_JA_LEGAL_FORM = re.compile(r"株式会社|有限会社|合同会社")
+_HIRAGANA = re.compile(r"[\u3041-\u3096\u30fc]")
+_JA_NAME_CHAR = re.compile(r"[%s%s\u3041-\u3096A-Za-z0-9Ａ-Ｚａ-ｚ０-９&＆・]" % (_KANJI, _KATAKANA))
+# What may follow a company name: a particle, an honorific or a mark.
+_JA_AFTER_COMPANY = re.compile(
+    r"の|は|が|を|に|へ|と|で|も|から|より|さん|さま|様|御中|殿|[、。，．,.!！?？」』）)\s]|$")
+# Hiragana that, right after the legal form, starts ordinary text rather than a name.
+_JA_PARTICLE_START = "のはがをにへとでもやな"
 
 _CAP = r"[A-Z][a-z]+(?:[-'][A-Z][a-z]+)?"
 _EN_GREETING = re.compile(r"\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you),?\s+((?:%s)(?:\s+%s)?)" % (_CAP, _CAP))
@@ -40,10 +48,30 @@ _EN_STOP = {"Dear", "Hi", "Hello", "Hey", "Thanks", "The", "This", "That", "I", 
 _JA_STOP = {"皆", "客", "各位", "神", "奥", "担当", "担当者", "先方", "皆々", "御中"}
 
 
+def _kana_company_at(text, start):
+    """A company name of the form 株式会社さくら商事, whose name starts in hiragana: it runs to
+    the first particle or mark after it and holds at least one character that is not
+    hiragana, so that ordinary text after a bare legal form is not taken for a name."""
+    begin = _JA_LEGAL_FORM.match(text, start).end()
+    if begin >= len(text) or not _HIRAGANA.match(text[begin]) or text[begin] in _JA_PARTICLE_START:
+        return None
+    end = begin
+    while end < min(len(text), begin + 12) and _JA_NAME_CHAR.match(text[end]):
+        end += 1
+        name = text[begin:end]
+        if _JA_AFTER_COMPANY.match(text, end) and not all(_HIRAGANA.match(ch) for ch in name):
+            return text[start:end]
+    return None
+
+
 def _ja_names(text):
     found = {}
     for match in _JA_COMPANY.finditer(text):
         found.setdefault(match.group(0), KIND_COMPANY)
+    for match in _JA_LEGAL_FORM.finditer(text):
+        word = _kana_company_at(text, match.start())
+        if word:
+            found.setdefault(word, KIND_COMPANY)
     for match in _JA_BEFORE_TITLE.finditer(text):
         word = match.group(1)
         if word in _JA_STOP:

@@ -4,13 +4,19 @@ import onb_catalogue
 import onb_sessions
 import training
 import units
-from routes import refuse, route
+from routes import refuse, route, status_part
 
 ROUTES_KNOWN = ("write", "upload")
 
 
 def write_route_open(engine):
     return "write_closed" not in engine.scenario()
+
+
+@status_part
+def _status(engine, req, out):
+    # The status's limits say the same of the write route as the task catalogue.
+    out["units"]["upload"]["write_route"] = write_route_open(engine)
 
 
 @route("GET", "/api/onb/tasks")
@@ -82,6 +88,9 @@ def piece(engine, req):
     with engine.lock:
         current = onb_sessions.load(engine, req.text("sid"))
         if current["route"] == "upload":
+            refuse(409, "status_error_generic")
+        if current["route"] is None and not write_route_open(engine):
+            # A first piece chooses the write route, which is closed.
             refuse(409, "status_error_generic")
         lang = current["lang"]
         amount = units.count(text, lang)

@@ -134,7 +134,8 @@ def _selection(session, use_stored_texts):
             "chars_used": sum(len(body) for body in used), "dropped": dropped}
 
 
-def _begin(engine, session, use_stored, effective):
+def _begin(engine, session, use_stored, own):
+    """Start a run; `own` is the session's own counted amount, without stored texts."""
     now = engine.clock.now()
     stored = onb_sessions.stored_texts(engine, session["lang"]) if use_stored else []
     record = {"state": "running", "stage": STAGES[0], "started": now, "updated": now,
@@ -146,14 +147,15 @@ def _begin(engine, session, use_stored, effective):
     _runs(engine).refused.pop(session["id"], None)
     _runs(engine).going.add(session["id"])
     if session["route"] == "upload":
-        session["fired_counted"] = effective
+        session["fired_counted"] = own
         session["fired_use_stored"] = bool(use_stored)
         onb_sessions.save(engine, session)
         # What was handed over is kept for later trainings, with the names hidden.
         hidden = onb_sessions.hidden_words(session)
         onb_sessions.keep_stored(engine, session["lang"], [
             name_finder.mask(body, hidden) for body in onb_sessions.taken_texts(session)])
-    engine.log("[train] %s started (route=%s counted=%d)" % (session["id"], session["route"], effective))
+    engine.log("[train] %s started (route=%s counted=%d stored=%s)" % (
+        session["id"], session["route"], own, "yes" if use_stored else "no"))
 
 
 def start_by_itself(engine, sid):
@@ -168,26 +170,22 @@ def start_by_itself(engine, sid):
         _begin(engine, session, False, session["chars"])
 
 
-def _counted_for_start(engine, session, use_stored):
-    amount = onb_sessions.counted(session) if session["route"] == "upload" else session["chars"]
-    if use_stored:
-        amount += sum(units.count(text, session["lang"])
-                      for text in onb_sessions.stored_texts(engine, session["lang"]))
-    return amount
+def _own_amount(session):
+    return onb_sessions.counted(session) if session["route"] == "upload" else session["chars"]
 
 
-def _too_little(session, record, amount, use_stored):
+def _too_little(session, record, own, stored_amount, use_stored):
     if session["route"] == "upload":
-        if amount < units.table(session["lang"])["upload"]["min_any"]:
+        if own + stored_amount < units.table(session["lang"])["upload"]["min_any"]:
             return True
         fired = session.get("fired_counted")
         if (record and record.get("state") == "failed" and record.get("note") == "upload_too_little"
-                and fired is not None and amount <= fired):
+                and fired is not None and own <= fired):
             # Nothing was added since the run that had too little; stored writing the failed
             # run did not use counts as added.
             return not (use_stored and not record.get("use_stored"))
         return False
-    return amount < session["target"]
+    return own < session["target"]
 
 
 @route("POST", "/api/train")
@@ -198,17 +196,20 @@ def train(engine, req):
     with engine.lock:
         session = onb_sessions.load(engine, sid)
         record = settle(engine, sid, read_record(engine, sid))
-        if use_stored and not onb_sessions.stored_texts(engine, session["lang"]):
+        if record and record.get("state") == "running":
+            # A run of this session is already going; the caller watches it instead.
+            refuse(409, "status_error_generic")
+        stored = onb_sessions.stored_texts(engine, session["lang"]) if use_stored else []
+        if use_stored and not stored:
             refuse(400, "no_stored_texts")
-        amount = _counted_for_start(engine, session, use_stored)
-        if _too_little(session, record, amount, use_stored):
+        own = _own_amount(session)
+        stored_amount = sum(units.count(text, session["lang"]) for text in stored)
+        if _too_little(session, record, own, stored_amount, use_stored):
             refuse(400, "upload_too_little")
         if "no_consent" in engine.scenario():
             _runs(engine).refused[sid] = "policy_consent_required"
             refuse(403, "policy_consent_required")
-        if record and record.get("state") == "running":
-            refuse(409, "status_error_generic")
-        _begin(engine, session, use_stored, amount)
+        _begin(engine, session, use_stored, own)
     return 200, {"ok": True, "sid": sid}
 
 

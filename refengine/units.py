@@ -46,14 +46,14 @@ _TABLES = {
         "lang": "en", "unit": "words",
         "rewrite": {"min": 24, "max": 14000},
         "onb": {"target": 2000, "piece_min": 50, "warmup_min": 75, "task_min": 90},
-        "upload": {"min_any": 8000, "min_full": 8000, "cap": 100000, "write_route": False},
+        "upload": {"min_any": 8000, "min_full": 8000, "cap": 100000, "write_route": True},
         "points": {"min": 5, "max": 1900},
     },
     "ja": {
         "lang": "ja", "unit": "chars",
         "rewrite": {"min": 50, "max": 30000},
         "onb": {"target": 2000, "piece_min": 100, "warmup_min": 150, "task_min": 180},
-        "upload": {"min_any": 8000, "min_full": 8000, "cap": 200000, "write_route": False},
+        "upload": {"min_any": 8000, "min_full": 8000, "cap": 200000, "write_route": True},
         "points": {"min": 10, "max": 4000},
     },
 }

@@ -1,23 +1,26 @@
 import os
 import shutil
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
 from tests import fixtures_training as fx
 from tests.engine_harness import InProcess, wait_until
 import doc_readers
+import training
 
 ACCOUNT = {"id": "acct-files-1", "email": "writer@example.com"}
 
 
 class EngineCase(unittest.TestCase):
     def setUp(self):
+        # The folder goes after the engine, so that a job still running has stopped writing.
+        self.root = tempfile.mkdtemp(prefix="kivo-files-")
+        self.addCleanup(shutil.rmtree, self.root, True)
         self.engine = InProcess(settings={"part_sec": 0.01, "plan_busy_sec": 30})
         self.addCleanup(self.engine.close)
         self.engine.engine.set_account(ACCOUNT, loading=False)
-        self.root = tempfile.mkdtemp(prefix="kivo-files-")
-        self.addCleanup(shutil.rmtree, self.root, True)
 
 
 class FilesTest(EngineCase):
@@ -49,6 +52,16 @@ class FilesTest(EngineCase):
         self.assertEqual(self.engine.post("/api/files/plan/cancel", {"plan_id": "p1"})[0], 200)
         self.assertEqual(self.engine.post("/api/files/plan", {"paths": [docs["txt"]], "lang": "ja"}),
                          (409, {"error": "busy"}))
+
+    def test_every_offered_extension_is_read(self):
+        exts = self.engine.get("/api/status?lang=ja")[1]["files"]["exts"]
+        self.assertTrue(exts)
+        for ext in exts:
+            with self.subTest(ext=ext):
+                data = fx.docx(["本文です。"]) if ext == ".docx" else "本文です。"
+                path = fx.write(os.path.join(self.root, "doc" + ext), data)
+                row = self.engine.post("/api/files/plan", {"paths": [path], "lang": "ja"})[1]["files"][0]
+                self.assertNotIn("error", row)
 
     def test_job_writes_outputs_beside_the_sources(self):
         docs = self.documents()
@@ -86,15 +99,33 @@ class FilesTest(EngineCase):
 
     def test_stop_leaves_the_rest_stopped(self):
         self.engine.engine.settings.overrides["part_sec"] = 0.5
-        docs = [fx.write(os.path.join(self.root, "d%d.txt" % n), "段落です。\n" * 4) for n in range(3)]
+        # A document of blank lines takes no time, so it is handled while the others still run.
+        docs = [fx.write(os.path.join(self.root, "d0.txt"), "\n\n")]
+        docs += [fx.write(os.path.join(self.root, "d%d.txt" % n), "段落です。\n" * 4) for n in (1, 2)]
         self.assertEqual(self.engine.post("/api/files/start", {"paths": docs, "lang": "ja"})[0], 200)
+        running = wait_until(lambda: (lambda job: job["files"][0]["state"] == "saved" and job)(
+            self.engine.get("/api/files/job")[1]))
+        self.assertEqual((running["state"], running["done_files"]), ("running", 1))
         self.assertIs(self.engine.get("/api/status?lang=ja")[1]["files_job"], True)
         self.assertEqual(self.engine.post("/api/files/start", {"paths": docs, "lang": "ja"}), (409, {"error": "busy"}))
         self.assertEqual(self.engine.post("/api/files/cancel", {})[0], 200)
         job = self.wait_job()
         self.assertIs(self.engine.get("/api/status?lang=ja")[1]["files_job"], False)
         self.assertEqual(job["state"], "stopped")
-        self.assertTrue(all(row["state"] in ("stopped", "partial") for row in job["files"]))
+        self.assertTrue(all(row["state"] in ("stopped", "partial") for row in job["files"][1:]))
+        self.assertEqual(job["done_files"], 3)
+
+    def test_a_quitting_engine_saves_the_part_written(self):
+        # Four paragraphs of about a second each: the quit comes while the second is being written.
+        self.engine.engine.settings.overrides["part_sec"] = 4.0
+        doc = fx.write(os.path.join(self.root, "long.txt"), "一段落目です!\n二段落目です!\n三段落目です!\n四段落目です!")
+        self.assertEqual(self.engine.post("/api/files/start", {"paths": [doc], "lang": "ja"})[0], 200)
+        self.assertTrue(wait_until(lambda: self.engine.get("/api/files/job")[1]["files"][0].get("piece") == 1))
+        started = time.monotonic()
+        self.engine.close()
+        self.assertLess(time.monotonic() - started, 3.0)
+        partial = Path(self.root, "long_vavad_partial.txt")
+        self.assertEqual(partial.read_text(encoding="utf-8"), "一段落目です！")
 
 
 class KeyPointsTest(EngineCase):
@@ -110,6 +141,23 @@ class KeyPointsTest(EngineCase):
                 self.assertEqual([field["id"] for field in schema["fields"]], fields)
                 first = schema["fields"][0]
                 self.assertEqual(first["name"], "kpf_%s_%s_name" % (expected_use, fields[0]))
+
+    def test_the_fields_follow_the_style_in_use(self):
+        engine = self.engine.engine
+        for n, use in enumerate(("work_doc", "blog")):
+            training._add_style(engine, {"id": "onb-kp%d" % n, "lang": "ja", "use": use}, time.time())
+        sids = {style["use"]: style["sid"] for style in training.trained_styles(engine)}
+        # The latest style is in use; switching to the other one moves the fields with it.
+        for chosen, expected in ((None, "blog"), ("work_doc", "work_doc"), ("default", "blog")):
+            with self.subTest(chosen=chosen):
+                if chosen is not None:
+                    sid = sids.get(chosen, chosen)
+                    self.assertEqual(self.engine.post("/api/profile", {"sid": sid})[0], 200)
+                self.assertEqual(self.engine.get("/api/status?lang=ja")[1].get("kp_use"), expected)
+                schema = self.engine.get("/api/kp/schema")[1]
+                self.assertEqual((schema["use"], schema.get("current_use")), (expected, expected))
+        engine.set_account(None)
+        self.assertNotIn("kp_use", self.engine.get("/api/status?lang=ja")[1])
 
     def test_values_per_account(self):
         self.assertEqual(self.engine.get("/api/kp/values")[1], {"values": {}, "owner": ACCOUNT["id"]})

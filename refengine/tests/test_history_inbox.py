@@ -3,6 +3,7 @@
 import unittest
 
 from tests.engine_harness import InProcess, wait_until
+import account  # noqa: E402 - the harness puts the engine folder on the path
 
 TEXT = "word " * 30
 
@@ -49,10 +50,23 @@ class HistoryTest(unittest.TestCase):
         self.switch_to("other@example.com")
         self.assertEqual(self.inputs(), [TEXT + "three"], "rows must outlive a sign-out")
 
-    def test_clear_empties_only_this_account(self):
+    def test_clear_empties_only_this_account_with_its_kept_values(self):
         self.rewrite(TEXT)
+        owner = self.e.get("/api/kp/values")[1]["owner"]
+        values = {"work_mail": {"party": "Ms Hill"}}
+        self.assertEqual(self.e.post("/api/kp/values", {"values": values, "owner": owner})[0], 200)
+        self.switch_to("other@example.com")
+        self.rewrite(TEXT + "other")
+        other = self.e.get("/api/kp/values")[1]["owner"]
+        self.assertEqual(self.e.post("/api/kp/values", {"values": values, "owner": other})[0], 200)
+
         self.assertEqual(self.e.post("/api/history/clear")[0], 200)
         self.assertEqual(self.inputs(), [])
+        self.assertEqual(self.e.get("/api/kp/values")[1], {"values": {}, "owner": other})
+        self.e.post("/api/account/logout")
+        self.switch_to(account.MOCK_EMAIL)
+        self.assertEqual(self.inputs(), [TEXT])
+        self.assertEqual(self.e.get("/api/kp/values")[1]["values"], values)
 
 
 class InboxTest(unittest.TestCase):

@@ -11,12 +11,16 @@ class NameFinderTest(unittest.TestCase):
         cases = [
             ("ja", fx.LETTER, {fx.COMPANY: "company", "佐藤": "name", fx.MANAGER: "name", "山田": "name"}),
             ("ja", "皆様、お客様各位へのご案内です。", {}),
+            # A company name that starts in hiragana after the legal form.
+            ("ja", fx.LETTER.replace(fx.COMPANY, "株式会社さくら商事"),
+             {"株式会社さくら商事": "company", "佐藤": "name", fx.MANAGER: "name", "山田": "name"}),
+            ("ja", "株式会社でございます。株式会社として承ります。株式会社なら大丈夫です。", {}),
             ("en", english, {"Acme Widgets Inc.": "company", "John": "name", "Clara Ortiz": "name",
                              "Peter Hall": "name"}),
             ("en", "The report is done. Thanks for reading.", {}),
         ]
         for lang, text, expected in cases:
-            with self.subTest(text[:12]):
+            with self.subTest(text[:24]):
                 self.assertEqual(name_finder.find_names([text], lang), expected)
 
     def test_places_and_hiding(self):

@@ -80,6 +80,13 @@ class TasksTest(OnbCase):
         self.assertEqual(self.engine.get("/api/onb/tasks?lang=fr")[0], 400)
         self.engine.engine.settings.overrides["scenario"] = "write_closed"
         self.assertIs(self.ok("GET", "/api/onb/tasks?lang=ja")["units"]["upload"]["write_route"], False)
+        sid = self.start()
+        piece = {"sid": sid, "task": "t", "scene": None, "material": None, "text": fx.REPORT * 2, "sec": 5}
+        # Neither choosing the route nor a first piece opens it.
+        for path, body in [("/api/onb/route", {"sid": sid, "route": "write"}), ("/api/onb/piece", piece)]:
+            with self.subTest(path):
+                self.assertEqual(self.engine.post(path, body)[0], 409)
+        self.assertIsNone(self.session(sid)["route"])
 
 
 class SessionTest(OnbCase):
@@ -229,10 +236,18 @@ class TrainingTest(OnbCase):
         self.assertEqual(self.engine.post("/api/train", {"sid": enough}), (403, {"error": "policy_consent_required"}))
         self.assertEqual(self.status(enough), {"state": "none", "sid": enough, "error": "policy_consent_required"})
         self.assertEqual(self.ok("GET", "/api/guide")["train"]["blocked_by"], "policy_consent")
-        self.engine.engine.settings.overrides["scenario"] = ""
-        self.engine.engine.settings.overrides["train_sec"] = 30
+        overrides = self.engine.engine.settings.overrides
+        overrides["scenario"] = ""
+        overrides["train_sec"] = 30
         self.ok("POST", "/api/train", {"sid": enough})
-        self.assertEqual(self.engine.post("/api/train", {"sid": enough})[0], 409)
+        # While the run goes, a start is answered 409 whatever else would refuse it.
+        changes = [("again", lambda: None),
+                   ("consent missing", lambda: overrides.__setitem__("scenario", "no_consent")),
+                   ("material taken out", lambda: self.ok("POST", "/api/onb/import/remove", {"sid": enough, "n": 1}))]
+        for label, change in changes:
+            with self.subTest(label):
+                change()
+                self.assertEqual(self.engine.post("/api/train", {"sid": enough})[0], 409)
         for path, status in [("/api/train/status?sid=onb-nothing", 404), ("/api/train/status?sid=a/b", 400)]:
             with self.subTest(path):
                 self.assertEqual(self.engine.get(path)[0], status)
@@ -273,6 +288,26 @@ class TrainingTest(OnbCase):
         self.assertTrue(self.session(other)["stored_texts"])
         self.ok("POST", "/api/train", {"sid": other, "use_stored": True})
         self.assertTrue(self.status(other)["use_stored"])
+
+    def test_a_run_on_stored_texts_fires_at_the_sessions_own_amount(self):
+        first = self.upload_session(self.notes(300))
+        self.ok("POST", "/api/train", {"sid": first})
+        self.wait_state(first, ("done",))
+        sid = self.upload_session(self.notes(300))
+        self.ok("POST", "/api/train", {"sid": sid, "use_stored": True})
+        self.assertTrue(self.wait_state(sid, ("done",))["use_stored"])
+        # The application compares this figure with the session's counted amount.
+        answer = self.session(sid)
+        self.assertEqual(answer["fired_counted"], answer["import"]["counted_chars"])
+        self.write_record(sid, "upload_too_little", use_stored=True)
+        # Stored texts again are not more writing; a paragraph of the session's own is.
+        steps = [(None, {"sid": sid, "use_stored": True}, 400),
+                 (fx.REPORT, {"sid": sid}, 200)]
+        for paste, body, status in steps:
+            with self.subTest(paste=bool(paste), body=body):
+                if paste:
+                    self.ok("POST", "/api/onb/import", {"sid": sid, "paths": [], "paste": paste})
+                self.assertEqual(self.engine.post("/api/train", body)[0], status)
 
     def test_a_run_of_an_engine_that_is_gone_is_lost(self):
         sid = self.upload_session(self.notes(300))

@@ -30,7 +30,7 @@ class UnitsTest(unittest.TestCase):
                          ("words", {"min": 24, "max": 14000}, {"min": 5, "max": 1900}))
         self.assertEqual((ja["lang"], ja["rewrite"], ja["upload"]["cap"]),
                          ("ja", {"min": 50, "max": 30000}, 200000))
-        self.assertIs(ja["upload"]["write_route"], False)
+        self.assertIs(ja["upload"]["write_route"], True)
 
 
 class StatusTest(unittest.TestCase):
@@ -53,6 +53,11 @@ class StatusTest(unittest.TestCase):
                 self.assertEqual(status[name], value)
         self.assertEqual(status["units"], units.table("en"))
         self.assertEqual(self.status("?lang=ja")["units"]["unit"], "chars")
+
+    def test_a_closed_write_route_shows_in_the_status_and_the_tasks(self):
+        self.e.engine.settings.overrides["scenario"] = "write_closed"
+        self.assertIs(self.status()["units"]["upload"]["write_route"], False)
+        self.assertIs(self.e.get("/api/onb/tasks?lang=en")[1]["units"]["upload"]["write_route"], False)
 
     def test_load_moves_through_its_stages_and_unload_returns_to_idle(self):
         self.e.engine.settings.overrides["load_sec"] = 0.6
