@@ -136,7 +136,7 @@ inline QJsonObject materialFolder(const QString& root)
 {
     QProcess python;
     python.start(EngineFixture::realPython(),
-                 {u"-c"_s,
+                 {u"-B"_s, u"-c"_s,
                   u"import json, sys\n"
                   "sys.path.insert(0, sys.argv[1])\n"
                   "from tests import fixtures_training as fx\n"
