@@ -2,9 +2,9 @@
 #include "app/CloseInterceptor.h"
 
 #include "support/LogTail.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -15,21 +15,11 @@
 
 namespace {
 
+using TestSupport::waitUntil;
+
 QString s(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-// Runs the event loop until the condition holds or the limit passes.
-bool waitUntil(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A delegate that never shows a real question and never ends the test process.

@@ -19,7 +19,6 @@
 #include "engine/JsonFuzz.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -29,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int mutatedAnswers = 5000;
+constexpr int answerMutations = 5000;
 constexpr int builtAnswers = 5000;
 
 const char* const seeds[] = {
@@ -159,24 +158,12 @@ void readEverything(const QJsonValue& v)
     }
 }
 
-void readBytes(const QByteArray& bytes)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (document.isObject())
-        readEverything(document.object());
-    else if (document.isArray())
-        readEverything(document.array());
-}
-
 } // namespace
 
 TEST(EndpointReaderFuzz, MutatedAnswers)
 {
     JsonFuzz fuzz(20261216, seeds, keys);
-    for (const char* seed : seeds)
-        readBytes(seed);
-    for (int n = 0; n < mutatedAnswers; ++n)
-        readBytes(fuzz.mutate(fuzz.seed()));
+    fuzz.mutatedAnswers(answerMutations, [](const QByteArray& bytes) { JsonFuzz::readAnswer(bytes, readEverything); });
 }
 
 TEST(EndpointReaderFuzz, BuiltAnswers)

@@ -38,6 +38,27 @@ public:
 
     const char* seed() { return m_seeds[below(m_seeds.size())]; }
 
+    // Bytes as the client parses an answer: only an object or an array reaches `read`.
+    template <typename Read>
+    static void readAnswer(const QByteArray& bytes, Read read)
+    {
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        if (document.isObject())
+            read(document.object());
+        else if (document.isArray())
+            read(document.array());
+    }
+
+    // Every seed as it is, then `count` mutations of them, to `read` as bytes.
+    template <typename ReadBytes>
+    void mutatedAnswers(int count, ReadBytes read)
+    {
+        for (const char* s : m_seeds)
+            read(QByteArray(s));
+        for (int n = 0; n < count; ++n)
+            read(mutate(seed()));
+    }
+
     QByteArray mutate(QByteArray bytes)
     {
         for (int step = 1 + below(4); step > 0; --step) {

@@ -4,6 +4,7 @@
 // its own. One engine serves each test program and is quit (then killed if it lingers) at its
 // end; its state lives in a temporary folder.
 #include "engine/Backend.h"
+#include "engine/EngineTestSupport.h"
 
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
@@ -33,70 +34,60 @@ namespace Live {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using TestSupport::runTask;
+using TestSupport::waitUntil;
 
-// Whatever the call threw, as a test failure; none then.
-template <typename T>
-QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task)
+// How a call ended; none (and a failure) when it did not end in time.
+template <typename Call>
+auto outcome(Call task, std::chrono::milliseconds limit)
 {
-    try {
-        co_return co_await std::move(task);
-    } catch (const APIError& error) {
-        ADD_FAILURE() << "refused: " << error.key.toStdString() << " (" << error.code << ")";
-    } catch (const TransportError& error) {
-        ADD_FAILURE() << "no answer: " << error.description.toStdString();
-    }
-    co_return std::nullopt;
+    auto out = runTask(EngineTest::capture(std::move(task)), limit);
+    if (!out)
+        ADD_FAILURE() << "the call did not end in time";
+    return out;
 }
 
-inline QCoro::Task<bool> caughtVoid(QCoro::Task<void> task)
+// A refusal or a missing answer where none was expected, as a test failure.
+template <typename T>
+void reportFailure(const EngineTest::Outcome<T>& out)
 {
-    try {
-        co_await std::move(task);
-        co_return true;
-    } catch (const APIError& error) {
-        ADD_FAILURE() << "refused: " << error.key.toStdString() << " (" << error.code << ")";
-    } catch (const TransportError& error) {
-        ADD_FAILURE() << "no answer: " << error.description.toStdString();
-    }
-    co_return false;
+    if (out.api)
+        ADD_FAILURE() << "refused: " << out.api->key.toStdString() << " (" << out.api->code << ")";
+    if (out.transport)
+        ADD_FAILURE() << "no answer: " << out.transport->description.toStdString();
 }
 
 // The answer of a call that must succeed; none (and a failure) otherwise.
 template <typename T>
 std::optional<T> live(QCoro::Task<T> task, std::chrono::milliseconds limit = 10s)
 {
-    std::optional<std::optional<T>> result = runTask(caught(std::move(task)), limit);
-    if (!result) {
-        ADD_FAILURE() << "the call did not end in time";
+    auto out = outcome(std::move(task), limit);
+    if (!out)
         return std::nullopt;
-    }
-    return std::move(*result);
+    reportFailure(*out);
+    return std::move(out->value);
 }
 
 inline bool liveVoid(QCoro::Task<void> task, std::chrono::milliseconds limit = 10s)
 {
-    return runTask(caughtVoid(std::move(task)), limit).value_or(false);
+    const auto out = outcome(std::move(task), limit);
+    if (!out)
+        return false;
+    reportFailure(*out);
+    return out->value.has_value();
 }
 
 // The refusal a call must end in; none (and a failure) when it succeeded or never answered.
 template <typename T>
-QCoro::Task<std::optional<APIError>> refusedTask(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-        ADD_FAILURE() << "the call was accepted";
-    } catch (const APIError& error) {
-        co_return error;
-    } catch (const TransportError& error) {
-        ADD_FAILURE() << "no answer: " << error.description.toStdString();
-    }
-    co_return std::nullopt;
-}
-
-template <typename T>
 std::optional<APIError> refused(QCoro::Task<T> task, std::chrono::milliseconds limit = 10s)
 {
-    return runTask(refusedTask(std::move(task)), limit).value_or(std::nullopt);
+    const auto out = outcome(std::move(task), limit);
+    if (!out)
+        return std::nullopt;
+    if (out->value)
+        ADD_FAILURE() << "the call was accepted";
+    if (out->transport)
+        ADD_FAILURE() << "no answer: " << out->transport->description.toStdString();
+    return out->api;
 }
 
 inline void pause(std::chrono::milliseconds time)
@@ -104,19 +95,6 @@ inline void pause(std::chrono::milliseconds time)
     QEventLoop loop;
     QTimer::singleShot(time, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Runs the event loop until `done` holds, at most `limit`.
-template <typename F>
-bool waitUntil(F done, std::chrono::milliseconds limit = 15s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        pause(20ms);
-    }
-    return true;
 }
 
 // A Japanese draft of `length` characters that splits into sentences.

@@ -81,11 +81,7 @@ void readEverything(const QJsonValue& v)
 
 void readBytes(const QByteArray& bytes)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (document.isObject())
-        readEverything(document.object());
-    else if (document.isArray())
-        readEverything(document.array());
+    JsonFuzz::readAnswer(bytes, readEverything);
     (void)JobResult::fromJson(std::nullopt);
 }
 
@@ -94,10 +90,7 @@ void readBytes(const QByteArray& bytes)
 TEST(ReaderFuzz, MutatedAnswers)
 {
     JsonFuzz fuzz(20260922, seeds, keys);
-    for (const char* seed : seeds)
-        readBytes(seed);
-    for (int n = 0; n < byteMutations; ++n)
-        readBytes(fuzz.mutate(fuzz.seed()));
+    fuzz.mutatedAnswers(byteMutations, readBytes);
 }
 
 TEST(ReaderFuzz, BuiltAnswers)

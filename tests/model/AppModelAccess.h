@@ -4,11 +4,6 @@
 #include "engine/StatusSnapshot.h"
 #include "model/AppModel.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -50,25 +45,3 @@ struct AppModelTestAccess
 
     static void stop(AppModel& model) { model.stopPolling(); }
 };
-
-namespace ModelTest {
-
-// Runs the event loop until `done` holds, at most for `limit`; answers whether it held.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    if (done())
-        return true;
-    look.start();
-    loop.exec();
-    return done();
-}
-
-} // namespace ModelTest

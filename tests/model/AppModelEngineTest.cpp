@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using A = AppModelTestAccess;
-using ModelTest::waitUntil;
+using TestSupport::waitUntil;
 
 namespace {
 

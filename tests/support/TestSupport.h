@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace TestSupport {
@@ -42,6 +43,24 @@ inline bool runTask(QCoro::Task<void> task, std::chrono::milliseconds limit = st
     if (!done)
         loop.exec();
     return done;
+}
+
+// Runs the event loop until `done` holds, at most for `limit`; answers whether it held.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    look.start();
+    loop.exec();
+    return done();
 }
 
 } // namespace TestSupport
