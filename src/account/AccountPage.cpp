@@ -1,6 +1,6 @@
 #include "account/AccountPage.h"
 
-#include "app/AppLanguage.h"
+#include "core/AppLanguage.h"
 
 QString AccountPage::siteRoot()
 {

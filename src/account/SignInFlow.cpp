@@ -1,7 +1,7 @@
 #include "account/SignInFlow.h"
 
 #include "account/SignInRules.h"
-#include "app/NativeLog.h"
+#include "core/NativeLog.h"
 #include "engine/APIError.h"
 
 #include <QCoroTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/BrowserSignInStatus.h"
+#include "engine/answers/BrowserSignInStatus.h"
 
 #include <QCoroTask>
 #include <QObject>

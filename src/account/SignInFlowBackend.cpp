@@ -2,7 +2,6 @@
 
 #include "engine/APIError.h"
 #include "engine/Backend.h"
-#include "model/AppModel.h"
 
 namespace {
 
@@ -49,9 +48,8 @@ SignInFlow::Transport SignInFlow::Transport::backend(std::function<Backend*()> c
 SignInFlow& SignInFlow::shared()
 {
     // Lives as long as the process; the tasks it starts hold it weakly.
-    static SignInFlow* const flow = [] {
-        // The app model installs its success handler (onSignedIn) when it starts.
-        return new SignInFlow(Transport::backend([] { return AppModel::shared().backend(); }));
-    }();
+    // The app model hands it the engine client and its success handler (onSignedIn); until
+    // then every engine call fails as "no engine".
+    static SignInFlow* const flow = new SignInFlow(Transport::backend({}));
     return *flow;
 }

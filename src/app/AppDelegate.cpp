@@ -1,20 +1,20 @@
 #include "app/AppDelegate.h"
 
-#include "app/AppLanguage.h"
-#include "app/AppPaths.h"
 #include "app/CloseInterceptor.h"
 #include "app/LaunchLines.h"
 #include "app/LaunchPlan.h"
-#include "app/NativeLog.h"
+#include "core/AppLanguage.h"
+#include "core/AppPaths.h"
+#include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
 #include "desktop/AXProbe.h"
+#include "desktop/DesktopPresenter.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ServicesProvider.h"
 #include "desktop/Shortcuts.h"
 #include "desktop/Updates.h"
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
-#include "model/Confirm.h"
 #include "selfcheck/AccountSelftest.h"
 #include "selfcheck/ComposeSelftest.h"
 #include "selfcheck/HotkeySelftest.h"
@@ -23,6 +23,7 @@
 #include "selfcheck/StandaloneSelftest.h"
 #include "selfcheck/V2Selftest.h"
 #include "selfcheck/V3Selftest.h"
+#include "window/Confirm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +89,12 @@ AppDelegate::AppDelegate(QObject* parent)
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The model outlives the delegate; it must not keep asking a presenter that is gone.
+    if (m_presenter)
+        AppModel::shared().setPresenter(nullptr);
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -128,6 +134,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     AppModel& model = AppModel::shared();
+    m_presenter = std::make_unique<DesktopPresenter>();
+    model.setPresenter(m_presenter.get());
     NativeLog::write(u"start: reading config and copy off the main thread"_s);
     model.start();
     NativeLog::write(LaunchLines::windows(windows().size()));

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CloseInterceptor;
+class DesktopPresenter;
 class QWidget;
 
 // The application's delegate: the launch sequence and its branches, the wait for the main
@@ -67,5 +68,6 @@ private:
     QCoro::Task<void> shutdownThenReply();
 
     std::unique_ptr<CloseInterceptor> m_closeInterceptor;
+    std::unique_ptr<DesktopPresenter> m_presenter;
     bool m_confirmedQuit = false;
 };

@@ -1,8 +1,8 @@
 #include "app/AppMenus.h"
 
-#include "app/NativeLog.h"
-#include "app/Strings.h"
-#include "app/WritingLanguage.h"
+#include "core/NativeLog.h"
+#include "core/Strings.h"
+#include "core/WritingLanguage.h"
 #include "desktop/Licenses.h"
 #include "desktop/Updates.h"
 #include "files/FilesFlow.h"

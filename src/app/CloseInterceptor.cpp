@@ -1,6 +1,6 @@
 #include "app/CloseInterceptor.h"
 
-#include "app/NativeLog.h"
+#include "core/NativeLog.h"
 #include "training/Onboarding.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "app/KIVOVavadApp.h"
 
 #include "app/AppDelegate.h"
-#include "app/AppLanguage.h"
 #include "app/AppMenus.h"
-#include "app/Typesetting.h"
+#include "core/AppLanguage.h"
+#include "core/Typesetting.h"
 #include "desktop/MainWindow.h"
 #include "model/AppModel.h"
 #include "platform/ReopenService.h"

@@ -1,6 +1,6 @@
 #include "app/LaunchLines.h"
 
-#include "app/AppLanguage.h"
+#include "core/AppLanguage.h"
 
 using namespace Qt::StringLiterals;
 

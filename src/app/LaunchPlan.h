@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Boot.h"
+#include "core/Boot.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "app/AppPaths.h"
-#include "app/Boot.h"
 #include "app/KIVOVavadApp.h"
-#include "app/NativeLog.h"
+#include "core/AppPaths.h"
+#include "core/Boot.h"
+#include "core/NativeLog.h"
 #include "platform/ReopenService.h"
 
 #include <QApplication>

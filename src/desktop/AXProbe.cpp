@@ -1,6 +1,6 @@
 #include "desktop/AXProbe.h"
 
-#include "app/NativeLog.h"
+#include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
 
 #include <QCoreApplication>

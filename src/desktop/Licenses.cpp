@@ -1,6 +1,6 @@
 #include "desktop/Licenses.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "desktop/MainWindow.h"
 
-#include "app/NativeLog.h"
+#include "core/NativeLog.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "desktop/Updates.h"
 
-#include "app/Boot.h"
-#include "app/NativeLog.h"
+#include "core/Boot.h"
+#include "core/NativeLog.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RedoRange.h"
+#include "engine/answers/RedoRange.h"
 
 #include <QString>
 

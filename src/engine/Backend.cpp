@@ -1,9 +1,9 @@
 #include "engine/Backend.h"
 
-#include "app/Boot.h"
-#include "app/NativeLog.h"
+#include "core/Boot.h"
+#include "core/JsonRead.h"
+#include "core/NativeLog.h"
 #include "engine/EngineNetwork.h"
-#include "engine/JsonRead.h"
 #include "engine/ServerKey.h"
 
 #include <QCoroFuture>

@@ -2,7 +2,7 @@
 // the live self-check.
 #include "engine/Backend.h"
 
-#include "app/AppLanguage.h"
+#include "core/AppLanguage.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 // nothing); only the failures before an answer throw.
 #include "engine/Backend.h"
 
-#include "engine/JsonRead.h"
+#include "core/JsonRead.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 // own state folder of a development engine.
 #include "engine/Backend.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 // forgetting a dead one, and stopping it at quit.
 #include "engine/Backend.h"
 
-#include "app/AppPaths.h"
-#include "app/NativeLog.h"
+#include "core/AppPaths.h"
+#include "core/NativeLog.h"
 #include "engine/EngineNetwork.h"
 #include "engine/ProcessError.h"
 

@@ -1,7 +1,7 @@
 // Model and rewrite-job endpoints.
 #include "engine/Backend.h"
 
-#include "engine/JsonRead.h"
+#include "core/JsonRead.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

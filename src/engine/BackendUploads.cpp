@@ -1,7 +1,7 @@
 // Upload and masking endpoints. Every call but find answers a whole session.
 #include "engine/Backend.h"
 
-#include "engine/JsonRead.h"
+#include "core/JsonRead.h"
 
 #include <QJsonArray>
 

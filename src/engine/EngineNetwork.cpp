@@ -1,6 +1,6 @@
 #include "engine/EngineNetwork.h"
 
-#include "engine/StubRegistry.h"
+#include "engine/stubs/StubRegistry.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxy>

@@ -1,5 +1,6 @@
 #include "engine/ServerKey.h"
 
+#include "platform/PrivateFile.h"
 #include "platform/SecureRandom.h"
 
 #include <QCoreApplication>
@@ -8,12 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -30,52 +26,20 @@ struct ReadOutcome
     std::optional<QString> key;   // set when the content is usable
 };
 
-bool retryable(ssize_t result)
+ReadOutcome readKeyFile(const QString& path)
 {
-    return result < 0 && errno == EINTR;
-}
-
-ReadOutcome readKeyFile(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const std::optional<PrivateFile::Content> content = PrivateFile::read(path, readLimit);
+    if (!content)
         return {};
-    QByteArray content;
-    bool readable = true;
-    bool tooLong = false;
-    char buffer[512];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (retryable(got))
-            continue;
-        if (got < 0) {
-            readable = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, got);
-        if (content.size() > readLimit) {
-            tooLong = true;
-            break;
-        }
-    }
-    // A key that other users can read, or that is not ours, protects nothing: replace it.
-    struct stat info {};
-    const bool private_ = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-        && (info.st_mode & 077) == 0;
-    ::close(fd);
-    if (!readable)
-        return {};
-
     ReadOutcome outcome{Read::Content, std::nullopt};
-    if (tooLong || !private_)
+    // A key that other users can read, or that is not ours, protects nothing: replace it.
+    if (content->overLimit || !content->private_)
         return outcome;
-    const bool ascii = std::all_of(content.cbegin(), content.cend(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const QByteArray& bytes = content->bytes;
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii)
         return outcome;
-    const QString text = QString::fromLatin1(content.trimmed());
+    const QString text = QString::fromLatin1(bytes.trimmed());
     if (ServerKey::valid(text))
         outcome.key = text;
     return outcome;
@@ -95,37 +59,13 @@ Made makeKeyFile(const QString& path)
     const QByteArray key = random->toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 
     const quint32 salt = SecureRandom::number().value_or(QRandomGenerator::global()->generate());
-    const QByteArray tmp = QFile::encodeName(path + u'.' + QString::number(QCoreApplication::applicationPid())
-                                             + u'.' + QString::number(salt) + u".tmp"_s);
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const QString tmp = path + u'.' + QString::number(QCoreApplication::applicationPid()) + u'.'
+        + QString::number(salt) + u".tmp"_s;
+    if (!PrivateFile::createExclusive(tmp, key))
         return Made::Failed;
-
-    bool written = ::fchmod(fd, 0600) == 0;
-    qsizetype done = 0;
-    while (written && done < key.size()) {
-        const ssize_t put = ::write(fd, key.constData() + done, static_cast<size_t>(key.size() - done));
-        if (retryable(put))
-            continue;
-        if (put <= 0)
-            written = false;
-        else
-            done += put;
-    }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written) {
-        ::unlink(tmp.constData());
-        return Made::Failed;
-    }
-
-    const QByteArray target = QFile::encodeName(path);
-    if (::link(tmp.constData(), target.constData()) != 0 && errno != EEXIST) {
-        ::unlink(tmp.constData());
-        return Made::Failed;
-    }
-    ::unlink(tmp.constData());
-    return Made::Done;
+    const PrivateFile::Linked linked = PrivateFile::link(tmp, path);
+    PrivateFile::remove(tmp);
+    return linked == PrivateFile::Linked::Failed ? Made::Failed : Made::Done;
 }
 
 } // namespace
@@ -142,13 +82,12 @@ bool ServerKey::valid(QStringView key)
 
 std::optional<QString> ServerKey::ensure(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        const ReadOutcome outcome = readKeyFile(native);
+        const ReadOutcome outcome = readKeyFile(path);
         if (outcome.read == Read::Content) {
             if (outcome.key)
                 return outcome.key;
-            if (::unlink(native.constData()) != 0 && errno != ENOENT)
+            if (!PrivateFile::remove(path))
                 return std::nullopt;
             continue;
         }

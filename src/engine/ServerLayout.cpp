@@ -1,6 +1,6 @@
 #include "engine/ServerLayout.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,8 @@
 #include "platform/KeepAwake.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
-
-class AppModel;
 
 // The file-rewriting flow, owned by the application model. This build has no file jobs yet: the
 // flow is never busy and shows no job.
@@ -16,8 +13,6 @@ class FilesFlow : public QObject
     Q_OBJECT
 public:
     FilesFlow() = default;
-
-    QPointer<AppModel> app;
 
     // A file plan or job is under way; rewrite starts and quit wait longer while it is.
     bool busy() const { return false; }

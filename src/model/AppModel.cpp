@@ -1,20 +1,20 @@
 #include "model/AppModel.h"
 
-#include "app/Boot.h"
-#include "app/InputForm.h"
-#include "app/NativeLog.h"
-#include "app/Units.h"
-#include "app/UnitsTable.h"
-#include "app/WritingLanguage.h"
+#include "account/SignInFlow.h"
+#include "core/Boot.h"
+#include "core/InputForm.h"
+#include "core/NativeLog.h"
+#include "core/Units.h"
+#include "core/UnitsTable.h"
+#include "core/WritingLanguage.h"
 #include "engine/Backend.h"
-#include "engine/StatusSnapshot.h"
+#include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
+#include "model/KeypointFieldsModel.h"
+#include "model/Presenter.h"
 #include "model/TaskHandle.h"
 #include "platform/KeepAwake.h"
-#include "window/KeypointFieldsModel.h"
 
-#include <QApplication>
-#include <QMessageBox>
 
 using namespace Qt::StringLiterals;
 
@@ -49,15 +49,17 @@ AppModel::AppModel()
 {
     connect(m_kp.get(), &KeypointFieldsModel::changed, this, &AppModel::changed);
     connect(m_files.get(), &FilesFlow::changed, this, &AppModel::changed);
-    m_files->app = this;
 
     askSplitQuit = [this] { return askQuitQuestion(u"split_quit_title"_s, u"split_quit_body"_s); };
     askFilesQuit = [this] { return askQuitQuestion(u"files_quit_title"_s, u"files_quit_body"_s); };
     rewriteScreenShowing = [this] { return rewriteScreenShowingNow(); };
-    m_showStartupAlert = [](const QString& message, const QString& problems) {
-        QMessageBox alert(QMessageBox::Critical, QString(), message);
-        alert.setInformativeText(problems);
-        alert.exec();
+    // The shared sign-in flow reaches the engine through this model's client, whichever it is
+    // at the time of each call.
+    SignInFlow::shared().setTransport(
+        SignInFlow::Transport::backend([self = QPointer<AppModel>(this)] { return self ? self->backend() : nullptr; }));
+    m_showStartupAlert = [this](const QString& message, const QString& problems) {
+        if (m_presenter)
+            m_presenter->showStartupAlert(message, problems);
     };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppConfig.h"
-#include "app/Strings.h"
+#include "core/AppConfig.h"
+#include "core/Strings.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -17,6 +17,7 @@ class Backend;
 class FilesFlow;
 class KeepAwakeActivity;
 class KeypointFieldsModel;
+class Presenter;
 struct StatusSnapshot;
 struct UnitsTable;
 class TaskHandle;
@@ -111,6 +112,9 @@ public:
     // The model holds its keep-awake activity.
     bool keepingAwake() const;
 
+    // The windows and desktop the model asks questions of; none shows nothing and asks nothing.
+    void setPresenter(Presenter* presenter) { m_presenter = presenter; }
+
     // Self-check hook: while set, status reads do not replace `status()`.
     bool statusPinnedForSelftest = false;
 
@@ -186,6 +190,7 @@ private:
     bool m_restoreWatchPending = false;
     bool m_historyReadForAccount = false;
     std::unique_ptr<KeepAwakeActivity> m_keepAwakeActivity;
+    Presenter* m_presenter = nullptr;
 
     // Self-check runs ask no question and show no alert; fixed from the switches, tests set it.
     bool m_selftest = false;

@@ -1,12 +1,12 @@
 // The writing language and the input form as the user chooses them.
 #include "model/AppModel.h"
 
-#include "app/InputForm.h"
-#include "app/NativeLog.h"
-#include "app/UserDefaults.h"
-#include "app/WritingLanguage.h"
+#include "core/InputForm.h"
+#include "core/NativeLog.h"
+#include "core/UserDefaults.h"
+#include "core/WritingLanguage.h"
+#include "model/KeypointFieldsModel.h"
 #include "training/Onboarding.h"
-#include "window/KeypointFieldsModel.h"
 
 using namespace Qt::StringLiterals;
 

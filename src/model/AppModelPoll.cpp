@@ -2,14 +2,14 @@
 // second, respawn a dead bundle engine within its limit, and count failed reads.
 #include "model/AppModel.h"
 
-#include "app/NativeLog.h"
+#include "core/NativeLog.h"
 #include "engine/APIError.h"
 #include "engine/Backend.h"
-#include "engine/StatusSnapshot.h"
+#include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
+#include "model/KeypointFieldsModel.h"
 #include "model/TaskHandle.h"
 #include "training/TrainingMonitor.h"
-#include "window/KeypointFieldsModel.h"
 
 #include <QPointer>
 #include <QTimer>

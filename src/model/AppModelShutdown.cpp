@@ -1,13 +1,12 @@
 // The end of the process, activation, and the rewrite screen's warm-up.
 #include "model/AppModel.h"
 
-#include "app/NativeLog.h"
-#include "desktop/MainWindow.h"
+#include "core/NativeLog.h"
 #include "engine/Backend.h"
 #include "files/FilesFlow.h"
+#include "model/Presenter.h"
 #include "platform/KeepAwake.h"
 
-#include <QMainWindow>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -43,8 +42,7 @@ void AppModel::appBecameActive(const QDateTime& now)
 
 bool AppModel::rewriteScreenShowingNow() const
 {
-    const QMainWindow* window = MainWindow::window();
-    return m_tab == Tab::Rewrite && window && window->isVisible() && !window->isMinimized();
+    return m_tab == Tab::Rewrite && m_presenter && m_presenter->mainWindowShowing();
 }
 
 void AppModel::warmForRewriteScreen(const QString& reason)

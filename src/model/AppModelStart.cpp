@@ -2,13 +2,13 @@
 // keys, and the engine client with its connection task.
 #include "model/AppModel.h"
 
-#include "app/AppLanguage.h"
-#include "app/AppPaths.h"
-#include "app/Boot.h"
-#include "app/NativeLog.h"
-#include "desktop/Shortcuts.h"
+#include "core/AppLanguage.h"
+#include "core/AppPaths.h"
+#include "core/Boot.h"
+#include "core/NativeLog.h"
 #include "engine/Backend.h"
-#include "engine/StatusSnapshot.h"
+#include "engine/answers/StatusSnapshot.h"
+#include "model/Presenter.h"
 #include "training/OnbCopy.h"
 #include "training/Onboarding.h"
 
@@ -64,7 +64,8 @@ void AppModel::finishStart(Strings strings, Strings onbStrings, ConfigResult con
     }
 
     presentStartupProblemIfNeeded();
-    Shortcuts::shared().installHotkeys(settings ? std::optional<AppConfig>(*settings) : std::nullopt);
+    if (m_presenter)
+        m_presenter->installHotkeys(settings ? std::optional<AppConfig>(*settings) : std::nullopt);
 
     if (!settings)
         return;

@@ -1,9 +1,9 @@
 // The working flag and its keep-awake activity, the main window's tab, and the limits in force.
 #include "model/AppModel.h"
 
-#include "app/NativeLog.h"
-#include "app/UnitsTable.h"
-#include "engine/StatusSnapshot.h"
+#include "core/NativeLog.h"
+#include "core/UnitsTable.h"
+#include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
 #include "platform/KeepAwake.h"
 #include "training/Onboarding.h"

@@ -1,6 +1,6 @@
 #include "platform/KeepAwake.h"
 
-#include "app/NativeLog.h"
+#include "core/NativeLog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #include "selfcheck/NotBuiltYet.h"
 
-#include "app/NativeLog.h"
+#include "core/NativeLog.h"
 #include "model/AppModel.h"
 
 #include <QCoreApplication>

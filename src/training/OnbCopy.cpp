@@ -1,5 +1,5 @@
-#include "training/OnbCopy.h"
 #include "training/GuideRules.h"
+#include "training/OnbCopy.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Strings.h"
+#include "core/Strings.h"
 
 #include <QObject>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "account/StartPage.h"
 #include "account/SupportPage.h"
 
-#include "app/AppLanguage.h"
+#include "core/AppLanguage.h"
 
 #include <QUrlQuery>
 

@@ -1,7 +1,7 @@
 #include "account/SignInFlow.h"
 
-#include "support/LogTail.h"
 #include "ScriptedTransport.h"
+#include "support/LogTail.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "account/SignInFlow.h"
 
-#include "app/AppConfig.h"
+#include "core/AppConfig.h"
 #include "engine/APIError.h"
 #include "engine/Backend.h"
 #include "engine/ServerLayout.h"
-#include "engine/StubRegistry.h"
+#include "engine/stubs/StubRegistry.h"
 #include "support/TestSupport.h"
 
 #include <QEventLoop>

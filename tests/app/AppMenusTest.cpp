@@ -1,5 +1,5 @@
 #include "app/AppMenus.h"
-#include "app/Strings.h"
+#include "core/Strings.h"
 #include "model/AppModel.h"
 
 #include "support/LogTail.h"

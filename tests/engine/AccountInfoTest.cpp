@@ -1,4 +1,4 @@
-#include "engine/AccountInfo.h"
+#include "engine/answers/AccountInfo.h"
 
 #include "engine/JsonFixture.h"
 

@@ -1,7 +1,7 @@
 #include "engine/Backend.h"
 
 #include "engine/APIError.h"
-#include "engine/StubRegistry.h"
+#include "engine/stubs/StubRegistry.h"
 #include "support/EngineFixture.h"
 #include "support/LogTail.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "engine/StubRegistry.h"
+#include "engine/stubs/StubRegistry.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // Answers that single endpoints treat in a way of their own.
 #include "engine/EndpointCalls.h"
 #include "engine/EngineTestSupport.h"
-#include "engine/StubRegistry.h"
+#include "engine/stubs/StubRegistry.h"
 
 #include "support/TestSupport.h"
 

@@ -2,19 +2,19 @@
 // onboarding and uploads, training and guide, key points, file plans and jobs): seeds, byte
 // mutations and random JSON built from the readers' own keys. Each input must read without a
 // crash and give values within each reader's promises.
-#include "account/BrowserSignInStatus.h"
-#include "engine/AccountInfo.h"
-#include "engine/GuideInfo.h"
-#include "engine/HistoryItem.h"
-#include "engine/KPAssembled.h"
-#include "engine/KPSchema.h"
-#include "engine/KPStoredValues.h"
-#include "engine/OnbPieceResult.h"
-#include "engine/OnbSession.h"
-#include "engine/TrainStatus.h"
-#include "files/FilesInfo.h"
-#include "files/FilesJob.h"
-#include "files/FilesPlan.h"
+#include "engine/answers/AccountInfo.h"
+#include "engine/answers/BrowserSignInStatus.h"
+#include "engine/answers/FilesInfo.h"
+#include "engine/answers/FilesJob.h"
+#include "engine/answers/FilesPlan.h"
+#include "engine/answers/GuideInfo.h"
+#include "engine/answers/HistoryItem.h"
+#include "engine/answers/KPAssembled.h"
+#include "engine/answers/KPSchema.h"
+#include "engine/answers/KPStoredValues.h"
+#include "engine/answers/OnbPieceResult.h"
+#include "engine/answers/OnbSession.h"
+#include "engine/answers/TrainStatus.h"
 
 #include "engine/JsonFuzz.h"
 

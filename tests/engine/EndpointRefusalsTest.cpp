@@ -2,7 +2,7 @@
 // empty answer instead, return the status, or never throw at all.
 #include "engine/EndpointCalls.h"
 #include "engine/EngineTestSupport.h"
-#include "engine/StubRegistry.h"
+#include "engine/stubs/StubRegistry.h"
 
 #include "support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 // a good answer.
 #include "engine/EndpointCalls.h"
 #include "engine/EngineTestSupport.h"
-#include "engine/StubRegistry.h"
+#include "engine/stubs/StubRegistry.h"
 
-#include "app/AppLanguage.h"
+#include "core/AppLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "engine/GuideInfo.h"
+#include "engine/answers/GuideInfo.h"
 
 #include "engine/JsonFixture.h"
 

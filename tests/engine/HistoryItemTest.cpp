@@ -1,4 +1,4 @@
-#include "engine/HistoryItem.h"
+#include "engine/answers/HistoryItem.h"
 
 #include "engine/JsonFixture.h"
 

@@ -1,9 +1,9 @@
 #include "EngineTestSupport.h"
 
-#include "engine/JobResult.h"
-#include "engine/RedoPart.h"
-#include "engine/RedoRange.h"
-#include "engine/SplitPlan.h"
+#include "engine/answers/JobResult.h"
+#include "engine/answers/RedoPart.h"
+#include "engine/answers/RedoRange.h"
+#include "engine/answers/SplitPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/KPAssembled.h"
-#include "engine/KPSchema.h"
-#include "engine/KPStoredValues.h"
+#include "engine/answers/KPAssembled.h"
+#include "engine/answers/KPSchema.h"
+#include "engine/answers/KPStoredValues.h"
 
 #include "engine/JsonFixture.h"
 

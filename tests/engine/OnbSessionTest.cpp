@@ -1,5 +1,5 @@
-#include "engine/OnbPieceResult.h"
-#include "engine/OnbSession.h"
+#include "engine/answers/OnbPieceResult.h"
+#include "engine/answers/OnbSession.h"
 
 #include "engine/JsonFixture.h"
 

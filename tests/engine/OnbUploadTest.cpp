@@ -1,4 +1,4 @@
-#include "engine/OnbUpload.h"
+#include "engine/answers/OnbUpload.h"
 
 #include "engine/JsonFixture.h"
 

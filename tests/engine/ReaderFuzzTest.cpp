@@ -4,12 +4,12 @@
 #include "EngineTestSupport.h"
 #include "JsonFuzz.h"
 
-#include "engine/JobResult.h"
-#include "engine/ProfileRef.h"
-#include "engine/RedoPart.h"
-#include "engine/RedoRange.h"
-#include "engine/SplitPlan.h"
-#include "engine/StatusSnapshot.h"
+#include "engine/answers/JobResult.h"
+#include "engine/answers/ProfileRef.h"
+#include "engine/answers/RedoPart.h"
+#include "engine/answers/RedoRange.h"
+#include "engine/answers/SplitPlan.h"
+#include "engine/answers/StatusSnapshot.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

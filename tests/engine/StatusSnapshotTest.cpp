@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
-#include "engine/ProfileRef.h"
-#include "engine/StatusSnapshot.h"
+#include "engine/answers/ProfileRef.h"
+#include "engine/answers/StatusSnapshot.h"
 
 #include <QJsonObject>
 

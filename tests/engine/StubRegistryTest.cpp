@@ -1,5 +1,5 @@
 #include "engine/EngineNetwork.h"
-#include "engine/StubRegistry.h"
+#include "engine/stubs/StubRegistry.h"
 
 #include <QEventLoop>
 #include <QJsonObject>

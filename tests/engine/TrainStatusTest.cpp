@@ -1,4 +1,4 @@
-#include "engine/TrainStatus.h"
+#include "engine/answers/TrainStatus.h"
 
 #include "engine/JsonFixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Backend.h"
-#include "engine/StatusSnapshot.h"
+#include "engine/answers/StatusSnapshot.h"
 #include "model/AppModel.h"
 
 #include <functional>

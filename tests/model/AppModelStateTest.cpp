@@ -1,6 +1,6 @@
 #include "model/AppModelAccess.h"
 
-#include "app/UnitsTable.h"
+#include "core/UnitsTable.h"
 #include "support/LogTail.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppPaths.h"
-#include "app/NativeLog.h"
+#include "core/AppPaths.h"
+#include "core/NativeLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,106 @@
+#include "core/AppLanguage.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Lower-case tag → code. Chinese without a script follows the region's usual script.
+QString aliasOf(const QString& lowerTag)
+{
+    static const QHash<QString, QString> aliases{
+        {u"zh"_s, u"zh-Hans"_s},    {u"zh-cn"_s, u"zh-Hans"_s}, {u"zh-sg"_s, u"zh-Hans"_s},
+        {u"zh-tw"_s, u"zh-Hant"_s}, {u"zh-hk"_s, u"zh-Hant"_s}, {u"zh-mo"_s, u"zh-Hant"_s},
+        {u"yue"_s, u"yue-Hant"_s},  {u"pt"_s, u"pt-BR"_s},
+    };
+    return aliases.value(lowerTag);
+}
+
+// The available code equal to the lower-case text, in list order; empty when none.
+QString availableEqual(const QString& lower, const QStringList& available)
+{
+    for (const QString& code : available) {
+        if (code.toLower() == lower)
+            return code;
+    }
+    return {};
+}
+
+QString availableAlias(const QString& lower, const QStringList& available)
+{
+    const QString target = aliasOf(lower);
+    return target.isEmpty() ? QString() : availableEqual(target.toLower(), available);
+}
+
+QString firstPiece(const QString& lower)
+{
+    return lower.section(u'-', 0, 0, QString::SectionSkipEmpty);
+}
+
+} // namespace
+
+QString AppLanguage::Resolution::logLine() const
+{
+    return u"language: resolved="_s + code + u" rule="_s + rule + u" tag="_s + (tag.isEmpty() ? u"-"_s : tag)
+           + u" preferred=["_s + preferred.join(u' ') + u"]"_s;
+}
+
+const QStringList& AppLanguage::available()
+{
+    static const QStringList codes{u"ja"_s,  u"en"_s, u"ko"_s,    u"zh-Hant"_s, u"zh-Hans"_s,
+                                   u"yue-Hant"_s, u"fr"_s, u"de"_s, u"es"_s, u"pt-BR"_s,
+                                   u"it"_s,  u"id"_s, u"vi"_s,    u"th"_s,      u"hi"_s};
+    return codes;
+}
+
+AppLanguage::Resolution AppLanguage::resolve(const QStringList& preferred, const QStringList& available)
+{
+    const auto found = [&](const QString& code, const char16_t* rule, const QString& tag) {
+        return Resolution{code, QString::fromUtf16(rule), tag, preferred};
+    };
+    for (const QString& tag : preferred) {
+        const QString lower = tag.toLower();
+        if (const QString code = availableEqual(lower, available); !code.isEmpty())
+            return found(code, u"exact", tag);
+        if (const QString code = availableAlias(lower, available); !code.isEmpty())
+            return found(code, u"alias", tag);
+
+        QStringList pieces = lower.split(u'-', Qt::SkipEmptyParts);
+        while (pieces.size() > 1) {
+            pieces.removeLast();
+            const QString shorter = pieces.join(u'-');
+            if (const QString code = availableEqual(shorter, available); !code.isEmpty())
+                return found(code, u"shortened", tag);
+            if (const QString code = availableAlias(shorter, available); !code.isEmpty())
+                return found(code, u"alias", tag);
+        }
+
+        const QString language = firstPiece(lower);
+        if (language.isEmpty())
+            continue;
+        for (const QString& code : available) {
+            if (firstPiece(code.toLower()) == language)
+                return found(code, u"language", tag);
+        }
+    }
+    if (available.contains(u"en"_s))
+        return Resolution{u"en"_s, u"default-en"_s, {}, preferred};
+    return Resolution{u"ja"_s, u"default-ja"_s, {}, preferred};
+}
+
+QStringList AppLanguage::systemPreferred()
+{
+    return QLocale::system().uiLanguages();
+}
+
+const AppLanguage::Resolution& AppLanguage::currentResolution()
+{
+    static const Resolution once = resolve(systemPreferred(), available());
+    return once;
+}
+
+QString AppLanguage::current()
+{
+    return currentResolution().code;
+}

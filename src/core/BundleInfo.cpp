@@ -1,0 +1,36 @@
+#include "core/BundleInfo.h"
+
+#include "core/JsonRead.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+BundleInfo BundleInfo::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return BundleInfo(QJsonDocument::fromJson(file.readAll()).object());
+}
+
+std::optional<QString> BundleInfo::text(QLatin1StringView key) const
+{
+    return JsonRead::text(m_values, key);
+}
+
+std::optional<QString> BundleInfo::identifier() const
+{
+    return text("CFBundleIdentifier"_L1);
+}
+
+std::optional<QString> BundleInfo::displayName() const
+{
+    return text("CFBundleDisplayName"_L1);
+}
+
+bool BundleInfo::embeddedEngine() const
+{
+    return text("KIVOEmbeddedEngine"_L1) == u"YES"_s;
+}

@@ -1,0 +1,52 @@
+#include "core/InputForm.h"
+
+#include "core/Boot.h"
+#include "core/ForcingSwitch.h"
+#include "core/UserDefaults.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString defaultsKey()
+{
+    return u"rariz.kivo.vavad.inputForm"_s;
+}
+
+} // namespace
+
+const QStringList& InputForm::forms()
+{
+    static const QStringList all{u"keypoints"_s, u"draft"_s};
+    return all;
+}
+
+std::optional<QString> InputForm::forced()
+{
+    return forced(Boot::processArguments());
+}
+
+std::optional<QString> InputForm::forced(const QStringList& arguments)
+{
+    return ForcingSwitch::value(arguments, u"--input-form", forms());
+}
+
+std::optional<QString> InputForm::stored()
+{
+    const std::optional<QString> kept = UserDefaults::string(defaultsKey());
+    if (kept && forms().contains(*kept))
+        return kept;
+    return std::nullopt;
+}
+
+void InputForm::store(const QString& form)
+{
+    store(form, Boot::processArguments());
+}
+
+void InputForm::store(const QString& form, const QStringList& arguments)
+{
+    if (forced(arguments) || !forms().contains(form))
+        return;
+    UserDefaults::setString(defaultsKey(), form);
+}

@@ -1,0 +1,93 @@
+#include "platform/PrivateFile.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+bool interrupted(ssize_t result)
+{
+    return result < 0 && errno == EINTR;
+}
+
+} // namespace
+
+namespace PrivateFile {
+
+std::optional<Content> read(const QString& path, qsizetype limit)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    Content content;
+    bool readable = true;
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (interrupted(got))
+            continue;
+        if (got < 0) {
+            readable = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        content.bytes.append(buffer, got);
+        if (content.bytes.size() > limit) {
+            content.overLimit = true;
+            break;
+        }
+    }
+    struct stat info {};
+    content.private_ = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & 077) == 0;
+    ::close(fd);
+    if (!readable)
+        return std::nullopt;
+    return content;
+}
+
+bool createExclusive(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // The umask may have taken bits away, never added any; make the mode exact.
+    bool written = ::fchmod(fd, 0600) == 0;
+    qsizetype done = 0;
+    while (written && done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (interrupted(put))
+            continue;
+        if (put <= 0)
+            written = false;
+        else
+            done += put;
+    }
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written)
+        ::unlink(native.constData());
+    return written;
+}
+
+Linked link(const QString& from, const QString& to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return Linked::Done;
+    return errno == EEXIST ? Linked::Exists : Linked::Failed;
+}
+
+bool remove(const QString& path)
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+}
+
+} // namespace PrivateFile

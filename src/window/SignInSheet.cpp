@@ -1,0 +1,194 @@
+#include "window/SignInSheet.h"
+
+#include "account/SignInFlow.h"
+#include "core/Strings.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int columnSpacing = 14;
+constexpr int columnMargin = 24;
+constexpr int waitingSpacing = 10;
+constexpr int linkSpacing = 16;
+constexpr int buttonSpacing = 10;
+constexpr int errorPadding = 10;
+constexpr int errorRadius = 8;
+constexpr int spinnerWidth = 48;
+constexpr int spinnerHeight = 8;
+// Heading and secondary text sizes relative to the body font.
+constexpr double titleScale = 1.3;
+constexpr double calloutScale = 0.92;
+
+QFont scaled(const QFont& base, double factor)
+{
+    QFont font = base;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    return font;
+}
+
+QLabel* wrappingLabel(const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* linkButton(const QFont& font, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(u"QPushButton { color: palette(link); border: none; padding: 0; }"
+                          u"QPushButton:disabled { color: palette(mid); }"_s);
+    return button;
+}
+
+QProgressBar* smallSpinner(QWidget* parent)
+{
+    auto* spinner = new QProgressBar(parent);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(spinnerWidth, spinnerHeight);
+    return spinner;
+}
+
+// The platform's own localised "Cancel".
+QString systemCancelText()
+{
+    QDialogButtonBox probe(QDialogButtonBox::Cancel);
+    const QPushButton* button = probe.button(QDialogButtonBox::Cancel);
+    return button && !button->text().isEmpty() ? button->text() : u"Cancel"_s;
+}
+
+} // namespace
+
+SignInSheet::SignInSheet(SignInFlow& flow, std::function<const Strings&()> strings,
+                         std::function<void()> cancelAction, QWidget* parent)
+    : QDialog(parent)
+    , m_flow(flow)
+    , m_strings(std::move(strings))
+    , m_cancelAction(std::move(cancelAction))
+{
+    setObjectName(u"signin-sheet"_s);
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(columnWidth);
+
+    const QFont callout = scaled(font(), calloutScale);
+    QFont titleFont = scaled(font(), titleScale);
+    titleFont.setWeight(QFont::DemiBold);
+
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(columnSpacing);
+    column->setContentsMargins(columnMargin, columnMargin, columnMargin, columnMargin);
+
+    m_title = wrappingLabel(titleFont, this);
+    m_title->setObjectName(u"signin-title"_s);
+    column->addWidget(m_title);
+
+    m_lead = wrappingLabel(callout, this);
+    m_lead->setObjectName(u"signin-lead"_s);
+    m_lead->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_lead);
+
+    m_waitingBlock = new QWidget(this);
+    m_waitingBlock->setObjectName(u"signin-waiting"_s);
+    auto* waiting = new QVBoxLayout(m_waitingBlock);
+    waiting->setContentsMargins(0, 0, 0, 0);
+    waiting->setSpacing(waitingSpacing);
+    m_waitingText = wrappingLabel(callout, m_waitingBlock);
+    waiting->addWidget(m_waitingText);
+    auto* links = new QHBoxLayout;
+    links->setSpacing(linkSpacing);
+    m_reopen = linkButton(callout, m_waitingBlock);
+    m_reopen->setObjectName(u"signin-browser-reopen"_s);
+    m_back = linkButton(callout, m_waitingBlock);
+    m_back->setObjectName(u"signin-browser-back"_s);
+    links->addWidget(m_reopen);
+    links->addWidget(m_back);
+    links->addStretch(1);
+    waiting->addLayout(links);
+    waiting->addWidget(smallSpinner(m_waitingBlock), 0, Qt::AlignLeading);
+    column->addWidget(m_waitingBlock);
+
+    m_error = wrappingLabel(callout, this);
+    m_error->setObjectName(u"signin-error"_s);
+    m_error->setStyleSheet(u"QLabel { background-color: rgba(128, 128, 128, 26); border-radius: %1px; padding: %2px; }"_s
+                               .arg(errorRadius)
+                               .arg(errorPadding));
+    column->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(buttonSpacing);
+    m_sendingSpinner = smallSpinner(this);
+    m_sendingSpinner->setObjectName(u"signin-sending"_s);
+    buttons->addWidget(m_sendingSpinner);
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(systemCancelText(), this);
+    m_cancel->setObjectName(u"signin-cancel"_s);
+    m_cancel->setAutoDefault(false);
+    buttons->addWidget(m_cancel);
+    m_signIn = new QPushButton(this);
+    m_signIn->setObjectName(u"signin-browser"_s);
+    m_signIn->setDefault(true);
+    buttons->addWidget(m_signIn);
+    column->addLayout(buttons);
+
+    connect(m_reopen, &QPushButton::clicked, &m_flow, &SignInFlow::start);
+    connect(m_back, &QPushButton::clicked, &m_flow, &SignInFlow::cancel);
+    connect(m_signIn, &QPushButton::clicked, &m_flow, &SignInFlow::start);
+    connect(m_cancel, &QPushButton::clicked, this, &SignInSheet::reject);
+    connect(&m_flow, &SignInFlow::changed, this, &SignInSheet::refresh);
+
+    refresh();
+}
+
+void SignInSheet::refresh()
+{
+    const Strings& strings = m_strings();
+    const bool waiting = m_flow.step() == SignInFlow::Step::Waiting;
+
+    m_title->setText(strings.t(u"signin_title"_s));
+    m_lead->setText(strings.t(u"signin_lead"_s));
+
+    m_waitingBlock->setVisible(waiting);
+    m_waitingText->setText(strings.t(u"signin_browser_waiting"_s));
+    m_reopen->setText(strings.t(u"signin_browser_reopen_button"_s));
+    m_reopen->setEnabled(!m_flow.sending());
+    m_back->setText(strings.t(u"signin_browser_back_button"_s));
+
+    const std::optional<QString>& errorKey = m_flow.errorKey();
+    m_error->setVisible(errorKey.has_value());
+    m_error->setText(errorKey ? strings.t(*errorKey) : QString());
+
+    m_sendingSpinner->setVisible(m_flow.sending());
+    // Return only starts a sign-in while the button is there.
+    m_signIn->setVisible(!waiting);
+    m_signIn->setDefault(!waiting);
+    m_signIn->setText(strings.t(u"signin_browser_button"_s));
+    m_signIn->setEnabled(m_flow.canStart());
+
+    // The column's width is fixed; its height follows the wrapped texts.
+    adjustSize();
+}
+
+void SignInSheet::reject()
+{
+    if (m_cancelAction)
+        m_cancelAction();
+}

@@ -1,0 +1,214 @@
+#include "window/SignInSheet.h"
+
+#include "account/ScriptedTransport.h"
+#include "account/SignInFlow.h"
+#include "core/Strings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace SignInTesting;
+using State = BrowserSignInStatus::State;
+
+Strings catalogue(const QString& lead = QStringLiteral("Your browser opens the account page. Come back here when you have signed in."))
+{
+    const QHash<QString, QString> texts = {
+        {QStringLiteral("signin_title"), QStringLiteral("Sign in to your account")},
+        {QStringLiteral("signin_lead"), lead},
+        {QStringLiteral("signin_browser_button"), QStringLiteral("Sign in with the browser")},
+        {QStringLiteral("signin_browser_waiting"), QStringLiteral("Waiting for the browser…")},
+        {QStringLiteral("signin_browser_reopen_button"), QStringLiteral("Open the browser again")},
+        {QStringLiteral("signin_browser_back_button"), QStringLiteral("Back")},
+        {QStringLiteral("signin_error_rate_limited"), QStringLiteral("Too many attempts. Wait a moment and try again.")},
+        {QStringLiteral("signin_browser_error_unavailable"), QStringLiteral("No browser could be opened.")},
+    };
+    return Strings(texts, QStringLiteral("test"), QStringLiteral("en"), Strings::required(), std::nullopt);
+}
+
+QString outputFolder()
+{
+    const QString folder = QStringLiteral(KIVO_BINARY_DIR "/test-output/signin");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class SignInSheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        flow = std::make_unique<SignInFlow>(Script::transport(script));
+        flow->sleep = Script::sleep(script);
+        flow->onSignedIn = [this] { sheet->hide(); };
+        window.resize(800, 700);
+        window.show();
+        sheet = new SignInSheet(*flow, [this]() -> const Strings& { return strings; }, [this] {
+            ++cancelled;
+            flow->cancel();
+            sheet->hide();
+        }, &window);
+        sheet->show();
+    }
+
+    void TearDown() override
+    {
+        delete sheet;
+        flow.reset();
+        script->drain();
+    }
+
+    template <typename T>
+    T* child(const char* name) const
+    {
+        T* w = sheet->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    bool shows(const char* name) const { return child<QWidget>(name)->isVisibleTo(sheet); }
+
+    void picture(const char* state) const
+    {
+        const QString path = outputFolder() + QStringLiteral("/%1.png").arg(QString::fromLatin1(state));
+        EXPECT_TRUE(sheet->grab().save(path)) << qPrintable(path);
+    }
+
+    void press(Qt::Key key)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(sheet, &down);
+    }
+
+    std::shared_ptr<Script> script = std::make_shared<Script>();
+    std::unique_ptr<SignInFlow> flow;
+    Strings strings = catalogue();
+    QMainWindow window;
+    SignInSheet* sheet = nullptr;
+    int cancelled = 0;
+};
+
+TEST_F(SignInSheetTest, IsAWindowModalColumnWithItsTexts)
+{
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->width(), SignInSheet::columnWidth);
+    EXPECT_EQ(child<QLabel>("signin-title")->text(), QStringLiteral("Sign in to your account"));
+    EXPECT_EQ(child<QPushButton>("signin-browser")->text(), QStringLiteral("Sign in with the browser"));
+    EXPECT_FALSE(child<QPushButton>("signin-cancel")->text().isEmpty());
+    EXPECT_TRUE(shows("signin-browser"));
+    EXPECT_TRUE(child<QPushButton>("signin-browser")->isEnabled());
+    EXPECT_FALSE(shows("signin-waiting"));
+    EXPECT_FALSE(shows("signin-error"));
+    EXPECT_FALSE(shows("signin-sending"));
+    picture("ready");
+}
+
+TEST_F(SignInSheetTest, FollowsTheFlowThroughRequestWaitAndDone)
+{
+    child<QPushButton>("signin-browser")->click();
+    ASSERT_EQ(script->starts.size(), 1u);
+    // Requesting: the button stays but cannot be pressed twice; the spinner shows.
+    EXPECT_TRUE(shows("signin-browser"));
+    EXPECT_FALSE(child<QPushButton>("signin-browser")->isEnabled());
+    EXPECT_TRUE(shows("signin-sending"));
+    picture("requesting");
+    child<QPushButton>("signin-browser")->click();
+    EXPECT_EQ(script->starts.size(), 1u);
+
+    script->accept();
+    EXPECT_TRUE(shows("signin-waiting"));
+    EXPECT_FALSE(shows("signin-browser"));
+    EXPECT_FALSE(shows("signin-sending"));
+    EXPECT_TRUE(child<QPushButton>("signin-browser-reopen")->isEnabled());
+    picture("waiting");
+
+    // Return does nothing while waiting: the sign-in button is not there.
+    press(Qt::Key_Return);
+    EXPECT_EQ(script->starts.size(), 1u);
+
+    script->tick();
+    script->answer(status(State::Waiting));
+    script->tick();
+    picture("done");
+    script->answer(status(State::Done));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(SignInSheetTest, RefusedStartShowsTheErrorAndEnablesTheButtonAgain)
+{
+    press(Qt::Key_Return);
+    ASSERT_EQ(script->starts.size(), 1u);
+    script->refuse(refusal("too_many_requests", 429));
+    EXPECT_TRUE(shows("signin-error"));
+    EXPECT_EQ(child<QLabel>("signin-error")->text(), QStringLiteral("Too many attempts. Wait a moment and try again."));
+    EXPECT_TRUE(child<QPushButton>("signin-browser")->isEnabled());
+    EXPECT_FALSE(shows("signin-waiting"));
+    picture("error");
+
+    child<QPushButton>("signin-browser")->click();
+    EXPECT_FALSE(shows("signin-error"));
+}
+
+TEST_F(SignInSheetTest, RefusedReopenShowsTheWaitAndTheErrorTogether)
+{
+    child<QPushButton>("signin-browser")->click();
+    script->accept();
+    child<QPushButton>("signin-browser-reopen")->click();
+    EXPECT_EQ(script->starts.size(), 2u);
+    EXPECT_FALSE(child<QPushButton>("signin-browser-reopen")->isEnabled());
+    EXPECT_TRUE(shows("signin-sending"));
+
+    script->refuse(refusal("browser_unavailable", 503));
+    EXPECT_TRUE(shows("signin-waiting"));
+    EXPECT_TRUE(shows("signin-error"));
+    EXPECT_EQ(child<QLabel>("signin-error")->text(), QStringLiteral("No browser could be opened."));
+    picture("waiting-error");
+}
+
+TEST_F(SignInSheetTest, BackReturnsToTheSignInButtonWithoutError)
+{
+    child<QPushButton>("signin-browser")->click();
+    script->accept();
+    child<QPushButton>("signin-browser-back")->click();
+    EXPECT_EQ(script->cancels, 1);
+    EXPECT_TRUE(shows("signin-browser"));
+    EXPECT_TRUE(child<QPushButton>("signin-browser")->isEnabled());
+    EXPECT_FALSE(shows("signin-waiting"));
+    EXPECT_FALSE(shows("signin-error"));
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(SignInSheetTest, EscapeAndCancelPutTheRequestAway)
+{
+    child<QPushButton>("signin-browser")->click();
+    script->accept();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(script->cancels, 1);
+    EXPECT_FALSE(sheet->isVisible());
+
+    sheet->show();
+    child<QPushButton>("signin-cancel")->click();
+    EXPECT_EQ(cancelled, 2);
+}
+
+TEST_F(SignInSheetTest, LongTextsWrapInsideTheColumn)
+{
+    const int shortHeight = sheet->height();
+    strings = catalogue(QString(40, u'x').append(u' ').repeated(30));
+    sheet->refresh();
+    EXPECT_EQ(sheet->width(), SignInSheet::columnWidth);
+    EXPECT_GT(sheet->height(), shortHeight);
+    picture("long-text");
+}
+
+} // namespace
