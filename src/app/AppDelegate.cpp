@@ -195,6 +195,9 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
         NativeLog::write(u"quit: cancelled at the confirmation"_s);
         return TerminateReply::Cancel;
     }
+    // The question ran its own event loop: a quit that asks nothing may have begun meanwhile.
+    if (m_confirmedQuit)
+        return TerminateReply::Later;
     m_confirmedQuit = true;
     NativeLog::write(u"quit: confirmed"_s);
     startShutdown();

@@ -152,7 +152,11 @@ private:
     QCoro::Task<void> connectThenPoll(Backend* backend);
     void startPolling(Backend* backend);
     void runPollPass(QPointer<Backend> backend, std::shared_ptr<TaskHandle> handle);
-    QCoro::Task<void> pollOnce(Backend* backend);
+    QCoro::Task<void> pollOnce(Backend* backend, std::shared_ptr<TaskHandle> handle);
+    // Reads the status for the writing language; none when the read failed or a newer read, or
+    // another writing language, has overtaken it.
+    QCoro::Task<std::optional<StatusSnapshot>> readStatus(Backend* backend, bool* failed);
+    void applyStatus(const StatusSnapshot& next);
     void stopPolling();
     void cancelPoll();
     void runStatusObservers();
@@ -186,6 +190,9 @@ private:
     std::unique_ptr<Backend> m_backend;
     std::shared_ptr<TaskHandle> m_pollTask;
     int m_failStreak = 0;
+    // Status reads issued and the newest one applied; an older answer never replaces a newer.
+    quint64 m_statusReadsIssued = 0;
+    quint64 m_statusReadApplied = 0;
     int m_respawns = 0;
     bool m_restoreWatchPending = false;
     bool m_historyReadForAccount = false;

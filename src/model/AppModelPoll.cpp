@@ -76,7 +76,7 @@ void AppModel::runPollPass(QPointer<Backend> backend, std::shared_ptr<TaskHandle
     if (handle->cancelled() || !backend)
         return;
     // Each pass starts a second after the previous one ended, so passes never overlap.
-    QCoro::connect(pollOnce(backend.data()), this, [this, backend, handle] {
+    QCoro::connect(pollOnce(backend.data(), handle), this, [this, backend, handle] {
         QTimer::singleShot(pollInterval, this, [this, backend, handle] { runPollPass(backend, handle); });
     });
 }
@@ -100,10 +100,12 @@ void AppModel::cancelPoll()
         m_pollTask->cancel();
 }
 
-QCoro::Task<void> AppModel::pollOnce(Backend* backend)
+QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandle> handle)
 {
     QPointer<AppModel> self(this);
     QPointer<Backend> client(backend);
+    // After every wait: a pass whose poll was stopped meanwhile (shutdown) changes nothing.
+    const auto gone = [&] { return !self || !client || handle->cancelled(); };
 
     // A bundle engine is only ever our own child: a dead one is forgotten and started again.
     if (backend->layout().portFile && backend->process() && !backend->childRunning()) {
@@ -135,7 +137,7 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend)
 
     if (!backend->port()) {
         const std::optional<int> port = co_await backend->findRunning();
-        if (!self || !client)
+        if (gone())
             co_return;
         if (!port) {
             if (backend->process() && !backend->childRunning()) {
@@ -150,14 +152,11 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend)
         co_return;
     }
 
-    std::optional<StatusSnapshot> next;
-    try {
-        next = co_await backend->status(m_writingLang, inputIsUnsent());
-    } catch (const std::exception&) {
-    }
-    if (!self || !client)
+    bool failed = false;
+    const std::optional<StatusSnapshot> next = co_await readStatus(backend, &failed);
+    if (gone())
         co_return;
-    if (!next) {
+    if (failed) {
         ++m_failStreak;
         if (m_failStreak >= unreachableAfter) {
             setFatal(u"status_error_generic"_s);
@@ -166,14 +165,13 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend)
         }
         co_return;
     }
-    if (statusPinnedForSelftest)
+    if (!next || statusPinnedForSelftest)
         co_return;
 
     const bool first = !m_status;
     const bool changedForLog = first || m_status->state != next->state || m_status->stage != next->stage
         || m_status->engine != next->engine || m_status->signedIn != next->signedIn;
-    m_status = std::make_unique<StatusSnapshot>(*next);
-    runStatusObservers();
+    applyStatus(*next);
     m_failStreak = 0;
     m_fatalKey.reset();
     emit changed();
@@ -183,31 +181,31 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend)
     const StatusSnapshot status = *next;
     if (first) {
         co_await refreshHistory();
-        if (!self)
+        if (gone())
             co_return;
         m_restoreWatchPending = true;
     }
     if (!m_historyReadForAccount && accountIsKnown(status)) {
         m_historyReadForAccount = true;
         co_await refreshHistory();
-        if (!self)
+        if (gone())
             co_return;
     }
     if (accountIsKnown(status)) {
         co_await m_kp->readStored();
-        if (!self)
+        if (gone())
             co_return;
     }
     if (m_restoreWatchPending && accountIsKnown(status)) {
         m_restoreWatchPending = false;
         const bool restored = co_await TrainingMonitor::shared().restoreIfNeeded();
-        if (!self)
+        if (gone())
             co_return;
         if (!restored)
             m_restoreWatchPending = true;
     }
     co_await decideGuide(status, backend);
-    if (!self || !client)
+    if (gone())
         co_return;
     if (status.inbox)
         co_await receiveInbox(backend);
@@ -231,21 +229,43 @@ void AppModel::runStatusObservers()
     m_files->statusChanged();
 }
 
+QCoro::Task<std::optional<StatusSnapshot>> AppModel::readStatus(Backend* backend, bool* failed)
+{
+    QPointer<AppModel> self(this);
+    const quint64 read = ++m_statusReadsIssued;
+    const QString lang = m_writingLang;
+    std::optional<StatusSnapshot> next;
+    try {
+        next = co_await backend->status(lang, inputIsUnsent());
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return std::nullopt;
+    *failed = !next;
+    // An answer for a writing language the user has since left, or one that a later read has
+    // already answered, would show a stale state.
+    if (!next || lang != m_writingLang || read < m_statusReadApplied)
+        co_return std::nullopt;
+    m_statusReadApplied = read;
+    co_return next;
+}
+
+void AppModel::applyStatus(const StatusSnapshot& next)
+{
+    m_status = std::make_unique<StatusSnapshot>(next);
+    runStatusObservers();
+}
+
 QCoro::Task<void> AppModel::refreshStatusOnce()
 {
     if (!m_backend || !m_backend->port())
         co_return;
     QPointer<AppModel> self(this);
-    std::optional<StatusSnapshot> next;
-    try {
-        next = co_await m_backend->status(m_writingLang, inputIsUnsent());
-    } catch (const std::exception&) {
+    bool failed = false;
+    const std::optional<StatusSnapshot> next = co_await readStatus(m_backend.get(), &failed);
+    if (!self || !next || statusPinnedForSelftest)
         co_return;
-    }
-    if (!self || statusPinnedForSelftest)
-        co_return;
-    m_status = std::make_unique<StatusSnapshot>(*next);
-    runStatusObservers();
+    applyStatus(*next);
     emit changed();
 }
 

@@ -5,7 +5,9 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMainWindow>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -220,6 +222,30 @@ TEST(AppDelegateQuit, TerminationWithoutQuestionsStillShutsDownInOrder)
     EXPECT_EQ(lines.first(), s("quit: SIGTERM, no questions asked; shutting down"));
     EXPECT_TRUE(lines.contains(s("quit: SIGINT while stopping; the first quit ends the app")));
     EXPECT_TRUE(lines.contains(s("quit: shutdown complete, terminating")));
+}
+
+TEST(AppDelegateQuit, ASignalWhileTheQuestionIsOpenShutsDownOnlyOnce)
+{
+    Fixture f;
+    // The question's own event loop delivers a termination signal before the user answers.
+    f.delegate.askPlainQuit = [&f] {
+        ++f.questions;
+        f.delegate.terminateWithoutAsking(s("SIGTERM"));
+        return true;
+    };
+    LogTail log;
+
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+    ASSERT_TRUE(waitUntil([&] { return f.replies > 0; }));
+    // A second shutdown would reply again once it ends.
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    EXPECT_EQ(f.replies, 1);
+    const QStringList lines = log.take();
+    EXPECT_EQ(lines.count(s("quit: shutdown complete, terminating")), 1);
+    EXPECT_FALSE(lines.contains(s("quit: confirmed")));
 }
 
 } // namespace

@@ -44,4 +44,16 @@ struct AppModelTestAccess
     }
 
     static void stop(AppModel& model) { model.stopPolling(); }
+
+    // Gives the model a client already attached to `port` (a stub), without a poll.
+    static Backend& attach(AppModel& model, int port)
+    {
+        model.m_backend = std::make_unique<Backend>(AppConfig{}, false);
+        model.m_backend->adopt(port);
+        return *model.m_backend;
+    }
+
+    // Runs the poll as the connection starts it, on an attached client.
+    static void startPolling(AppModel& model) { model.startPolling(model.m_backend.get()); }
+
 };
