@@ -16,10 +16,7 @@ KEY = "k" * 20 + "-_" + "Z9" * 10
 class KeyedEngineTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.child = Child(key=KEY)
-        if not cls.child.wait_port():
-            cls.child.close()
-            raise RuntimeError("the engine wrote no port file")
+        cls.child = Child(key=KEY).started()
 
     @classmethod
     def tearDownClass(cls):
