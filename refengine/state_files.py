@@ -153,7 +153,7 @@ def read_rows(path, log=None, keep=None):
     if clean and not dropped and not lost:
         return rows
     aside = _set_aside(path)
-    _say(log, "[state] %s damaged: kept %d rows, dropped %d rows and %d unreadable characters; %s" % (
+    _say(log, "[state] %s damaged: rows kept %d, rows dropped %d, unreadable characters %d; %s" % (
         Path(path).name, len(rows), dropped, lost,
         "the file as it was is kept as " + aside if aside else "could not set it aside"))
     return rows
