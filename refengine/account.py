@@ -8,13 +8,13 @@ keeps it in memory only (token store "test")."""
 import hashlib
 import hmac
 import json
-import os
 import re
 import threading
 import webbrowser
 from pathlib import Path
 
 import signin_page
+import state_files
 from routes import on_start, refuse, route, status_part
 
 ACCOUNT_FILE = "account.json"
@@ -58,12 +58,8 @@ def _store(engine, account):
         if account is None:
             path.unlink(missing_ok=True)
             return
-        temp = path.with_name(path.name + ".tmp")
-        fd = os.open(temp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        with os.fdopen(fd, "w", encoding="utf-8") as out:
-            json.dump(account, out)
-        os.replace(temp, path)
-    except OSError as error:
+        state_files.write_json(path, account)
+    except (OSError, ValueError) as error:
         engine.log("[account] could not store the sign-in: %s" % error)
 
 

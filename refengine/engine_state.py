@@ -11,6 +11,7 @@ import threading
 import time
 from pathlib import Path
 
+import state_files
 from routes import refuse
 
 # Test settings: an environment variable "KIVO_REFENGINE_<NAME>" or the member <name> of this
@@ -83,8 +84,7 @@ class Settings:
 class Engine:
     def __init__(self, state_dir, mock=False, config=None, auth_key=None, environ=None, clock=None):
         self.lock = threading.RLock()
-        self.state_dir = Path(state_dir)
-        self.state_dir.mkdir(parents=True, exist_ok=True)
+        self.state_dir = state_files.private_dir(state_dir, tighten=True)
         self.mock = mock
         self.config = dict(config or {})
         self.auth_key = auth_key
@@ -179,9 +179,7 @@ class Engine:
         ident = self.account_id()
         if ident is None:
             return None
-        folder = self.state_dir / "accounts" / ident
-        folder.mkdir(parents=True, exist_ok=True)
-        return folder
+        return state_files.private_dir(self.state_dir / "accounts" / ident)
 
     # -- log
 
@@ -190,7 +188,9 @@ class Engine:
         text = "%s %s\n" % (stamp, line)
         with self._log_lock:
             try:
-                with open(self.state_dir / "app.log", "a", encoding="utf-8") as out:
+                fd = state_files.open_private(self.state_dir / "app.log",
+                                              os.O_WRONLY | os.O_APPEND)
+                with open(fd, "a", encoding="utf-8", errors="backslashreplace") as out:
                     out.write(text)
             except OSError:
                 pass

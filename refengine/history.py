@@ -4,10 +4,8 @@
 Rows are written by the rewrite jobs through `put_row`; each account's rows are kept in
 "history.json" in its folder."""
 
-import json
-import os
-
 import keypoints
+import state_files
 from routes import route
 
 HISTORY_FILE = "history.json"
@@ -24,18 +22,17 @@ def history(engine):
     return engine.sub("history", History)
 
 
+def _readable_row(row):
+    return isinstance(row.get("key"), str) and isinstance(row.get("input"), str)
+
+
 def _rows(engine, account_id):
     h = history(engine)
     if account_id not in h.rows:
         rows = []
         folder = engine.account_dir()
         if folder is not None and engine.account_id() == account_id:
-            try:
-                data = json.loads((folder / HISTORY_FILE).read_text(encoding="utf-8"))
-                if isinstance(data, list):
-                    rows = [row for row in data if isinstance(row, dict)]
-            except (OSError, ValueError):
-                pass
+            rows = state_files.read_rows(folder / HISTORY_FILE, engine.log, _readable_row)
         h.rows[account_id] = rows
     return h.rows[account_id]
 
@@ -46,13 +43,9 @@ def _save(engine, account_id):
     folder = engine.account_dir()
     if folder is None:
         return
-    path = folder / HISTORY_FILE
-    temp = path.with_name(path.name + ".tmp")
     try:
-        temp.write_text(json.dumps(history(engine).rows.get(account_id, []), ensure_ascii=False),
-                        encoding="utf-8")
-        os.replace(temp, path)
-    except OSError as error:
+        state_files.write_json(folder / HISTORY_FILE, history(engine).rows.get(account_id, []))
+    except (OSError, ValueError) as error:
         engine.log("[history] could not save: %s" % error)
 
 

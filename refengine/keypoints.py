@@ -58,7 +58,7 @@ def values_page(engine, req):
         path = _values_path(engine)
         if path is None:
             return 200, {"values": {}}
-        data = onb_sessions.read_json(path) or {}
+        data = onb_sessions.read_json(path, engine.log) or {}
         return 200, {"values": kp_assembly.clean_values(data.get("values")),
                      "owner": engine.account_id()}
 

@@ -6,15 +6,12 @@ masking choices). The session answer and its "import" block are computed from th
 read, so the figures always follow the material.
 """
 
-import json
-import os
 import re
 import secrets
-import tempfile
 import unicodedata
-from pathlib import Path
 
 import name_finder
+import state_files
 import units
 from routes import refuse
 
@@ -40,35 +37,18 @@ def new_sid():
 
 
 def _folder(engine):
-    folder = engine.state_dir / SESSIONS_DIR
-    folder.mkdir(parents=True, exist_ok=True)
-    return folder
+    return state_files.private_dir(engine.state_dir / SESSIONS_DIR)
 
 
 def write_json(path, data):
-    """Replace a file atomically: the engine and tests may read it at any moment."""
-    path = Path(path)
-    path.parent.mkdir(parents=True, exist_ok=True)
-    fd, temp = tempfile.mkstemp(dir=str(path.parent), prefix=".tmp-", suffix=".json")
-    try:
-        with os.fdopen(fd, "w", encoding="utf-8") as out:
-            json.dump(data, out, ensure_ascii=False, separators=(",", ":"))
-        os.replace(temp, path)
-    except BaseException:
-        try:
-            os.unlink(temp)
-        except OSError:
-            pass
-        raise
+    """Replace a file atomically and privately: the engine and tests may read it at any moment."""
+    state_files.write_json(path, data)
 
 
-def read_json(path):
-    try:
-        with open(path, encoding="utf-8") as source:
-            data = json.load(source)
-    except (OSError, ValueError):
-        return None
-    return data if isinstance(data, dict) else None
+def read_json(path, log=None):
+    """The object in the file; None when it is missing or damaged (a damaged one is set aside
+    and logged through `log`)."""
+    return state_files.read_json(path, log)
 
 
 def new_session(engine, lang):
@@ -91,7 +71,7 @@ def load(engine, sid):
     or another account's."""
     if not valid_sid(sid):
         refuse(400, "status_error_generic")
-    session = read_json(_folder(engine) / (sid + ".json"))
+    session = read_json(_folder(engine) / (sid + ".json"), engine.log)
     if session is None or session.get("account") != engine.account_id():
         refuse(404, "status_error_generic")
     return session
@@ -100,7 +80,7 @@ def load(engine, sid):
 def sessions_of_account(engine):
     out = []
     for path in sorted(_folder(engine).glob(SID_PREFIX + "*.json")):
-        session = read_json(path)
+        session = read_json(path, engine.log)
         if session and session.get("account") == engine.account_id():
             out.append(session)
     return out
@@ -116,7 +96,7 @@ def stored_path(engine):
 
 def stored_texts(engine, lang):
     path = stored_path(engine)
-    data = read_json(path) if path else None
+    data = read_json(path, engine.log) if path else None
     texts = data.get(lang) if data else None
     return [text for text in texts if isinstance(text, str)] if isinstance(texts, list) else []
 
@@ -125,7 +105,7 @@ def keep_stored(engine, lang, texts):
     path = stored_path(engine)
     if path is None:
         return
-    data = read_json(path) or {}
+    data = read_json(path, engine.log) or {}
     known = list(data.get(lang) or [])
     seen = set(known)
     for text in texts:

@@ -556,9 +556,30 @@ def _account_changed(engine, old, new):
         _end(engine, running)
 
 
+def _keep_written_parts(engine):
+    """An engine that stops mid-job keeps the parts already written as a partial history row,
+    as a job stopped after some parts is kept. A redo leaves the row of its finished result."""
+    with engine.lock:
+        job = jobs(engine).running
+        if job is None or job.state != "running" or job.redo_of is not None:
+            return
+        job.state = "canceled"
+        job.gen += 1
+        job.current = None  # a part still being written is not kept
+        job.took = engine.clock.mono() - job.started
+        _end(engine, job)
+        written = len(job.parts) - len(job.todo)
+        if written == 0:
+            return
+        _write_row(engine, job)
+        engine.log("[rewrite] job %s stopped with the engine; %d of %d parts kept" % (
+            job.id, written, len(job.parts)))
+
+
 @on_start
 def _install(engine):
     engine.on_account_change(_account_changed)
+    engine.at_exit(lambda: _keep_written_parts(engine))
 
 
 @status_part

@@ -6,14 +6,16 @@ KIVO_KEYCHAIN_SERVICE in the environment. Development: server.py with no flags, 
 """
 
 import argparse
-import hmac
 import importlib
+import io
 import json
 import os
 import platform
 import signal
+import socket
 import sys
 import threading
+import time
 import traceback
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
@@ -21,15 +23,25 @@ from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+import http_guard  # noqa: E402
 import modules  # noqa: E402
+import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
 from routes import Raw, Request, dispatch, SETUP  # noqa: E402
 
 DEFAULT_PORT = 8899
+CONFIG_NAME = "config.json"
 PORT_TRIES = 20
-MAX_BODY = 256 * 1024 * 1024
 PARENT_CHECK_SEC = 0.5
-KEY_HEADER = "X-KIVO-Vavad-Key"
+# Connection threads at most; a connection beyond them is answered 503 at once.
+MAX_CONNECTIONS = 64
+# An idle kept-alive connection is closed, and a request must arrive whole, within this long.
+CONN_TIMEOUT_SEC = 30.0
+WRITE_TIMEOUT_SEC = 30.0
+# A refused body up to this size is read and dropped so the connection can be used again.
+DISCARD_MAX = 64 * 1024
+LINGER_SEC = 1.0
+READ_BUFFER = 64 * 1024
 
 
 def load_modules(log):
@@ -42,14 +54,59 @@ def load_modules(log):
             log("[server] module %s not present" % name)
 
 
+class _DeadlineSocket(io.RawIOBase):
+    """The connection's reading side: every read ends by the handler's deadline, so an idle or
+    stalled client cannot hold a connection thread."""
+
+    def __init__(self, handler):
+        super().__init__()
+        self._handler = handler
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        left = self._handler.deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("read deadline")
+        self._handler.connection.settimeout(left)
+        return self._handler.connection.recv_into(buffer)
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     disable_nagle_algorithm = True
     server_version = "kivo-refengine"
     sys_version = ""
 
+    def setup(self):
+        super().setup()
+        self.rfile.close()
+        self.deadline = time.monotonic()
+        self.rfile = io.BufferedReader(_DeadlineSocket(self), READ_BUFFER)
+
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
         pass
+
+    def handle_one_request(self):
+        # Waiting for the next request of a kept-alive connection counts as idle time.
+        self.deadline = time.monotonic() + self.server.conn_timeout
+        try:
+            super().handle_one_request()
+        except OSError:
+            self.close_connection = True
+
+    def parse_request(self):
+        # From the request line on, the whole request must arrive within the time-out.
+        self.deadline = time.monotonic() + self.server.conn_timeout
+        try:
+            return super().parse_request()
+        except TimeoutError:
+            self._refuse(408, close=True)
+            return False
+
+    def handle_expect_100(self):
+        return True  # "100 Continue" is sent only once the request passed its checks
 
     def do_GET(self):
         self._handle("GET")
@@ -70,6 +127,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             data = json.dumps(body, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
             ctype, extra = "application/json; charset=utf-8", {}
+        self.connection.settimeout(WRITE_TIMEOUT_SEC)
         self.send_response(status)
         self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(data)))
@@ -83,69 +141,132 @@ class Handler(BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(data)
 
-    def _read_body(self):
-        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
-            return None
+    def _refuse(self, status, key="status_error_generic", close=False):
         try:
-            length = int(self.headers.get("Content-Length") or 0)
-        except ValueError:
-            return None
-        if length < 0 or length > MAX_BODY:
-            return None
-        return self.rfile.read(length) if length else b""
+            self._send(status, {"error": key}, close=close)
+        except OSError:
+            self.close_connection = True
 
-    def _allowed(self, engine):
-        host = (self.headers.get("Host") or "").strip().lower()
-        if host not in ("127.0.0.1:%d" % engine.port, "localhost:%d" % engine.port):
-            return False
-        # A browser page must never drive the engine.
-        if self.headers.get("Origin") is not None:
-            return False
-        if engine.auth_key is not None:
-            given = self.headers.get(KEY_HEADER)
-            if given is None:
-                return False
-            return hmac.compare_digest(given.encode("utf-8", "surrogateescape"),
-                                       engine.auth_key.encode("ascii"))
-        return True
+    def _refuse_unread(self, refused, length):
+        """Answers without reading the body; a small one is read and dropped so the connection
+        stays usable, a large one ends the connection after the answer."""
+        if length is not None and length <= DISCARD_MAX:
+            try:
+                self.rfile.read(length)
+            except OSError:
+                self.close_connection = True
+                return
+            self._refuse(refused.status, refused.key)
+            return
+        self._refuse(refused.status, refused.key, close=True)
+        self._linger()
+
+    def _linger(self):
+        # Closing with unread data resets the connection, which can destroy the answer before
+        # the client reads it: say we are done, then drop what still arrives for a moment.
+        try:
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_WR)
+            self.deadline = time.monotonic() + LINGER_SEC
+            while self.rfile.read1(READ_BUFFER):
+                pass
+        except OSError:
+            pass
 
     def _handle(self, method):
         engine = self.server.engine
-        raw = self._read_body()
-        if raw is None:
-            self._send(413, {"error": "status_error_generic"}, close=True)
+        length = http_guard.declared_length(self.headers)
+        try:
+            http_guard.check_peer(self.headers, engine.port, engine.auth_key)
+            http_guard.check_length(length)
+            http_guard.check_type(self.headers, length)
+        except http_guard.Refused as refused:
+            self._refuse_unread(refused, length)
             return
-        if not self._allowed(engine):
-            self._send(403, {"error": "status_error_generic"})
+        if length and (self.headers.get("Expect") or "").lower() == "100-continue":
+            try:
+                self.send_response_only(100)
+                self.end_headers()
+            except OSError:
+                self.close_connection = True
+                return
+        try:
+            raw = self.rfile.read(length) if length else b""
+        except TimeoutError:
+            self._refuse(408, close=True)
+            return
+        if len(raw) < length:
+            self.close_connection = True
+            return
+        try:
+            body = http_guard.parse_body(raw)
+        except http_guard.Refused as refused:
+            self._refuse(refused.status, refused.key)
             return
         parts = urlsplit(self.path)
         query = {name: values[0] for name, values in
                  parse_qs(parts.query, keep_blank_values=True).items()}
-        body = {}
-        if raw:
-            try:
-                parsed = json.loads(raw.decode("utf-8"))
-            except (UnicodeDecodeError, ValueError):
-                self._send(400, {"error": "status_error_generic"})
-                return
-            if isinstance(parsed, dict):
-                body = parsed
         req = Request(method, parts.path, query, body, self.headers, raw)
         try:
             status, answer = dispatch(engine, req)
+            if not isinstance(answer, Raw):
+                # Encoded here so that an answer that cannot be sent is a 500, not a dropped
+                # connection.
+                json.dumps(answer, ensure_ascii=False).encode("utf-8")
         except Exception:  # one bad request must not stop the engine
             engine.log("[server] %s %s failed: %s" % (
                 method, parts.path, traceback.format_exc().strip().replace("\n", " | ")))
             status, answer = 500, {"error": "status_error_generic"}
         try:
             self._send(status, answer)
-        except (BrokenPipeError, ConnectionResetError):
+        except OSError:
             self.close_connection = True
 
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = False
+    # A stalled connection must never keep the engine from stopping.
+    block_on_close = False
+    request_queue_size = 64
+
+    def __init__(self, address, handler):
+        super().__init__(address, handler)
+        self.conn_timeout = CONN_TIMEOUT_SEC
+        self._slots = threading.BoundedSemaphore(MAX_CONNECTIONS)
+
+    def process_request(self, request, client_address):
+        if not self._slots.acquire(blocking=False):
+            _answer_busy(request)
+            self.shutdown_request(request)
+            return
+        try:
+            super().process_request(request, client_address)
+        except Exception:
+            self._slots.release()
+            self.shutdown_request(request)
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self._slots.release()
+
+    def handle_error(self, request, client_address):
+        pass  # a client that went away mid-request is not the engine's problem
+
+
+def _answer_busy(request):
+    """Every connection thread is taken: a short 503 that never blocks the accepting loop."""
+    data = json.dumps({"error": "status_error_generic"}).encode("ascii")
+    head = ("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
+            "Content-Length: %d\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
+            % len(data)).encode("ascii")
+    try:
+        request.setblocking(False)
+        request.send(head + data)
+    except OSError:
+        pass
 
 
 def parse_args(argv):
@@ -160,13 +281,28 @@ def parse_args(argv):
 
 
 def read_config(path):
+    """The settings file the engine is given; without one, the "config.json" beside this script,
+    which is the file the application read when it started the engine from its own folder."""
     if not path:
-        return {}
+        path = Path(__file__).resolve().parent / CONFIG_NAME
     try:
         data = json.loads(Path(path).read_text(encoding="utf-8"))
     except (OSError, ValueError):
         return {}
     return data if isinstance(data, dict) else {}
+
+
+def first_port(args, config):
+    """The port the application searches from: "--port", else the settings' "port_start" (a
+    whole number, as the application reads it), else the default."""
+    if args.port:
+        return args.port
+    value = config.get("port_start")
+    if isinstance(value, float) and value.is_integer():
+        value = int(value)
+    if isinstance(value, bool) or not isinstance(value, int) or not 0 < value < 65536:
+        return DEFAULT_PORT
+    return value
 
 
 def read_key(path):
@@ -194,20 +330,33 @@ def bind(first, fallback_any):
 
 def write_port_file(path, port):
     target = Path(path)
-    target.parent.mkdir(parents=True, exist_ok=True)
-    temp = target.with_name(target.name + ".%d.tmp" % os.getpid())
-    temp.write_text("%d\n" % port, encoding="ascii")
-    os.replace(temp, target)
+    state_files.private_dir(target.parent, tighten=True)
+    state_files.write_bytes(target, b"%d\n" % port)
 
 
-def parent_alive(pid):
+def _process_state(pid):
+    """The state letter of /proc/<pid>/stat ("Z" for a zombie), or None when unreadable."""
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as source:
+            text = source.read().decode("ascii", "replace")
+    except OSError:
+        return None
+    # The name in brackets may hold anything; the state follows its last bracket.
+    return text[text.rfind(")") + 2:][:1] or None
+
+
+def parent_alive(pid, own_parent=False):
+    """A parent that ended but was not reaped yet (a zombie) is gone too; when it was this
+    process's own parent, being handed to another parent also means it is gone."""
+    if own_parent and os.getppid() != pid:
+        return False
     try:
         os.kill(pid, 0)
     except ProcessLookupError:
         return False
     except PermissionError:
-        return True
-    return True
+        pass
+    return _process_state(pid) != "Z"
 
 
 def open_engine(engine, first_port, fallback_any=False):
@@ -217,6 +366,7 @@ def open_engine(engine, first_port, fallback_any=False):
     if server is None:
         return None
     server.engine = engine
+    server.conn_timeout = engine.settings.number("conn_timeout_sec", CONN_TIMEOUT_SEC)
     engine.port = server.server_address[1]
     for setup in SETUP:
         setup(engine)
@@ -239,9 +389,14 @@ def main(argv=None):
             return 2
 
     engine = Engine(state_dir, mock=args.mock, config=config, auth_key=auth_key)
-    first = args.port if args.port else config.get("port_start", DEFAULT_PORT)
-    if isinstance(first, bool) or not isinstance(first, int):
-        first = DEFAULT_PORT
+    # Two engines on one folder would overwrite each other's files; the lock lives as long as
+    # this process.
+    lock_fd, holder = state_files.lock_folder(engine.state_dir)
+    if lock_fd is None:
+        engine.log("[server] another engine (pid %s) uses the state folder %s; not starting" % (
+            holder, engine.state_dir))
+        return 3
+    first = first_port(args, config)
     server = open_engine(engine, first, fallback_any=bool(args.port_file))
     if server is None:
         engine.log("[server] no free port from %d" % first)
@@ -259,9 +414,10 @@ def main(argv=None):
         platform.python_version(), engine.port, "true" if args.mock else "false", os.getpid(),
         "yes" if auth_key else "no"))
 
+    own_parent = bool(args.parent_pid) and os.getppid() == args.parent_pid
     reason = "quit"
     while not engine.quit_requested.wait(PARENT_CHECK_SEC):
-        if args.parent_pid and not parent_alive(args.parent_pid):
+        if args.parent_pid and not parent_alive(args.parent_pid, own_parent):
             reason = "parent %d gone" % args.parent_pid
             break
     engine.quit_requested.set()

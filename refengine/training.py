@@ -49,7 +49,7 @@ def record_path(engine, sid):
 
 
 def read_record(engine, sid):
-    return onb_sessions.read_json(record_path(engine, sid))
+    return onb_sessions.read_json(record_path(engine, sid), engine.log)
 
 
 def write_record(engine, sid, record):
@@ -66,7 +66,7 @@ def styles_path(engine):
 
 def trained_styles(engine):
     path = styles_path(engine)
-    data = onb_sessions.read_json(path) if path else None
+    data = onb_sessions.read_json(path, engine.log) if path else None
     styles = data.get("styles") if data else None
     return [style for style in styles if isinstance(style, dict)] if isinstance(styles, list) else []
 

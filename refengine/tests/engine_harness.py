@@ -52,6 +52,19 @@ def call(port, method, path, body=None, headers=None, host=None):
         conn.close()
 
 
+def raw_request(port, data, timeout=5):
+    """Sends the bytes as they are and reads one answer: (status, parsed body or None)."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as sock:
+        sock.sendall(data)
+        answer = http.client.HTTPResponse(sock)
+        answer.begin()
+        raw = answer.read()
+        try:
+            return answer.status, json.loads(raw.decode("utf-8")) if raw else None
+        except ValueError:
+            return answer.status, None
+
+
 def wait_until(condition, seconds=5.0, step=0.02):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -93,7 +106,7 @@ class InProcess:
 class Child:
     """The engine program as a child process."""
 
-    def __init__(self, args=(), env=None, key=None, state_dir=None):
+    def __init__(self, args=(), env=None, key=None, state_dir=None, umask=None):
         self._dir = tempfile.TemporaryDirectory()
         root = Path(self._dir.name)
         self.state_dir = Path(state_dir) if state_dir else root / "state"
@@ -112,7 +125,8 @@ class Child:
                    "--port-file", str(self.port_file), "--mock", "--port",
                    str(self.requested_port)] + list(args)
         self.process = subprocess.Popen(command, env=full_env, cwd=str(root),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        umask=-1 if umask is None else umask)
         self.port = None
 
     def wait_port(self, seconds=10):
@@ -124,6 +138,14 @@ class Child:
             return int(text) if text.isdigit() else None
         self.port = wait_until(read, seconds)
         return self.port
+
+    def started(self):
+        """The child once its port file names a port; a child that never writes one is ended
+        and raises."""
+        if not self.wait_port():
+            self.close()
+            raise RuntimeError("the engine wrote no port file")
+        return self
 
     def exited_within(self, seconds):
         try:

@@ -1,14 +1,20 @@
 """The engine program as the application starts it: port file, key, host and origin checks,
 and the three ways it ends."""
 
+import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
-from tests.engine_harness import Child, call
+from tests.engine_harness import ENGINE_DIR, Child, call, free_port, wait_until
+
+import server  # noqa: E402 - the harness puts the engine on the path
 
 KEY = "k" * 20 + "-_" + "Z9" * 10
 
@@ -16,10 +22,7 @@ KEY = "k" * 20 + "-_" + "Z9" * 10
 class KeyedEngineTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.child = Child(key=KEY)
-        if not cls.child.wait_port():
-            cls.child.close()
-            raise RuntimeError("the engine wrote no port file")
+        cls.child = Child(key=KEY).started()
 
     @classmethod
     def tearDownClass(cls):
@@ -100,6 +103,20 @@ class EndingTest(unittest.TestCase):
                 parent.kill()
                 parent.wait()
 
+    def test_exits_when_its_parent_is_a_zombie(self):
+        # Killed and never reaped: the process id still answers, yet the parent is gone.
+        parent = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
+        try:
+            child = self.start("--parent-pid", str(parent.pid))
+            parent.kill()
+            self.assertTrue(wait_until(lambda: _state_letter(parent.pid) == "Z", 5))
+            self.assertTrue(child.exited_within(3))
+            self.assertIn("[server] stop (parent %d gone)" % parent.pid,
+                          (child.state_dir / "app.log").read_text(encoding="utf-8"))
+        finally:
+            parent.kill()
+            parent.wait()
+
     def test_unusable_key_file_refuses_to_start(self):
         child = Child(key="short")
         self.children.append(child)
@@ -108,12 +125,51 @@ class EndingTest(unittest.TestCase):
         self.assertFalse(child.port_file.exists())
 
 
+def _state_letter(pid):
+    with open("/proc/%d/stat" % pid) as source:
+        text = source.read()
+    return text[text.rfind(")") + 2]
+
+
 class DevelopmentLayoutTest(unittest.TestCase):
+    def test_started_from_the_application_folder_it_listens_where_the_settings_say(self):
+        # The development layout: the script in the application's folder, started from there
+        # with no arguments; the application searches from that folder's "port_start".
+        with tempfile.TemporaryDirectory() as folder:
+            app = Path(folder)
+            for source in ENGINE_DIR.glob("*.py"):
+                shutil.copy(source, app / source.name)
+            port = free_port()
+            (app / "config.json").write_text(json.dumps({"port_start": port, "gpu_limit_gb": 44}))
+            env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
+            process = subprocess.Popen([sys.executable, "-B", str(app / "server.py")], env=env,
+                                       cwd=folder, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            try:
+                self.assertTrue(wait_until(lambda: _answers(port), 10),
+                                "nothing answers on the settings' port")
+                self.assertEqual(call(port, "GET", "/api/status")[1]["engine"], "cloud")
+                self.assertTrue((app / "state" / "app.log").exists())
+            finally:
+                process.kill()
+                process.wait()
+
+    def test_first_port_follows_the_arguments_then_the_settings(self):
+        cases = [
+            ("--port wins", ["--port", "9300"], {"port_start": 9100}, 9300),
+            ("port_start", [], {"port_start": 9100}, 9100),
+            ("a whole float", [], {"port_start": 9100.0}, 9100),
+            ("fraction", [], {"port_start": 9100.5}, server.DEFAULT_PORT),
+            ("digits as text", [], {"port_start": "9100"}, server.DEFAULT_PORT),
+            ("boolean", [], {"port_start": True}, server.DEFAULT_PORT),
+            ("out of range", [], {"port_start": 70000}, server.DEFAULT_PORT),
+            ("absent", [], {}, server.DEFAULT_PORT),
+        ]
+        for name, argv, config, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(server.first_port(server.parse_args(argv), config), expected)
+
     def test_answers_without_a_key_on_the_configured_port(self):
-        import json
-        import tempfile
-        from pathlib import Path
-        from tests.engine_harness import ENGINE_DIR, free_port, wait_until
         with tempfile.TemporaryDirectory() as folder:
             port = free_port()
             config = Path(folder) / "config.json"
@@ -124,12 +180,7 @@ class DevelopmentLayoutTest(unittest.TestCase):
                 [sys.executable, str(ENGINE_DIR / "server.py"), "--config", str(config)],
                 env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                def up():
-                    try:
-                        return call(port, "GET", "/api/status")[0] == 200
-                    except OSError:
-                        return False
-                self.assertTrue(wait_until(up, 10))
+                self.assertTrue(wait_until(lambda: _answers(port), 10))
                 status, body = call(port, "GET", "/api/status")
                 self.assertEqual(body["engine"], "cloud")
                 self.assertEqual(body["token_store"], "file")
@@ -137,6 +188,13 @@ class DevelopmentLayoutTest(unittest.TestCase):
             finally:
                 process.kill()
                 process.wait()
+
+
+def _answers(port):
+    try:
+        return call(port, "GET", "/api/status")[0] == 200
+    except OSError:
+        return False
 
 
 if __name__ == "__main__":

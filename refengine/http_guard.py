@@ -1,0 +1,75 @@
+"""The checks a request passes before and while its body is read.
+
+Host, Origin and key come from the headers alone, so a refused request costs nothing; a body
+is read only when its declared length is within MAX_BODY and it is declared JSON."""
+
+import hmac
+import json
+
+import json_checks
+
+KEY_HEADER = "X-KIVO-Vavad-Key"
+# Far above any real request (the largest texts are a few hundred kilobytes; a paste may reach
+# the engine's own cap of a few million characters), far below what would strain memory.
+MAX_BODY = 16 * 1024 * 1024
+JSON_TYPE = "application/json"
+
+
+class Refused(Exception):
+    def __init__(self, status, key="status_error_generic"):
+        super().__init__(key)
+        self.status = status
+        self.key = key
+
+
+def check_peer(headers, port, auth_key):
+    """Refuses (403) a foreign Host, any browser Origin, and a missing or wrong key."""
+    host = (headers.get("Host") or "").strip().lower()
+    if host not in ("127.0.0.1:%d" % port, "localhost:%d" % port):
+        raise Refused(403)
+    # A browser page must never drive the engine.
+    if headers.get("Origin") is not None:
+        raise Refused(403)
+    if auth_key is not None:
+        given = headers.get(KEY_HEADER)
+        if given is None or not hmac.compare_digest(
+                given.encode("utf-8", "surrogateescape"), auth_key.encode("ascii")):
+            raise Refused(403)
+
+
+def declared_length(headers):
+    """The body's length from Content-Length (0 when absent); None for a chunked or unreadable
+    one."""
+    if headers.get("Transfer-Encoding") is not None:
+        return None
+    text = (headers.get("Content-Length") or "0").strip()
+    return int(text) if text.isdigit() else None
+
+
+def check_length(length):
+    """An unknown or too large body is 413: it is never read."""
+    if length is None or length > MAX_BODY:
+        raise Refused(413)
+
+
+def check_type(headers, length):
+    """A body must be declared JSON: a plain form post from a web page never is (415)."""
+    if length == 0:
+        return
+    media = (headers.get("Content-Type") or "").split(";", 1)[0].strip().lower()
+    if media != JSON_TYPE:
+        raise Refused(415)
+
+
+def parse_body(raw):
+    """The body's object ({} for an empty body or a JSON value that is not an object); 400 for
+    text that is not UTF-8 JSON, nests too deep or holds a lone surrogate."""
+    if not raw:
+        return {}
+    try:
+        parsed = json.loads(raw.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError, RecursionError):
+        raise Refused(400) from None
+    if json_checks.problem(parsed) is not None:
+        raise Refused(400)
+    return parsed if isinstance(parsed, dict) else {}

@@ -1,0 +1,233 @@
+"""State files: private folders and files, atomic replacement, reads that keep what they can,
+and the one-engine lock of a state folder.
+
+Every state file holds the user's own texts, so folders are 0700 and files 0600 whatever the
+umask. A file is replaced only by a complete, synced copy, so a crash leaves the old or the new
+version, never half of one. A damaged file is set aside beside itself, and the reader keeps
+every row it can still read."""
+
+import fcntl
+import json
+import os
+import tempfile
+from pathlib import Path
+
+import json_checks
+
+DIR_MODE = 0o700
+FILE_MODE = 0o600
+LOCK_FILE = "engine.lock"
+DAMAGED_SUFFIX = ".damaged"
+# Between two rows of a compact JSON list. Inside a JSON string a quote is always escaped, so
+# this never occurs in a text: a reader can start again here after a damaged row.
+_ROW_SEAM = ',{"'
+
+
+def private_dir(path, tighten=False):
+    """Create the folder and its missing parents as 0700; `tighten` also narrows an existing
+    folder the engine owns."""
+    path = Path(path)
+    missing = []
+    probe = path
+    while not os.path.lexists(probe) and probe != probe.parent:
+        missing.append(probe)
+        probe = probe.parent
+    for folder in reversed(missing):
+        try:
+            os.mkdir(folder, DIR_MODE)
+        except FileExistsError:
+            continue
+        os.chmod(folder, DIR_MODE)  # the umask may have narrowed or (000) not touched it
+    if tighten and not missing:
+        os.chmod(path, DIR_MODE)
+    return path
+
+
+def open_private(path, flags):
+    """An fd of a 0600 file (created when missing), opened with the given extra flags."""
+    fd = os.open(path, os.O_CREAT | os.O_CLOEXEC | flags, FILE_MODE)
+    try:
+        os.fchmod(fd, FILE_MODE)
+    except OSError:
+        pass
+    return fd
+
+
+def write_bytes(path, data):
+    """Replace the file by `data` atomically: temporary file, flush, fsync, rename."""
+    path = Path(path)
+    private_dir(path.parent)
+    fd, temp = tempfile.mkstemp(dir=str(path.parent), prefix="." + path.name + ".", suffix=".tmp")
+    try:
+        os.fchmod(fd, FILE_MODE)
+        with os.fdopen(fd, "wb") as out:
+            out.write(data)
+            out.flush()
+            os.fsync(out.fileno())
+        os.replace(temp, path)
+    except BaseException:
+        try:
+            os.unlink(temp)
+        except OSError:
+            pass
+        raise
+    _sync_dir(path.parent)
+
+
+def write_json(path, data):
+    """Encoded in full before the disk is touched: a value that cannot be written (a ValueError)
+    leaves the old file as it was."""
+    write_bytes(path, json.dumps(data, ensure_ascii=False, separators=(",", ":")).encode("utf-8"))
+
+
+def _sync_dir(folder):
+    try:
+        fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+    except OSError:
+        return
+    try:
+        os.fsync(fd)
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def _read_text(path, log):
+    """(text, clean): invalid UTF-8 becomes lone surrogates, which the checks then drop."""
+    try:
+        data = Path(path).read_bytes()
+    except FileNotFoundError:
+        return None, True
+    except OSError as error:
+        _say(log, "[state] %s unreadable: %s" % (Path(path).name, error.strerror or error))
+        return None, True
+    try:
+        return data.decode("utf-8"), True
+    except UnicodeDecodeError:
+        return data.decode("utf-8", "surrogateescape"), False
+
+
+def _set_aside(path):
+    aside = Path(str(path) + DAMAGED_SUFFIX)
+    try:
+        os.replace(path, aside)
+    except OSError:
+        return None
+    return aside.name
+
+
+def _say(log, line):
+    if log is not None:
+        log(line)
+
+
+def read_json(path, log=None):
+    """The object in the file, or None when it is missing or damaged (then set aside and
+    logged)."""
+    text, _clean = _read_text(path, log)
+    if text is None:
+        return None
+    try:
+        data = json.loads(text)
+        reason = json_checks.problem(data)
+    except (ValueError, RecursionError):
+        data, reason = None, "not JSON"
+    if reason is None and not isinstance(data, dict):
+        reason = "not an object"
+    if reason is None:
+        return data
+    aside = _set_aside(path)
+    _say(log, "[state] %s dropped (%s); %s" % (
+        Path(path).name, reason, "kept as " + aside if aside else "could not set it aside"))
+    return None
+
+
+def read_rows(path, log=None, keep=None):
+    """The rows (objects) of a JSON list file, every readable one kept. A damaged file is set
+    aside and the log says how many rows were kept and what was dropped."""
+    text, clean = _read_text(path, log)
+    if text is None:
+        return []
+    rows, dropped, lost = _salvage(text, keep)
+    if clean and not dropped and not lost:
+        return rows
+    aside = _set_aside(path)
+    _say(log, "[state] %s damaged: rows kept %d, rows dropped %d, unreadable characters %d; %s" % (
+        Path(path).name, len(rows), dropped, lost,
+        "the file as it was is kept as " + aside if aside else "could not set it aside"))
+    return rows
+
+
+def _fit(row, keep):
+    return isinstance(row, dict) and json_checks.problem(row) is None and (keep is None or keep(row))
+
+
+def _salvage(text, keep):
+    """(rows, rows dropped, characters that could not be read as rows)."""
+    try:
+        data = json.loads(text)
+    except (ValueError, RecursionError):
+        data = None
+    if isinstance(data, list):
+        rows = [row for row in data if _fit(row, keep)]
+        return rows, len(data) - len(rows), 0
+    decoder = json.JSONDecoder()
+    rows, dropped, lost = [], 0, 0
+    at = _skip_space(text, 0)
+    if not text.startswith("[", at):
+        return [], 0, len(text.strip())
+    at += 1
+    while True:
+        at = _skip_space(text, at)
+        if at >= len(text) or text[at] == "]":
+            break
+        try:
+            row, end = decoder.raw_decode(text, at)
+        except (ValueError, RecursionError):
+            seam = text.find(_ROW_SEAM, at + 1)
+            stop = len(text) if seam < 0 else seam
+            lost += len(text[at:stop].strip())
+            if seam < 0:
+                break
+            at = seam + 1
+            continue
+        if _fit(row, keep):
+            rows.append(row)
+        else:
+            dropped += 1
+        at = _skip_space(text, end)
+        if text.startswith(",", at):
+            at += 1
+        elif not text.startswith("]", at):
+            seam = text.find(_ROW_SEAM, at)
+            stop = len(text) if seam < 0 else seam
+            lost += len(text[at:stop].strip())
+            if seam < 0:
+                break
+            at = seam + 1
+    return rows, dropped, lost
+
+
+def _skip_space(text, at):
+    while at < len(text) and text[at] in " \t\r\n":
+        at += 1
+    return at
+
+
+def lock_folder(folder):
+    """(fd, None) holding the folder's engine lock, or (None, pid text of the holder)."""
+    path = Path(folder) / LOCK_FILE
+    fd = open_private(path, os.O_RDWR)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        try:
+            holder = os.read(fd, 32).decode("ascii", "replace").strip()
+        except OSError:
+            holder = ""
+        os.close(fd)
+        return None, holder or "?"
+    os.ftruncate(fd, 0)
+    os.write(fd, b"%d\n" % os.getpid())
+    return fd, None

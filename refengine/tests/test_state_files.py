@@ -1,0 +1,205 @@
+"""The engine's state on disk: private modes whatever the umask, damaged files read as far as
+they can be, one engine per state folder, and a rewrite's written parts kept when the engine
+stops mid-job."""
+
+import json
+import os
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from tests.engine_harness import Child, InProcess, call, wait_until
+
+import account  # noqa: E402 - the harness puts the engine on the path
+import state_files  # noqa: E402
+
+MOCK_ID = account.account_for(account.MOCK_EMAIL)["id"]
+SENTENCE = ("This paragraph is here to give the engine something to chew on, and it is padded "
+            "out so that the chunker has to cut the draft into several pieces. ")
+LONG = "\n\n".join("Paragraph %d. %s" % (i, SENTENCE * 4) for i in range(10))
+
+
+def mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+def row(n):
+    return {"key": "r%d" % n, "at": 1700000000.0 + n, "input": "input %d" % n,
+            "output": "output %d" % n, "lang": "en", "form": "draft", "id": "j%d" % n,
+            "warns": [], "regen": 0, "edited": False, "partial": False,
+            "redo": {"root": "r%d" % n, "left": 3, "edited": False,
+                     "parts": [{"i": 1, "left": 2, "head": "h", "edited": False}]}}
+
+
+def compact(value):
+    return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+
+
+class PrivateModesTest(unittest.TestCase):
+    def test_folders_0700_and_files_0600_whatever_the_umask(self):
+        for umask in (0o000, 0o022, 0o077):
+            with self.subTest(umask=oct(umask)):
+                child = Child(umask=umask).started()
+                self.addCleanup(child.close)
+                self.assertEqual(call(child.port, "POST", "/api/history/clear", {})[0], 200)
+                owner = call(child.port, "GET", "/api/kp/values")[1]["owner"]
+                status, _ = call(child.port, "POST", "/api/kp/values",
+                                 {"owner": owner, "values": {"work_mail": {"to": "Ms Sato"}}})
+                self.assertEqual(status, 200)
+                state = child.state_dir
+                folders = [state, child.port_file.parent, state / "accounts",
+                           state / "accounts" / MOCK_ID]
+                files = [child.port_file, state / "app.log", state / "engine.lock",
+                         state / "accounts" / MOCK_ID / "history.json",
+                         state / "accounts" / MOCK_ID / "kp_values.json"]
+                for folder in folders:
+                    self.assertEqual(mode(folder), 0o700, folder)
+                for path in files:
+                    self.assertEqual(mode(path), 0o600, path)
+
+    def test_an_existing_open_state_folder_is_narrowed(self):
+        with tempfile.TemporaryDirectory() as folder:
+            state = Path(folder) / "state"
+            state.mkdir()
+            os.chmod(state, 0o755)
+            child = Child(state_dir=state).started()
+            self.addCleanup(child.close)
+            self.assertEqual(mode(state), 0o700)
+
+
+class DamagedHistoryTest(unittest.TestCase):
+    """A history file damaged by a crash or a bad hand: every readable row stays."""
+
+    def history_after(self, content):
+        engine = InProcess()
+        self.addCleanup(engine.close)
+        folder = engine.state_dir / "accounts" / MOCK_ID
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "history.json").write_bytes(content)
+        status, body = engine.get("/api/history")
+        self.assertEqual(status, 200)
+        log_file = engine.state_dir / "app.log"
+        log = log_file.read_text(encoding="utf-8") if log_file.exists() else ""
+        return [item["input"] for item in body["items"]], log, folder
+
+    def test_readable_rows_are_kept_and_the_loss_is_logged(self):
+        r = [compact(row(n)) for n in range(1, 5)]
+        cases = [
+            ("cut off in the last row", "[" + ",".join(r[:3]) + "," + r[3][:40],
+             ["input 1", "input 2", "input 3"], "rows kept 3, rows dropped 0"),
+            ("garbage in a middle row", "[" + r[0] + ',{"key":"r9","input":"x\x00\x01' + ","
+             + r[2] + "," + r[3] + "]", ["input 1", "input 3", "input 4"], "rows kept 3, rows dropped 0"),
+            ("lone surrogate in a row", "[" + r[0] + "," + r[1].replace("input 2", "input \\udc00")
+             + "," + r[2] + "]", ["input 1", "input 3"], "rows kept 2, rows dropped 1,"),
+            ("not a list", '{"rows": 1}', [], "rows kept 0"),
+        ]
+        for name, text, kept, said in cases:
+            with self.subTest(name):
+                inputs, log, folder = self.history_after(text.encode("utf-8"))
+                self.assertEqual(inputs, kept)
+                self.assertIn("history.json damaged: " + said, log)
+                self.assertTrue((folder / "history.json.damaged").exists())
+
+    def test_bytes_that_are_not_utf8_drop_only_their_row(self):
+        r = [compact(row(n)).encode("utf-8") for n in range(1, 4)]
+        content = b"[" + r[0] + b"," + r[1].replace(b"input 2", b"input \xff\xfe") + b"," + r[2] + b"]"
+        inputs, log, _ = self.history_after(content)
+        self.assertEqual(inputs, ["input 1", "input 3"])
+        self.assertIn("history.json damaged: rows kept 2, rows dropped 1,", log)
+
+    def test_a_sound_file_is_read_whole_and_left_alone(self):
+        inputs, log, folder = self.history_after(compact([row(1), row(2)]).encode("utf-8"))
+        self.assertEqual(inputs, ["input 1", "input 2"])
+        self.assertNotIn("damaged", log)
+        self.assertFalse((folder / "history.json.damaged").exists())
+
+
+class AtomicWriteTest(unittest.TestCase):
+    def test_a_value_that_cannot_be_written_leaves_the_old_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "rows.json"
+            state_files.write_json(path, [row(1)])
+            with self.assertRaises(ValueError):
+                state_files.write_json(path, [row(1), {"key": "x", "input": "\ud800"}])
+            self.assertEqual(json.loads(path.read_text(encoding="utf-8")), [row(1)])
+            self.assertEqual(sorted(os.listdir(folder)), ["rows.json"], "a temporary file stayed")
+
+
+class OneEnginePerFolderTest(unittest.TestCase):
+    def test_a_second_engine_on_the_same_folder_exits_and_says_why(self):
+        first = Child().started()
+        self.addCleanup(first.close)
+        second = Child(state_dir=first.state_dir)
+        self.addCleanup(second.close)
+        self.assertTrue(second.exited_within(10))
+        self.assertNotEqual(second.process.returncode, 0)
+        self.assertFalse(second.port_file.exists())
+        log = (first.state_dir / "app.log").read_text(encoding="utf-8")
+        self.assertIn("[server] another engine (pid %d) uses the state folder" % first.process.pid,
+                      log)
+        self.assertEqual(call(first.port, "GET", "/api/status")[0], 200)
+
+    def test_the_folder_is_free_again_once_the_engine_ended(self):
+        first = Child().started()
+        self.addCleanup(first.close)
+        self.assertEqual(call(first.port, "POST", "/api/quit", {})[0], 200)
+        self.assertTrue(first.exited_within(5))
+        second = Child(state_dir=first.state_dir).started()
+        self.addCleanup(second.close)
+        self.assertEqual(call(second.port, "GET", "/api/status")[0], 200)
+
+
+class StopMidJobTest(unittest.TestCase):
+    """However the engine is told to stop, the parts already written stay in the history."""
+
+    def run_until_parts(self, child, parts):
+        status, body = call(child.port, "POST", "/api/rewrite", {"text": LONG, "lang": "en"})
+        self.assertEqual(status, 200, body)
+        ident = body["id"]
+
+        def written():
+            answer = call(child.port, "GET", "/api/result?id=" + ident)[1]
+            return answer["state"] == "running" and answer.get("done_parts", 0) >= parts and answer
+        answer = wait_until(written, 20)
+        self.assertTrue(answer, "the job never got that far")
+        return answer
+
+    def test_written_parts_become_a_partial_history_row(self):
+        ways = ["SIGTERM", "quit", "parent gone"]
+        for way in ways:
+            with self.subTest(way):
+                parent = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
+                self.addCleanup(lambda p=parent: (p.kill(), p.wait()))
+                child = Child(args=("--parent-pid", str(parent.pid)),
+                              env={"KIVO_REFENGINE_PART_SEC": "0.4"}).started()
+                self.addCleanup(child.close)
+                answer = self.run_until_parts(child, 2)
+                if way == "SIGTERM":
+                    child.process.send_signal(signal.SIGTERM)
+                elif way == "quit":
+                    call(child.port, "POST", "/api/quit", {})
+                else:
+                    parent.kill()
+                self.assertTrue(child.exited_within(10))
+
+                again = Child(state_dir=child.state_dir).started()
+                self.addCleanup(again.close)
+                items = call(again.port, "GET", "/api/history")[1]["items"]
+                self.assertEqual(len(items), 1)
+                item = items[0]
+                self.assertTrue(item["partial"])
+                self.assertGreaterEqual(item["done_parts"], 2)
+                self.assertEqual(item["parts_total"], answer["parts_total"])
+                self.assertLess(item["done_parts"], item["parts_total"])
+                self.assertEqual(item["input"], LONG)
+                self.assertTrue(item["output"].startswith(answer["partial"][:200]))
+                self.assertNotIn("error", item)
+                again.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
