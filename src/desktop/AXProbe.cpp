@@ -15,13 +15,11 @@
 #include <chrono>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
 // Seconds the user has to select text in another application.
 constexpr int countdownSeconds = 10;
-constexpr auto countdownStep = 1s;
 
 void finish(bool exitWhenDone)
 {
@@ -43,7 +41,7 @@ void AXProbe::start()
     QCoro::connect(run(), qApp, [] {});
 }
 
-QCoro::Task<void> AXProbe::run(bool exitWhenDone)
+QCoro::Task<void> AXProbe::run(bool exitWhenDone, std::chrono::milliseconds step)
 {
     NativeLog::write(u"axprobe: begin — select text in another app now"_s);
     NativeLog::write(u"axprobe: "_s + AXAccess::diagnostics());
@@ -62,7 +60,7 @@ QCoro::Task<void> AXProbe::run(bool exitWhenDone)
         const QString front = DesktopPlatform::keys()->frontApplication();
         NativeLog::write(u"axprobe: "_s + QString::number(n) + u"s — front="_s + (front.isEmpty() ? u"-"_s : front)
                          + u" held="_s + Keystrokes::heldModifierNames());
-        co_await QCoro::sleepFor(countdownStep);
+        co_await QCoro::sleepFor(step);
     }
 
     NativeLog::write(u"axprobe: --- reading the selection ---"_s);

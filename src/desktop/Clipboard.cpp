@@ -7,7 +7,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/PrivatePasteboard.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDeadlineTimer>
 
 #include <chrono>
@@ -19,6 +19,8 @@ namespace {
 
 // How long an application gets to put its selection on the clipboard after the key-up.
 constexpr auto copyWait = 300ms;
+// How often the wait looks at the clipboard's change count.
+constexpr auto copyLookInterval = 15ms;
 constexpr quint32 copyKeyCode = 8;   // c
 
 } // namespace
@@ -58,8 +60,7 @@ QCoro::Task<std::optional<QString>> Clipboard::copySelectionFromFrontApp()
                 copied = board->text();
                 break;
             }
-            co_await qCoro(board.get(), &Pasteboard::changed,
-                           std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+            co_await QCoro::sleepFor(copyLookInterval);
         }
         if (copied) {
             board->restore(saved);

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -30,9 +29,6 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
         setFocusPolicy(Qt::NoFocus);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
     }
 
 protected:
@@ -106,10 +102,11 @@ void HUD::show(const QString& text, bool busy, double seconds)
     delete m_content;
     auto* content = new HUDView(text, busy, AppLanguage::current(), m_panel);
     m_content = content;
-    m_panel->layout()->addWidget(content);
-    m_panel->adjustSize();
+    // The panel takes the content's own size, so the notice is no wider than its text needs.
     const QSize size = content->sizeHint();
-    m_panel->resize(size);
+    content->setGeometry(QRect(QPoint(0, 0), size));
+    content->show();
+    m_panel->setFixedSize(size);
 
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)

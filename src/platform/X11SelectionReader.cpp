@@ -3,7 +3,7 @@
 #include "platform/X11Connection.h"
 #include "platform/X11ErrorTrap.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QPointer>
 
@@ -15,6 +15,8 @@ namespace {
 constexpr const char* propertyName = "KIVO_VAVAD_SELECTION";
 // Read a property in slices of this many 32-bit units; larger contents come in several reads.
 constexpr long propertySlice = 1 << 20;
+// How often a waiting read looks at what the connection brought in.
+constexpr std::chrono::milliseconds lookInterval{5};
 
 } // namespace
 
@@ -50,11 +52,9 @@ void X11SelectionReader::handle(_XEvent& event)
 {
     if (event.type == SelectionNotify && event.xselection.requestor == m_window) {
         m_notices.append({SelectionNotify, event.xselection.property, false});
-        emit arrived();
     } else if (event.type == PropertyNotify && event.xproperty.window == m_window
                && event.xproperty.atom == m_property) {
         m_notices.append({PropertyNotify, event.xproperty.atom, event.xproperty.state == PropertyNewValue});
-        emit arrived();
     }
 }
 
@@ -132,7 +132,7 @@ QCoro::Task<SelectionReader::Read> X11SelectionReader::read(Selection selection,
     while (m_busy) {
         if (until.hasExpired())
             co_return Read{std::nullopt, timedOut};
-        co_await qCoro(this, &X11SelectionReader::arrived, std::chrono::duration_cast<std::chrono::milliseconds>(until.remainingTimeAsDuration()));
+        co_await QCoro::sleepFor(lookInterval);
         if (!self)
             co_return Read{std::nullopt, timedOut};
     }
@@ -154,7 +154,7 @@ QCoro::Task<SelectionReader::Read> X11SelectionReader::read(Selection selection,
                 co_return notice;
             if (until.hasExpired())
                 co_return std::nullopt;
-            co_await qCoro(this, &X11SelectionReader::arrived, std::chrono::duration_cast<std::chrono::milliseconds>(until.remainingTimeAsDuration()));
+            co_await QCoro::sleepFor(lookInterval);
             if (!self)
                 co_return std::nullopt;
         }
@@ -192,7 +192,6 @@ QCoro::Task<SelectionReader::Read> X11SelectionReader::read(Selection selection,
     if (self) {
         m_busy = false;
         m_notices.clear();
-        emit arrived();   // a read waiting for its turn goes on
     }
     co_return result;
 }

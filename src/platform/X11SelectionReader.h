@@ -23,9 +23,6 @@ public:
     bool available() const override;
     QCoro::Task<Read> read(Selection selection, QByteArray target, std::chrono::milliseconds deadline) override;
 
-signals:
-    void arrived();
-
 private:
     struct Notice
     {
