@@ -5,6 +5,7 @@
 #include "core/AppLanguage.h"
 #include "core/Typesetting.h"
 #include "desktop/MainWindow.h"
+#include "desktop/ServicesProvider.h"
 #include "model/AppModel.h"
 #include "platform/ReopenService.h"
 #include "platform/TerminationSignals.h"
@@ -84,6 +85,8 @@ void KIVOVavadApp::reopen()
 void KIVOVavadApp::serveReopen(ReopenService* service)
 {
     connect(service, &ReopenService::reopenRequested, this, &KIVOVavadApp::reopen);
+    connect(service, &ReopenService::rewriteSelectionRequested, this,
+            [](const QString& text) { ServicesProvider::shared().rewriteSelection(text); });
 }
 
 int KIVOVavadApp::run()

@@ -5,6 +5,7 @@
 #include "platform/ReopenService.h"
 
 #include <QApplication>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +14,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(AppPaths::releasedBundleID.toString());
 
+    // "--rewrite-selection": the Services entry's launch; the text comes on standard input, which
+    // other users cannot read the way they can read arguments.
+    std::optional<QString> serviceText;
+    if (QCoreApplication::arguments().contains(u"--rewrite-selection"_s)) {
+        QFile input;
+        if (input.open(stdin, QIODevice::ReadOnly))
+            serviceText = QString::fromUtf8(input.readAll());
+    }
+
     // Self-check and diagnostic runs always run: handing over to another copy would end them
     // without their checks.
     ReopenService reopen;
@@ -20,7 +30,7 @@ int main(int argc, char** argv)
         const QString name = ReopenService::serviceName(
             AppPaths::mainBundle().info().identifier().value_or(AppPaths::releasedBundleID.toString()),
             AppPaths::supportDir());
-        const ReopenService::Outcome outcome = reopen.claim(name);
+        const ReopenService::Outcome outcome = reopen.claim(name, serviceText);
         if (outcome == ReopenService::Outcome::Forwarded || outcome == ReopenService::Outcome::Unanswered)
             NativeLog::write(ReopenService::logLine(outcome, name));
         if (outcome == ReopenService::Outcome::Forwarded) {
@@ -28,6 +38,9 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+
+    if (serviceText)
+        NativeLog::write(u"service: no running copy took the text; starting without it"_s);
 
     KIVOVavadApp kivo;
     kivo.serveReopen(&reopen);

@@ -1,29 +1,37 @@
 #include "desktop/AXAccess.h"
 
-#include "platform/XDisplay.h"
+#include "core/NativeLog.h"
+#include "desktop/DesktopPlatform.h"
+#include "desktop/Keystrokes.h"
+#include "platform/SyntheticKeys.h"
 
 using namespace Qt::StringLiterals;
 
 bool AXAccess::trusted()
 {
-    return XDisplay::hasXTest();
+    return DesktopPlatform::keys()->available();
 }
 
 bool AXAccess::canPostEvents()
 {
-    return XDisplay::hasXTest();
+    return DesktopPlatform::keys()->available();
 }
 
 QString AXAccess::diagnostics()
 {
-    // The front application and the held keys are read once the keystroke layer exists.
-    return diagnosticsText(trusted(), canPostEvents(), QString(), {});
+    return diagnosticsText(trusted(), canPostEvents(), DesktopPlatform::keys()->frontApplication(),
+                           Keystrokes::heldModifierNames());
 }
 
-QString AXAccess::diagnosticsText(bool trusted, bool canPostEvents, const QString& front,
-                                  const QStringList& heldModifiers)
+QString AXAccess::diagnosticsText(bool trusted, bool canPostEvents, const QString& front, const QString& heldModifiers)
 {
     const auto flag = [](bool b) { return b ? u"true"_s : u"false"_s; };
     return u"trusted="_s + flag(trusted) + u" canPostEvents="_s + flag(canPostEvents) + u" front="_s
-        + (front.isEmpty() ? u"-"_s : front) + u" heldModifiers="_s + heldModifiers.join(u' ');
+        + (front.isEmpty() ? u"-"_s : front) + u" heldModifiers="_s + heldModifiers;
+}
+
+void AXAccess::openSettingsPane()
+{
+    // X11 grants every client the selection and XTest; there is nothing to switch on.
+    NativeLog::write(u"ax: no Accessibility settings on this desktop; reading and typing need an X display with XTest"_s);
 }

@@ -1,11 +1,34 @@
 #include "desktop/MainWindow.h"
 
+#include "core/AppPaths.h"
 #include "core/NativeLog.h"
+#include "model/AppModel.h"
+#include "platform/ReopenRequest.h"
+#include "platform/ReopenService.h"
+#include "training/Onboarding.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+MainWindow::Clock& reopenClock()
+{
+    static MainWindow::Clock now = [] { return std::chrono::steady_clock::now(); };
+    return now;
+}
+
+std::optional<std::chrono::steady_clock::time_point>& reopenAskedAt()
+{
+    static std::optional<std::chrono::steady_clock::time_point> at;
+    return at;
+}
+
+} // namespace
 
 bool MainWindow::isMainWindow(const QWidget* widget)
 {
@@ -32,6 +55,7 @@ bool MainWindow::show()
     QMainWindow* w = window();
     if (!w) {
         NativeLog::write(u"window: asked to show, but there is none"_s);
+        askForReopen();
         return false;
     }
     if (w->isMinimized())
@@ -39,5 +63,35 @@ bool MainWindow::show()
     w->show();
     w->raise();
     w->activateWindow();
+    AppModel& model = AppModel::shared();
+    if (model.tab() == AppModel::Tab::Onboarding)
+        Onboarding::shared().open();
+    else
+        model.warmForRewriteScreen(u"show"_s);
     return true;
+}
+
+void MainWindow::askForReopen()
+{
+    const auto now = reopenClock()();
+    if (reopenAskedAt() && now - *reopenAskedAt() < reopenThrottle)
+        return;
+    reopenAskedAt() = now;
+    NativeLog::write(u"window: none; asking LaunchServices to reopen the app"_s);
+    const QString name = ReopenService::serviceName(
+        AppPaths::mainBundle().info().identifier().value_or(AppPaths::releasedBundleID.toString()),
+        AppPaths::supportDir());
+    ReopenRequest::send(name, [](const QString& error) {
+        NativeLog::write(u"window: the reopen request failed: "_s + error);
+    });
+}
+
+void MainWindow::setClock(Clock clock_)
+{
+    reopenClock() = std::move(clock_);
+}
+
+void MainWindow::resetReopenThrottle()
+{
+    reopenAskedAt().reset();
 }

@@ -28,7 +28,8 @@ ReopenService::ReopenService(QObject* parent)
 {
 }
 
-ReopenService::Outcome ReopenService::claim(const QString& serviceName, QDBusConnection bus)
+ReopenService::Outcome ReopenService::claim(const QString& serviceName, QDBusConnection bus,
+                                           const std::optional<QString>& text)
 {
     if (!bus.isConnected() || !bus.interface())
         return Outcome::NoBus;
@@ -45,9 +46,17 @@ ReopenService::Outcome ReopenService::claim(const QString& serviceName, QDBusCon
     if (!reply.isValid())
         return Outcome::NoBus;
 
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Reopen"_s);
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName,
+                                                       text ? u"rewriteSelection"_s : u"Reopen"_s);
+    if (text)
+        call << *text;
     const QDBusMessage answer = bus.call(call, QDBus::BlockWithGui, reopenCallTimeoutMs);
     return answer.type() == QDBusMessage::ReplyMessage ? Outcome::Forwarded : Outcome::Unanswered;
+}
+
+ReopenService::Outcome ReopenService::claim(const QString& serviceName, const std::optional<QString>& text)
+{
+    return claim(serviceName, QDBusConnection::sessionBus(), text);
 }
 
 QString ReopenService::logLine(Outcome outcome, const QString& serviceName)
@@ -68,4 +77,9 @@ QString ReopenService::logLine(Outcome outcome, const QString& serviceName)
 void ReopenService::Reopen()
 {
     emit reopenRequested();
+}
+
+void ReopenService::rewriteSelection(const QString& text)
+{
+    emit rewriteSelectionRequested(text);
 }

@@ -4,9 +4,12 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // One application per user and support folder: the first launch owns a name on the session bus
-// and answers "Reopen" there; a later launch with the same support folder asks it to reopen
-// and ends. Without a session bus every launch simply runs.
+// and answers "Reopen" and "rewriteSelection" there; a later launch with the same support folder
+// hands its request (reopen, or a text to rewrite) to it and ends. Without a session bus every
+// launch simply runs.
 class ReopenService : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,10 @@ public:
 
     explicit ReopenService(QObject* parent = nullptr);
 
-    Outcome claim(const QString& serviceName, QDBusConnection bus = QDBusConnection::sessionBus());
+    // A later launch forwards `text` to "rewriteSelection" when given, else asks for "Reopen".
+    Outcome claim(const QString& serviceName, QDBusConnection bus, const std::optional<QString>& text = std::nullopt);
+    // The same on the session bus.
+    Outcome claim(const QString& serviceName, const std::optional<QString>& text = std::nullopt);
 
     // The log line that says what `claim` found.
     static QString logLine(Outcome outcome, const QString& serviceName);
@@ -37,9 +43,12 @@ public:
 public slots:
     // Called over the bus by a later launch.
     Q_SCRIPTABLE void Reopen();
+    // The Services entry: a text another program hands over for a rewrite.
+    Q_SCRIPTABLE void rewriteSelection(const QString& text);
 
 signals:
     void reopenRequested();
+    void rewriteSelectionRequested(const QString& text);
 
 private:
     QString m_connectionName;

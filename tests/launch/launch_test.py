@@ -136,7 +136,7 @@ def main():
             re.escape("launch: supportDir=" + folders["support"] + " bundledCopy=true bundledConfig=true"),
             r"language: resolved=\S+ rule=\S+ tag=\S+ preferred=\[.*\]",
             r"language: bundleLocalizations=en ja preferredLocalization=(en|ja) copyBundled=\[ja en\]",
-            re.escape("launch: ax trusted=false canPostEvents=false front=- heldModifiers="),
+            re.escape("launch: ax trusted=false canPostEvents=false front=- heldModifiers=none"),
         ]
         after = [
             re.escape("service: provider installed, dynamic services updated"),

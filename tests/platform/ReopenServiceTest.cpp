@@ -1,5 +1,8 @@
 #include "platform/ReopenService.h"
 
+#include "core/AppPaths.h"
+#include "support/TestSupport.h"
+
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,6 +42,8 @@ protected:
             m_daemon.waitForFinished(5000);
         }
     }
+
+    const QString& address() const { return m_address; }
 
     QDBusConnection connect(const QString& name)
     {
@@ -86,6 +91,42 @@ TEST_F(PrivateBus, SecondLaunchForwardsTheReopenToTheFirst)
     ReopenService other;
     EXPECT_EQ(other.claim(ReopenService::serviceName(s("rariz.kivo.vavad"), s("/tmp/other")), connect(s("third"))),
               ReopenService::Outcome::Registered);
+}
+
+TEST_F(PrivateBus, ASecondLaunchHandsItsTextToTheFirstsServicesEntry)
+{
+    const QString name = ReopenService::serviceName(s("rariz.kivo.vavad"), AppPaths::supportDir());
+    ReopenService first;
+    QStringList texts;
+    int reopens = 0;
+    QObject::connect(&first, &ReopenService::rewriteSelectionRequested, [&](const QString& text) { texts << text; });
+    QObject::connect(&first, &ReopenService::reopenRequested, [&] { ++reopens; });
+    ASSERT_EQ(first.claim(name, connect(s("first"))), ReopenService::Outcome::Registered);
+
+    // The real executable, as the desktop's Services entry starts it: the text on its input.
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(s("DBUS_SESSION_BUS_ADDRESS"), address());
+    env.insert(s("QT_QPA_PLATFORM"), s("offscreen"));
+    second.setProcessEnvironment(env);
+    second.start(s(KIVO_BUNDLE_DIR "/bin/kivo-vavad"), {s("--rewrite-selection")});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    second.write(QStringLiteral("words from ünother program\n").toUtf8());
+    second.closeWriteChannel();
+    // The call is answered from this event loop, so it must run while the launch waits.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return second.state() == QProcess::NotRunning; }));
+    if (second.state() != QProcess::NotRunning) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(texts, QStringList{s("words from ünother program\n")});
+    EXPECT_EQ(reopens, 0);
+
+    // Forwarded from code the same way.
+    ReopenService third;
+    EXPECT_EQ(third.claim(name, connect(s("third")), s("more")), ReopenService::Outcome::Forwarded);
+    EXPECT_EQ(texts.last(), s("more"));
 }
 
 TEST_F(PrivateBus, AHolderThatDoesNotAnswerLetsTheLaunchRun)

@@ -1,0 +1,65 @@
+#include "desktop/AXText.h"
+
+#include "core/NativeLog.h"
+#include "desktop/Clipboard.h"
+#include "desktop/DesktopPlatform.h"
+#include "platform/SelectionReader.h"
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The owner of the selection answers at once or hangs; either way the capture goes on by then.
+constexpr auto selectionReadTimeout = 500ms;
+constexpr QByteArrayView textTarget = "UTF8_STRING";
+// The code reported when the selection cannot be set: the read side has no error to give.
+constexpr int notSettableCode = 0;
+
+QString code(int value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> AXText::selectedText()
+{
+    const std::shared_ptr<SelectionReader> reader = DesktopPlatform::selection();
+    if (!reader->available()) {
+        NativeLog::write(u"ax: no focused element (AXError "_s + code(SelectionReader::noDisplay) + u')');
+        co_return std::nullopt;
+    }
+    const SelectionReader::Read read
+        = co_await reader->read(SelectionReader::Selection::Primary, textTarget.toByteArray(), selectionReadTimeout);
+    if (read.data && !read.data->isEmpty()) {
+        const QString text = QString::fromUtf8(*read.data);
+        NativeLog::write(u"ax: AXSelectedText gave "_s + QString::number(Clipboard::scalars(text)) + u" chars"_s);
+        co_return text;
+    }
+    // X11 offers no second way to the selected text.
+    NativeLog::write(u"ax: AXSelectedText="_s + code(read.code) + u" AXStringForRange="_s + code(read.code)
+                     + u", nothing selected"_s);
+    co_return std::nullopt;
+}
+
+bool AXText::replaceSelection(const QString& text)
+{
+    Q_UNUSED(text);
+    if (!DesktopPlatform::selection()->available()) {
+        NativeLog::write(u"ax: no focused element to paste into (AXError "_s + code(SelectionReader::noDisplay) + u')');
+        return false;
+    }
+    NativeLog::write(u"ax: AXSelectedText is not settable here (AXError "_s + code(notSettableCode)
+                     + u", settable=false)"_s);
+    return false;
+}
+
+QString AXText::describePasteTarget()
+{
+    if (!DesktopPlatform::selection()->available())
+        return u"path=axset unavailable — no focused element (AXError "_s + code(SelectionReader::noDisplay) + u')';
+    return u"path=axset unavailable — AXSelectedText is not settable here; ⌥V would fall back to a synthetic ⌘V"_s;
+}

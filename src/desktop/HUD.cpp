@@ -1,0 +1,139 @@
+#include "desktop/HUD.h"
+
+#include "core/AppLanguage.h"
+#include "desktop/HUDView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The notice's window: a frameless tool window above the others that never takes the focus.
+class HUDPanel : public QWidget
+{
+public:
+    explicit HUDPanel(std::function<void()> clicked)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                               | Qt::WindowDoesNotAcceptFocus)
+        , m_clicked(std::move(clicked))
+    {
+        setObjectName(u"hudPanel"_s);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        m_clicked();
+    }
+
+private:
+    std::function<void()> m_clicked;
+};
+
+} // namespace
+
+HUD& HUD::shared()
+{
+    static HUD* instance = [] {
+        auto* hud = new HUD;
+        hud->m_hideTimer.setSingleShot(true);
+        connect(&hud->m_hideTimer, &QTimer::timeout, hud, &HUD::hide);
+        return hud;
+    }();
+    return *instance;
+}
+
+QWidget* HUD::panel() const
+{
+    return m_panel;
+}
+
+std::optional<std::chrono::milliseconds> HUD::pendingHide() const
+{
+    if (!m_hideTimer.isActive())
+        return std::nullopt;
+    return m_hideTimer.intervalAsDuration();
+}
+
+std::optional<std::chrono::milliseconds> HUD::hideDelay(double seconds, qreal fittingHeight, LineMetrics metrics)
+{
+    if (seconds <= 0)
+        return std::nullopt;
+    // std::round takes halves away from zero.
+    const double extra = std::round((fittingHeight - metrics.first) / std::max<qreal>(metrics.next, 1));
+    if (extra >= 0)
+        seconds += extraSecondsPerLine * std::min<double>(extra, maxExtraLines);
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+QPoint HUD::origin(const QRect& visibleFrame, QSize size)
+{
+    return {visibleFrame.x() + visibleFrame.width() - size.width() - screenMargin,
+            visibleFrame.y() + visibleFrame.height() - size.height() - screenMargin};
+}
+
+HUD::LineMetrics HUD::lineMetrics()
+{
+    if (!m_lineMetrics) {
+        const QString language = AppLanguage::current();
+        const qreal first = HUDView(u"X"_s, false, language).sizeHint().height();
+        const qreal two = HUDView(u"X\nX"_s, false, language).sizeHint().height();
+        m_lineMetrics = LineMetrics{first, std::max<qreal>(two - first, 1)};
+    }
+    return *m_lineMetrics;
+}
+
+void HUD::show(const QString& text, bool busy, double seconds)
+{
+    if (!m_panel)
+        m_panel = new HUDPanel([this] { panelClicked(); });
+    delete m_content;
+    auto* content = new HUDView(text, busy, AppLanguage::current(), m_panel);
+    m_content = content;
+    // The panel takes the content's own size, so the notice is no wider than its text needs.
+    const QSize size = content->sizeHint();
+    content->setGeometry(QRect(QPoint(0, 0), size));
+    content->show();
+    m_panel->setFixedSize(size);
+
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen && !QGuiApplication::screens().isEmpty())
+        screen = QGuiApplication::screens().first();
+    if (screen)
+        m_panel->move(origin(screen->availableGeometry(), size));
+
+    m_panel->show();
+    m_panel->raise();
+
+    m_hideTimer.stop();
+    if (const auto delay = hideDelay(seconds, size.height(), lineMetrics()))
+        m_hideTimer.start(*delay);
+}
+
+void HUD::hide()
+{
+    m_hideTimer.stop();
+    if (m_panel)
+        m_panel->hide();
+}
+
+void HUD::panelClicked()
+{
+    hide();
+    if (onClick)
+        onClick();
+}

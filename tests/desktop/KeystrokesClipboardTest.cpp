@@ -1,0 +1,159 @@
+#include "DesktopFakes.h"
+#include "desktop/AXAccess.h"
+#include "desktop/AXText.h"
+#include "desktop/Clipboard.h"
+#include "desktop/Keystrokes.h"
+#include "support/LogTail.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const Pasteboard::Snapshot userClipboard = {
+    {s("text/plain"), QByteArray("the user's own words")},
+    {s("text/html"), QByteArray("<b>the user's</b> own words \xc3\xbc")},
+    {s("image/png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+};
+
+// A task that ran to its end and gave no text.
+const std::optional<std::optional<QString>> finishedWithNothing{std::in_place, std::nullopt};
+
+class Desktop : public ::testing::Test
+{
+protected:
+    void SetUp() override { Keystrokes::forget(); }
+    void TearDown() override { Keystrokes::forget(); }
+
+    // The focused application copies `text` (none: a picture) when Ctrl+C comes.
+    void copiesOnCtrlC(std::optional<QString> text)
+    {
+        fake.keys->onPost = [this, text, ctrl = false](const QString& key, bool down) mutable {
+            if (key == s("Control_L"))
+                ctrl = down;
+            if (key == s("c") && down && ctrl) {
+                if (text)
+                    fake.board->restore({{s("text/plain"), text->toUtf8()}});
+                else
+                    fake.board->restore({{s("image/png"), QByteArray("png")}});
+            }
+        };
+    }
+
+    FakeDesktop fake;
+};
+
+TEST_F(Desktop, HeldModifierNamesAreSortedAndJoined)
+{
+    const struct
+    {
+        KeyModifiers held;
+        const char* names;
+    } cases[] = {
+        {{}, "none"},
+        {KeyModifier::Super | KeyModifier::Shift, "cmd+shift"},
+        {KeyModifier::Shift | KeyModifier::Alt | KeyModifier::Control, "ctrl+opt+shift"},
+    };
+    for (const auto& c : cases) {
+        fake.keys->held = c.held;
+        EXPECT_EQ(Keystrokes::heldModifierNames(), s(c.names));
+    }
+    fake.keys->front = s("Gedit");
+    fake.keys->held = KeyModifier::Alt;
+    EXPECT_EQ(AXAccess::diagnostics(), s("trusted=true canPostEvents=true front=Gedit heldModifiers=opt"));
+    fake.keys->usable = false;
+    fake.keys->front.clear();
+    fake.keys->held = {};
+    EXPECT_EQ(AXAccess::diagnostics(), s("trusted=false canPostEvents=false front=- heldModifiers=none"));
+}
+
+TEST_F(Desktop, TheAltOfTheHotKeyIsLetGoBeforeCtrlC)
+{
+    fake.keys->held = KeyModifier::Alt;
+    LogTail log;
+    EXPECT_EQ(TestSupport::runTask(Keystrokes::send(8)), true);
+    EXPECT_EQ(fake.keys->posted, QStringList({s("Alt_L up"), s("Alt_R up"), s("Control_L down"), s("c down"),
+                                              s("c up"), s("Control_L up")}));
+    EXPECT_EQ(log.lines(), QStringList{s("keystroke: released held modifiers opt,ropt")});
+}
+
+TEST_F(Desktop, KeysThatCannotBePostedSayWhyAndLeaveNothingHeld)
+{
+    LogTail log;
+    fake.keys->unknownKeys = {s("v")};
+    EXPECT_EQ(TestSupport::runTask(Keystrokes::send(9)), false);
+    EXPECT_EQ(fake.keys->posted, QStringList({s("Control_L down"), s("Control_L up")}));
+    fake.keys->usable = false;
+    EXPECT_EQ(TestSupport::runTask(Keystrokes::send(9)), false);
+    EXPECT_EQ(log.lines(), QStringList({s("keystroke: could not build the key events"), s("keystroke: no CGEventSource")}));
+}
+
+TEST_F(Desktop, ASyntheticCopyGivesTheTextAndPutsBackEveryTypeOfTheClipboard)
+{
+    fake.board->restore(userClipboard);
+    copiesOnCtrlC(s("selected words"));
+    LogTail log;
+    EXPECT_EQ(TestSupport::runTask(Clipboard::copySelectionFromFrontApp()), std::optional<QString>(s("selected words")));
+    EXPECT_EQ(fake.board->snapshot(), userClipboard);
+    EXPECT_EQ(Keystrokes::provenTap(), s("session"));
+    EXPECT_EQ(log.lines(), QStringList({s("capture: ⌘C via the session tap worked (14 chars)"),
+                                        s("keystroke: the session tap works on this Mac; blind sends will use it")}));
+
+    // A second success through the same route adds no line about it.
+    LogTail again;
+    EXPECT_TRUE(TestSupport::runTask(Clipboard::copySelectionFromFrontApp()).value().has_value());
+    EXPECT_EQ(again.starting(s("keystroke:")), QStringList());
+}
+
+TEST_F(Desktop, AnEmptyClipboardStaysEmptyAfterTheCopy)
+{
+    copiesOnCtrlC(s("x"));
+    EXPECT_TRUE(TestSupport::runTask(Clipboard::copySelectionFromFrontApp()).value().has_value());
+    EXPECT_TRUE(fake.board->snapshot().isEmpty());
+}
+
+TEST_F(Desktop, ACopyOfAPictureFailsAtOnceAndTheUsersClipboardComesBack)
+{
+    fake.board->restore(userClipboard);
+    copiesOnCtrlC(std::nullopt);
+    LogTail log;
+    EXPECT_EQ(TestSupport::runTask(Clipboard::copySelectionFromFrontApp()), finishedWithNothing);
+    EXPECT_EQ(fake.board->snapshot(), userClipboard);
+    EXPECT_EQ(Keystrokes::provenTap(), std::nullopt);
+    EXPECT_EQ(log.lines(), QStringList{s("capture: ⌘C via the session tap changed nothing")});
+}
+
+TEST_F(Desktop, ACopyThatChangesNothingLeavesTheClipboardAlone)
+{
+    fake.board->restore(userClipboard);
+    const int count = fake.board->changeCount();
+    EXPECT_EQ(TestSupport::runTask(Clipboard::copySelectionFromFrontApp()), finishedWithNothing);
+    EXPECT_EQ(fake.board->changeCount(), count);
+    EXPECT_EQ(fake.board->snapshot(), userClipboard);
+}
+
+TEST_F(Desktop, TheSelectionIsReadFromPrimaryAndNeverSet)
+{
+    fake.selection->answer = {QByteArray("h\xc3\xa9llo"), SelectionReader::ok};
+    LogTail log;
+    EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), std::optional<std::optional<QString>>(s("héllo")));
+    EXPECT_EQ(fake.selection->targets, QByteArrayList{"UTF8_STRING"});
+
+    fake.selection->answer = {std::nullopt, SelectionReader::refused};
+    EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), finishedWithNothing);
+    EXPECT_FALSE(AXText::replaceSelection(s("new")));
+    fake.selection->usable = false;
+    EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), finishedWithNothing);
+    EXPECT_EQ(log.lines(), QStringList({s("ax: AXSelectedText gave 5 chars"),
+                                        s("ax: AXSelectedText=-3 AXStringForRange=-3, nothing selected"),
+                                        s("ax: AXSelectedText is not settable here (AXError 0, settable=false)"),
+                                        s("ax: no focused element (AXError -1)")}));
+    EXPECT_EQ(AXText::describePasteTarget(), s("path=axset unavailable — no focused element (AXError -1)"));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// A text field holding its first argument, all selected and focused; says "ready" once it has
+// the keyboard focus, so a test can send it keys. Ends when standard input closes.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QLineEdit field(QApplication::arguments().value(1));
+    field.setWindowTitle(QStringLiteral("kivo test text window"));
+    field.resize(400, 40);
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    field.selectAll();
+
+    bool told = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &field, [&] {
+        if (told)
+            return;
+        if (!field.isActiveWindow()) {
+            field.activateWindow();
+            return;
+        }
+        field.selectAll();
+        // What selecting with the mouse does in any X program: the selection becomes PRIMARY.
+        QGuiApplication::clipboard()->setText(field.selectedText(), QClipboard::Selection);
+        told = true;
+        std::puts("ready");
+        std::fflush(stdout);
+    });
+    look.start(20);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[64];
+        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            QCoreApplication::quit();
+    });
+    return QApplication::exec();
+}
