@@ -153,7 +153,7 @@ def html_to_text(markup):
         pass
     text = "".join(parser.out).replace("\xa0", " ")
     lines = [line.strip(" \t") for line in text.split("\n")]
-    return re.sub(r"\n{3,}", "\n\n", "\n".join(lines)).strip()
+    return "\n".join(line for line in lines if line)
 
 
 # -- quotes and signatures
