@@ -251,7 +251,7 @@ def _read_folder(path, result):
                 read_mbox(name, result, follow=False, label=label)
             else:
                 _read_file_into(name, kind, result, follow=False)
-            if len(result.texts) == before and kind != "maildir":
+            if kind != "maildir" and not any(text.body.strip() for text in result.texts[before:]):
                 result.skip(label, "no_text")
         except ReadError as error:
             result.skip(label, error.code)
@@ -259,6 +259,7 @@ def _read_folder(path, result):
             result.skip(label, "unreadable")
     for store, texts in eml_stores.items():
         _note_store(result, store, texts)
+    result.skipped.sort()
 
 
 def kind_of(path):

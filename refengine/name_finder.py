@@ -26,7 +26,7 @@ _JA_BEFORE_TITLE = re.compile(
     r"(%s{1,4}?)(?:%s)" % (_JA_WORD, "|".join(map(re.escape, sorted(_HONORIFICS + _TITLES, key=len, reverse=True)))))
 _HONORIFIC_ALT = "|".join(map(re.escape, sorted(_HONORIFICS + _TITLES, key=len, reverse=True)))
 # "山田 太郎 さん", "山田 さん": the honorific after a space, a given name after the family name.
-_JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4}))?[ \u3000](?:%s)" % (
+_JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
     _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
 _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|と申し上げます)" % _KANJI)
 _JA_COMPANY = re.compile(

@@ -194,7 +194,7 @@ def codec_for_label(label):
         return "cp1252"
     try:
         return codecs.lookup(label).name
-    except LookupError:
+    except (LookupError, ValueError, TypeError):
         return None
 
 
