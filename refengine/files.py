@@ -10,7 +10,9 @@ import re
 import threading
 
 import doc_readers
+import file_docs
 import onb_sessions
+import safe_open
 import splitter
 import units
 from routes import on_start, refuse, route, status_part
@@ -53,19 +55,33 @@ def plan_busy_sec(engine):
 
 
 def read_document(path):
-    """(paragraphs, error key): the document's paragraphs, or the reason it cannot be taken."""
+    """(document, error key): the document opened for rewriting, or the reason it cannot be
+    taken. Never raises: a damaged document is unreadable."""
     ext = doc_readers.ext_of(path)
     if ext not in WRITABLE:
         return None, "files_error_unsupported"
-    if not os.path.isabs(path) or not os.path.isfile(path):
+    if not os.path.isabs(path):
         return None, "files_error_unreadable"
+    cap = doc_readers.MAX_DOCX_BYTES if ext == ".docx" else doc_readers.MAX_TEXT_BYTES
     try:
-        if ext == ".docx":
-            return doc_readers.docx_paragraphs(
-                doc_readers.read_bytes(path, doc_readers.MAX_DOCX_BYTES, True)), None
-        return doc_readers.read_plain(path).split("\n"), None
-    except doc_readers.ReadError as error:
+        return file_docs.KINDS[ext](safe_open.read_bytes(path, cap)), None
+    except safe_open.ReadError as error:
         return None, "files_error_too_big" if error.code == "too_large" else "files_error_unreadable"
+    except Exception:
+        return None, "files_error_unreadable"
+
+
+def check_document(doc, lang):
+    """The reason a read document is not rewritten in `lang`, or None."""
+    text = "\n".join(doc.paragraphs)
+    if not text.strip():
+        # Nothing to rewrite: no output is written for it.
+        return "files_error_unreadable"
+    if units.count(text, lang) > MAX_DOC_UNITS[lang]:
+        return "files_error_too_big"
+    if (onb_sessions.japanese_share(text) >= onb_sessions.JA_SHARE) != (lang == "ja"):
+        return "files_error_not_writing_lang"
+    return None
 
 
 _EN_RULES = [(re.compile(r"\b([Dd])on't\b"), r"\1o not"), (re.compile(r"\b([Cc])an't\b"), r"\1annot"),
@@ -91,18 +107,14 @@ def plan_row(path, lang):
     name = os.path.basename(path)
     ext = os.path.splitext(name)[1]
     row = {"path": path, "name": name, "ext": ext}
-    paragraphs, error = read_document(path)
+    doc, error = read_document(path)
+    error = error or check_document(doc, lang)
     if error:
         row["error"] = error
         return row
+    paragraphs = doc.paragraphs
     text = "\n".join(paragraphs)
     amount = units.count(text, lang)
-    if amount > MAX_DOC_UNITS[lang]:
-        row["error"] = "files_error_too_big"
-        return row
-    if text.strip() and (onb_sessions.japanese_share(text) >= onb_sessions.JA_SHARE) != (lang == "ja"):
-        row["error"] = "files_error_not_writing_lang"
-        return row
     row["chars"] = amount
     row["presses"] = presses_of(text)
     row["write_paragraphs"] = sum(1 for para in paragraphs if para.strip())
@@ -150,12 +162,6 @@ def write_beside(path, suffix, data):
     raise FileExistsError(path)
 
 
-def _encode(path, paragraphs):
-    if doc_readers.ext_of(path) == ".docx":
-        return doc_readers.docx_bytes(paragraphs)
-    return "\n".join(paragraphs).encode("utf-8")
-
-
 # -- the job
 
 
@@ -166,41 +172,63 @@ def _set_row(engine, index, **changes):
             job["files"][index].update(changes)
 
 
+def _write_row(engine, st, index, row, lang, suffix, suffix_partial):
+    """Rewrite one document; answers False when the job was stopped during it."""
+    doc, error = read_document(row["path"])
+    error = error or check_document(doc, lang)
+    if error:
+        _set_row(engine, index, state="failed", error=error)
+        return True
+    paragraphs = doc.paragraphs
+    pieces = max(presses_of("\n".join(paragraphs)), 1)
+    _set_row(engine, index, state="running", piece=0, pieces=pieces)
+    out = list(paragraphs)
+    done = 0
+    per_paragraph = engine.part_sec() * pieces / max(len(paragraphs), 1)
+    for p_index, para in enumerate(paragraphs):
+        if st.cancel.wait(per_paragraph if para.strip() else 0) or engine.quit_requested.is_set():
+            st.cancel.set()
+            break
+        out[p_index] = restyle(para, lang)
+        done = p_index + 1
+        _set_row(engine, index, piece=min(pieces, math.ceil(done / len(paragraphs) * pieces)))
+    finished = done == len(paragraphs)
+    if not finished and done == 0:
+        _set_row(engine, index, state="stopped")
+        return False
+    rendered = doc.render(out, None if finished else done)
+    try:
+        target = write_beside(row["path"], suffix if finished else suffix_partial, rendered.data)
+    except OSError:
+        _set_row(engine, index, state="failed", error="files_error_save_failed")
+        return finished
+    changes = {"state": "saved" if finished else "partial", "out_path": target,
+               "unchanged": finished and out == paragraphs and rendered.lossless}
+    if rendered.encoding:
+        changes["out_encoding"] = rendered.encoding
+    _set_row(engine, index, **changes)
+    engine.log("[files] %s -> %s" % (row["name"], os.path.basename(target)))
+    return finished
+
+
 def _run(engine, job, suffix, suffix_partial):
     st = _state(engine)
-    lang = job["lang"]
-    for index, row in enumerate(job["files"]):
-        if st.cancel.is_set():
-            break
-        paragraphs, error = read_document(row["path"])
-        if error:
-            _set_row(engine, index, state="failed", error=error)
-            continue
-        pieces = max(presses_of("\n".join(paragraphs)), 1)
-        _set_row(engine, index, state="running", piece=0, pieces=pieces)
-        out = list(paragraphs)
-        done = 0
-        per_paragraph = engine.part_sec() * pieces / max(len(paragraphs), 1)
-        for p_index, para in enumerate(paragraphs):
-            if st.cancel.wait(per_paragraph if para.strip() else 0) or engine.quit_requested.is_set():
-                st.cancel.set()
+    try:
+        for index, row in enumerate(job["files"]):
+            if st.cancel.is_set():
                 break
-            out[p_index] = restyle(para, lang)
-            done = p_index + 1
-            _set_row(engine, index, piece=min(pieces, math.ceil(done / len(paragraphs) * pieces)))
-        finished = done == len(paragraphs)
-        if not finished and done == 0:
-            _set_row(engine, index, state="stopped")
-            break
-        try:
-            target = write_beside(row["path"], suffix if finished else suffix_partial,
-                                  _encode(row["path"], out if finished else out[:done]))
-        except OSError:
-            _set_row(engine, index, state="failed", error="files_error_save_failed")
-            continue
-        _set_row(engine, index, state="saved" if finished else "partial", out_path=target,
-                 unchanged=finished and out == paragraphs)
-        engine.log("[files] %s -> %s" % (row["name"], os.path.basename(target)))
+            try:
+                if not _write_row(engine, st, index, row, job["lang"], suffix, suffix_partial):
+                    break
+            except Exception as error:
+                # One document's fault fails that document, never the job.
+                engine.log("[files] %s failed: %s" % (row["name"], type(error).__name__))
+                _set_row(engine, index, state="failed", error="files_error_failed")
+    finally:
+        _finish(engine, st, job)
+
+
+def _finish(engine, st, job):
     with engine.lock:
         if st.job is not job:
             return

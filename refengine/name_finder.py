@@ -3,10 +3,14 @@
 Japanese: the word before an honorific or a title (さん, 様, 部長 ...), the name in "…と申します",
 and company names with 株式会社 or 有限会社. English: capitalised names after a greeting, a
 title (Mr., Ms., Dr. ...) or a closing line, and company names ending in Inc., Ltd. and the like.
-Each name found is then hidden wherever it occurs in the material.
+A full name written in two parts ("山田 太郎 さん", "John Smith") also hides the given name where
+it stands alone, and mail addresses are hidden too. Each name found is then hidden wherever it
+occurs in the material; fragments of garbled text are never taken for names.
 """
 
 import re
+
+import text_codec
 
 KIND_NAME = "name"
 KIND_COMPANY = "company"
@@ -20,6 +24,10 @@ _TITLES = ("部長", "課長", "係長", "社長", "専務", "常務", "室長",
 
 _JA_BEFORE_TITLE = re.compile(
     r"(%s{1,4}?)(?:%s)" % (_JA_WORD, "|".join(map(re.escape, sorted(_HONORIFICS + _TITLES, key=len, reverse=True)))))
+_HONORIFIC_ALT = "|".join(map(re.escape, sorted(_HONORIFICS + _TITLES, key=len, reverse=True)))
+# "山田 太郎 さん", "山田 さん": the honorific after a space, a given name after the family name.
+_JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
+    _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
 _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|と申し上げます)" % _KANJI)
 _JA_COMPANY = re.compile(
     r"(?:株式会社|有限会社|合同会社)[%s%sA-Za-z0-9Ａ-Ｚａ-ｚ０-９&＆・]{1,12}"
@@ -41,6 +49,10 @@ _EN_CLOSING = re.compile(
     r"thank you|many thanks|all the best)[,.!]?\s*\n\s*(%s(?:\s+%s)?)\s*$" % (_CAP, _CAP))
 _EN_COMPANY = re.compile(
     r"\b((?:[A-Z][A-Za-z0-9&]+\s){0,3}[A-Z][A-Za-z0-9&]+,?\s(?:Inc|Ltd|LLC|Corp|Co|GmbH|plc|K\.K)\.?)(?=\W|$)")
+_ADDRESS = re.compile(r"[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+")
+# Characters that only garbled text puts next to a name: replacement characters, half-width
+# kana glued to kanji, and the kanji that lead UTF-8 kana read as Windows-31J.
+_GARBLED_CHAR = re.compile("[\ufffd\uff61-\uff9f\ue000-\uf8ff縺繧繝]")
 _EN_STOP = {"Dear", "Hi", "Hello", "Hey", "Thanks", "The", "This", "That", "I", "We", "All", "Team", "Everyone"}
 
 
@@ -64,6 +76,11 @@ def _kana_company_at(text, start):
     return None
 
 
+def _garbled(text, start, end):
+    around = text[max(start - 2, 0):end + 2]
+    return bool(_GARBLED_CHAR.search(around)) or text_codec.looks_garbled(around)
+
+
 def _ja_names(text):
     found = {}
     for match in _JA_COMPANY.finditer(text):
@@ -72,14 +89,23 @@ def _ja_names(text):
         word = _kana_company_at(text, match.start())
         if word:
             found.setdefault(word, KIND_COMPANY)
+    for match in _JA_SPACED.finditer(text):
+        parts = [part for part in match.groups() if part]
+        if parts[0] in _JA_STOP or _garbled(text, match.start(), match.end()):
+            continue
+        found.setdefault(text[match.start(1):match.end(len(parts))], KIND_NAME)
+        if len(parts) > 1:
+            # The given name, where it stands alone ("太郎さん", "太郎が").
+            found.setdefault(parts[1], KIND_NAME)
     for match in _JA_BEFORE_TITLE.finditer(text):
         word = match.group(1)
-        if word in _JA_STOP:
+        if word in _JA_STOP or _garbled(text, match.start(1), match.end(1)):
             continue
         if not any(word in company for company in found):
             found.setdefault(word, KIND_NAME)
     for match in _JA_SELF.finditer(text):
-        found.setdefault(match.group(1), KIND_NAME)
+        if not _garbled(text, match.start(1), match.end(1)):
+            found.setdefault(match.group(1), KIND_NAME)
     return found
 
 
@@ -92,6 +118,8 @@ def _en_names(text):
             words = [word for word in match.group(1).split() if word not in _EN_STOP]
             if words:
                 found.setdefault(" ".join(words), KIND_NAME)
+                if len(words) > 1:
+                    found.setdefault(words[0], KIND_NAME)
     return found
 
 
@@ -102,13 +130,23 @@ def find_names(texts, lang):
     for text in texts:
         for word, kind in finder(text).items():
             found.setdefault(word, kind)
+        for match in _ADDRESS.finditer(text):
+            found.setdefault(match.group(0), KIND_NAME)
     return found
+
+
+def _pattern(word):
+    """A Latin word matches whole words only ("Jon" is not in "Jonathan"); other words anywhere."""
+    if re.match(r"^[A-Za-z]", word) and re.search(r"[A-Za-z0-9]$", word):
+        return re.compile(r"(?<![A-Za-z0-9@.])%s(?![A-Za-z0-9@])" % re.escape(word))
+    return re.compile(re.escape(word))
 
 
 def count_places(word, texts):
     if not word:
         return 0
-    return sum(text.count(word) for text in texts)
+    pattern = _pattern(word)
+    return sum(len(pattern.findall(text)) for text in texts)
 
 
 def mask(text, words):
@@ -116,5 +154,5 @@ def mask(text, words):
     name is not cut apart."""
     for word in sorted(words, key=len, reverse=True):
         if word:
-            text = text.replace(word, "〔" + "＊" * min(len(word), 4) + "〕")
+            text = _pattern(word).sub("〔" + "＊" * min(len(word), 4) + "〕", text)
     return text

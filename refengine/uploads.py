@@ -4,6 +4,7 @@ import os
 
 import doc_readers
 import onb_sessions
+import sender_pick
 from routes import refuse, route
 
 # Paths in one import; a larger list is refused rather than read for minutes.
@@ -13,7 +14,29 @@ MAX_PASTE_CHARS = doc_readers.MAX_TEXT_BYTES // 2
 
 
 def _texts(result):
-    return [{"body": text.body, "sender": text.sender} for text in result.texts]
+    out = []
+    for text in result.texts:
+        item = {"body": text.body, "sender": text.sender}
+        if text.bulk:
+            item["bulk"] = True
+        out.append(item)
+    return out
+
+
+def _account_email(engine):
+    account = engine.account
+    return account.get("email") if isinstance(account, dict) else None
+
+
+def _skipped_rows(session, path, result):
+    """A row per file a folder skipped, with its reason."""
+    folder = os.path.basename(path.rstrip("/")) or path
+    rows = []
+    for name, code in result.skipped:
+        row = _row(session, os.path.join(folder, name), doc_readers.ext_of(name).lstrip(".") or "file")
+        row["error"] = code
+        rows.append(row)
+    return rows
 
 
 def _row(session, name, kind):
@@ -56,8 +79,12 @@ def import_material(engine, req):
                 row["texts"] = _texts(result)
                 row["boiler_lines"] = result.boiler_lines
                 row["mbox_capped"] = result.mbox_capped
+                row["own_senders"] = sorted(result.own_senders)
             session["files"].append(row)
-            engine.log("[onb] import %s: %s" % (row["type"], result.error or "%d texts" % len(row["texts"])))
+            session["files"] += _skipped_rows(session, path, result)
+            engine.log("[onb] import %s: %s%s" % (
+                row["type"], result.error or "%d texts" % len(row["texts"]),
+                ", %d skipped" % (len(result.skipped) + result.skipped_more) if result.skipped else ""))
         if isinstance(paste, str) and paste.strip():
             row = _row(session, None, "paste")
             if len(paste) > MAX_PASTE_CHARS:
@@ -66,6 +93,7 @@ def import_material(engine, req):
                 row["texts"] = [{"body": paste.replace("\r\n", "\n").replace("\r", "\n").strip(),
                                  "sender": None}]
             session["files"].append(row)
+        sender_pick.refresh(session, _account_email(engine))
         onb_sessions.save(engine, session)
         return 200, onb_sessions.answer(engine, session)
 
@@ -80,6 +108,7 @@ def remove(engine, req):
         if n is None or len(kept) == len(session["files"]):
             refuse(404, "status_error_generic")
         session["files"] = kept
+        sender_pick.refresh(session, _account_email(engine))
         onb_sessions.save(engine, session)
         return 200, onb_sessions.answer(engine, session)
 
@@ -92,6 +121,6 @@ def senders(engine, req):
         refuse(400, "status_error_generic")
     with engine.lock:
         session = _load_upload_session(engine, req.text("sid"))
-        session["picked"] = sorted({addr.strip().lower() for addr in pick})
+        sender_pick.user_pick(session, pick)
         onb_sessions.save(engine, session)
         return 200, onb_sessions.answer(engine, session)

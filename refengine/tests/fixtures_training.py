@@ -60,7 +60,7 @@ def material_folder(root):
     write(os.path.join(mails, "2.eml"), mail("yamada@example.com", MAIL_BODY + "(二)\n\n> 引用された前のメール\n").as_bytes())
     write(os.path.join(mails, "3.eml"), mail("Sato <sato@example.com>", MAIL_BODY + "(三)").as_bytes())
     paths["eml"] = mails
-    paths["mbox"] = write(os.path.join(root, "sent.mbox"), mbox_bytes([
+    paths["mbox"] = write(os.path.join(root, "archive.mbox"), mbox_bytes([
         mail("yamada@example.com", MAIL_BODY + "(四)"), mail("yamada@example.com", MAIL_BODY + "(五)")]))
     paths["pdf"] = write(os.path.join(root, "scan.pdf"), b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
     return paths

@@ -6,6 +6,7 @@ from unittest import mock
 
 from tests import fixtures_training as fx
 import doc_readers
+import docx_package
 
 
 class DocReadersTest(unittest.TestCase):
@@ -71,7 +72,7 @@ class DocReadersTest(unittest.TestCase):
         xml = b"<w:document xmlns:w='x'>" + b" " * 300000 + b"</w:document>"
         bomb = fx.write(os.path.join(self.root, "bomb.docx"), fx.zip_bytes({"word/document.xml": xml}))
         self.assertLess(os.path.getsize(bomb), 5000)
-        with mock.patch.object(doc_readers, "MAX_DOCX_XML_BYTES", 100000):
+        with mock.patch.object(docx_package, "MAX_XML_BYTES", 100000):
             self.assertEqual(doc_readers.read_path(bomb).error, "too_large")
 
     def test_links_in_a_folder_are_not_followed(self):

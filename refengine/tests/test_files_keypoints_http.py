@@ -99,11 +99,12 @@ class FilesTest(EngineCase):
 
     def test_stop_leaves_the_rest_stopped(self):
         self.engine.engine.settings.overrides["part_sec"] = 0.5
-        # A document of blank lines takes no time, so it is handled while the others still run.
+        # A document of blank lines fails at once (nothing to rewrite), so it is handled while
+        # the others still run.
         docs = [fx.write(os.path.join(self.root, "d0.txt"), "\n\n")]
         docs += [fx.write(os.path.join(self.root, "d%d.txt" % n), "段落です。\n" * 4) for n in (1, 2)]
         self.assertEqual(self.engine.post("/api/files/start", {"paths": docs, "lang": "ja"})[0], 200)
-        running = wait_until(lambda: (lambda job: job["files"][0]["state"] == "saved" and job)(
+        running = wait_until(lambda: (lambda job: job["files"][0]["state"] == "failed" and job)(
             self.engine.get("/api/files/job")[1]))
         self.assertEqual((running["state"], running["done_files"]), ("running", 1))
         self.assertIs(self.engine.get("/api/status?lang=ja")[1]["files_job"], True)

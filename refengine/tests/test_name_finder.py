@@ -15,8 +15,9 @@ class NameFinderTest(unittest.TestCase):
             ("ja", fx.LETTER.replace(fx.COMPANY, "株式会社さくら商事"),
              {"株式会社さくら商事": "company", "佐藤": "name", fx.MANAGER: "name", "山田": "name"}),
             ("ja", "株式会社でございます。株式会社として承ります。株式会社なら大丈夫です。", {}),
+            # A full name also hides its given name where that stands alone.
             ("en", english, {"Acme Widgets Inc.": "company", "John": "name", "Clara Ortiz": "name",
-                             "Peter Hall": "name"}),
+                             "Clara": "name", "Peter Hall": "name", "Peter": "name"}),
             ("en", "The report is done. Thanks for reading.", {}),
         ]
         for lang, text, expected in cases:

@@ -1,0 +1,107 @@
+"""Mail stores as users have them: .eml files, mbox files (with or without an extension, as
+Thunderbird keeps its folders), a "….mbox" export folder holding an "mbox" file, and Maildir.
+
+An mbox is read as a stream: a message starts only at a "From " line shaped like a separator
+(sender and date), so a body line that merely begins with "From " does not split a message, and
+">From " lines (">>From " in mboxrd) get their escape back.
+"""
+
+import os
+import re
+
+from safe_open import ReadError, open_stream
+
+# Thunderbird's "From - Mon Jan  1 00:00:00 2024" and the classic "From addr Mon Jan ...".
+_SEPARATOR = re.compile(
+    rb"^From \S+\s+(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun)\s+"
+    rb"(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\s+\d{1,2}\s+\d{1,2}:\d{2}(?::\d{2})?\s")
+_ESCAPED_FROM = re.compile(rb"^>(>*From )")
+_HEADER_LINE = re.compile(rb"^[A-Za-z0-9][A-Za-z0-9-]*:[ \t]")
+# Names of the folders that hold what the user sent, in the common mail programs' languages.
+_SENT_NAMES = re.compile(
+    r"^(?:sent|sent items|sent mail|sent messages|sentmail|outbox|送信済み|送信済みアイテム|"
+    r"送信済みメール|送信箱|送信トレイ|送信済みトレイ)$", re.I)
+
+
+def is_separator(line):
+    return bool(_SEPARATOR.match(line))
+
+
+def iter_mbox(path, cap, max_message, follow=True):
+    """Yield (index, message bytes or None when over `max_message`) of each message."""
+    stream = open_stream(path, cap, follow)
+    with stream:
+        index = 0
+        lines = None
+        size = 0
+        for line in stream:
+            if is_separator(line):
+                if lines is not None:
+                    yield index, (b"".join(lines) if size <= max_message else None)
+                    index += 1
+                lines = []
+                size = 0
+                continue
+            if lines is None:
+                # Text before the first separator is no message.
+                continue
+            size += len(line)
+            if size <= max_message:
+                lines.append(_ESCAPED_FROM.sub(rb"\1", line))
+        if lines is not None:
+            yield index, (b"".join(lines) if size <= max_message else None)
+
+
+def sniff(path, follow=True):
+    """"mbox", "eml" or None: what a file without a known extension holds, by its first line."""
+    try:
+        stream = open_stream(path, 1 << 62, follow)
+    except ReadError:
+        return None
+    with stream:
+        try:
+            first = stream.readline(4096)
+        except OSError:
+            return None
+    if is_separator(first):
+        return "mbox"
+    if _HEADER_LINE.match(first):
+        return "eml"
+    return None
+
+
+def is_maildir(folder):
+    return all(os.path.isdir(os.path.join(folder, sub)) and not os.path.islink(os.path.join(folder, sub))
+               for sub in ("cur", "new"))
+
+
+def maildir_files(folder):
+    """The message files of a Maildir folder, new ones after the read ones, by name."""
+    out = []
+    for sub in ("cur", "new"):
+        try:
+            entries = sorted(os.scandir(os.path.join(folder, sub)), key=lambda entry: entry.name)
+        except OSError:
+            continue
+        out += [entry.path for entry in entries
+                if not entry.name.startswith(".") and entry.is_file(follow_symlinks=False)]
+    return out
+
+
+def export_mbox(folder):
+    """The "mbox" file inside a "….mbox" export folder, or None."""
+    if not folder.lower().rstrip("/").endswith(".mbox"):
+        return None
+    inner = os.path.join(folder, "mbox")
+    return inner if os.path.isfile(inner) and not os.path.islink(inner) else None
+
+
+def is_sent_store(path):
+    """Whether the store's name says it holds the mail the user sent."""
+    name = os.path.basename(path.rstrip("/"))
+    if name.lower() == "mbox":
+        name = os.path.basename(os.path.dirname(path.rstrip("/")))
+    if name.lower() in ("cur", "new"):
+        name = os.path.basename(os.path.dirname(os.path.dirname(path.rstrip("/"))))
+    stem = name[:-5] if name.lower().endswith(".mbox") else name
+    return bool(_SENT_NAMES.match(stem.lstrip(".").strip()))

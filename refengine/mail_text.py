@@ -1,0 +1,223 @@
+"""The writer's own words of one mail: its body decoded, HTML made text, quotes and signature cut.
+
+Left out as other people's words or boilerplate: quoted lines ("> ", "＞"), reply attributions
+(English and Japanese, over one or two lines), Outlook's original-message and header blocks and
+forwarded messages with everything after them, HTML quotes and reply dividers, and signatures
+("-- " or a separator line near the end).
+"""
+
+import email
+import email.policy
+import email.utils
+import re
+from html.parser import HTMLParser
+
+import text_codec
+from safe_open import ReadError
+
+# -- the body
+
+
+def _text_part(message):
+    try:
+        return message.get_body(preferencelist=("plain", "html"))
+    except (AttributeError, KeyError, LookupError, TypeError, ValueError, IndexError):
+        return None
+
+
+def body_of(message):
+    """The decoded text of the mail's plain or HTML body ("" when it has none); ReadError
+    ("unreadable") when the body cannot be decoded cleanly."""
+    part = _text_part(message)
+    if part is None:
+        return ""
+    try:
+        payload = part.get_payload(decode=True)
+        charset = part.get_content_charset()
+        subtype = part.get_content_subtype()
+    except (LookupError, ValueError, TypeError, AssertionError, IndexError, KeyError):
+        raise ReadError("unreadable")
+    if not isinstance(payload, bytes):
+        return ""
+    text = text_codec.decode_labelled(payload, charset)
+    if subtype == "html":
+        text = html_to_text(text)
+    return text.replace("\r\n", "\n").replace("\r", "\n")
+
+
+def parse(data):
+    try:
+        return email.message_from_bytes(data, policy=email.policy.default)
+    except (ValueError, TypeError, IndexError, LookupError, AttributeError):
+        raise ReadError("unreadable")
+
+
+def header(message, name):
+    try:
+        return str(message.get(name, "") or "")
+    except (ValueError, TypeError, IndexError, AttributeError, LookupError):
+        return ""
+
+
+def sender_of(message):
+    _, addr = email.utils.parseaddr(header(message, "From"))
+    return addr.strip().lower() or None
+
+
+def is_bulk(message):
+    """A newsletter or list mail: not the user's own writing."""
+    precedence = header(message, "Precedence").strip().lower()
+    return bool(header(message, "List-Unsubscribe") or header(message, "List-Id")) \
+        or precedence in ("bulk", "list", "junk")
+
+
+# -- HTML
+
+_BLOCKS = {"p", "div", "br", "li", "ul", "ol", "tr", "td", "th", "table", "h1", "h2", "h3", "h4",
+           "h5", "h6", "blockquote", "pre", "hr", "dd", "dt", "section", "article", "header", "footer"}
+_SKIPPED = {"head", "title", "style", "script", "template", "noscript"}
+_VOID = {"br", "hr", "img", "meta", "link", "input", "wbr", "col", "area", "base", "source"}
+# Markers of the quoted message of a reply: blockquotes, the quote containers of common mail
+# programs, and Outlook's divider before the original's header block.
+_QUOTE_CLASSES = ("gmail_quote", "moz-cite-prefix", "yahoo_quoted", "gmail_attr")
+_DIVIDER_IDS = ("divrplyfwdmsg", "appendonsend", "mail-editor-reference-message-container")
+
+
+class _Html(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.out = []
+        self.stack = []
+        self.hidden = 0
+        self.ended = False
+
+    def _hides(self, tag, attrs):
+        if tag in _SKIPPED or tag == "blockquote":
+            return True
+        values = dict((name, value or "") for name, value in attrs)
+        classes = values.get("class", "").lower()
+        ident = values.get("id", "").lower()
+        return any(name in classes for name in _QUOTE_CLASSES) or ident in ("stopspelling",)
+
+    def _divider(self, tag, attrs):
+        values = dict((name, (value or "").lower()) for name, value in attrs)
+        if values.get("id") in _DIVIDER_IDS:
+            return True
+        # Outlook's reply divider: a div with only a top border above the original's headers.
+        style = values.get("style", "").replace(" ", "")
+        return tag == "div" and "border-top:solid" in style and "border:none" in style
+
+    def handle_starttag(self, tag, attrs):
+        if self.ended:
+            return
+        if tag in _BLOCKS:
+            self.out.append("\n")
+        if self._divider(tag, attrs):
+            self.ended = True
+            return
+        if tag in _VOID:
+            return
+        hides = self._hides(tag, attrs)
+        self.stack.append((tag, hides))
+        if hides:
+            self.hidden += 1
+
+    def handle_startendtag(self, tag, attrs):
+        if not self.ended and tag in _BLOCKS:
+            self.out.append("\n")
+
+    def handle_endtag(self, tag):
+        if self.ended:
+            return
+        if tag in _BLOCKS:
+            self.out.append("\n")
+        for index in range(len(self.stack) - 1, -1, -1):
+            if self.stack[index][0] == tag:
+                for _, hides in self.stack[index:]:
+                    if hides:
+                        self.hidden -= 1
+                del self.stack[index:]
+                break
+
+    def handle_data(self, data):
+        if not self.ended and not self.hidden:
+            self.out.append(data)
+
+
+def html_to_text(markup):
+    parser = _Html()
+    try:
+        parser.feed(markup)
+        parser.close()
+    except (AssertionError, ValueError):
+        pass
+    text = "".join(parser.out).replace("\xa0", " ")
+    lines = [line.strip(" \t") for line in text.split("\n")]
+    return "\n".join(line for line in lines if line)
+
+
+# -- quotes and signatures
+
+_QUOTED = re.compile(r"^\s*[>＞]")
+_ORIGINAL = re.compile(
+    r"^\s*(?:-{2,}\s*(?:Original Message|元のメッセージ|Forwarded message|Forwarded Message|"
+    r"転送メッセージ|転送されたメッセージ)\s*-{2,}|Begin forwarded message:|転送されたメッセージ[:：])\s*$",
+    re.I)
+_HEADER_FIRST = re.compile(r"^\s*\*?(?:From|差出人|送信者)\s*\*?\s*[:：]")
+_HEADER_NEXT = re.compile(
+    r"^\s*\*?(?:Sent|Date|To|Cc|Subject|送信日時|日時|宛先|件名|CC)\s*\*?\s*[:：]", re.I)
+_ADDR = r"<[^<>@\s]+@[^<>\s]+>"
+_ATTRIBUTION = re.compile(
+    r"^(?:On\s.+\bwrote:|.*%s\s*wrote:|.+(?:は|が)書きました\s*[:：]|"
+    r"\d{4}(?:年\d{1,2}月\d{1,2}日|[/-]\d{1,2}[/-]\d{1,2}).*%s.*[:：])\s*$" % (_ADDR, _ADDR))
+_ATTRIBUTION_START = re.compile(r"^On\s.+")
+_ATTRIBUTION_END = re.compile(r".*\bwrote:\s*$")
+_SEPARATOR = re.compile(r"^\s*([━─＝=\-*＊_＿~〜～・])\1{4,}\s*$")
+# A separator line starts a signature when this few lines follow it.
+MAX_SIGNATURE_LINES = 12
+
+
+def _header_block_at(lines, index):
+    """A From:/差出人: line followed by another header line within the next few lines."""
+    if not _HEADER_FIRST.match(lines[index]):
+        return False
+    following = [line for line in lines[index + 1:index + 5] if line.strip()]
+    return any(_HEADER_NEXT.match(line) for line in following[:3])
+
+
+def _signature_at(lines, index):
+    line = lines[index]
+    if line.rstrip() == "--" or line.startswith("-- "):
+        return True
+    if not _SEPARATOR.match(line):
+        return False
+    rest = [other for other in lines[index + 1:] if other.strip()]
+    return 0 < len(rest) <= MAX_SIGNATURE_LINES
+
+
+def clean_body(body):
+    """(the writer's own text, the number of lines left out)."""
+    lines = body.split("\n")
+    kept = []
+    dropped = 0
+    index = 0
+    while index < len(lines):
+        line = lines[index]
+        stripped = line.strip()
+        if _ORIGINAL.match(line) or _header_block_at(lines, index) or _signature_at(lines, index):
+            dropped += sum(1 for rest in lines[index:] if rest.strip())
+            break
+        if _QUOTED.match(line) or _ATTRIBUTION.match(stripped):
+            dropped += 1
+            index += 1
+            continue
+        if (_ATTRIBUTION_START.match(stripped) and index + 1 < len(lines)
+                and _ATTRIBUTION_END.match(lines[index + 1].strip())
+                and not _ATTRIBUTION_END.match(stripped)):
+            dropped += 2
+            index += 2
+            continue
+        kept.append(line)
+        index += 1
+    text = "\n".join(kept).strip()
+    return re.sub(r"\n{3,}", "\n\n", text), dropped

@@ -1,0 +1,63 @@
+"""What of a document counts as prose: Markdown markup and Word's parts, read exactly."""
+
+import codecs
+import os
+import shutil
+import tempfile
+import unittest
+
+from tests import docx_fixtures as dx
+from tests import mail_fixtures as mf
+import doc_readers
+
+
+class DocImportTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="kivo-docs-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+
+    def read(self, name, data):
+        result = doc_readers.read_path(mf.write(os.path.join(self.root, name), data))
+        return result.error or "\n".join(text.body for text in result.texts)
+
+    def test_markdown_counts_prose_only(self):
+        cases = [
+            ("front matter", "---\ntitle: 報告\ntags: [a, b]\n---\n本文です。", "本文です。"),
+            ("toml front matter", "+++\ntitle = 'x'\n+++\n本文です。", "本文です。"),
+            ("fenced code", "本文です。\n\n```python\nprint('コードです')\n```\n\n~~~\n波線のコード\n~~~\n続きです。",
+             "本文です。\n続きです。"),
+            ("indented code", "本文です。\n\n    indented = True\n\t続くコード\n\n続きです。", "本文です。\n続きです。"),
+            ("list continuation is prose", "- 項目です。\n\n    項目の続きです。", "項目です。\n項目の続きです。"),
+            ("comments", "本文です。<!-- 一行のメモ -->\n<!--\n複数行の\nメモ\n-->\n続きです。", "本文です。\n続きです。"),
+            ("table", "| 名前 | 説明 |\n|:---|---:|\n| 山 | 高い |", "名前 説明\n山 高い"),
+            ("link definitions", "[参考][r]を見てください。\n\n[r]: https://example.com/a \"題\"",
+             "参考を見てください。"),
+            ("inline markup", "# 見出し\n\n**太字**と`コード`と[リンク](https://x.example/a_b)と![図](a.png)です。",
+             "見出し\n太字ととリンクとです。"),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.read("doc.md", text.encode("utf-8")), expected)
+
+    def test_docx_reads_each_part_once(self):
+        self.assertEqual(self.read("rich.docx", dx.rich_docx()), "\n".join([
+            "報告書です!", "最初の文です!太字の続きです!\tタブの後です!", "左の欄です!", "右の欄です!",
+            "箇条書きです!", "図の説明です!", "漢字を含む文です!", "ページ番号は3です!",
+            "枠の中の文です。", "脚注の文です。", "文末脚注の文です。"]))
+
+    def test_plain_text_encodings(self):
+        western = "It’s a café – “fine”.\nSecond line."
+        cases = [
+            ("utf-16 bom", codecs.BOM_UTF16_LE + "本文です。".encode("utf-16-le"), "本文です。"),
+            ("utf-8 bom crlf", codecs.BOM_UTF8 + "一行目です。\r\n二行目です。".encode("utf-8"), "一行目です。\n二行目です。"),
+            ("windows-1252", western.encode("cp1252"), western),
+            ("garbled", mf.OWN.encode("utf-8").decode("cp932", "replace").encode("utf-8"), "unreadable"),
+            ("replacement characters", ("本文\ufffdです。").encode("utf-8"), "unreadable"),
+        ]
+        for name, data, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.read("doc.txt", data), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()

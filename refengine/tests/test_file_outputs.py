@@ -1,0 +1,129 @@
+"""Rewritten documents keep their form: a .docx its package, a .txt its encoding and line
+ends, a Markdown file its markup; a row that fails ends failed and never holds the job."""
+
+import codecs
+import os
+import re
+from pathlib import Path
+from unittest import mock
+
+from tests import docx_fixtures as dx
+from tests import mail_fixtures as mf
+from tests.test_files_keypoints_http import EngineCase
+from tests.engine_harness import wait_until
+import doc_readers
+import files
+
+_TEXT = re.compile(r"<w:t(?: [^>]*)?>[^<]*</w:t>|<w:t/>")
+
+
+class FileOutputsTest(EngineCase):
+    def run_job(self, paths, lang="ja"):
+        status, answer = self.engine.post("/api/files/start", {"paths": paths, "lang": lang, "suffix": "_out"})
+        self.assertEqual(status, 200, answer)
+        job = wait_until(lambda: (lambda job: job["state"] != "running" and job)(
+            self.engine.get("/api/files/job")[1]))
+        self.assertTrue(job, "the job stayed running")
+        return job
+
+    def doc(self, name, data):
+        return mf.write(os.path.join(self.root, name), data)
+
+    def test_docx_keeps_its_package(self):
+        source = self.doc("rich.docx", dx.rich_docx())
+        row = self.run_job([source])["files"][0]
+        self.assertEqual((row["state"], row["unchanged"]), ("saved", False))
+        before, after = dx.members(Path(source).read_bytes()), dx.members(Path(row["out_path"]).read_bytes())
+        self.assertEqual(list(after), list(before))
+        for name in before:
+            if name != "word/document.xml":
+                self.assertEqual(after[name], before[name], name)
+        old_xml, new_xml = before["word/document.xml"].decode(), after["word/document.xml"].decode()
+        # Only the text changed: tables, lists, breaks, fields, styles and the text box stay.
+        self.assertEqual(_TEXT.sub("<w:t/>", new_xml), _TEXT.sub("<w:t/>", old_xml))
+        self.assertEqual(new_xml.count("枠の中の文です。"), 2)
+        self.assertIn("<w:t>かんじ</w:t>", new_xml)
+        self.assertEqual(doc_readers.docx_paragraphs(Path(row["out_path"]).read_bytes()), [
+            "報告書です！", "最初の文です！太字の続きです！\tタブの後です！", "左の欄です！", "右の欄です！",
+            "箇条書きです！", "\n", "図の説明です！", "漢字を含む文です！", "ページ番号は3です！"])
+
+    def test_a_docx_with_nothing_to_change_is_unchanged_and_whole(self):
+        xml = dx.document_xml().replace("!", "。")
+        source = self.doc("calm.docx", dx.rich_docx(xml))
+        row = self.run_job([source])["files"][0]
+        self.assertEqual((row["state"], row["unchanged"]), ("saved", True))
+        self.assertEqual(dx.members(Path(row["out_path"]).read_bytes()), dx.members(Path(source).read_bytes()))
+
+    def test_plain_text_keeps_encoding_bom_and_line_ends(self):
+        text = "最初の段落です!\r\n\r\n次の段落です?\r\n"
+        done = "最初の段落です！\r\n\r\n次の段落です？\r\n"
+        extended = "①の件です!\n㈱ミライの髙橋です。"
+        cases = [
+            ("sjis.txt", text.encode("cp932"), done.encode("cp932"), None),
+            ("euc.txt", text.replace("\r\n", "\n").encode("euc_jp"), done.replace("\r\n", "\n").encode("euc_jp"), None),
+            ("bom8.txt", codecs.BOM_UTF8 + text.encode("utf-8"), codecs.BOM_UTF8 + done.encode("utf-8"), None),
+            ("bom16.txt", codecs.BOM_UTF16_LE + text.encode("utf-16-le"),
+             codecs.BOM_UTF16_LE + done.encode("utf-16-le"), None),
+            ("cr.txt", text.replace("\r\n", "\r").encode("utf-8"), done.replace("\r\n", "\r").encode("utf-8"), None),
+            # ISO-2022-JP cannot hold the Windows extensions on the way out: UTF-8, said so.
+            ("jis.txt", mf.to_iso2022jp(extended), extended.replace("!", "！").encode("utf-8"), "utf-8"),
+        ]
+        paths = [self.doc(name, data) for name, data, _, _ in cases]
+        job = self.run_job(paths)
+        for row, (name, _, expected, encoding) in zip(job["files"], cases):
+            with self.subTest(name):
+                self.assertEqual(row["state"], "saved")
+                self.assertEqual(Path(row["out_path"]).read_bytes(), expected)
+                self.assertEqual(row.get("out_encoding"), encoding)
+                self.assertIs(row["unchanged"], False)
+
+    def test_markdown_keeps_its_markup(self):
+        source = ("---\ntitle: 題です!\n---\n# 見出しです!\n\n本文です! [リンクです!](https://x.example/a!b) と"
+                  " ![図です!](a!.png) と `コード!` です!\n\n```\nprint('コード!')\n```\n\n<!-- メモです! -->\n"
+                  "- 項目です!\n  1. 入れ子です!\n\n| 欄です! | 値 |\n|---|---|\n| 行です! | 1 |\n\n"
+                  "[r]: https://x.example/r!\n")
+        expected = source
+        for old, new in (("# 見出しです!", "# 見出しです！"), ("本文です! [リンクです!]", "本文です！ [リンクです！]"),
+                         ("` です!", "` です！"), ("- 項目です!", "- 項目です！"), ("入れ子です!", "入れ子です！"),
+                         ("| 欄です! |", "| 欄です！ |"), ("| 行です! |", "| 行です！ |")):
+            self.assertIn(old, expected)
+            expected = expected.replace(old, new)
+        row = self.run_job([self.doc("post.md", source.encode("utf-8"))])["files"][0]
+        self.assertEqual(Path(row["out_path"]).read_text(encoding="utf-8"), expected)
+
+    def test_refused_rows_are_not_written(self):
+        cases = [
+            ("empty.txt", b"", "ja", "files_error_unreadable"),
+            ("blank.md", b"\n\n   \n", "ja", "files_error_unreadable"),
+            ("japanese.txt", "日本語の本文です。".encode("utf-8"), "en", "files_error_not_writing_lang"),
+            ("damaged.docx", dx.rich_docx()[:300], "ja", "files_error_unreadable"),
+        ]
+        for name, data, lang, error in cases:
+            with self.subTest(name):
+                path = self.doc(name, data)
+                job = self.run_job([path], lang)
+                self.assertEqual((job["state"], job["files"][0]["state"], job["files"][0].get("error")),
+                                 ("error", "failed", error))
+                self.assertFalse([n for n in os.listdir(self.root) if "_out" in n], os.listdir(self.root))
+                self.assertEqual(self.engine.post("/api/files/clear", {})[0], 200)
+
+    def test_a_row_that_breaks_fails_alone_and_frees_the_job(self):
+        good = self.doc("good.txt", "本文です!".encode("utf-8"))
+        bad = self.doc("bad.txt", "壊れる本文です!".encode("utf-8"))
+        real = files.restyle
+
+        def restyle(paragraph, lang):
+            if "壊れる" in paragraph:
+                raise RuntimeError("rewrite fault")
+            return real(paragraph, lang)
+
+        with mock.patch.object(files, "restyle", restyle):
+            job = self.run_job([bad, good])
+        self.assertEqual(job["state"], "done")
+        self.assertEqual([(row["state"], row.get("error")) for row in job["files"]],
+                         [("failed", "files_error_failed"), ("saved", None)])
+        for path, body in (("/api/files/plan", {"paths": [good], "lang": "ja"}),
+                           ("/api/files/start", {"paths": [good], "lang": "ja"}),):
+            self.assertEqual(self.engine.post(path, body)[0], 200, path)
+        self.assertTrue(wait_until(lambda: self.engine.get("/api/files/job")[1]["state"] != "running"))
+        self.assertEqual(self.engine.post("/api/files/clear", {})[0], 200)

@@ -1,0 +1,154 @@
+"""Imports over HTTP: skipped files named with their reasons, damaged and special files as their
+own errors, default sender picks, and masking of the kept texts."""
+
+import os
+import threading
+
+from tests import docx_fixtures as dx
+from tests import mail_fixtures as mf
+from tests.test_files_keypoints_http import ACCOUNT, EngineCase
+import name_finder
+
+OWN = mf.OWN
+
+
+def damaged_docx():
+    """name -> a .docx broken in one of the ways real files break."""
+    data = dx.rich_docx()
+    bad_zlib = bytearray(data)
+    start = bad_zlib.find(b"word/document.xml") + len("word/document.xml")
+    for offset in range(8, 40, 3):
+        bad_zlib[start + offset] ^= 0x5A
+    method = bytearray(data)
+    # The compression method in the document's local and central headers: one zipfile lacks.
+    local = method.find(b"word/document.xml") - 30
+    central = method.find(b"word/document.xml", local + 31) - 46
+    method[local + 8:local + 10] = (97).to_bytes(2, "little")
+    method[central + 10:central + 12] = (97).to_bytes(2, "little")
+    encoding = dx.rich_docx(dx.document_xml().replace('encoding="UTF-8"', 'encoding="x-no-such"'))
+    return {"truncated.docx": data[: len(data) // 2], "bad_zlib.docx": bytes(bad_zlib),
+            "method.docx": bytes(method), "encoding.docx": encoding}
+
+
+class ImportCase(EngineCase):
+    def session(self):
+        status, answer = self.engine.post("/api/onb/start", {"lang": "ja"})
+        self.assertEqual(status, 200, answer)
+        sid = answer["sid"]
+        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        return sid
+
+    def upload(self, paths, sid=None):
+        sid = sid or self.session()
+        status, answer = self.engine.post("/api/onb/import", {"sid": sid, "paths": paths})
+        self.assertEqual(status, 200, answer)
+        return answer
+
+
+class ImportErrorsTest(ImportCase):
+    def test_a_damaged_docx_is_its_own_error(self):
+        good = mf.write(os.path.join(self.root, "good.txt"), (OWN * 3).encode("utf-8"))
+        for name, data in damaged_docx().items():
+            with self.subTest(name):
+                bad = mf.write(os.path.join(self.root, name), data)
+                rows = [(row["name"], row["units"], row.get("error")) for row in self.upload([bad, good])["files"]]
+                self.assertEqual(rows, [(name, 0, "unreadable"), ("good.txt", 1, None)])
+
+    def test_special_files_are_refused_without_opening(self):
+        fifo = os.path.join(self.root, "pipe.txt")
+        os.mkfifo(fifo)
+        # Should a reader open the FIFO after all, this writer lets it finish instead of hanging.
+        self.addCleanup(lambda: threading.Thread(target=lambda: open(fifo, "wb").close(), daemon=True).start())
+        proc_link = os.path.join(self.root, "environ.txt")
+        os.symlink("/proc/self/environ", proc_link)
+        good = mf.write(os.path.join(self.root, "good.txt"), (OWN * 3).encode("utf-8"))
+        answer = self.upload([fifo, proc_link, "/proc/self/status", "/dev/zero", "/sys/kernel", good])
+        self.assertEqual([(row["name"], row.get("error")) for row in answer["files"]], [
+            ("pipe.txt", "unreadable"), ("environ.txt", "unreadable"), ("status", "unreadable"),
+            ("zero", "unreadable"), ("kernel", "unreadable"), ("good.txt", None)])
+
+    def test_a_folder_names_each_file_it_skipped(self):
+        folder = os.path.join(self.root, "mail")
+        mf.write(os.path.join(folder, "1.eml"), mf.raw_mail(OWN))
+        mf.write(os.path.join(folder, "scan.pdf"), b"%PDF-1.4\n")
+        mf.write(os.path.join(folder, "sub", "broken.docx"), b"not a zip")
+        mf.write(os.path.join(folder, "empty.txt"), b"  \n")
+        mf.write(os.path.join(folder, "Inbox.msf"), b"index")
+        mf.write(os.path.join(folder, ".hidden.txt"), OWN.encode("utf-8"))
+        os.mkfifo(os.path.join(folder, "pipe"))
+        os.symlink("/etc/hostname", os.path.join(folder, "link.txt"))
+        rows = [(row["name"], row["type"], row["units"], row.get("error")) for row in self.upload([folder])["files"]]
+        self.assertEqual(rows, [
+            ("mail", "folder", 1, None),
+            ("mail/empty.txt", "txt", 0, "no_text"),
+            ("mail/link.txt", "txt", 0, "unreadable"),
+            ("mail/pipe", "file", 0, "unreadable"),
+            ("mail/scan.pdf", "pdf", 0, "unsupported"),
+            ("mail/sub/broken.docx", "docx", 0, "unreadable"),
+        ])
+
+
+class SendersTest(ImportCase):
+    def test_default_pick_is_the_users_own_writing(self):
+        news = {"List-Unsubscribe": "<mailto:off@news.example>", "Precedence": "bulk"}
+        sent = mf.mbox([mf.raw_mail(OWN + "(%d)" % n) for n in range(3)]
+                       + [mf.raw_mail(OWN + "(代理)", sender="boss@example.com")])
+        inbox = mf.mbox([mf.raw_mail(OWN + "(佐藤)", sender="sato@example.com"),
+                         mf.raw_mail(OWN + "(便り)", sender="news@news.example", headers=news)])
+        mine = mf.raw_mail(OWN + "(本人)", sender="Writer <%s>" % ACCOUNT["email"])
+        cases = [
+            ("sent store", {"Sent": sent, "Inbox": inbox}, ["yamada@example.com"]),
+            ("signed-in address", {"Inbox": inbox, "mine.eml": mine}, [ACCOUNT["email"]]),
+            ("nothing says who", {"Inbox": inbox}, ["sato@example.com"]),
+        ]
+        for name, stores, picked in cases:
+            with self.subTest(name):
+                folder = os.path.join(self.root, name)
+                for store, data in stores.items():
+                    mf.write(os.path.join(folder, store), data)
+                answer = self.upload([folder])
+                self.assertEqual([s["addr"] for s in answer["import"]["senders"] if s["picked"]], picked)
+                taken = answer["import"]["units"]
+                self.assertEqual(taken, sum(s["n"] for s in answer["import"]["senders"] if s["picked"]))
+
+    def test_the_users_pick_stays_after_more_material(self):
+        sid = self.session()
+        self.upload([mf.write(os.path.join(self.root, "Sent"), mf.mbox([mf.raw_mail(OWN)]))], sid)
+        pick = ["sato@example.com"]
+        self.assertEqual(self.engine.post("/api/onb/import/senders", {"sid": sid, "pick": pick})[0], 200)
+        more = mf.write(os.path.join(self.root, "b.eml"), mf.raw_mail(OWN + "二", sender="sato@example.com"))
+        answer = self.upload([more], sid)
+        self.assertEqual([s["addr"] for s in answer["import"]["senders"] if s["picked"]], pick)
+
+
+class MaskingTest(ImportCase):
+    def test_names_given_names_and_addresses_are_hidden(self):
+        cases = [
+            ("山田 太郎 さんから連絡がありました。太郎さんによると、太郎が担当です。",
+             "〔＊＊＊＊〕 さんから連絡がありました。〔＊＊〕さんによると、〔＊＊〕が担当です。"),
+            ("鈴木　花子様へ。花子から返事が来ました。", "〔＊＊＊＊〕様へ。〔＊＊〕から返事が来ました。"),
+            ("詳しくは yamada.taro@example.co.jp までご連絡ください。", "詳しくは 〔＊＊＊＊〕 までご連絡ください。"),
+            # Garbled text next to an honorific is not a name.
+            ("菴占陸縺輔様にお送りしました。", "菴占陸縺輔様にお送りしました。"),
+        ]
+        for text, masked in cases:
+            with self.subTest(text):
+                words = name_finder.find_names([text], "ja")
+                self.assertEqual(name_finder.mask(text, list(words)), masked)
+        english = "Dear John Smith,\nJohn and Johnson met. Write to j.smith@example.com."
+        self.assertEqual(name_finder.mask(english, list(name_finder.find_names([english], "en"))),
+                         "Dear 〔＊＊＊＊〕,\n〔＊＊＊＊〕 and Johnson met. Write to 〔＊＊＊＊〕.")
+
+    def test_the_kept_texts_are_masked(self):
+        letter = ("山田 太郎 さん\n\n" + OWN * 60 + "\n太郎さんにもよろしくお伝えください。連絡先は yamada@example.com です。")
+        sid = self.session()
+        answer = self.engine.post("/api/onb/import", {"sid": sid, "paths": [], "paste": letter * 4})[1]
+        self.assertGreaterEqual(answer["import"]["counted_chars"], answer["import"]["min_any"])
+        words = {item["w"] for item in answer["import"]["masked"]["items"]}
+        self.assertTrue({"山田 太郎", "太郎", "yamada@example.com"} <= words, words)
+        self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
+        stored = (self.engine.state_dir / "accounts").glob("*/stored_texts.json")
+        kept = "".join(path.read_text(encoding="utf-8") for path in stored)
+        self.assertTrue(kept)
+        for word in ("山田", "太郎", "yamada@example.com"):
+            self.assertNotIn(word, kept)

@@ -1,0 +1,184 @@
+"""What of a mail counts as the user's writing, read from real mail programs' forms."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+from tests import mail_fixtures as mf
+import doc_readers
+
+OWN = mf.OWN
+
+
+class MailCase(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="kivo-mail-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+
+    def eml(self, data, name="m.eml"):
+        return doc_readers.read_path(mf.write(os.path.join(self.root, name), data))
+
+    def bodies(self, data):
+        result = self.eml(data)
+        return result.error or [text.body for text in result.texts]
+
+
+class QuotesAndSignaturesTest(MailCase):
+    def test_only_the_writers_own_lines_are_kept(self):
+        cases = [
+            ("quote", OWN + "\n\n> 前のメールです。\n> 二行目です。"),
+            ("full-width quote", OWN + "\n\n＞ 前のメールです。\n＞二行目です。"),
+            ("outlook en", OWN + "\n\n-----Original Message-----\nFrom: Sato\nSent: Friday, May 10, 2024"
+                                 "\nTo: Yamada\nSubject: plan\n\n佐藤の本文です。"),
+            ("outlook ja", OWN + "\n\n-----元のメッセージ-----\n差出人: 佐藤\n送信日時: 2024年5月10日 10:00"
+                                 "\n宛先: 山田\n件名: 確認\n\n佐藤の本文です。"),
+            ("header block", OWN + "\n\nFrom: Sato Hanako <sato@example.com>\nSent: Friday, May 10, 2024"
+                                   " 10:00 AM\nTo: Yamada\nSubject: plan\n\n佐藤の本文です。"),
+            ("header block ja", OWN + "\n\n差出人: 佐藤 花子 <sato@example.com>\n送信日時: 2024年5月10日"
+                                      "\n宛先: 山田\n件名: 確認\n\n佐藤の本文です。"),
+            ("forwarded", OWN + "\n\n---------- Forwarded message ---------\nFrom: Sato <sato@example.com>"
+                                "\n\n転送された本文です。"),
+            ("forwarded apple", OWN + "\n\nBegin forwarded message:\n\n転送された本文です。"),
+            ("attribution en", OWN + "\n\nOn Fri, May 10, 2024 at 10:00 AM Sato <sato@example.com> wrote:"
+                                     "\n> 前のメールです。"),
+            ("attribution en two lines", OWN + "\n\nOn Fri, May 10, 2024 at 10:00 AM Sato Hanako <\n"
+                                               "sato@example.com> wrote:\n> 前のメールです。"),
+            ("attribution ja", OWN + "\n\n佐藤 花子 さんは書きました:\n> 前のメールです。"),
+            ("attribution gmail ja", OWN + "\n\n2024年5月10日(金) 10:00 佐藤 花子 <sato@example.com>:\n"
+                                           "> 前のメールです。"),
+            ("signature dashes", OWN + "\n-- \n山田 太郎\n株式会社ミライ商事"),
+            ("signature heavy rule", OWN + "\n━━━━━━━━━━━━\n山田 太郎\n株式会社ミライ商事\nTEL 03-0000-0000\n"
+                                           "━━━━━━━━━━━━"),
+            ("signature light rule", OWN + "\n\n──────────\n山田 太郎"),
+            ("signature equals", OWN + "\n＝＝＝＝＝＝＝＝＝＝\n山田 太郎\n＝＝＝＝＝＝＝＝＝＝"),
+            ("signature hyphens", OWN + "\n----------------\n山田 太郎"),
+            ("signature stars", OWN + "\n**********\n山田 太郎\n**********"),
+        ]
+        for name, body in cases:
+            with self.subTest(name):
+                self.assertEqual(self.bodies(mf.raw_mail(body)), [OWN])
+
+    def test_writing_below_a_quote_and_a_long_section_after_a_rule_stay(self):
+        below = "> 前のメールです。\n" + OWN
+        self.assertEqual(self.bodies(mf.raw_mail(below)), [OWN])
+        long_part = "\n".join("%d行目の本文です。" % n for n in range(14))
+        body = OWN + "\n----------\n" + long_part
+        self.assertEqual(self.bodies(mf.raw_mail(body)), [body])
+
+
+class HtmlMailTest(MailCase):
+    def test_html_becomes_text_without_quotes(self):
+        head = "<html><head><title>件名です</title><style>p { color: red; }</style></head><body>"
+        cases = [
+            ("blocks", head + "<p>段落一です。</p><div>段落二です。<br>三行目です。</div><ul><li>項目です。</li>"
+                              "</ul><h2>見出しです。</h2><table><tr><td>左です。</td><td>右です。</td></tr></table>"
+                              "<script>var hidden = 1;</script></body></html>",
+             "段落一です。\n段落二です。\n三行目です。\n項目です。\n見出しです。\n左です。\n右です。"),
+            ("blockquote", head + "<div>返信です。</div><blockquote type=\"cite\">前のメールです。</blockquote>"
+                                  "</body></html>", "返信です。"),
+            ("gmail quote", head + "<div>返信です。</div><div class=\"gmail_quote\"><div class=\"gmail_attr\">"
+                                   "On Fri, Sato wrote:</div><blockquote>前のメールです。</blockquote></div>",
+             "返信です。"),
+            ("outlook divider", head + "<p>返信です。</p><div style=\"border:none;border-top:solid #E1E1E1 1.0pt;"
+                                       "padding:3.0pt 0cm 0cm 0cm\"><p><b>From:</b> Sato</p></div>"
+                                       "<p>前のメールです。</p>", "返信です。"),
+            ("outlook divider id", head + "<p>返信です。</p><hr><div id=\"divRplyFwdMsg\"><b>差出人:</b> 佐藤</div>"
+                                          "<p>前のメールです。</p>", "返信です。"),
+            ("entities", "<p>A&amp;B&nbsp;です。</p>", "A&B です。"),
+        ]
+        for name, markup, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.bodies(mf.raw_mail(markup, ctype="text/html")), [expected])
+
+
+class EncodingsTest(MailCase):
+    EXTENDED = "①の件、㈱ミライの髙橋です。" + OWN
+
+    def test_bodies_decode_cleanly(self):
+        western = "It’s a café – “fine” and naïve."
+        cases = [
+            ("shift_jis label", mf.raw_mail(self.EXTENDED.encode("cp932"), charset="Shift_JIS"), self.EXTENDED),
+            ("iso-2022-jp", mf.raw_mail(mf.to_iso2022jp(self.EXTENDED), charset="ISO-2022-JP", cte="7bit"),
+             self.EXTENDED),
+            ("iso-2022-jp base64", mf.raw_mail(mf.to_iso2022jp(self.EXTENDED), charset="iso-2022-jp",
+                                               cte="base64"), self.EXTENDED),
+            ("unlabelled utf-8", mf.raw_mail(OWN.encode("utf-8"), charset=None), OWN),
+            ("unlabelled cp932", mf.raw_mail(OWN.encode("cp932"), charset=None), OWN),
+            ("unlabelled euc-jp", mf.raw_mail(OWN.encode("euc_jp"), charset=None), OWN),
+            ("mislabelled utf-8", mf.raw_mail(OWN.encode("cp932"), charset="utf-8"), OWN),
+            ("latin-1 label", mf.raw_mail(western.encode("cp1252"), charset="iso-8859-1"), western),
+            ("unlabelled 1252", mf.raw_mail(western.encode("cp1252"), charset=None), western),
+        ]
+        for name, data, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.bodies(data), [expected])
+
+    def test_garbled_text_is_unreadable_not_trained_on(self):
+        mojibake = OWN.encode("utf-8").decode("cp932", "replace")
+        cases = [
+            ("mojibake stored as utf-8", mf.raw_mail(mojibake.encode("utf-8"))),
+            ("bytes no table reads", mf.raw_mail(b"\x81\x00\xfe\xff\xa0\x80" * 8 + OWN.encode("utf-8"))),
+            ("latin-1 read utf-8", mf.raw_mail(OWN.encode("utf-8").decode("latin-1").encode("utf-8"))),
+        ]
+        for name, data in cases:
+            with self.subTest(name):
+                self.assertEqual(self.bodies(data), "unreadable")
+
+    def test_short_plain_texts_tell_their_encodings_apart(self):
+        for text in ("あ", "山田です", "了解です。", "ありがとう"):
+            for encoding in ("utf-8", "cp932", "euc_jp"):
+                with self.subTest(text=text, encoding=encoding):
+                    path = mf.write(os.path.join(self.root, "short.txt"), text.encode(encoding))
+                    self.assertEqual([t.body for t in doc_readers.read_path(path).texts], [text])
+
+
+class MailStoresTest(MailCase):
+    def test_mbox_keeps_escaped_and_unescaped_from_lines(self):
+        first = "初めの段落です。\nFrom the start, " + OWN
+        second = "From 佐藤: 二通目の本文です。" + OWN
+        data = mf.mbox([mf.raw_mail(first), mf.raw_mail(second)])
+        self.assertIn(b"\n>From the start", data)
+        # A body line "From " that no writer escaped does not split the message.
+        data += mf.raw_mail("三通目です。\n\nFrom here on, " + OWN).join(
+            [b"From x@example.com Fri May 10 10:00:00 2024\n", b"\n"])
+        path = mf.write(os.path.join(self.root, "box.mbox"), data)
+        result = doc_readers.read_path(path)
+        self.assertEqual([text.body for text in result.texts],
+                         [first, second, "三通目です。\n\nFrom here on, " + OWN])
+        self.assertEqual(result.boiler_lines, 0)
+
+    def test_mboxrd_double_escape_gives_one_back(self):
+        data = (b"From a@example.com Fri May 10 10:00:00 2024\n" + mf.raw_mail(OWN)
+                + b"\n>>From quoted text\n\n")
+        path = mf.write(os.path.join(self.root, "rd.mbox"), data)
+        self.assertEqual([t.body for t in doc_readers.read_path(path).texts], [OWN])
+
+    def test_stores_as_mail_programs_keep_them(self):
+        thunderbird = os.path.join(self.root, "Local Folders")
+        mf.write(os.path.join(thunderbird, "Sent"), mf.mbox([mf.raw_mail(OWN + "(一)")],
+                                                            separator=b"From - Fri May 10 10:00:00 2024\n"))
+        mf.write(os.path.join(thunderbird, "Sent.msf"), b"// <!-- <mdb:mork:z v=\"1.4\"/> -->")
+        mf.write(os.path.join(thunderbird, "Archive.sbd", "2024"), mf.mbox([mf.raw_mail(OWN + "(二)")]))
+        export = os.path.join(self.root, "Sent Messages.mbox")
+        mf.write(os.path.join(export, "mbox"), mf.mbox([mf.raw_mail(OWN + "(三)")]))
+        mf.write(os.path.join(export, "Info.plist"), b"<plist/>")
+        maildir = os.path.join(self.root, "Maildir")
+        mf.write(os.path.join(maildir, "cur", "1715302800.M1P1.host:2,S"), mf.raw_mail(OWN + "(四)"))
+        mf.write(os.path.join(maildir, "new", "1715302801.M2P1.host"), mf.raw_mail(OWN + "(五)"))
+        os.makedirs(os.path.join(maildir, "tmp"))
+        cases = [
+            (thunderbird, "folder", [OWN + "(二)", OWN + "(一)"]),
+            (os.path.join(thunderbird, "Sent"), "mbox", [OWN + "(一)"]),
+            (export, "mbox", [OWN + "(三)"]),
+            (maildir, "eml", [OWN + "(四)", OWN + "(五)"]),
+        ]
+        for path, kind, bodies in cases:
+            with self.subTest(os.path.basename(path)):
+                result = doc_readers.read_path(path)
+                self.assertEqual((result.kind, [t.body for t in result.texts], result.skipped, result.error),
+                                 (kind, bodies, [], None))
+
+
+if __name__ == "__main__":
+    unittest.main()
