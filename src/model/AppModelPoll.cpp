@@ -228,7 +228,9 @@ QString AppModel::stateLine() const
 void AppModel::runStatusObservers()
 {
     m_kp->statusChanged();
+    scheduleSplitPlan();
     m_files->statusChanged();
+    rememberVavadRow();
 }
 
 QCoro::Task<void> AppModel::refreshStatusOnce()
