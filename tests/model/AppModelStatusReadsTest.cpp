@@ -51,7 +51,7 @@ TEST(AppModelStatusReads, AnAnswerForTheLanguageTheUserLeftNeverReplacesTheNewer
         reads.held.append({request.query.value(u"lang"_s), responder});
     });
     auto model = A::make(true);
-    A::attach(*model, stubPort);
+    A::useEngine(*model, stubPort);
     A::setWritingLangQuietly(*model, u"en"_s);
 
     bool enDone = false;
@@ -84,7 +84,7 @@ TEST(AppModelStatusReads, AnOlderReadOfTheSameLanguageNeverReplacesANewerOne)
         reads.held.append({request.query.value(u"lang"_s), responder});
     });
     auto model = A::make(true);
-    A::attach(*model, stubPort);
+    A::useEngine(*model, stubPort);
 
     int done = 0;
     QCoro::connect(model->refreshStatusOnce(), model.get(), [&] { ++done; });
@@ -108,7 +108,7 @@ TEST(AppModelStatusReads, APollPassInFlightAtShutdownChangesNothing)
         reads.held.append({request.query.value(u"lang"_s), responder});
     });
     auto model = A::make(true);
-    A::attach(*model, stubPort);
+    A::useEngine(*model, stubPort);
     A::startPolling(*model);
     ASSERT_TRUE(waitUntil([&] { return reads.count() == 1; }));
 
