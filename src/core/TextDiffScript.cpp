@@ -42,21 +42,19 @@ public:
     Index forward(int spacing)
     {
         m_spacing = spacing;
-        Index x = slide(0, 0);
-        at(0) = x;
+        at(0) = slide(0, 0);
         m_ranges.push_back({0, 0});
         keep(0);
-        if (x >= m_n && x >= m_m)
+        if (at(0) >= m_n && at(0) >= m_m)
             return 0;
         for (Index d = 1;; ++d) {
             const Range previous = m_ranges.back();
             Range next = widened(previous, d);
-            for (Index k = next.lo; k <= next.hi; k += 2) {
-                x = step(previous, k);
-                at(k) = x;
-                if (x >= m_n && x - k >= m_m)
-                    return d;
-            }
+            searchDepth(previous, next);
+            // Only the path's own diagonal can reach the far corner, and only at the last depth.
+            const Index corner = m_n - m_m;
+            if (corner >= next.lo && corner <= next.hi && (corner - next.lo) % 2 == 0 && at(corner) >= m_n)
+                return d;
             while (next.lo <= next.hi && outside(at(next.hi), next.hi))
                 next.hi -= 2;
             while (next.lo <= next.hi && outside(at(next.lo), next.lo))
@@ -125,6 +123,38 @@ private:
     }
 
     bool outside(Index x, Index k) const { return x > m_n || x - k > m_m; }
+
+    // One depth of the forward search over the diagonals of next. Between the edges both
+    // neighbours exist, and the furthest point is the larger of the two steps whichever way the
+    // tie-break goes, so the hot loop needs no decision. Works on locals: a store through the
+    // frontier could otherwise alias the sizes and force reloads.
+    void searchDepth(Range previous, Range next)
+    {
+        Index* const v = m_v.data() + m_offset;
+        const TextDiff::Key* const a = m_a;
+        const TextDiff::Key* const b = m_b;
+        const Index n = m_n;
+        const Index m = m_m;
+        Index first = next.lo;
+        Index last = next.hi;
+        if (first - 1 < previous.lo) {
+            at(first) = step(previous, first);
+            first += 2;
+        }
+        if (last + 1 > previous.hi && last >= first) {
+            at(last) = step(previous, last);
+            last -= 2;
+        }
+        for (Index k = first; k <= last; k += 2) {
+            Index x = std::max(v[k - 1] + 1, v[k + 1]);
+            Index y = x - k;
+            while (x < n && y < m && a[x] == b[y]) {
+                ++x;
+                ++y;
+            }
+            v[k] = x;
+        }
+    }
 
     // The diagonals of depth d that can hold a point inside the graph.
     Range widened(Range previous, Index d) const
