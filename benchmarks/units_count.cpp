@@ -9,11 +9,11 @@ namespace {
 // outside the basic plane, repeated to the asked length in UTF-16 code units.
 QString sampleText(qsizetype length)
 {
-    const QString piece = QStringLiteral("日本語の文章です。Hello world,\u3000テスト\r\n次の行 \U0001F600 end.\n");
+    const QString phrase = QStringLiteral("日本語の文章です。Hello world,\u3000テスト\r\n次の行 \U0001F600 end.\n");
     QString text;
-    text.reserve(length + piece.size());
+    text.reserve(length + phrase.size());
     while (text.size() < length)
-        text += piece;
+        text += phrase;
     text.truncate(length);
     return text;
 }

@@ -55,8 +55,8 @@ TEST(Units, CountsScalarsForJapaneseAndWordsForEnglish)
 // every mix of line ends, white space and whole or broken surrogate pairs.
 TEST(Units, CountInPlaceAgreesWithTheScalarsOfTheNormalText)
 {
-    const char16_t pieces[] = {u'a', u' ', u'\r', u'\n', u'\u3000', 0xD83D, 0xDE00, u'\u00A0'};
-    constexpr qsizetype kinds = sizeof(pieces) / sizeof(pieces[0]);
+    const char16_t samples[] = {u'a', u' ', u'\r', u'\n', u'\u3000', 0xD83D, 0xDE00, u'\u00A0'};
+    constexpr qsizetype kinds = sizeof(samples) / sizeof(samples[0]);
     constexpr int length = 5;
     qsizetype texts = 1;
     for (int i = 0; i < length; ++i)
@@ -64,7 +64,7 @@ TEST(Units, CountInPlaceAgreesWithTheScalarsOfTheNormalText)
     for (qsizetype n = 0; n < texts; ++n) {
         QString text;
         for (qsizetype rest = n, i = 0; i < length; ++i, rest /= kinds)
-            text += QChar(pieces[rest % kinds]);
+            text += QChar(samples[rest % kinds]);
         const QString normal = Units::norm(text);
         qsizetype scalars = 0;
         for (qsizetype i = 0; i < normal.size(); ++i)
