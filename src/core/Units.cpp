@@ -1,15 +1,5 @@
 #include "core/Units.h"
 
-namespace {
-
-// A low surrogate right after a high one is the second half of a scalar already counted.
-inline bool isSecondHalf(const QString& text, qsizetype i)
-{
-    return i > 0 && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate();
-}
-
-} // namespace
-
 const QStringList& Units::writingLanguages()
 {
     static const QStringList codes{QStringLiteral("ja"), QStringLiteral("en")};
@@ -53,10 +43,22 @@ qsizetype Units::count(const QString& text, const QString& lang)
         return words;
     }
 
-    const QString normal = norm(text);
+    // The scalars of norm(text), counted in place: the text is never copied. White space ends
+    // every trimmed range, so a CR LF pair lies wholly inside or wholly outside it.
+    const QChar* const chars = text.constData();
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isWhiteSpace(chars[begin].unicode()))
+        ++begin;
+    while (end > begin && isWhiteSpace(chars[end - 1].unicode()))
+        --end;
     qsizetype scalars = 0;
-    for (qsizetype i = 0; i < normal.size(); ++i) {
-        if (!isSecondHalf(normal, i))
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t c = chars[i].unicode();
+        const bool secondHalf = i > begin && QChar::isLowSurrogate(c) && QChar::isHighSurrogate(chars[i - 1].unicode());
+        // CR LF becomes one LF.
+        const bool lineFeedAfterReturn = i > begin && c == u'\n' && chars[i - 1].unicode() == u'\r';
+        if (!secondHalf && !lineFeedAfterReturn)
             ++scalars;
     }
     return scalars;

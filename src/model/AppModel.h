@@ -237,7 +237,8 @@ private:
     // Reads the status for the writing language; none when the read failed or a newer read, or
     // another writing language, has overtaken it.
     QCoro::Task<std::optional<StatusSnapshot>> readStatus(Backend* backend, bool* failed);
-    void applyStatus(const StatusSnapshot& next);
+    // Shows the read (observers run after every read); answers whether anything shown changed.
+    bool applyStatus(StatusSnapshot next);
     void stopPolling();
     void cancelPoll();
     void runStatusObservers();

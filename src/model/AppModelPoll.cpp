@@ -24,6 +24,15 @@ constexpr int respawnLimit = 3;
 // Failed status reads in a row from which on the fatal key shows.
 constexpr int unreachableAfter = 5;
 
+// Replaces the shown status with a read that differs from it; answers whether it did.
+bool takeStatus(std::unique_ptr<StatusSnapshot>& shown, StatusSnapshot read)
+{
+    if (shown && *shown == read)
+        return false;
+    shown = std::make_unique<StatusSnapshot>(std::move(read));
+    return true;
+}
+
 QString spawnFailure(const std::exception& error)
 {
     if (const auto* refusal = dynamic_cast<const APIError*>(&error))
@@ -171,14 +180,16 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
     const bool first = !m_status;
     const bool changedForLog = first || m_status->state != next->state || m_status->stage != next->stage
         || m_status->engine != next->engine || m_status->signedIn != next->signedIn;
-    applyStatus(*next);
+    // An equal read changes nothing that is shown: no signal, so idle views neither lay out nor paint.
+    const bool published = applyStatus(std::move(*next)) || m_fatalKey.has_value();
     m_failStreak = 0;
     m_fatalKey.reset();
-    emit changed();
+    if (published)
+        emit changed();
     if (changedForLog)
         NativeLog::write(stateLine());
 
-    const StatusSnapshot status = *next;
+    const StatusSnapshot status = *m_status;
     if (first) {
         co_await refreshHistory();
         if (gone())
@@ -252,10 +263,11 @@ QCoro::Task<std::optional<StatusSnapshot>> AppModel::readStatus(Backend* backend
     co_return next;
 }
 
-void AppModel::applyStatus(const StatusSnapshot& next)
+bool AppModel::applyStatus(StatusSnapshot next)
 {
-    m_status = std::make_unique<StatusSnapshot>(next);
+    const bool published = takeStatus(m_status, std::move(next));
     runStatusObservers();
+    return published;
 }
 
 QCoro::Task<void> AppModel::refreshStatusOnce()
@@ -267,8 +279,8 @@ QCoro::Task<void> AppModel::refreshStatusOnce()
     const std::optional<StatusSnapshot> next = co_await readStatus(m_backend.get(), &failed);
     if (!self || !next || statusPinnedForSelftest)
         co_return;
-    applyStatus(*next);
-    emit changed();
+    if (applyStatus(std::move(*next)))
+        emit changed();
 }
 
 // The history, the guide decision and the inbox come with their own screens; the poll already

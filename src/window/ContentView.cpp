@@ -27,9 +27,16 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
 void ContentView::refresh()
 {
     const Strings& strings = m_model.strings();
-    setTabText(0, strings.t(u"tab_rewrite"_s));
-    setTabText(1, strings.t(u"tab_onboarding"_s));
+    setTabTextIfChanged(0, strings.t(u"tab_rewrite"_s));
+    setTabTextIfChanged(1, strings.t(u"tab_onboarding"_s));
     const int index = m_model.tab() == AppModel::Tab::Onboarding ? 1 : 0;
     if (currentIndex() != index)
         setCurrentIndex(index);
+}
+
+void ContentView::setTabTextIfChanged(int index, const QString& text)
+{
+    // The tab bar lays out and repaints on every set, an equal text included.
+    if (tabText(index) != text)
+        setTabText(index, text);
 }

@@ -15,6 +15,7 @@ public:
 
 private:
     void refresh();
+    void setTabTextIfChanged(int index, const QString& text);
 
     AppModel& m_model;
 };

@@ -51,6 +51,28 @@ TEST(Units, CountsScalarsForJapaneseAndWordsForEnglish)
     EXPECT_EQ(Units::count(QStringLiteral("a b"), QStringLiteral("en-US")), 3);
 }
 
+// The count walks the text in place; it must agree with counting the scalars of norm(text) for
+// every mix of line ends, white space and whole or broken surrogate pairs.
+TEST(Units, CountInPlaceAgreesWithTheScalarsOfTheNormalText)
+{
+    const char16_t samples[] = {u'a', u' ', u'\r', u'\n', u'\u3000', 0xD83D, 0xDE00, u'\u00A0'};
+    constexpr qsizetype kinds = sizeof(samples) / sizeof(samples[0]);
+    constexpr int length = 5;
+    qsizetype texts = 1;
+    for (int i = 0; i < length; ++i)
+        texts *= kinds;
+    for (qsizetype n = 0; n < texts; ++n) {
+        QString text;
+        for (qsizetype rest = n, i = 0; i < length; ++i, rest /= kinds)
+            text += QChar(samples[rest % kinds]);
+        const QString normal = Units::norm(text);
+        qsizetype scalars = 0;
+        for (qsizetype i = 0; i < normal.size(); ++i)
+            scalars += (i > 0 && normal.at(i).isLowSurrogate() && normal.at(i - 1).isHighSurrogate()) ? 0 : 1;
+        ASSERT_EQ(Units::count(text, QStringLiteral("ja")), scalars) << n;
+    }
+}
+
 TEST(Units, NormUnifiesLineEndsAndTrimsOnlyTheOutside)
 {
     EXPECT_EQ(Units::norm(QStringLiteral("\u3000 a\r\nb\rc \u00A0d\n\u2029")), QStringLiteral("a\nb\nc \u00A0d"));

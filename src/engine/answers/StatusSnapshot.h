@@ -42,4 +42,7 @@ struct StatusSnapshot
 
     // A cloud engine that reports the sign-in error; both comparisons are exact.
     bool asksForSignIn() const;
+
+    // Every member: the poll publishes a read only when it differs from the one shown.
+    bool operator==(const StatusSnapshot&) const = default;
 };

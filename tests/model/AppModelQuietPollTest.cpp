@@ -1,0 +1,80 @@
+// The status poll publishes only what changed: an equal status read emits no `changed()`, so an
+// idle application neither lays out nor paints once a second.
+#include "model/AppModelAccess.h"
+
+#include "engine/stubs/StubRegistry.h"
+#include "support/EngineFixture.h"
+#include "support/TestSupport.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <list>
+
+using namespace Qt::StringLiterals;
+using A = AppModelTestAccess;
+using TestSupport::waitUntil;
+
+namespace {
+
+qsizetype statusReads(int port)
+{
+    qsizetype reads = 0;
+    const QList<StubRequest> requests = StubRegistry::shared().requests(port);
+    for (const StubRequest& request : requests)
+        reads += request.path == u"/api/status" ? 1 : 0;
+    return reads;
+}
+
+} // namespace
+
+TEST(AppModelQuietPoll, AnEqualStatusEmitsNothingAndAChangedOneEmitsOnce)
+{
+    QTemporaryDir dir;
+    const int first = EngineFixture::freePort();
+    const AppConfig config = EngineFixture::developmentConfig(dir.path(), first);
+    const ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
+
+    // The first port of the sweep answers a status; the others answer nothing the sweep takes,
+    // so no engine that happens to run nearby is ever chosen.
+    std::atomic<bool> ready{false};
+    std::list<ScopedStub> stubs;
+    for (const int port : Backend::sweepPorts(first)) {
+        if (port != first) {
+            stubs.emplace_back(port, [](const StubRequest&) { return StubResponse{404, {}, {}}; });
+            continue;
+        }
+        stubs.emplace_back(port, [&ready](const StubRequest&) {
+            return StubResponse::json(200, QJsonObject{{u"model_ok"_s, true},
+                                                       {u"state"_s, ready ? u"ready"_s : u"idle"_s},
+                                                       {u"queue"_s, 0}});
+        });
+    }
+
+    auto model = A::make(true);
+    qsizetype changes = 0;
+    QObject::connect(model.get(), &AppModel::changed, model.get(), [&changes] { ++changes; });
+    A::connect(*model, config, layout);
+    ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr; }));
+    const qsizetype afterFirst = changes;
+    EXPECT_GE(afterFirst, 1);
+
+    // A new read starts only after the previous pass ended, so three more reads begun means
+    // two more equal statuses were taken in.
+    const qsizetype seen = statusReads(first);
+    ASSERT_TRUE(waitUntil([&] { return statusReads(first) >= seen + 3; }));
+    EXPECT_EQ(changes, afterFirst);
+    EXPECT_EQ(model->status()->state, u"idle"_s);
+
+    ready = true;
+    ASSERT_TRUE(waitUntil([&] { return model->status()->state == u"ready"_s; }));
+    EXPECT_EQ(changes, afterFirst + 1);
+
+    // An equal read through the one-off refresh emits nothing either.
+    ASSERT_TRUE(TestSupport::runTask(model->refreshStatusOnce()));
+    EXPECT_EQ(changes, afterFirst + 1);
+    A::stop(*model);
+}
