@@ -4,7 +4,6 @@
 #include "window/TextStyles.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -16,16 +15,7 @@ CanceledView::CanceledView(AppModel& model, QWidget* parent)
     setObjectName(u"result-canceled"_s);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_text = new QLabel;
-    m_text->setObjectName(u"result-canceled-text"_s);
-    TextStyles::makeSelectable(m_text);
-    TextStyles::makeSecondary(m_text);
-    scroll->setWidget(m_text);
-    stack->addWidget(scroll, 1);
+    m_text = TextStyles::addScrolledText(stack, u"result-canceled-text"_s);
     m_note = new QLabel(this);
     m_note->setObjectName(u"result-canceled-note"_s);
     m_note->setWordWrap(true);

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,16 +33,7 @@ StoppedView::StoppedView(AppModel& model, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_text = new QLabel;
-    m_text->setObjectName(u"result-stopped-text"_s);
-    TextStyles::makeSelectable(m_text);
-    TextStyles::makeSecondary(m_text);
-    scroll->setWidget(m_text);
-    stack->addWidget(scroll, 1);
+    m_text = TextStyles::addScrolledText(stack, u"result-stopped-text"_s);
 
     m_cause = wrapping(u"result-stopped-cause"_s, this);
     stack->addWidget(m_cause);

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -74,4 +76,19 @@ void TextStyles::makeSelectable(QLabel* label)
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+}
+
+QLabel* TextStyles::addScrolledText(QVBoxLayout* stack, const QString& name)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* text = new QLabel;
+    text->setObjectName(name);
+    makeSelectable(text);
+    makeSecondary(text);
+    scroll->setWidget(text);
+    stack->addWidget(scroll, 1);
+    return text;
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 // The text sizes and colours of the rewrite screen, relative to the widget's own font and
@@ -31,4 +32,6 @@ public:
     static void makeSecondary(QLabel* label);
     // Wraps, selects with the mouse and keyboard, and keeps the text plain.
     static void makeSelectable(QLabel* label);
+    // A selectable secondary text in a vertical scroll view that takes the stack's free height.
+    static QLabel* addScrolledText(QVBoxLayout* stack, const QString& name);
 };

@@ -73,16 +73,6 @@ void settle(std::chrono::milliseconds time)
     waitUntil([] { return false; }, time);
 }
 
-// Answers the reads of a path in turn; the last answer repeats.
-StubEngine::Handler sequence(QList<QJsonObject> answers)
-{
-    auto next = std::make_shared<std::atomic<int>>(0);
-    return [answers, next](const StubRequest&) {
-        const int i = std::min<int>(next->fetch_add(1), int(answers.size()) - 1);
-        return StubResponse::json(200, answers[i]);
-    };
-}
-
 struct Desk
 {
     Desk()
@@ -322,7 +312,7 @@ TEST(AppModelStopped, TheWatchReadsAWaitingJobUntilItMayGoOnAndTheLineFollowsThe
         return a;
     };
     d.engine->answer(rewritePath, 200, QJsonObject{{u"id"_s, u"j1"_s}});
-    d.engine->on(resultPath, sequence({stoppedAnswer(5, true), stoppedAnswer(4, true), stoppedAnswer(std::nullopt, true),
+    d.engine->on(resultPath, StubEngine::sequence({stoppedAnswer(5, true), stoppedAnswer(4, true), stoppedAnswer(std::nullopt, true),
                                        stoppedAnswer(1, true), stoppedAnswer(std::nullopt, false)}));
     QStringList lines;
     QObject::connect(d.model.get(), &AppModel::changed, d.model.get(), [&] {
