@@ -59,6 +59,8 @@ AppModel::AppModel()
     // at the time of each call.
     SignInFlow::shared().setTransport(
         SignInFlow::Transport::backend([self = QPointer<AppModel>(this)] { return self ? self->backend() : nullptr; }));
+    stoppedWatchIsActive = [this] { return m_presenter && m_presenter->applicationActive(); };
+    writeStoppedCopy = [this](const QString& text) { writeCopy(text); };
     m_showStartupAlert = [this](const QString& message, const QString& problems) {
         if (m_presenter)
             m_presenter->showStartupAlert(message, problems);
