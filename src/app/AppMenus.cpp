@@ -147,6 +147,17 @@ AppMenus::Inputs AppMenus::inputsOf(const AppModel& model)
     in.signedIn = model.isSignedIn();
     in.filesEnabled = model.files().enabled();
     in.filesCanStart = model.files().canStart();
+    switch (model.anotherUse()) {
+    case GuideRules::AnotherUse::Hidden:
+        in.anotherUse = Offer::Hidden;
+        break;
+    case GuideRules::AnotherUse::Off:
+        in.anotherUse = Offer::Off;
+        break;
+    case GuideRules::AnotherUse::On:
+        in.anotherUse = Offer::On;
+        break;
+    }
     return in;
 }
 

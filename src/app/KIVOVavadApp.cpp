@@ -10,6 +10,7 @@
 #include "platform/ReopenService.h"
 #include "platform/TerminationSignals.h"
 #include "window/ContentView.h"
+#include "window/RedoPartsSheet.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -40,6 +41,7 @@ KIVOVavadApp::KIVOVavadApp()
     auto* content = new ContentView(m_model);
     Typesetting::applyApp(content);
     m_window->setCentralWidget(content);
+    RedoPartsSheet::attach(m_model, content);
     m_window->resize(defaultWidth, defaultHeight);
 
     m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());

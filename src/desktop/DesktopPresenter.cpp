@@ -4,10 +4,15 @@
 #include "desktop/Shortcuts.h"
 #include "window/Confirm.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextLayout>
 
 void DesktopPresenter::showStartupAlert(const QString& message, const QString& problems)
 {
@@ -57,6 +62,35 @@ bool DesktopPresenter::askOkOrCancel(const QString& message, const QString& uiLa
 {
     const std::unique_ptr<QMessageBox> alert = Confirm::makeAlert(message, std::nullopt, uiLanguage);
     return alert->exec() == QMessageBox::Ok;
+}
+
+bool DesktopPresenter::askConfirm(const QString& message, const std::optional<QString>& detail,
+                                  const QString& uiLanguage)
+{
+    const std::unique_ptr<QMessageBox> alert = Confirm::makeAlert(message, detail, uiLanguage);
+    if (QWidget* window = MainWindow::window())
+        window->activateWindow();
+    return alert->exec() == QMessageBox::Ok;
+}
+
+bool DesktopPresenter::inputComposing() const
+{
+    // The focused text box of the main window shows a pre-edit text while a composition is open.
+    const QMainWindow* window = MainWindow::window();
+    const QWidget* focus = QApplication::focusWidget();
+    if (!window || !focus || focus->window() != window)
+        return false;
+    const QTextCursor cursor = [focus] {
+        if (const auto* edit = qobject_cast<const QPlainTextEdit*>(focus))
+            return edit->textCursor();
+        if (const auto* edit = qobject_cast<const QTextEdit*>(focus))
+            return edit->textCursor();
+        return QTextCursor();
+    }();
+    if (cursor.isNull())
+        return false;
+    const QTextLayout* layout = cursor.block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
 }
 
 bool DesktopPresenter::applicationActive() const

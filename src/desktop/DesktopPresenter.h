@@ -16,5 +16,7 @@ public:
     bool applicationActive() const override;
     void showMainWindow() override;
     bool mainWindowShowing() const override;
+    bool askConfirm(const QString& message, const std::optional<QString>& detail, const QString& uiLanguage) override;
+    bool inputComposing() const override;
     void installHotkeys(const std::optional<AppConfig>& settings) override;
 };

@@ -27,6 +27,14 @@ public:
     void pick() {}
     // A sign-out stopped a running file job; the quit then gives the engine more time.
     bool signOutStoppedRun = false;
+    // A sign-out request is on its way; set before it is sent, cleared by `signOutAnswered()`.
+    bool signingOut = false;
+    // A file job may be running at the engine.
+    bool hasRunInFlight() const { return false; }
+    // The sign-out request ended and the status was read again.
+    void signOutAnswered() { signingOut = false; }
+    // Sign-out: the plan, the job and the list are put away.
+    void forget() {}
     // Held while a file job runs.
     std::unique_ptr<KeepAwakeActivity> keepAwakeActivity;
 

@@ -15,10 +15,15 @@
 #include "model/TaskHandle.h"
 #include "platform/KeepAwake.h"
 
+#include <QDesktopServices>
+
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How long the status line says the model was unloaded.
+constexpr std::chrono::seconds unloadOverride{3};
 
 bool validForm(const std::optional<QString>& form)
 {
@@ -55,6 +60,14 @@ AppModel::AppModel()
     rewriteScreenShowing = [this] { return rewriteScreenShowingNow(); };
     askSplitConfirm = [this](const QString& title, const QString& body, const QString& start,
                              const QString& cancel) { return askSplitQuestion(title, body, start, cancel); };
+    askRevert = [this](const QString& title, const QString& body, const QString& confirm, const QString& cancel) {
+        return askRevertQuestion(title, body, confirm, cancel);
+    };
+    confirmSignOut = [this](const QString& message, const std::optional<QString>& detail) {
+        return askSignOutQuestion(message, detail);
+    };
+    openURL = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+    watchAnotherUse();
     // The shared sign-in flow reaches the engine through this model's client, whichever it is
     // at the time of each call.
     SignInFlow::shared().setTransport(
@@ -155,6 +168,9 @@ QString AppModel::statusLine() const
 
 bool AppModel::inputIsUnsent() const
 {
+    // An open input-method composition is typing too, even in an empty box.
+    if (composing())
+        return true;
     if (Units::norm(m_input).isEmpty())
         return false;
     return m_input != m_inputBaseline;
@@ -168,34 +184,31 @@ void AppModel::setFatal(const QString& key)
     emit changed();
 }
 
-// --- Menu and window commands: the windows and flows behind them come with their own screens.
-
-void AppModel::openOnboarding()
-{
-    setTab(Tab::Onboarding);
-}
-
-void AppModel::openAnotherUse()
-{
-    setTab(Tab::Onboarding);
-}
-
-void AppModel::openAIConnect()
-{
-    NativeLog::write(u"ai connect: claude: not offered in this build"_s);
-}
+// --- Engine commands --------------------------------------------------------------------------
 
 void AppModel::unload()
 {
-    NativeLog::write(u"unload: not offered in this build"_s);
+    if (!m_backend)
+        return;
+    QPointer<AppModel> self(this);
+    QPointer<Backend> client(m_backend.get());
+    auto run = [](QPointer<AppModel> self, QPointer<Backend> client) -> QCoro::Task<void> {
+        try {
+            if (client)
+                co_await client->unload();
+        } catch (const std::exception&) {
+            // Whatever the engine answered, the line says the model was let go.
+        }
+        if (!self)
+            co_return;
+        NativeLog::write(u"unload: POST /api/unload"_s);
+        self->showOverride(u"menu_unload_done"_s, unloadOverride);
+    };
+    QCoro::connect(run(self, client), this, [] {});
 }
 
-void AppModel::openAccountPage()
+bool AppModel::signInSheetShown() const
 {
-    NativeLog::write(u"account: the account page is not offered in this build"_s);
-}
-
-void AppModel::signOut()
-{
-    NativeLog::write(u"account: sign-out is not offered in this build"_s);
+    // The sign-in sheet and its presenter come with the sign-in glue of the status line.
+    return false;
 }

@@ -4,15 +4,18 @@
 #include "core/Strings.h"
 #include "core/TextDiff.h"
 #include "engine/answers/HistoryPage.h"
+#include "engine/answers/InboxItem.h"
 #include "engine/answers/SplitPlan.h"
 #include "model/ResultState.h"
 #include "model/RewriteTimings.h"
+#include "training/GuideRules.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -36,6 +39,8 @@ class AppModel : public QObject
     Q_OBJECT
 public:
     enum class Tab { Rewrite, Onboarding };
+    // How the last attempt to connect the AI desktop application ended.
+    enum class ClaudeOutcome { Opened, Missing, Failed };
     static QString toText(Tab tab);
 
     // Made on first use; starts nothing.
@@ -182,6 +187,26 @@ public:
     bool canResume() const;
     void resumeStopped();
 
+    // --- Redo and revert ------------------------------------------------------------------------
+
+    // What the redo button and the redo-by-parts sheet offer; none without a redo allowance.
+    std::optional<RedoView> redoView() const;
+    // A job to redo, nothing runs or is corrected by hand, and redos are left.
+    bool canRedo() const;
+    // The redo button: the sheet for a result in parts, else the whole result (asking first when
+    // a hand correction would go).
+    void redo();
+    // The sheet shows: it was asked for, a redo can start and there are parts.
+    bool redoPartsShown() const;
+    // The sheet's cancel.
+    void setRedoPartsOpen(bool value);
+    // The sheet's choice of a part, by its number.
+    void redoPart(int i);
+    // The result pane's lines about redo; none where they do not apply.
+    std::optional<QString> redoLeftText() const;
+    std::optional<QString> proseNoteText() const;
+    std::optional<QString> profileChangedText() const;
+
     // --- Stopped jobs -------------------------------------------------------------------------
 
     // Reads a stopped job that waits to go on once, at once (the application came to the front).
@@ -254,6 +279,8 @@ public:
 
     // Self-check hook: while set, status reads do not replace `status()`.
     bool statusPinnedForSelftest = false;
+    // The style-training tab waits for the next sign-in to open its session.
+    bool reopenWritingScreenPending = false;
 
     // --- Replaceable questions ---------------------------------------------------------------
 
@@ -262,6 +289,17 @@ public:
     std::function<bool()> askSplitQuit;
     // Whether the rewrite screen is on screen now.
     std::function<bool()> rewriteScreenShowing;
+    // Asked before a redo takes a hand correction away (title, body, confirm, cancel); true
+    // only for the confirm button, which comes second.
+    std::function<bool(const QString& title, const QString& body, const QString& confirm, const QString& cancel)>
+        askRevert;
+    // The sign-out question (message, optional detail); true for the first button, "OK".
+    std::function<bool(const QString& message, const std::optional<QString>& detail)> confirmSignOut;
+    // Opens an address in the default browser.
+    std::function<void(const QUrl& address)> openURL;
+    // Connects the AI desktop application (description, UI language); the application installs
+    // it. Without it nothing can be connected.
+    std::function<QCoro::Task<ClaudeOutcome>(QString description, QString language)> claudeConnector;
 
     // --- Menu and window commands ------------------------------------------------------------
 
@@ -271,6 +309,39 @@ public:
     void unload();
     void openAccountPage();
     void signOut();
+    // The put-away at a signed-out status: the account's screens, history, key points, panes and
+    // files go, so nothing of it reaches the next account.
+    void seenSignedOut();
+    // The sign-out question's message and detail, as the default question shows them.
+    std::pair<QString, std::optional<QString>> signOutQuestion() const;
+    void openConsentPage();
+    void openSupportPage();
+
+    // --- Style training, AI app and inbox -----------------------------------------------------
+
+    // How the training of a style for another use is offered.
+    GuideRules::AnotherUse anotherUse() const;
+    // The AI-app connection sheet, its advanced part, the last outcome and a running attempt.
+    bool aiConnectShown() const { return m_aiConnectShown; }
+    void setAIConnectShown(bool value);
+    bool aiConnectAdvanced() const { return m_aiConnectAdvanced; }
+    void setAIConnectAdvanced(bool value);
+    const std::optional<ClaudeOutcome>& claudeConnect() const { return m_claudeConnect; }
+    bool claudeConnectBusy() const { return m_claudeConnectBusy; }
+    QCoro::Task<void> connectClaude();
+    // Puts a text an AI application sent through the engine's inbox into the input box.
+    void applyInbox(const QString& text, const QString& form);
+    // A copy text with {minutes} filled from seconds, halves rounded away from zero.
+    QString fillTraining(const QString& key, double seconds) const;
+
+    // --- Self-check entry points ----------------------------------------------------------------
+
+    // Stands in for a polled status: stores it and runs the status observers, nothing else.
+    void ingestStatusForSelftest(const std::optional<StatusSnapshot>& status);
+    void showRedoingForSelftest();
+    void showEmptyForSelftest();
+    // A rewrite in parts stopped after one of three parts, with part 1 open to a redo.
+    void showStoppedForSelftest();
 
     // One status read outside the poll; failures are ignored.
     QCoro::Task<void> refreshStatusOnce();
@@ -377,6 +448,43 @@ private:
     bool rewriteScreenShowingNow() const;
     bool askQuitQuestion(const QString& titleKey, const QString& bodyKey);
 
+    // --- Redo (AppModelRedo.cpp) ---
+    // The panes as they were before a redo began; a refused redo puts them back.
+    struct RedoSnapshot
+    {
+        ResultState result;
+        std::optional<QString> jobID;
+        std::optional<QString> redoTargetID;
+        std::optional<QString> restoredRowID;
+        int panes = 0;
+    };
+    struct RedoTarget
+    {
+        QString id;
+        RedoPart part;
+    };
+    // The job a redo is sent for: the job on screen, else the restored history row's.
+    std::optional<QString> redoJobID() const;
+    std::optional<RedoTarget> redoPartTarget(int i, bool shown) const;
+    bool confirmRevert(std::optional<int> part, const std::optional<RedoRange>& reverts);
+    bool askRevertQuestion(const QString& title, const QString& body, const QString& confirm, const QString& cancel);
+    RedoSnapshot redoSnapshot() const;
+    // Takes the snapshot, begins the run and sends the redo.
+    void startRedo(const QString& id, std::optional<int> part, bool revert);
+    QCoro::Task<void> sendRedo(QString id, std::optional<int> part, bool revert, RedoSnapshot snapshot,
+                               RunTicket ticket);
+    void putBack(const RedoSnapshot& snapshot);
+
+    // --- Sign-out, guide and inbox ---
+    bool askSignOutQuestion(const QString& message, const std::optional<QString>& detail);
+    std::optional<QString> signOutDetail(const std::function<bool(const QString&)>& has) const;
+    QCoro::Task<void> runSignOut(int account);
+    bool signInSheetShown() const;
+    bool composing() const;
+    void bringWindowForward();
+    void watchAnotherUse();
+    void openPage(const QString& area, const QUrl& address);
+
     std::unique_ptr<KeypointFieldsModel> m_kp;
     std::unique_ptr<FilesFlow> m_files;
     Strings m_strings;
@@ -445,6 +553,22 @@ private:
     Pasteboard* m_pasteboard = nullptr;
     std::unique_ptr<KeepAwakeActivity> m_keepAwakeActivity;
     Presenter* m_presenter = nullptr;
+    // The guide was read for the signed-in account; a signed-in status was seen since the last
+    // put-away.
+    bool m_guideDecided = false;
+    bool m_signedInSeen = false;
+    // Raised at every signed-out status: answers asked for under the old account are dropped.
+    int m_accountEpoch = 0;
+    bool m_takingInbox = false;
+    // The inbox waits in the engine while the box has unsent typing; logged once per wait.
+    bool m_inboxHeldLogged = false;
+    // An item taken while the user began typing; applied once the box is free.
+    std::optional<InboxItem> m_heldInbox;
+    bool m_aiConnectShown = false;
+    bool m_aiConnectAdvanced = false;
+    std::optional<ClaudeOutcome> m_claudeConnect;
+    bool m_claudeConnectBusy = false;
+    GuideRules::AnotherUse m_anotherUseShown = GuideRules::AnotherUse::Hidden;
 
     // Self-check runs ask no question and show no alert; fixed from the switches, tests set it.
     bool m_selftest = false;

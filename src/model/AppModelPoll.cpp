@@ -218,7 +218,8 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
     co_await decideGuide(status, backend);
     if (gone())
         co_return;
-    if (status.inbox)
+    // An item taken while the user began typing waits in the model, not in the engine.
+    if (status.inbox || m_heldInbox)
         co_await receiveInbox(backend);
 }
 
@@ -281,19 +282,4 @@ QCoro::Task<void> AppModel::refreshStatusOnce()
         co_return;
     if (applyStatus(std::move(*next)))
         emit changed();
-}
-
-// The guide decision and the inbox come with their own screens; the poll already calls them in
-// their places.
-QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
-{
-    Q_UNUSED(status);
-    Q_UNUSED(backend);
-    co_return;
-}
-
-QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
-{
-    Q_UNUSED(backend);
-    co_return;
 }

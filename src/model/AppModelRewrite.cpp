@@ -408,6 +408,7 @@ void AppModel::forgetWritingPanes()
     m_noteKey.reset();
     scheduleSplitPlan();
     m_inputBaseline.clear();
+    m_files->forget();
     m_lastVavadRowSid.reset();
     emit changed();
 }

@@ -17,7 +17,15 @@ public:
     // After each status.
     void statusChanged() {}
     // Once per account: reads the kept key-point values.
-    QCoro::Task<void> readStored() { co_return; }
+    QCoro::Task<void> readStored()
+    {
+        m_storedRead = true;
+        co_return;
+    }
+    // The kept values were read for the account in use.
+    bool storedRead() const { return m_storedRead; }
+    // Sign-out: the account's kept values are put away.
+    void forgetAccount() { m_storedRead = false; }
     // The input form was switched.
     void formChanged() {}
 
@@ -36,4 +44,7 @@ public:
 
 signals:
     void changed();
+
+private:
+    bool m_storedRead = false;
 };

@@ -36,6 +36,19 @@ public:
     // The application is the one in front.
     virtual bool applicationActive() const = 0;
 
+    // A warning with the toolkit's own "OK" and "Cancel" and an optional detail under the
+    // message; true means OK was chosen. Without a window nobody answers yes.
+    virtual bool askConfirm(const QString& message, const std::optional<QString>& detail, const QString& uiLanguage)
+    {
+        Q_UNUSED(message);
+        Q_UNUSED(detail);
+        Q_UNUSED(uiLanguage);
+        return false;
+    }
+
+    // The main window's focused text box holds an open input-method composition.
+    virtual bool inputComposing() const { return false; }
+
     // The settings were read (none when they could not be): the hot keys follow them.
     virtual void installHotkeys(const std::optional<AppConfig>& settings) = 0;
 };

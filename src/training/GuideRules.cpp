@@ -97,3 +97,29 @@ const QStringList& GuideRules::anotherUseKeys()
     static const QStringList keys{u"train_another_use"_s, u"new_session_confirm"_s};
     return keys;
 }
+
+GuideRules::AnotherUse GuideRules::anotherUse(const std::optional<GuideInfo>& guide, bool trainingOnItsWay,
+                                              bool perUse)
+{
+    Q_UNUSED(perUse);
+    if (!guide || !guide->signedIn || !guide->train)
+        return AnotherUse::Hidden;
+    // Nobody trained before: there is no other use to speak of yet. A start that is blocked
+    // now still shows the entry; the screen behind it says why.
+    if (!guide->hasVavad && guide->train->done < 1)
+        return AnotherUse::Hidden;
+    return trainingOnItsWay ? AnotherUse::Off : AnotherUse::On;
+}
+
+bool GuideRules::opensByItself(const std::optional<GuideInfo>& guide, bool trainingRunningHere)
+{
+    if (guide) {
+        if (guide->hasVavad)
+            return false;
+        if (guide->train && guide->train->open)
+            return false;
+        if (guide->training && (guide->training->state == u"training"_s || guide->training->state == u"ready"_s))
+            return false;
+    }
+    return !trainingRunningHere;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/answers/GuideInfo.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,9 @@ class GuideRules
 {
 public:
     GuideRules() = delete;
+
+    // How the training of a style for another use is offered.
+    enum class AnotherUse { Hidden, Off, On };
 
     // The two ways of gathering writing.
     enum class Way { Write, Upload };
@@ -48,4 +53,9 @@ public:
     static const QStringList& sourceKeys();
     // "train_another_use", "new_session_confirm".
     static const QStringList& anotherUseKeys();
+
+    // `perUse` is accepted from callers and does not change the answer.
+    static AnotherUse anotherUse(const std::optional<GuideInfo>& guide, bool trainingOnItsWay, bool perUse);
+    // The style-training tab opens by itself while the account has no style and nothing trains.
+    static bool opensByItself(const std::optional<GuideInfo>& guide, bool trainingRunningHere);
 };

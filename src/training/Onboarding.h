@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/Strings.h"
+#include "engine/answers/GuideInfo.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // The style-training session model, one shared instance. This build has no style training yet:
 // it keeps the onboarding catalogue and takes the model's notices.
@@ -26,6 +29,31 @@ public:
     // The writing language changed; training of the other language is put away.
     void writingLanguageChanged(const QString& lang) { Q_UNUSED(lang); }
 
+    // The account's guide as the application model last handed it over; none after a sign-out.
+    const std::optional<GuideInfo>& guide() const { return m_guide; }
+    void noteGuide(const GuideInfo& guide)
+    {
+        m_guide = guide;
+        emit changed();
+    }
+    void forgetGuide()
+    {
+        if (!m_guide)
+            return;
+        m_guide.reset();
+        emit changed();
+    }
+    // Sign-out: the session on screen is put away.
+    void forgetSession() {}
+    // Starts a session for another use.
+    void startNewSession() {}
+    // Whether the guide asks for one style per use.
+    static bool perUse(const std::optional<GuideInfo>& guide)
+    {
+        Q_UNUSED(guide);
+        return false;
+    }
+
 signals:
     void changed();
 
@@ -33,4 +61,5 @@ private:
     Onboarding() : m_copy(Strings::placeholder()) {}
 
     Strings m_copy;
+    std::optional<GuideInfo> m_guide;
 };

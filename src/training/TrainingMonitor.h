@@ -16,6 +16,10 @@ public:
     }
 
     bool isRunning() const { return false; }
+    // A training was started and has not ended or been refused.
+    bool isOnItsWay() const { return false; }
+    // Sign-out: puts away whatever is watched.
+    void forgetAll() {}
     // Looks for a running training of the account; false asks to be called again later.
     QCoro::Task<bool> restoreIfNeeded() { co_return true; }
 

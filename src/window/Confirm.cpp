@@ -1,14 +1,15 @@
 #include "window/Confirm.h"
 
+#include "core/Typesetting.h"
+
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 
 using namespace Qt::StringLiterals;
 
 QString Confirm::typesettingLanguage(const QString& uiLanguage)
 {
-    return uiLanguage == u"yue-Hant"_s ? u"zh-Hant-HK"_s : uiLanguage;
+    return Typesetting::appTag(uiLanguage);
 }
 
 void Confirm::typeset(QMessageBox& alert, const QString& uiLanguage)
@@ -23,11 +24,11 @@ void Confirm::typeset(QMessageBox& alert, const QString& uiLanguage)
         marked << alert.text();
     if (!alert.informativeText().isEmpty())
         marked << alert.informativeText();
-    const QLocale locale(code);
+    // A locale alone changes no glyph: the labels take the regional font the views use.
     const QList<QLabel*> labels = alert.findChildren<QLabel*>();
     for (QLabel* label : labels) {
         if (!label->text().isEmpty() && marked.contains(label->text()))
-            label->setLocale(locale);
+            Typesetting::apply(label, code);
     }
     alert.adjustSize();
 }

@@ -1,0 +1,170 @@
+// The two steps that end a status pass: the guide decision for the signed-in account, and the
+// intake of a text an AI application left in the engine's inbox.
+#include "model/AppModel.h"
+
+#include "core/NativeLog.h"
+#include "engine/Backend.h"
+#include "engine/answers/StatusSnapshot.h"
+#include "files/FilesFlow.h"
+#include "model/KeypointFieldsModel.h"
+#include "model/Presenter.h"
+#include "training/GuideRules.h"
+#include "training/Onboarding.h"
+#include "training/TrainingMonitor.h"
+
+#include <QPointer>
+#include <QTextBoundaryFinder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString flag(bool value)
+{
+    return value ? u"true"_s : u"false"_s;
+}
+
+// User-perceived characters.
+qsizetype characters(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString notOpenedLine(const std::optional<GuideInfo>& guide, bool here)
+{
+    QString style = u"-"_s;
+    QString training = u"-"_s;
+    bool open = false;
+    if (guide) {
+        style = flag(guide->hasVavad);
+        if (guide->training)
+            training = guide->training->state;
+        open = guide->train && guide->train->open;
+    }
+    return u"guide: not opened by itself (style="_s + style + u", training="_s + training + u", open="_s + flag(open)
+        + u", here="_s + flag(here) + u")"_s;
+}
+
+} // namespace
+
+bool AppModel::composing() const
+{
+    return m_presenter && m_presenter->inputComposing();
+}
+
+QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
+{
+    if (status.engine != u"cloud"_s || m_selftest)
+        co_return;
+    if (status.signedIn != true) {
+        seenSignedOut();
+        co_return;
+    }
+    m_signedInSeen = true;
+    if (m_guideDecided)
+        co_return;
+    const bool noStyle = status.state == u"error"_s && status.errorKey == u"status_error_no_profile"_s;
+    if (status.state != u"ready"_s && !noStyle)
+        co_return;
+    if (!m_presenter || !m_presenter->mainWindowShowing())
+        co_return;
+    if (reopenWritingScreenPending) {
+        reopenWritingScreenPending = false;
+        if (m_tab == Tab::Onboarding)
+            Onboarding::shared().open();
+    }
+    m_guideDecided = true;
+
+    QPointer<AppModel> self(this);
+    const int account = m_accountEpoch;
+    std::optional<GuideInfo> guide;
+    try {
+        guide = co_await backend->guide(true);
+    } catch (const std::exception&) {
+    }
+    // An answer asked for under an account that has since gone says nothing of the next one:
+    // neither its guide nor its consent state, nor a tab switch, may reach it.
+    if (!self || m_accountEpoch != account)
+        co_return;
+    if (guide)
+        Onboarding::shared().noteGuide(*guide);
+    if (!noStyle)
+        co_return;
+    const bool here = TrainingMonitor::shared().isRunning();
+    if (GuideRules::opensByItself(guide, here)) {
+        NativeLog::write(u"guide: opened by itself (no style, nothing training)"_s);
+        if (m_tab != Tab::Onboarding)
+            setTab(Tab::Onboarding);
+    } else {
+        NativeLog::write(notOpenedLine(guide, here));
+    }
+}
+
+QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
+{
+    if (m_working || m_files->busy() || m_takingInbox)
+        co_return;
+    // The item is taken only when it will be applied: taking deletes it at the engine, so while
+    // the box holds unsent typing it stays there and is asked for again later.
+    if (inputIsUnsent()) {
+        if (!m_inboxHeldLogged) {
+            m_inboxHeldLogged = true;
+            NativeLog::write(u"inbox: kept in the engine, the input box has typing that was not rewritten"_s
+                             + (composing() ? u" (a conversion is open)"_s : QString()));
+        }
+        co_return;
+    }
+    m_inboxHeldLogged = false;
+    if (m_heldInbox) {
+        const InboxItem item = *m_heldInbox;
+        m_heldInbox.reset();
+        applyInbox(item.text, item.form);
+        co_return;
+    }
+
+    QPointer<AppModel> self(this);
+    const int panes = m_panesEpoch;
+    m_takingInbox = true;
+    std::optional<InboxItem> item;
+    try {
+        item = co_await backend->takeInbox();
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    m_takingInbox = false;
+    if (!item)
+        co_return;
+    // The panes were put away meanwhile: the text was sent for the account that left.
+    if (m_panesEpoch != panes) {
+        NativeLog::write(u"inbox: dropped, it came for panes that were put away (chars="_s
+                         + QString::number(characters(item->text)) + u")"_s);
+        co_return;
+    }
+    // Typing that began while the item was on its way is kept; the item waits here for a free box.
+    if (m_working || m_files->busy() || inputIsUnsent()) {
+        m_heldInbox = item;
+        NativeLog::write(u"inbox: held until the input box is free (chars="_s
+                         + QString::number(characters(item->text)) + u")"_s);
+        co_return;
+    }
+    applyInbox(item->text, item->form);
+}
+
+void AppModel::applyInbox(const QString& text, const QString& form)
+{
+    if (offersInputForm())
+        setChosenInputForm(form);
+    if (form == u"keypoints"_s)
+        m_kp->showFreeForExternalText();
+    setInput(text);
+    m_inputBaseline = text;
+    NativeLog::write(u"inbox: from an AI app form="_s + form + u" chars="_s + QString::number(characters(text)));
+    if (m_tab != Tab::Rewrite)
+        setTab(Tab::Rewrite);
+    bringWindowForward();
+}

@@ -1,0 +1,123 @@
+// Sign-out and the put-away of an account's state: the question, the logout request with its
+// status re-read, and what goes when a status first says that nobody is signed in.
+#include "model/AppModel.h"
+
+#include "account/SignInRules.h"
+#include "core/NativeLog.h"
+#include "engine/APIError.h"
+#include "engine/Backend.h"
+#include "engine/TransportError.h"
+#include "files/FilesFlow.h"
+#include "model/KeypointFieldsModel.h"
+#include "model/Presenter.h"
+#include "training/Onboarding.h"
+#include "training/TrainingMonitor.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long a refused sign-out shows its key on the status line.
+constexpr std::chrono::seconds signOutOverride{4};
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& refusal) {
+        return refusal.key + u" "_s + QString::number(refusal.code);
+    } catch (const TransportError& failure) {
+        return failure.description;
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    }
+}
+
+} // namespace
+
+std::optional<QString> AppModel::signOutDetail(const std::function<bool(const QString&)>& has) const
+{
+    const QString key = u"account_signout_confirm_files"_s;
+    if (m_files->runs() && has(key))
+        return m_strings.t(key);
+    return std::nullopt;
+}
+
+std::pair<QString, std::optional<QString>> AppModel::signOutQuestion() const
+{
+    return {m_strings.t(u"account_signout_confirm"_s),
+            signOutDetail([this](const QString& key) { return m_strings.values().contains(key); })};
+}
+
+bool AppModel::askSignOutQuestion(const QString& message, const std::optional<QString>& detail)
+{
+    // Asked under the self-check switches too: a run that signs out answers it itself.
+    return m_presenter && m_presenter->askConfirm(message, detail, m_strings.language());
+}
+
+void AppModel::signOut()
+{
+    if (!m_backend || !isCloud() || !isSignedIn())
+        return;
+    const auto [message, detail] = signOutQuestion();
+    if (!confirmSignOut || !confirmSignOut(message, detail)) {
+        NativeLog::write(u"account: sign-out cancelled at the confirmation"_s);
+        return;
+    }
+    NativeLog::write(u"account: POST /api/account/logout"_s);
+    m_files->signingOut = true;
+    if (m_files->hasRunInFlight()) {
+        m_files->signOutStoppedRun = true;
+        NativeLog::write(
+            u"files: signing out while a file job may run; the quit gives the server its time to save"_s);
+    }
+    runSignOut(m_accountEpoch);
+}
+
+QCoro::Task<void> AppModel::runSignOut(int account)
+{
+    QPointer<AppModel> self(this);
+    // The client is owned by the model and lives as long as it.
+    Backend* backend = m_backend.get();
+    std::exception_ptr failure;
+    try {
+        co_await backend->accountLogout();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString key = SignInRules::messageKey(failure);
+        NativeLog::write(u"account: logout refused ("_s + describe(failure) + u") -> "_s + key);
+        // A refusal that comes after the account changed is not the next account's business.
+        if (self && m_accountEpoch == account)
+            showOverride(key, signOutOverride);
+    }
+    if (!self)
+        co_return;
+    co_await refreshStatusOnce();
+    if (!self)
+        co_return;
+    m_files->signOutAnswered();
+}
+
+void AppModel::seenSignedOut()
+{
+    m_guideDecided = false;
+    ++m_accountEpoch;
+    Onboarding::shared().forgetGuide();
+    if (!m_signedInSeen)
+        return;
+    m_signedInSeen = false;
+    const bool trainingInFront = m_tab == Tab::Onboarding;
+    TrainingMonitor::shared().forgetAll();
+    Onboarding::shared().forgetSession();
+    forgetHistory();
+    m_kp->forgetAccount();
+    forgetWritingPanes();
+    m_heldInbox.reset();
+    if (trainingInFront)
+        reopenWritingScreenPending = true;
+    m_restoreWatchPending = true;
+}
