@@ -108,4 +108,12 @@ struct AppModelTestAccess
     static void startStoppedWatch(AppModel& model, const QString& id) { model.startStoppedWatch(id); }
     static bool watching(const AppModel& model) { return model.m_stoppedWatchTask != nullptr; }
     static const std::optional<QString>& restoredRowID(const AppModel& model) { return model.m_restoredRowID; }
+
+    // Redo, sign-out, guide and inbox.
+    static void setRedoTarget(AppModel& model, std::optional<QString> id) { model.m_redoTargetID = std::move(id); }
+    static void setRestoredRow(AppModel& model, std::optional<QString> id) { model.m_restoredRowID = std::move(id); }
+    static bool guideDecided(const AppModel& model) { return model.m_guideDecided; }
+    static bool signedInSeen(const AppModel& model) { return model.m_signedInSeen; }
+    static void setInputBaseline(AppModel& model, const QString& text) { model.m_inputBaseline = text; }
+    static bool restoreWatchPending(const AppModel& model) { return model.m_restoreWatchPending; }
 };

@@ -9,9 +9,11 @@ class FakePresenter final : public Presenter
 {
 public:
     void showStartupAlert(const QString& message, const QString&) override { asked.append(message); }
-    bool askKeepOrQuit(const QString& title, const QString&, const QString&, const QString&, const QString&) override
+    bool askKeepOrQuit(const QString& title, const QString&, const QString& keep, const QString& quit,
+                       const QString&) override
     {
         asked.append(title);
+        keepOrQuitButtons = {keep, quit};
         return answer;
     }
     bool askStartOrCancel(const QString& title, const QString&, const QString&, const QString&,
@@ -25,12 +27,24 @@ public:
         asked.append(message);
         return answer;
     }
+    bool askConfirm(const QString& message, const std::optional<QString>& detail, const QString&) override
+    {
+        asked.append(message);
+        details.append(detail);
+        return answer;
+    }
+    bool inputComposing() const override { return composing; }
     bool applicationActive() const override { return active; }
-    void showMainWindow() override {}
-    bool mainWindowShowing() const override { return true; }
+    void showMainWindow() override { ++windowShown; }
+    bool mainWindowShowing() const override { return showing; }
     void installHotkeys(const std::optional<AppConfig>&) override {}
 
     bool answer = true;
     bool active = true;
     QStringList asked;
+    QStringList keepOrQuitButtons;
+    QList<std::optional<QString>> details;
+    bool composing = false;
+    bool showing = true;
+    int windowShown = 0;
 };
