@@ -116,4 +116,8 @@ struct AppModelTestAccess
     static bool signedInSeen(const AppModel& model) { return model.m_signedInSeen; }
     static void setInputBaseline(AppModel& model, const QString& text) { model.m_inputBaseline = text; }
     static bool restoreWatchPending(const AppModel& model) { return model.m_restoreWatchPending; }
+    static void ingestStatus(AppModel& model, const QJsonObject& json)
+    {
+        model.m_status = std::make_unique<StatusSnapshot>(*StatusSnapshot::fromJson(json));
+    }
 };

@@ -1,0 +1,416 @@
+// What follows the account on the cloud engine, against an in-process engine with the status
+// poll running: the guide decision once per account, sign-out and the put-away of the old
+// account's state, and the inbox intake that leaves an item in the engine while typing is unsent.
+#include "files/FilesFlow.h"
+#include "model/AppModelAccess.h"
+#include "model/FakePresenter.h"
+#include "model/KeypointFieldsModel.h"
+#include "model/StubEngine.h"
+
+#include "support/EngineFixture.h"
+#include "support/LogTail.h"
+#include "support/TestSupport.h"
+#include "training/Onboarding.h"
+
+#include <QJsonArray>
+#include <QMutex>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using A = AppModelTestAccess;
+using TestSupport::waitUntil;
+
+namespace {
+
+const QString statusPath = u"/api/status"_s;
+const QString guidePath = u"/api/guide"_s;
+const QString logoutPath = u"/api/account/logout"_s;
+const QString takePath = u"/api/inbox/take"_s;
+
+Strings copy()
+{
+    const QHash<QString, QString> raw{
+        {u"account_signout_confirm"_s, u"Sign out?"_s},
+        {u"account_signout_confirm_files"_s, u"Files stop"_s},
+        {u"signin_error_rate_limited"_s, u"Slow down"_s},
+        {u"status_error_signin"_s, u"Sign in again"_s},
+        {u"status_error_generic"_s, u"Something went wrong"_s},
+        {u"training_eta"_s, u"{minutes, plural, one {# minute} other {# minutes}}"_s},
+    };
+    return Strings(raw, u"test"_s, u"en"_s, Strings::required(), std::nullopt);
+}
+
+QJsonObject cloud(const QString& state, std::optional<bool> signedIn, const QString& error = {})
+{
+    QJsonObject o{{u"model_ok"_s, true}, {u"state"_s, state}, {u"engine"_s, u"cloud"_s}};
+    if (signedIn)
+        o.insert(u"account"_s, QJsonObject{{u"signed_in"_s, *signedIn}});
+    if (!error.isEmpty())
+        o.insert(u"error"_s, error);
+    return o;
+}
+
+QJsonObject local(const QString& state)
+{
+    return QJsonObject{{u"model_ok"_s, true}, {u"state"_s, state}};
+}
+
+// The engine side: the status it reports and the inbox item it holds, changed by the test.
+struct EngineSide
+{
+    QMutex mutex;
+    QJsonObject status;
+    std::optional<QJsonObject> item;
+};
+
+// A model polling its own in-process engine, with a presenter that answers what the test sets.
+struct Account
+{
+    Account()
+    {
+        A::useEngine(*model, port);
+        A::fastTimings(*model);
+        A::setStrings(*model, copy());
+        A::setWritingLangQuietly(*model, u"ja"_s);
+        model->setPresenter(&presenter);
+        model->openURL = [this](const QUrl& address) { opened.append(address); };
+        engine->on(statusPath, [side = side](const StubRequest&) {
+            QMutexLocker lock(&side->mutex);
+            QJsonObject status = side->status;
+            status.insert(u"inbox"_s, side->item.has_value());
+            return StubResponse::json(200, status);
+        });
+        engine->on(takePath, [side = side](const StubRequest&) {
+            QMutexLocker lock(&side->mutex);
+            const QJsonValue item = side->item ? QJsonValue(*side->item) : QJsonValue();
+            side->item.reset();
+            return StubResponse::json(200, QJsonObject{{u"item"_s, item}});
+        });
+        engine->answer(guidePath, 200, QJsonObject{{u"signed_in"_s, true}, {u"has_vavad"_s, false}});
+        engine->answer(logoutPath, 200, QJsonObject{{u"ok"_s, true}});
+        Onboarding::shared().forgetGuide();
+    }
+
+    ~Account() { A::stop(*model); }
+
+    void report(const QJsonObject& status)
+    {
+        QMutexLocker lock(&side->mutex);
+        side->status = status;
+    }
+
+    void putInbox(const QString& text, const QString& form = u"draft"_s)
+    {
+        QMutexLocker lock(&side->mutex);
+        side->item = QJsonObject{{u"text"_s, text}, {u"form"_s, form}};
+    }
+
+    bool inboxWaits()
+    {
+        QMutexLocker lock(&side->mutex);
+        return side->item.has_value();
+    }
+
+    // Waits until the poll has run `passes` more status reads.
+    bool polled(int passes = 2)
+    {
+        const qsizetype from = engine->count(statusPath);
+        return waitUntil([&] { return engine->count(statusPath) >= from + passes; }, 10s);
+    }
+
+    void start(const QJsonObject& status)
+    {
+        report(status);
+        A::startPolling(*model);
+        ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr; }));
+    }
+
+    const int port = EngineFixture::freePort();
+    std::unique_ptr<StubEngine> engine = std::make_unique<StubEngine>(port);
+    std::shared_ptr<EngineSide> side = std::make_shared<EngineSide>();
+    std::unique_ptr<AppModel> model = A::make(false);
+    FakePresenter presenter;
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+// --- Guide decision -----------------------------------------------------------------------------
+
+TEST(AppModelGuide, AnAccountWithoutAStyleOpensStyleTrainingByItselfOncePerAccount)
+{
+    Account a;
+    LogTail log;
+    a.start(cloud(u"error"_s, true, u"status_error_no_profile"_s));
+    ASSERT_TRUE(waitUntil([&] { return a.model->tab() == AppModel::Tab::Onboarding; }));
+    EXPECT_EQ(log.starting(u"guide: "_s), QStringList{u"guide: opened by itself (no style, nothing training)"_s});
+    ASSERT_EQ(a.engine->count(guidePath), 1);
+    EXPECT_EQ(a.engine->requests(guidePath)[0].rawQuery, u"refresh=1"_s);
+    EXPECT_TRUE(Onboarding::shared().guide().has_value()) << "the answer is handed to style training";
+
+    // The user goes back; the decision is not made again for this account.
+    a.model->setTab(AppModel::Tab::Rewrite);
+    ASSERT_TRUE(a.polled(3));
+    EXPECT_EQ(a.model->tab(), AppModel::Tab::Rewrite);
+    EXPECT_EQ(a.engine->count(guidePath), 1);
+
+    // The next account is decided afresh.
+    a.report(cloud(u"idle"_s, false));
+    ASSERT_TRUE(waitUntil([&] { return !A::guideDecided(*a.model); }));
+    EXPECT_FALSE(Onboarding::shared().guide().has_value());
+    a.report(cloud(u"error"_s, true, u"status_error_no_profile"_s));
+    ASSERT_TRUE(waitUntil([&] { return a.model->tab() == AppModel::Tab::Onboarding; }));
+    EXPECT_EQ(a.engine->count(guidePath), 2);
+}
+
+TEST(AppModelGuide, ReadOnlyWhenSettledAndShownAndNeverOnALocalEngine)
+{
+    const struct
+    {
+        const char* name;
+        QJsonObject status;
+        bool showing;
+        int reads;
+    } cases[] = {
+        {"local engine", local(u"ready"_s), true, 0},
+        {"signed in but busy", cloud(u"busy"_s, true), true, 0},
+        {"signed in but idle", cloud(u"idle"_s, true), true, 0},
+        {"window hidden", cloud(u"ready"_s, true), false, 0},
+        {"ready with a style", cloud(u"ready"_s, true), true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Account a;
+        a.presenter.showing = c.showing;
+        a.start(c.status);
+        ASSERT_TRUE(a.polled(3));
+        EXPECT_EQ(a.engine->count(guidePath), c.reads);
+        EXPECT_EQ(a.model->tab(), AppModel::Tab::Rewrite) << "a ready account stays where it is";
+    }
+
+    // A window that comes into view gets the read at the next status.
+    Account a;
+    a.presenter.showing = false;
+    a.start(cloud(u"ready"_s, true));
+    ASSERT_TRUE(a.polled());
+    a.presenter.showing = true;
+    ASSERT_TRUE(waitUntil([&] { return a.engine->count(guidePath) == 1; }));
+}
+
+TEST(AppModelGuide, NotOpenedWhileAStyleOrATrainingExistsSaysWhy)
+{
+    Account a;
+    a.engine->answer(guidePath, 200,
+                     QJsonObject{{u"signed_in"_s, true},
+                                 {u"has_vavad"_s, false},
+                                 {u"training"_s, QJsonObject{{u"state"_s, u"training"_s}, {u"candidates"_s, 0}}}});
+    LogTail log;
+    a.start(cloud(u"error"_s, true, u"status_error_no_profile"_s));
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"guide: "_s).isEmpty(); }));
+    EXPECT_EQ(log.starting(u"guide: "_s),
+              QStringList{u"guide: not opened by itself (style=false, training=training, open=false, here=false)"_s});
+    EXPECT_EQ(a.model->tab(), AppModel::Tab::Rewrite);
+}
+
+TEST(AppModelGuide, AnAnswerForAnAccountThatLeftIsDropped)
+{
+    Account a;
+    a.engine->hold(guidePath);
+    a.start(cloud(u"error"_s, true, u"status_error_no_profile"_s));
+    ASSERT_TRUE(waitUntil([&] { return a.engine->count(guidePath) == 1; }));
+    // The account signs out while its guide (and its consent state) is on its way.
+    A::ingestStatus(*a.model, cloud(u"idle"_s, false));
+    a.model->seenSignedOut();
+    a.engine->release(guidePath);
+    a.report(cloud(u"idle"_s, false));
+    ASSERT_TRUE(a.polled());
+    EXPECT_EQ(a.model->tab(), AppModel::Tab::Rewrite);
+    EXPECT_FALSE(Onboarding::shared().guide().has_value());
+}
+
+// --- Sign-out -------------------------------------------------------------------------------------
+
+TEST(AppModelSignOut, AsksOnlyASignedInCloudAccountAndDeclinedSendsNothing)
+{
+    for (const QJsonObject& status : {local(u"ready"_s), cloud(u"ready"_s, false)}) {
+        Account a;
+        A::setStatus(*a.model, *StatusSnapshot::fromJson(status));
+        a.model->signOut();
+        EXPECT_TRUE(a.presenter.asked.isEmpty());
+        EXPECT_EQ(a.engine->count(logoutPath), 0);
+    }
+    Account a;
+    A::setStatus(*a.model, *StatusSnapshot::fromJson(cloud(u"ready"_s, true)));
+    a.presenter.answer = false;
+    LogTail log;
+    a.model->signOut();
+    EXPECT_EQ(a.presenter.asked, QStringList{u"Sign out?"_s});
+    EXPECT_EQ(a.presenter.details, QList<std::optional<QString>>{std::nullopt}) << "no file job runs";
+    EXPECT_EQ(log.starting(u"account: "_s), QStringList{u"account: sign-out cancelled at the confirmation"_s});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.engine->count(logoutPath), 0);
+}
+
+TEST(AppModelSignOut, SignedOutStatusPutsTheOldAccountAway)
+{
+    Account a;
+    a.start(cloud(u"ready"_s, true));
+    ASSERT_TRUE(waitUntil([&] { return A::signedInSeen(*a.model) && a.model->kp().storedRead(); }));
+    a.model->setTab(AppModel::Tab::Onboarding);
+    a.model->setInput(u"old account's draft"_s);
+    AppModel::Done shown;
+    shown.output = u"old output"_s;
+    A::setResult(*a.model, shown, u"j1"_s);
+    A::setHistory(*a.model, {*HistoryItem::fromJson(QJsonObject{{u"id"_s, u"j1"_s}, {u"at"_s, 1.0},
+                                                                 {u"input"_s, u"in"_s}, {u"output"_s, u"out"_s},
+                                                                 {u"lang"_s, u"ja"_s}, {u"form"_s, u"draft"_s}})});
+    A::startStoppedWatch(*a.model, u"j0"_s);
+    const int epoch = A::panesEpoch(*a.model);
+
+    LogTail log;
+    a.model->signOut();
+    ASSERT_TRUE(waitUntil([&] { return a.engine->count(logoutPath) == 1; }));
+    EXPECT_TRUE(log.lines().contains(u"account: POST /api/account/logout"_s));
+    EXPECT_EQ(a.engine->requests(logoutPath)[0].jsonBody(), QJsonObject());
+    a.report(cloud(u"idle"_s, false));
+    ASSERT_TRUE(waitUntil([&] { return !A::signedInSeen(*a.model); }));
+
+    EXPECT_TRUE(a.model->input().isEmpty());
+    EXPECT_TRUE(a.model->result().isEmpty());
+    EXPECT_FALSE(a.model->jobID());
+    EXPECT_TRUE(a.model->history().isEmpty());
+    EXPECT_FALSE(a.model->kp().storedRead()) << "the key-point values went";
+    EXPECT_FALSE(A::watching(*a.model)) << "the stopped-job watch went";
+    EXPECT_GT(A::panesEpoch(*a.model), epoch);
+    EXPECT_TRUE(a.model->reopenWritingScreenPending) << "style training was in front";
+    EXPECT_TRUE(A::restoreWatchPending(*a.model));
+    EXPECT_FALSE(a.model->files().signingOut);
+
+    // Further signed-out statuses put nothing more away.
+    a.model->setInput(u"new typing"_s);
+    ASSERT_TRUE(a.polled());
+    EXPECT_EQ(a.model->input(), u"new typing"_s);
+}
+
+TEST(AppModelSignOut, FirstSignedOutStatusKeepsTheTextAndASignInErrorSurvives)
+{
+    Account a;
+    a.model->setInput(u"typed before the first status"_s);
+    a.start(cloud(u"idle"_s, false));
+    ASSERT_TRUE(a.polled());
+    EXPECT_EQ(a.model->input(), u"typed before the first status"_s);
+
+    for (const QString& key : {u"status_error_signin"_s, u"status_error_generic"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        AppModel::Done failed;
+        failed.isError = true;
+        failed.errorKey = key;
+        A::setResult(*a.model, failed);
+        a.report(cloud(u"ready"_s, true));
+        ASSERT_TRUE(waitUntil([&] { return A::signedInSeen(*a.model); }));
+        a.report(cloud(u"idle"_s, false));
+        ASSERT_TRUE(waitUntil([&] { return !A::signedInSeen(*a.model); }));
+        EXPECT_EQ(a.model->result().isEmpty(), key != u"status_error_signin"_s);
+    }
+}
+
+TEST(AppModelSignOut, ARefusedLogoutShowsItsKeyAndLeavesThePanes)
+{
+    Account a;
+    a.engine->answer(logoutPath, 429, QJsonObject{{u"error"_s, u"too_many_requests"_s}});
+    a.start(cloud(u"ready"_s, true));
+    a.model->setInput(u"kept"_s);
+    LogTail log;
+    a.model->signOut();
+    ASSERT_TRUE(waitUntil([&] { return a.model->statusOverrideKey().has_value(); }));
+    EXPECT_EQ(a.model->statusOverrideKey(), u"signin_error_rate_limited"_s);
+    EXPECT_EQ(log.starting(u"account: logout refused"_s).size(), 1);
+    ASSERT_TRUE(a.polled());
+    EXPECT_EQ(a.model->input(), u"kept"_s);
+    EXPECT_FALSE(a.model->files().signingOut);
+}
+
+TEST(AppModelSignOut, ARefusalThatComesAfterTheAccountChangedShowsNothing)
+{
+    Account a;
+    a.engine->answer(logoutPath, 500, QJsonObject{{u"error"_s, u"status_error_generic"_s}});
+    a.engine->hold(logoutPath);
+    a.start(cloud(u"ready"_s, true));
+    ASSERT_TRUE(waitUntil([&] { return A::signedInSeen(*a.model); }));
+    a.model->signOut();
+    ASSERT_TRUE(waitUntil([&] { return a.engine->count(logoutPath) == 1; }));
+    a.report(cloud(u"idle"_s, false));
+    ASSERT_TRUE(waitUntil([&] { return !A::signedInSeen(*a.model); }));
+    a.engine->release(logoutPath);
+    ASSERT_TRUE(waitUntil([&] { return !a.model->files().signingOut; }));
+    EXPECT_FALSE(a.model->statusOverrideKey().has_value());
+}
+
+// --- Inbox ------------------------------------------------------------------------------------------
+
+TEST(AppModelInbox, AnEmptyBoxTakesTheTextIn)
+{
+    Account a;
+    a.start(local(u"ready"_s));
+    a.model->setTab(AppModel::Tab::Onboarding);
+    const int shown = a.presenter.windowShown;
+    LogTail log;
+    a.putInbox(u"がぎ\u304Bぐ"_s);
+    ASSERT_TRUE(waitUntil([&] { return !a.model->input().isEmpty(); }));
+    EXPECT_EQ(a.model->input(), u"がぎ\u304Bぐ"_s);
+    EXPECT_FALSE(a.model->inputIsUnsent()) << "a text put in from outside is not unsent typing";
+    EXPECT_EQ(log.starting(u"inbox: "_s), QStringList{u"inbox: from an AI app form=draft chars=4"_s});
+    EXPECT_EQ(a.model->tab(), AppModel::Tab::Rewrite);
+    EXPECT_GT(a.presenter.windowShown, shown);
+    EXPECT_EQ(a.engine->count(takePath), 1);
+}
+
+TEST(AppModelInbox, UnsentTypingOrACompositionLeavesTheItemInTheEngineUntilTheBoxIsFree)
+{
+    for (const bool composing : {false, true}) {
+        SCOPED_TRACE(composing ? "composing in an empty box" : "typing");
+        Account a;
+        a.start(local(u"ready"_s));
+        if (composing)
+            a.presenter.composing = true;
+        else
+            a.model->setInput(u"my own words"_s);
+        LogTail log;
+        a.putInbox(u"from the AI"_s);
+        ASSERT_TRUE(a.polled(3));
+        EXPECT_EQ(a.engine->count(takePath), 0) << "not taken while it cannot be applied";
+        EXPECT_TRUE(a.inboxWaits());
+        EXPECT_EQ(log.starting(u"inbox: "_s),
+                  QStringList{u"inbox: kept in the engine, the input box has typing that was not rewritten"_s
+                              + (composing ? u" (a conversion is open)"_s : QString())})
+            << "said once per wait";
+        EXPECT_TRUE(a.engine->requests(statusPath).last().query.value(u"unsent"_s) == u"1"_s)
+            << "the status read tells the engine";
+
+        a.presenter.composing = false;
+        a.model->setInput(QString());
+        ASSERT_TRUE(waitUntil([&] { return a.model->input() == u"from the AI"_s; }));
+        EXPECT_FALSE(a.inboxWaits());
+    }
+}
+
+TEST(AppModelInbox, TextRewrittenAlreadyDoesNotBlockAndKeyPointsFollowTheSwitch)
+{
+    Account a;
+    a.model->setSelftestFormSwitch(true);
+    a.start(local(u"ready"_s));
+    a.model->setInput(u"sent earlier"_s);
+    A::setInputBaseline(*a.model, u"sent earlier"_s);
+    a.putInbox(u"points"_s, u"keypoints"_s);
+    ASSERT_TRUE(waitUntil([&] { return a.model->input() == u"points"_s; }));
+    EXPECT_EQ(a.model->chosenInputForm(), u"keypoints"_s);
+
+    a.model->setSelftestFormSwitch(false);
+    a.model->setChosenInputForm(u"draft"_s);
+    a.model->setInput(QString());
+    a.putInbox(u"more points"_s, u"keypoints"_s);
+    ASSERT_TRUE(waitUntil([&] { return a.model->input() == u"more points"_s; }));
+    EXPECT_EQ(a.model->chosenInputForm(), u"draft"_s) << "without the switch the choice stays";
+}
