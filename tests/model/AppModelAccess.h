@@ -55,6 +55,18 @@ struct AppModelTestAccess
         return *model.m_backend;
     }
 
+    // A development client of a running engine whose client state lives in `stateDir`, with the
+    // short waits and the writing language "ja"; the poll does not run yet.
+    static void useDevelopmentEngine(AppModel& model, int port, const QString& stateDir)
+    {
+        ServerLayout layout;
+        layout.kind = ServerLayout::Kind::Development;
+        layout.stateDir = stateDir;
+        useEngine(model, port, layout);
+        fastTimings(model);
+        setWritingLangQuietly(model, QStringLiteral("ja"));
+    }
+
     // Runs the poll as the connection starts it, on the client in use.
     static void startPolling(AppModel& model) { model.startPolling(model.m_backend.get()); }
 

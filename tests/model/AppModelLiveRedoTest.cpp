@@ -20,12 +20,7 @@ protected:
     {
         LiveEngine::SetUp();
         model = A::make(false);
-        ServerLayout layout;
-        layout.kind = ServerLayout::Kind::Development;
-        layout.stateDir = QDir(s_dir->path()).filePath(u"client"_s);
-        A::useEngine(*model, *s_backend->port(), layout);
-        A::fastTimings(*model);
-        A::setWritingLangQuietly(*model, u"ja"_s);
+        A::useDevelopmentEngine(*model, *s_backend->port(), QDir(s_dir->path()).filePath(u"client"_s));
         model->askRevert = [this](const QString&, const QString& body, const QString&, const QString&) {
             asked.append(body);
             return true;
