@@ -260,6 +260,7 @@ signals:
 
 private:
     friend struct AppModelTestAccess;
+    friend struct StatusLineTestAccess;
     AppModel();
 
     // The GUI-thread half of the start.

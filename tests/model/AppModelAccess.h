@@ -96,3 +96,11 @@ struct AppModelTestAccess
     static void forgetWritingPanes(AppModel& model) { model.forgetWritingPanes(); }
     static int panesEpoch(const AppModel& model) { return model.m_panesEpoch; }
 };
+
+// The status line's inputs that only the poll and the timers set.
+struct StatusLineTestAccess
+{
+    static void setFatal(AppModel& model, std::optional<QString> key) { model.m_fatalKey = std::move(key); }
+    static void setOverride(AppModel& model, std::optional<QString> key) { model.m_statusOverrideKey = std::move(key); }
+    static void setLastVavadRow(AppModel& model, std::optional<QString> sid) { model.m_lastVavadRowSid = std::move(sid); }
+};
