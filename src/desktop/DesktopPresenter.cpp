@@ -15,19 +15,46 @@ void DesktopPresenter::showStartupAlert(const QString& message, const QString& p
     alert.exec();
 }
 
-bool DesktopPresenter::askKeepOrQuit(const QString& title, const QString& body, const QString& keep,
-                                     const QString& quit, const QString& uiLanguage)
+namespace {
+
+// A warning with two buttons, the first the default; Escape picks the rejecting one. Answers the
+// button chosen: 1 or 2, 0 for none.
+int chosenButton(const QString& title, const QString& body, const QString& first, QMessageBox::ButtonRole firstRole,
+                        const QString& second, QMessageBox::ButtonRole secondRole, const QString& uiLanguage)
 {
     QMessageBox alert(QMessageBox::Warning, QString(), title);
     alert.setInformativeText(body);
-    // Keeping the work is the default; only the second button quits.
-    QPushButton* keepButton = alert.addButton(keep, QMessageBox::RejectRole);
-    QPushButton* quitButton = alert.addButton(quit, QMessageBox::AcceptRole);
-    alert.setDefaultButton(keepButton);
-    alert.setEscapeButton(keepButton);
+    QPushButton* firstButton = alert.addButton(first, firstRole);
+    QPushButton* secondButton = alert.addButton(second, secondRole);
+    alert.setDefaultButton(firstButton);
+    alert.setEscapeButton(firstRole == QMessageBox::RejectRole ? firstButton : secondButton);
     Confirm::typeset(alert, uiLanguage);
     alert.exec();
-    return alert.clickedButton() == quitButton;
+    if (alert.clickedButton() == firstButton)
+        return 1;
+    return alert.clickedButton() == secondButton ? 2 : 0;
+}
+
+} // namespace
+
+bool DesktopPresenter::askKeepOrQuit(const QString& title, const QString& body, const QString& keep,
+                                     const QString& quit, const QString& uiLanguage)
+{
+    // Keeping the work is the default; only the second button quits.
+    return chosenButton(title, body, keep, QMessageBox::RejectRole, quit, QMessageBox::AcceptRole, uiLanguage) == 2;
+}
+
+bool DesktopPresenter::askStartOrCancel(const QString& title, const QString& body, const QString& start,
+                                        const QString& cancel, const QString& uiLanguage)
+{
+    // Only the first button starts; Escape cancels.
+    return chosenButton(title, body, start, QMessageBox::AcceptRole, cancel, QMessageBox::RejectRole, uiLanguage)
+        == 1;
+}
+
+void DesktopPresenter::showMainWindow()
+{
+    MainWindow::show();
 }
 
 bool DesktopPresenter::mainWindowShowing() const

@@ -10,6 +10,9 @@ public:
     void showStartupAlert(const QString& message, const QString& problems) override;
     bool askKeepOrQuit(const QString& title, const QString& body, const QString& keep, const QString& quit,
                        const QString& uiLanguage) override;
+    bool askStartOrCancel(const QString& title, const QString& body, const QString& start, const QString& cancel,
+                          const QString& uiLanguage) override;
+    void showMainWindow() override;
     bool mainWindowShowing() const override;
     void installHotkeys(const std::optional<AppConfig>& settings) override;
 };

@@ -53,6 +53,8 @@ AppModel::AppModel()
     askSplitQuit = [this] { return askQuitQuestion(u"split_quit_title"_s, u"split_quit_body"_s); };
     askFilesQuit = [this] { return askQuitQuestion(u"files_quit_title"_s, u"files_quit_body"_s); };
     rewriteScreenShowing = [this] { return rewriteScreenShowingNow(); };
+    askSplitConfirm = [this](const QString& title, const QString& body, const QString& start,
+                             const QString& cancel) { return askSplitQuestion(title, body, start, cancel); };
     // The shared sign-in flow reaches the engine through this model's client, whichever it is
     // at the time of each call.
     SignInFlow::shared().setTransport(
@@ -72,13 +74,7 @@ void AppModel::setInput(const QString& text)
     m_input = text;
     m_noteKey.reset();
     emit changed();
-}
-
-bool AppModel::isRunningSplit() const
-{
-    // The result pane's running state carries the part count; until it reports two or more
-    // parts, a running job is not a rewrite in parts.
-    return m_working && m_runningChunks >= 2;
+    scheduleSplitPlan();
 }
 
 QString AppModel::inputForm() const
@@ -131,6 +127,8 @@ bool AppModel::accountIsKnown(const StatusSnapshot& status)
 
 QString AppModel::statusLine() const
 {
+    if (m_statusOverrideKey)
+        return m_strings.t(*m_statusOverrideKey);
     if (m_fatalKey)
         return m_strings.t(*m_fatalKey);
     if (!m_status)

@@ -2,6 +2,9 @@
 
 #include "core/AppConfig.h"
 #include "core/Strings.h"
+#include "engine/answers/SplitPlan.h"
+#include "model/ResultState.h"
+#include "model/RewriteTimings.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -9,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,14 +65,14 @@ public:
     KeypointFieldsModel& kp() const { return *m_kp; }
 
     const QString& input() const { return m_input; }
-    // Stores the text and clears the note under the input box.
+    // Stores the text, clears the note under the input box and plans a long draft anew.
     void setInput(const QString& text);
     const std::optional<QString>& noteKey() const { return m_noteKey; }
 
     // A rewrite job runs; its change holds or lets go of the keep-awake activity.
     bool working() const { return m_working; }
     void setWorking(bool value);
-    // A rewrite job runs and it has two or more parts.
+    // A rewrite job runs and the engine reported two or more parts for it.
     bool isRunningSplit() const;
 
     Tab tab() const { return m_tab; }
@@ -106,6 +110,83 @@ public:
 
     // The input box holds typing that was not sent.
     bool inputIsUnsent() const;
+
+    // --- The rewrite road ---------------------------------------------------------------------
+
+    using Running = ResultState::Running;
+    using Done = ResultState::Done;
+    using Stopped = ResultState::Stopped;
+    using RedoView = ResultState::RedoView;
+
+    // What the result pane shows.
+    const ResultState& result() const { return m_result; }
+    // The engine id of the current or last job; none until the engine accepted it.
+    const std::optional<QString>& jobID() const { return m_jobID; }
+    const std::optional<QString>& redoTargetID() const { return m_redoTargetID; }
+    // A cancel request was sent for the running job.
+    bool canceling() const { return m_canceling; }
+    // A start waits for a plan, a question or a resume request; no other start is taken.
+    bool startPending() const { return m_startPending; }
+    // The form and length of the job that runs or ran last.
+    const std::optional<QString>& runForm() const { return m_runForm; }
+    qint64 runUnits() const { return m_runUnits; }
+    // The output of the last finished job, which the paste shortcut puts back.
+    const std::optional<QString>& lastCompletedOutput() const { return m_lastCompletedOutput; }
+    bool copied() const { return m_copied; }
+    bool showDiff() const { return m_showDiff; }
+    bool redoPartsOpen() const { return m_redoPartsOpen; }
+    // A hand correction of the output is open in the editor.
+    bool isEditing() const { return m_isEditing; }
+    const QString& editingText() const { return m_editingText; }
+    const std::optional<QString>& editErrorKey() const { return m_editErrorKey; }
+    bool editedNoteVisible() const { return m_editedNoteVisible; }
+    // The engine's plan for the current draft when it has two or more parts.
+    const std::optional<SplitPlan>& splitNotePlan() const { return m_splitNotePlan; }
+    // A key shown for a few seconds instead of the status line.
+    const std::optional<QString>& statusOverrideKey() const { return m_statusOverrideKey; }
+    const std::optional<QString>& lastVavadRowSid() const { return m_lastVavadRowSid; }
+
+    // The count line, the length note and the rewrite button of the input pane.
+    QString countText() const;
+    // "input_too_long" as "input_too_long_words" when the writing language counts words.
+    QString unitKey(const QString& key) const;
+    std::optional<QString> lengthHintKey() const;
+    bool canRewrite() const;
+    // The split note under the input box; none while a job runs or without a plan in parts.
+    std::optional<QString> splitNoteText() const;
+    // The key-point variant ("_points") of a copy key for a form (none: the form in effect),
+    // when the catalogue has it.
+    QString formKey(const QString& key, const std::optional<QString>& form = std::nullopt) const;
+
+    // The window's rewrite button: key points are put together first; a long draft may ask.
+    void rewriteFromWindow();
+    // Captured text, always sent as a draft. True when a job was started.
+    bool startHotkeyRewrite(const QString& text);
+    // The one place a new job starts: checks the length, resets the panes and starts the task
+    // that loads the engine when idle, sends the draft and follows the job. True when started.
+    bool rewrite(const std::optional<QString>& form);
+    // One plan request now; none for short drafts, failures, or panes put away meanwhile.
+    QCoro::Task<std::optional<SplitPlan>> splitPlan(qint64 units, QString form);
+    // The plan of captured text (always as a draft); holds `startPending` while it is asked.
+    QCoro::Task<std::optional<SplitPlan>> hotkeySplitPlan(qint64 units);
+    // Puts a long captured text into the input box without starting it and brings the window.
+    void holdLongText(const QString& text);
+
+    bool canCancel() const;
+    void cancelRewrite();
+    bool canAgain() const;
+    void again();
+    bool canResume() const;
+    void resumeStopped();
+
+    // Told once when a job started from captured text ends: its output, or the error key.
+    std::function<void(const std::optional<QString>& output, const std::optional<QString>& errorKey)>
+        onHotkeyJobFinished;
+    // Asked before a long job starts when the engine's plan says so; true means start.
+    std::function<bool(const QString& title, const QString& body, const QString& start, const QString& cancel)>
+        askSplitConfirm;
+    // The waits of the rewrite road; tests shorten them.
+    RewriteTimings rewriteTimings;
 
     // The status poll runs (it stops for good after a fatal engine failure).
     bool polling() const;
@@ -166,6 +247,56 @@ private:
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);
 
+    // The panes and the run a task was started for; a task whose ticket is no longer current
+    // (the panes were put away, or a newer job began) changes nothing.
+    struct RunTicket
+    {
+        int panes = 0;
+        quint64 run = 0;
+    };
+    RunTicket ticket() const { return RunTicket{m_panesEpoch, m_runGeneration}; }
+    bool isCurrent(const RunTicket& ticket) const
+    {
+        return ticket.panes == m_panesEpoch && ticket.run == m_runGeneration;
+    }
+
+    bool keypointFieldsInUse() const;
+    std::optional<QString> fieldsVerdict() const;
+    void startWindowRewrite();
+    QCoro::Task<void> windowLongStart(qint64 units, QString form);
+    QCoro::Task<void> runStart(QString text, QString lang, std::optional<QString> form, RunTicket ticket);
+    QCoro::Task<void> rewriteFromFields();
+    void beginRun();
+    // Hides the diff and the edited note and drops an open hand correction.
+    void closeEditor();
+    // Awaits a job start; installs the job and starts its poll, or shows the refusal.
+    QCoro::Task<void> submitJob(QCoro::Task<QString> request, RunTicket ticket);
+    std::optional<QString> cloudRefusalKey() const;
+    QCoro::Task<bool> waitForReady(RunTicket ticket);
+    void finishWithError(const QString& key);
+    void startResultPolling(const QString& id);
+    QCoro::Task<void> followResult(QString id, std::shared_ptr<TaskHandle> handle, RunTicket ticket);
+    void finishStopped(const Stopped& stopped);
+    void handleSubmitError(const std::exception& error);
+    void reportHotkeyJob(const std::optional<QString>& output, const std::optional<QString>& errorKey);
+    QCoro::Task<void> runCancel(QString id, RunTicket ticket);
+    QCoro::Task<void> againAfterQuestion(qint64 units, QString form, QString id);
+    QCoro::Task<void> runResume(Stopped stopped, RunTicket ticket);
+    void showOverride(const QString& key, std::chrono::milliseconds time);
+    QCoro::Task<bool> confirmLongStart(qint64 units, QString form);
+    // The same while `startPending` holds; none when the panes were put away meanwhile.
+    QCoro::Task<std::optional<bool>> confirmWhilePending(qint64 units, QString form);
+    void scheduleSplitPlan();
+    QCoro::Task<void> runSplitNotePlan(qint64 units, QString lang, QString form, int epoch,
+                                       std::shared_ptr<TaskHandle> handle);
+    void setSplitNotePlan(const std::optional<SplitPlan>& plan);
+    // Empties the writing panes so nothing of them reaches the next account.
+    void forgetWritingPanes();
+    void startStoppedWatch(const QString& id);
+    void reopenSignIn();
+    void rememberVavadRow();
+    bool askSplitQuestion(const QString& title, const QString& body, const QString& start, const QString& cancel);
+
     void updateKeepAwake();
     bool rewriteScreenShowingNow() const;
     bool askQuitQuestion(const QString& titleKey, const QString& bodyKey);
@@ -185,7 +316,34 @@ private:
     std::optional<QString> m_selftestInputForm;
     QString m_inputBaseline;
     bool m_working = false;
-    int m_runningChunks = 0;   // parts of the running job, as the result poll reports them
+    std::optional<QString> m_runForm;
+    qint64 m_runUnits = 0;
+    ResultState m_result;
+    bool m_copied = false;
+    std::optional<QString> m_jobID;
+    std::optional<QString> m_redoTargetID;
+    std::optional<QString> m_restoredRowID;
+    std::optional<QString> m_statusOverrideKey;
+    bool m_canceling = false;
+    bool m_showDiff = false;
+    bool m_isEditing = false;
+    QString m_editingText;
+    bool m_savingEdit = false;
+    std::optional<QString> m_editErrorKey;
+    bool m_editedNoteVisible = false;
+    std::shared_ptr<TaskHandle> m_editedNoteTask;
+    std::optional<QString> m_lastCompletedOutput;
+    bool m_hotkeyJobActive = false;
+    std::shared_ptr<TaskHandle> m_resultTask;
+    std::shared_ptr<TaskHandle> m_overrideTask;
+    bool m_startPending = false;
+    int m_panesEpoch = 0;
+    quint64 m_runGeneration = 0;   // grows with every job the panes begin
+    std::optional<SplitPlan> m_splitNotePlan;
+    std::shared_ptr<TaskHandle> m_splitPlanTask;
+    QString m_splitPlanKey;
+    bool m_redoPartsOpen = false;
+    std::optional<QString> m_lastVavadRowSid;
     Tab m_tab = Tab::Rewrite;
     std::unique_ptr<Backend> m_backend;
     std::shared_ptr<TaskHandle> m_pollTask;

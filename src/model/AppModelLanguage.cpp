@@ -5,6 +5,7 @@
 #include "core/NativeLog.h"
 #include "core/UserDefaults.h"
 #include "core/WritingLanguage.h"
+#include "engine/answers/StatusSnapshot.h"
 #include "model/KeypointFieldsModel.h"
 #include "training/Onboarding.h"
 
@@ -21,6 +22,7 @@ void AppModel::setWritingLang(const QString& value)
     emit changed();
     NativeLog::write(u"writing language: "_s + old + u" -> "_s + value);
     Onboarding::shared().writingLanguageChanged(value);
+    scheduleSplitPlan();
     // The units table, the limits and the styles follow the new language at once.
     refreshStatusOnce();
 }
@@ -39,6 +41,7 @@ void AppModel::setChosenInputForm(const std::optional<QString>& value)
     emit changed();
     NativeLog::write(u"input form: "_s + old.value_or(u"-"_s) + u" -> "_s + value.value_or(u"-"_s));
     m_kp->formChanged();
+    scheduleSplitPlan();
     warmForRewriteScreen(u"form"_s);
 }
 
@@ -56,4 +59,15 @@ void AppModel::setSelftestFormSwitch(std::optional<bool> value)
         return;
     m_selftestFormSwitch = value;
     emit changed();
+}
+
+void AppModel::rememberVavadRow()
+{
+    if (!m_status || !m_status->profile)
+        return;
+    const QString& sid = m_status->profile->sid;
+    const bool listed = std::any_of(m_status->profiles.begin(), m_status->profiles.end(),
+                                    [&](const ProfileRef& row) { return row.sid == sid; });
+    if (listed)
+        m_lastVavadRowSid = sid;
 }

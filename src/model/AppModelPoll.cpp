@@ -226,7 +226,9 @@ QString AppModel::stateLine() const
 void AppModel::runStatusObservers()
 {
     m_kp->statusChanged();
+    scheduleSplitPlan();
     m_files->statusChanged();
+    rememberVavadRow();
 }
 
 QCoro::Task<std::optional<StatusSnapshot>> AppModel::readStatus(Backend* backend, bool* failed)

@@ -5,6 +5,7 @@
 #include "engine/Backend.h"
 #include "files/FilesFlow.h"
 #include "model/Presenter.h"
+#include "model/TaskHandle.h"
 #include "platform/KeepAwake.h"
 
 #include <QPointer>
@@ -26,6 +27,8 @@ QCoro::Task<void> AppModel::shutdown()
     }
     m_files->keepAwakeActivity.reset();
     stopPolling();
+    if (m_resultTask)
+        m_resultTask->cancel();
     if (!m_backend)
         co_return;
     // The client is kept until the process ends, so it outlives these waits.

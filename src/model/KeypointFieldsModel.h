@@ -2,6 +2,9 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 // The key-point input's state, owned by the application model. This build has no key-point
 // fields yet: it follows the status and the input form without showing anything.
@@ -17,6 +20,15 @@ public:
     QCoro::Task<void> readStored() { co_return; }
     // The input form was switched.
     void formChanged() {}
+
+    // A schema shows and the fields are the way in; without fields the box holds the draft.
+    bool showsFields() const { return false; }
+    // The engine's verdict on the assembled draft ("too_short", "too_long", ...), if any.
+    std::optional<QString> assembledError() const { return std::nullopt; }
+    // Drops a scheduled assembly.
+    void cancelAssembly() {}
+    // Assembles the fields now and mirrors the draft into the input box; false on failure.
+    QCoro::Task<bool> putTogether() { co_return true; }
 
 signals:
     void changed();

@@ -20,6 +20,13 @@ public:
     virtual bool askKeepOrQuit(const QString& title, const QString& body, const QString& keep,
                                const QString& quit, const QString& uiLanguage) = 0;
 
+    // A warning whose first button (start) answers yes; asked before a long rewrite in parts.
+    virtual bool askStartOrCancel(const QString& title, const QString& body, const QString& start,
+                                  const QString& cancel, const QString& uiLanguage) = 0;
+
+    // Brings the application forward and shows the main window.
+    virtual void showMainWindow() = 0;
+
     // The main window is on screen: shown and not minimized.
     virtual bool mainWindowShowing() const = 0;
 

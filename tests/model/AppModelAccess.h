@@ -45,15 +45,55 @@ struct AppModelTestAccess
 
     static void stop(AppModel& model) { model.stopPolling(); }
 
-    // Gives the model a client already attached to `port` (a stub), without a poll.
-    static Backend& attach(AppModel& model, int port)
+    // A development client on `port` (a stub's, or a running engine's) without the status poll.
+    static Backend& useEngine(AppModel& model, int port, ServerLayout layout = ServerLayout())
     {
-        model.m_backend = std::make_unique<Backend>(AppConfig{}, false);
+        AppConfig config;
+        config.portStart = port;
+        model.m_backend = std::make_unique<Backend>(config, false, layout);
         model.m_backend->adopt(port);
         return *model.m_backend;
     }
 
+    // Gives the model a client already attached to `port` (a stub), without a poll.
+    static Backend& attach(AppModel& model, int port) { return useEngine(model, port); }
+
     // Runs the poll as the connection starts it, on an attached client.
     static void startPolling(AppModel& model) { model.startPolling(model.m_backend.get()); }
 
+    static void setStrings(AppModel& model, Strings strings) { model.m_strings = std::move(strings); }
+
+    // The rewrite road's waits in milliseconds, for tests that take no time.
+    static void fastTimings(AppModel& model)
+    {
+        using std::chrono::milliseconds;
+        RewriteTimings& t = model.rewriteTimings;
+        t.resultFirstRead = milliseconds(5);
+        t.resultInterval = milliseconds(10);
+        t.readyLook = milliseconds(10);
+        t.splitPlanDebounce = milliseconds(40);
+        t.resumeOverride = milliseconds(150);
+    }
+
+    static void openEditor(AppModel& model, const QString& text)
+    {
+        model.m_isEditing = true;
+        model.m_editingText = text;
+    }
+
+    static void setResult(AppModel& model, ResultState result, std::optional<QString> jobID = std::nullopt)
+    {
+        model.m_result = std::move(result);
+        model.m_jobID = std::move(jobID);
+    }
+
+    static void setRun(AppModel& model, qint64 units, std::optional<QString> form)
+    {
+        model.m_runUnits = units;
+        model.m_runForm = std::move(form);
+    }
+
+    // The panes as a sign-out leaves them.
+    static void forgetWritingPanes(AppModel& model) { model.forgetWritingPanes(); }
+    static int panesEpoch(const AppModel& model) { return model.m_panesEpoch; }
 };
