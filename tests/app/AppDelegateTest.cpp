@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/CloseInterceptor.h"
 
+#include "model/AppModelAccess.h"
 #include "support/LogTail.h"
 #include "support/TestSupport.h"
 
@@ -249,3 +250,36 @@ TEST(AppDelegateQuit, ASignalWhileTheQuestionIsOpenShutsDownOnlyOnce)
 }
 
 } // namespace
+
+TEST(AppDelegateQuit, ARewriteInPartsAsksItsOwnQuestionInsteadOfThePlainOne)
+{
+    Fixture f;
+    AppModel& model = AppModel::shared();
+    const auto ownQuestion = model.askSplitQuit;
+    int asked = 0;
+    model.askSplitQuit = [&] {
+        ++asked;
+        return false;
+    };
+    model.setWorking(true);
+    AppModel::Running running;
+    running.chunks = 2;
+    AppModelTestAccess::setResult(model, running);
+    LogTail log;
+
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.questions, 0);
+    EXPECT_EQ(log.take(), QStringList{s("quit: cancelled at the question about the running long rewrite; it goes on")});
+
+    // A job of one part, or one whose part count is not known yet, gets the plain question.
+    running.chunks = 1;
+    AppModelTestAccess::setResult(model, running);
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.questions, 1);
+
+    model.setWorking(false);
+    AppModelTestAccess::setResult(model, ResultState());
+    model.askSplitQuit = ownQuestion;
+}

@@ -1,0 +1,133 @@
+// The model drives whole rewrites against the live reference engine: load, parts, cancel and
+// resume, with the status poll feeding it as in the application.
+#include "engine/LiveEngine.h"
+#include "model/AppModelAccess.h"
+
+#include "support/LogTail.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace Live;
+using A = AppModelTestAccess;
+
+namespace {
+
+class LiveModel : public LiveEngine
+{
+protected:
+    void SetUp() override
+    {
+        LiveEngine::SetUp();
+        model = A::make(true);
+        ServerLayout layout;
+        layout.kind = ServerLayout::Kind::Development;
+        layout.stateDir = QDir(s_dir->path()).filePath(u"client"_s);
+        A::useEngine(*model, *s_backend->port(), layout);
+        A::fastTimings(*model);
+        A::setWritingLangQuietly(*model, u"ja"_s);
+        A::startPolling(*model);
+        ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr; }));
+        // Every progress the pane showed, in order.
+        QObject::connect(model.get(), &AppModel::changed, model.get(), [this] {
+            if (const AppModel::Running* r = model->result().busy(); r && (progress.isEmpty() || !(progress.last() == *r)))
+                progress.append(*r);
+        });
+    }
+
+    void TearDown() override
+    {
+        A::stop(*model);
+        QFile::remove(QDir(engineStateDir()).filePath(u"refengine-test.json"_s));
+    }
+
+    bool endedWithin(std::chrono::milliseconds limit = 20s)
+    {
+        return waitUntil([&] { return !model->working(); }, limit);
+    }
+
+    std::unique_ptr<AppModel> model;
+    QList<AppModel::Running> progress;
+};
+
+} // namespace
+
+TEST_F(LiveModel, IdleEngineIsLoadedAndATwoPartDraftRunsToDoneWithGrowingText)
+{
+    ASSERT_TRUE(liveVoid(s_backend->unload()));
+    ASSERT_TRUE(waitUntil([&] { return model->status() && model->status()->state == u"idle"_s; }));
+
+    const QString text = draft(1530);
+    model->setInput(text);
+    LogTail log;
+    model->rewriteFromWindow();
+    EXPECT_TRUE(model->startPending()) << "a long draft asks for its plan first";
+    ASSERT_TRUE(waitUntil([&] { return model->working(); }));
+    ASSERT_TRUE(endedWithin()) << log.lines().join(u'\n').toStdString();
+
+    ASSERT_NE(model->result().done(), nullptr);
+    const AppModel::Done& done = *model->result().done();
+    EXPECT_FALSE(done.isError) << done.errorKey.value_or(QString()).toStdString();
+    EXPECT_TRUE(done.output.endsWith(text));
+    EXPECT_FALSE(done.pairs.isEmpty());
+    EXPECT_EQ(model->lastCompletedOutput(), done.output);
+    EXPECT_EQ(log.starting(u"rewrite: engine idle"_s), QStringList{u"rewrite: engine idle -> POST /api/load"_s});
+    EXPECT_FALSE(model->keepingAwake());
+
+    ASSERT_FALSE(progress.isEmpty());
+    qsizetype longest = 0;
+    bool someText = false;
+    bool inParts = false;
+    for (const AppModel::Running& r : progress) {
+        EXPECT_GE(r.partial.size(), longest) << "the partial text shrank";
+        longest = std::max(longest, r.partial.size());
+        someText = someText || !r.partial.isEmpty();
+        inParts = inParts || r.chunks == 2;
+    }
+    EXPECT_TRUE(someText) << "no text showed before the end";
+    EXPECT_TRUE(inParts) << "the job never showed its two parts";
+}
+
+TEST_F(LiveModel, CancelWhileAPartIsWrittenEndsCanceledWithItsText)
+{
+    model->setInput(draft(3000));
+    ASSERT_TRUE(model->rewrite(std::nullopt));
+    ASSERT_TRUE(waitUntil([&] {
+        const AppModel::Running* r = model->result().busy();
+        return model->canCancel() && r && r->chunk >= 2;
+    })) << "the job never reached its second part";
+    LogTail log;
+    model->cancelRewrite();
+    ASSERT_TRUE(endedWithin());
+    ASSERT_NE(model->result().canceled(), nullptr);
+    EXPECT_FALSE(model->result().canceled()->partial.isEmpty());
+    EXPECT_EQ(log.starting(u"cancel: job "_s).size(), 1);
+    EXPECT_FALSE(model->canceling());
+    EXPECT_FALSE(model->lastCompletedOutput().has_value());
+}
+
+TEST_F(LiveModel, AJobThatFailedAfterOnePartIsResumedToDone)
+{
+    QFile settings(QDir(engineStateDir()).filePath(u"refengine-test.json"_s));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"scenario": "fail_after=1"})");
+    settings.close();
+
+    const QString text = draft(2400);
+    model->setInput(text);
+    ASSERT_TRUE(model->rewrite(std::nullopt));
+    ASSERT_TRUE(endedWithin());
+    ASSERT_NE(model->result().stopped(), nullptr);
+    const AppModel::Stopped stopped = *model->result().stopped();
+    EXPECT_EQ(stopped.doneParts, 1);
+    EXPECT_EQ(stopped.errorKey, u"status_error_generic"_s);
+    EXPECT_TRUE(stopped.resumable);
+    ASSERT_TRUE(model->canResume());
+
+    model->resumeStopped();
+    ASSERT_TRUE(waitUntil([&] { return model->result().done() != nullptr; }));
+    EXPECT_FALSE(model->result().done()->isError);
+    EXPECT_TRUE(model->result().done()->output.endsWith(text));
+    EXPECT_EQ(model->jobID(), stopped.id);
+}
