@@ -22,6 +22,7 @@ class FilesFlow;
 class KeepAwakeActivity;
 class KeypointFieldsModel;
 class Presenter;
+struct ProfileRef;
 struct StatusSnapshot;
 struct UnitsTable;
 class TaskHandle;
@@ -215,6 +216,16 @@ public:
     void unload();
     void openAccountPage();
     void signOut();
+
+    // --- Styles and offers (stand-ins until their screens come) -------------------------------
+
+    enum class Offer { Hidden, Off, On };
+    // Training a style for another use; this build never offers it.
+    Offer anotherUse() const { return Offer::Hidden; }
+    // The sid of the style in use, from the latest status; empty when none is known.
+    QString currentProfileSid() const;
+    QString profileMenuTitle(const ProfileRef& profile) const;
+    void requestProfile(const QString& sid);
 
     // One status read outside the poll; failures are ignored.
     QCoro::Task<void> refreshStatusOnce();
