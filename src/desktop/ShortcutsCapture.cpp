@@ -141,11 +141,12 @@ void Shortcuts::startRewrite(const QString& text, qint64 units, const QString& s
         NativeLog::write(source + u": the backend would not take the job"_s);
         return;
     }
-    if (m_jobsFinished == finishedBefore) {
-        const QString key = unit == u"words"_s ? u"hud_started_pattern_words"_s : u"hud_started_pattern"_s;
-        const QString shown = m_model.strings().fill(key, {{u"n"_s, Fmt::integer(units)}});
-        notify(shown, true);
-        NativeLog::write(u"hud: \""_s + shown + u'"');
-    }
+    // A job refused before anything was sent has shown its own notice already.
+    if (m_jobsFinished != finishedBefore)
+        return;
+    const QString key = unit == u"words"_s ? u"hud_started_pattern_words"_s : u"hud_started_pattern"_s;
+    const QString shown = m_model.strings().fill(key, {{u"n"_s, Fmt::integer(units)}});
+    notify(shown, true);
+    NativeLog::write(u"hud: \""_s + shown + u'"');
     NativeLog::write(source + u": "_s + QString::number(units) + u' ' + unit + u" sent"_s);
 }
