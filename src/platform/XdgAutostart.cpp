@@ -55,7 +55,6 @@ QString XdgAutostart::entryText(const QString& name, const QString& comment, con
 {
     return u"[Desktop Entry]\n"
            "Type=Application\n"
-           "Version=1.5\n"
            "Name="_s
         + plainValue(name) + u"\nComment="_s + plainValue(comment) + u"\nExec="_s + execValue(program)
         + u"\nTerminal=false\n"
