@@ -59,13 +59,10 @@ void collectTitles(const QMenu* menu, QStringList& out)
 MenuBarController::MenuBarController(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model)
-    , m_menu(std::make_unique<QMenu>())
 {
     capture = HotkeySpec{8, HotkeySpec::optionMask, u"c"_s, u"opt+c"_s};
     paste = HotkeySpec{9, HotkeySpec::optionMask, u"v"_s, u"opt+v"_s};
     licensesAvailable = &Licenses::isAvailable;
-    QMenu* menu = m_menu.get();
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });
 }
 
 MenuBarController::~MenuBarController()
@@ -79,8 +76,12 @@ void MenuBarController::install()
         NativeLog::write(u"menubar: no system tray on this desktop; launching the application again shows its window"_s);
         return;
     }
+    // Made only for a tray: a menu is a top-level widget of its own.
+    m_menu = std::make_unique<QMenu>();
+    QMenu* menu = m_menu.get();
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });
     m_item = new QSystemTrayIcon(this);
-    m_item->setContextMenu(m_menu.get());
+    m_item->setContextMenu(menu);
     // A plain click opens the window, as the menu's first row would from the tray.
     connect(m_item, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && onOpenWindow)

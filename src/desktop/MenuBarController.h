@@ -60,6 +60,7 @@ public:
     QStringList titlesForSelftest();
 
     QSystemTrayIcon* item() const { return m_item; }
+    // The tray's menu; none without a tray.
     QMenu* menu() const { return m_menu.get(); }
 
     // The key sequence a hot key shows in the menu: option is Alt, control Ctrl, command Super.
