@@ -221,13 +221,7 @@ void AppMenus::fill(QMenu* menu, const QList<Entry>& entries)
 void AppMenus::perform(const QString& id)
 {
     if (id == u"menu_check_updates") {
-        UpdateController* updater = Updates::shared().controller();
-        if (!updater) {
-            NativeLog::write(u"updates: check requested but the updater is not running"_s);
-            return;
-        }
-        NativeLog::write(u"updates: manual check"_s);
-        updater->checkForUpdates();
+        Updates::shared().checkNow();
     } else if (id == u"menu_licenses") {
         Licenses::shared().show();
     } else if (id == u"menu_onboarding") {

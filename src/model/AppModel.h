@@ -24,6 +24,7 @@ class FilesFlow;
 class KeepAwakeActivity;
 class KeypointFieldsModel;
 class Presenter;
+struct ProfileRef;
 struct StatusSnapshot;
 struct UnitsTable;
 class TaskHandle;
@@ -251,6 +252,12 @@ public:
     void unload();
     void openAccountPage();
     void signOut();
+
+    // --- Offers (stand-ins until their screens come) ------------------------------------------
+
+    enum class Offer { Hidden, Off, On };
+    // Training a style for another use; this build never offers it.
+    Offer anotherUse() const { return Offer::Hidden; }
 
     // One status read outside the poll; failures are ignored.
     QCoro::Task<void> refreshStatusOnce();
