@@ -40,6 +40,8 @@ QString outputFolder()
 
 void picture(QWidget& widget, const QString& name)
 {
+    // Widgets added to a shown parent show on the next turn of the event loop.
+    QCoreApplication::processEvents();
     widget.grab().save(QDir(outputFolder()).filePath(name + u".png"_s));
 }
 
