@@ -8,6 +8,7 @@
 #include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
 #include "desktop/AXProbe.h"
+#include "desktop/Clipboard.h"
 #include "desktop/DesktopPresenter.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ServicesProvider.h"
@@ -136,6 +137,7 @@ void AppDelegate::applicationDidFinishLaunching()
     AppModel& model = AppModel::shared();
     m_presenter = std::make_unique<DesktopPresenter>();
     model.setPresenter(m_presenter.get());
+    model.setPasteboard(&Clipboard::board());
     NativeLog::write(u"start: reading config and copy off the main thread"_s);
     model.start();
     NativeLog::write(LaunchLines::windows(windows().size()));

@@ -42,6 +42,7 @@ const QStringList& generalKeys()
         u"history_restore_hint"_s,
         u"history_clear"_s,
         u"history_clear_confirm"_s,
+        u"history_clear_failed"_s,
         u"history_empty"_s,
         u"menu_unload"_s,
         u"menu_unload_done"_s,

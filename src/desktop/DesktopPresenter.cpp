@@ -5,6 +5,7 @@
 #include "desktop/Updates.h"
 #include "window/Confirm.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,6 +52,17 @@ bool DesktopPresenter::askStartOrCancel(const QString& title, const QString& bod
     // Only the first button starts; Escape cancels.
     return chosenButton(title, body, start, QMessageBox::AcceptRole, cancel, QMessageBox::RejectRole, uiLanguage)
         == 1;
+}
+
+bool DesktopPresenter::askOkOrCancel(const QString& message, const QString& uiLanguage)
+{
+    const std::unique_ptr<QMessageBox> alert = Confirm::makeAlert(message, std::nullopt, uiLanguage);
+    return alert->exec() == QMessageBox::Ok;
+}
+
+bool DesktopPresenter::applicationActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 void DesktopPresenter::showMainWindow()

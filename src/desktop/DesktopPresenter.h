@@ -12,6 +12,8 @@ public:
                        const QString& uiLanguage) override;
     bool askStartOrCancel(const QString& title, const QString& body, const QString& start, const QString& cancel,
                           const QString& uiLanguage) override;
+    bool askOkOrCancel(const QString& message, const QString& uiLanguage) override;
+    bool applicationActive() const override;
     void showMainWindow() override;
     bool mainWindowShowing() const override;
     void installHotkeys(const std::optional<AppConfig>& settings) override;

@@ -59,6 +59,8 @@ AppModel::AppModel()
     // at the time of each call.
     SignInFlow::shared().setTransport(
         SignInFlow::Transport::backend([self = QPointer<AppModel>(this)] { return self ? self->backend() : nullptr; }));
+    stoppedWatchIsActive = [this] { return m_presenter && m_presenter->applicationActive(); };
+    writeStoppedCopy = [this](const QString& text) { writeCopy(text); };
     SignInFlow::shared().onSignedIn = [self = QPointer<AppModel>(this)] {
         if (self)
             self->signInSucceeded();

@@ -3,6 +3,8 @@
 #include "account/SignInPresenter.h"
 #include "core/AppConfig.h"
 #include "core/Strings.h"
+#include "core/TextDiff.h"
+#include "engine/answers/HistoryPage.h"
 #include "engine/answers/ProfileRef.h"
 #include "engine/answers/SplitPlan.h"
 #include "model/ResultState.h"
@@ -23,6 +25,7 @@ class Backend;
 class FilesFlow;
 class KeepAwakeActivity;
 class KeypointFieldsModel;
+class Pasteboard;
 class Presenter;
 struct ProfileRef;
 struct StatusSnapshot;
@@ -216,6 +219,57 @@ public:
     bool canResume() const;
     void resumeStopped();
 
+    // --- Stopped jobs -------------------------------------------------------------------------
+
+    // Reads a stopped job that waits to go on once, at once (the application came to the front).
+    void refreshStoppedNow();
+    // The engine's reason for the stop as a line; none without a reason.
+    std::optional<QString> stopReasonText(const Stopped& stopped) const;
+    // How many parts of how many were written.
+    QString stoppedLine(const Stopped& stopped) const;
+    // Copies the written text of the stopped result; what the paste shortcut pastes stays.
+    void copyStopped();
+    // The stopped result of a partial history row: never resumable, never watched.
+    static Stopped stopped(const HistoryItem& from);
+
+    // The watch's interval; it never sleeps less than 20 ms.
+    double stoppedWatchSeconds = 10.0;
+    // Whether the watch may read now; by default, whether the application is in front.
+    std::function<bool()> stoppedWatchIsActive;
+    // Puts a stopped job's written text on the clipboard.
+    std::function<void(const QString&)> writeStoppedCopy;
+
+    // --- Copy, diff and hand correction -------------------------------------------------------
+
+    void copyOutput();
+    QString copyButtonText() const;
+    bool canShowDiff() const;
+    void setShowDiff(bool value);
+    // One run list per before/after pair while the comparison shows. Computed once per result
+    // off the GUI thread; empty until the runs are there.
+    const QList<QList<TextDiff::Run>>& diffPairRuns() const;
+    bool canEdit() const;
+    void beginEdit();
+    void cancelEdit();
+    void setEditingText(const QString& text);
+    bool savingEdit() const { return m_savingEdit; }
+    bool canSaveEdit() const;
+    void saveEdit();
+
+    // --- History ------------------------------------------------------------------------------
+
+    // The rows as the engine last sent them, in its order.
+    const QList<HistoryItem>& history() const { return m_history; }
+    // The copy key of a clear the engine did not carry out; the rows stay listed.
+    const std::optional<QString>& historyClearErrorKey() const { return m_historyClearErrorKey; }
+    // One read of the history.
+    QCoro::Task<void> refreshHistory();
+    // A row may be put back: no job runs and no start or save is on its way.
+    bool canRestore() const;
+    void restore(const HistoryItem& item);
+    // Asks, then deletes the account's history.
+    void clearHistory();
+
     // Told once when a job started from captured text ends: its output, or the error key.
     std::function<void(const std::optional<QString>& output, const std::optional<QString>& errorKey)>
         onHotkeyJobFinished;
@@ -232,6 +286,8 @@ public:
 
     // The windows and desktop the model asks questions of; none shows nothing and asks nothing.
     void setPresenter(Presenter* presenter) { m_presenter = presenter; }
+    // The clipboard the copy buttons write to; none copies nothing.
+    void setPasteboard(Pasteboard* board) { m_pasteboard = board; }
 
     // Self-check hook: while set, status reads do not replace `status()`.
     bool statusPinnedForSelftest = false;
@@ -290,7 +346,6 @@ private:
     void observeAccount();
     QString stateLine() const;
     void setFatal(const QString& key);
-    QCoro::Task<void> refreshHistory();
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);
 
@@ -340,6 +395,26 @@ private:
     // Empties the writing panes so nothing of them reaches the next account.
     void forgetWritingPanes();
     void startStoppedWatch(const QString& id);
+    void stopStoppedWatch();
+    QCoro::Task<void> runStoppedWatch(QString id, std::shared_ptr<TaskHandle> handle, RunTicket ticket);
+    QCoro::Task<void> refreshStopped(QString id, RunTicket ticket);
+    void writeCopy(const QString& text);
+    void markCopied();
+    void showEditedNote();
+    void hideEditedNote();
+    QCoro::Task<void> runSaveEdit(QString id, QString text, Done kept, RunTicket ticket);
+    void takeRedoViewFromHistory(const QString& id);
+    QCoro::Task<void> computeDiffRuns(QList<DiffPair> pairs);
+    // Runs `then` after `time` unless a newer call on the same slot came meanwhile.
+    void later(std::shared_ptr<TaskHandle>& slot, std::chrono::milliseconds time, std::function<void()> then);
+    // Takes a history row's redo allowance into the finished result on screen.
+    void takeRedoFromRow(const HistoryItem& row);
+    void scheduleHistoryRead();
+    void forgetHistoryRedo();
+    // Puts the history away so nothing of it reaches the next account.
+    void forgetHistory();
+    QCoro::Task<void> runClearHistory();
+    void refreshRestoredRow(const HistoryPage& page);
     void rememberVavadRow();
     bool askSplitQuestion(const QString& title, const QString& body, const QString& start, const QString& cancel);
 
@@ -401,6 +476,19 @@ private:
     int m_respawns = 0;
     bool m_restoreWatchPending = false;
     bool m_historyReadForAccount = false;
+    QList<HistoryItem> m_history;
+    int m_historyEpoch = 0;
+    std::shared_ptr<TaskHandle> m_historyLoadingTask;
+    int m_historyLoadingRetries = 0;
+    int m_historyRetries = 0;
+    std::optional<QString> m_historyClearErrorKey;
+    std::shared_ptr<TaskHandle> m_stoppedWatchTask;
+    std::shared_ptr<TaskHandle> m_copiedTask;
+    // The runs of the pairs they were made for; a result with other pairs makes them anew.
+    QList<DiffPair> m_diffPairs;
+    QList<QList<TextDiff::Run>> m_diffRuns;
+    bool m_diffReady = false;
+    Pasteboard* m_pasteboard = nullptr;
     std::unique_ptr<KeepAwakeActivity> m_keepAwakeActivity;
     Presenter* m_presenter = nullptr;
 

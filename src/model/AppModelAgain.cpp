@@ -111,12 +111,7 @@ void AppModel::showOverride(const QString& key, std::chrono::milliseconds time)
 {
     m_statusOverrideKey = key;
     emit changed();
-    if (m_overrideTask)
-        m_overrideTask->cancel();
-    m_overrideTask = std::make_shared<TaskHandle>();
-    QCoro::connect(m_overrideTask->sleep(time), this, [this, handle = m_overrideTask] {
-        if (handle->cancelled())
-            return;
+    later(m_overrideTask, time, [this] {
         m_statusOverrideKey.reset();
         emit changed();
     });

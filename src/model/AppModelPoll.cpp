@@ -284,13 +284,8 @@ QCoro::Task<void> AppModel::refreshStatusOnce()
         emit changed();
 }
 
-// The history, the guide decision and the inbox come with their own screens; the poll already
-// calls them in their places.
-QCoro::Task<void> AppModel::refreshHistory()
-{
-    co_return;
-}
-
+// The guide decision and the inbox come with their own screens; the poll already calls them in
+// their places.
 QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
 {
     Q_UNUSED(status);

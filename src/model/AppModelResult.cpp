@@ -12,22 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-AppModel::Stopped stoppedFrom(const JobResult& answer, const QString& id, const std::optional<QString>& errorKey)
-{
-    AppModel::Stopped stopped;
-    stopped.partial = answer.partial;
-    stopped.errorKey = errorKey;
-    stopped.doneParts = answer.doneParts.value_or(0);
-    stopped.partsTotal = answer.partsTotal.value_or(stopped.doneParts);
-    stopped.resumable = answer.resumable;
-    stopped.id = id;
-    stopped.stop = answer.stop;
-    stopped.waitMin = answer.waitMin;
-    stopped.redoLeft = answer.redoLeft;
-    stopped.redoParts = answer.redoParts;
-    return stopped;
-}
-
 AppModel::Done doneFrom(const JobResult& answer)
 {
     AppModel::Done done;
@@ -108,7 +92,7 @@ QCoro::Task<void> AppModel::followResult(QString id, std::shared_ptr<TaskHandle>
         }
         if (answer->state == u"canceled"_s) {
             if (wroteParts(*answer)) {
-                m_result = stoppedFrom(*answer, id, std::nullopt);
+                m_result = Stopped::fromAnswer(*answer, id, std::nullopt);
                 startStoppedWatch(id);
             } else {
                 m_result = ResultState::Canceled{answer->partial};
@@ -125,7 +109,7 @@ QCoro::Task<void> AppModel::followResult(QString id, std::shared_ptr<TaskHandle>
         if (answer->state == u"error"_s) {
             const QString key = answer->errorKey.value_or(u"status_error_generic"_s);
             if (wroteParts(*answer)) {
-                finishStopped(stoppedFrom(*answer, id, unitKey(key)));
+                finishStopped(Stopped::fromAnswer(*answer, id, unitKey(key)));
                 refreshHistory();
             } else {
                 finishWithError(key);
@@ -177,12 +161,6 @@ void AppModel::handleSubmitError(const std::exception& error)
     m_canceling = false;
     emit changed();
     reportHotkeyJob(std::nullopt, refusal->key);
-}
-
-void AppModel::startStoppedWatch(const QString& id)
-{
-    // Stopped jobs that wait to go on are watched by the stopped-job watch once it exists.
-    Q_UNUSED(id);
 }
 
 bool AppModel::isRunningSplit() const

@@ -263,11 +263,7 @@ void AppModel::closeEditor()
     m_isEditing = false;
     m_editingText.clear();
     m_editErrorKey.reset();
-    if (m_editedNoteTask) {
-        m_editedNoteTask->cancel();
-        m_editedNoteTask.reset();
-    }
-    m_editedNoteVisible = false;
+    hideEditedNote();
 }
 
 // --- The start task -----------------------------------------------------------------------
@@ -390,6 +386,7 @@ void AppModel::forgetWritingPanes()
     m_redoTargetID.reset();
     m_restoredRowID.reset();
     m_redoPartsOpen = false;
+    stopStoppedWatch();
     setWorking(false);
     m_canceling = false;
     m_savingEdit = false;

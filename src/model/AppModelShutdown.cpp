@@ -29,6 +29,7 @@ QCoro::Task<void> AppModel::shutdown()
     stopPolling();
     if (m_resultTask)
         m_resultTask->cancel();
+    stopStoppedWatch();
     if (!m_backend)
         co_return;
     // The client is kept until the process ends, so it outlives these waits.
@@ -39,8 +40,8 @@ QCoro::Task<void> AppModel::shutdown()
 
 void AppModel::appBecameActive(const QDateTime& now)
 {
-    // A stopped job that waits to go on is read again here once stopped jobs are watched.
     Q_UNUSED(now);
+    refreshStoppedNow();
 }
 
 bool AppModel::rewriteScreenShowingNow() const

@@ -27,6 +27,10 @@ public:
     std::optional<QString> assembledError() const { return std::nullopt; }
     // Drops a scheduled assembly.
     void cancelAssembly() {}
+    // The account's history was cleared: the kept values went with it.
+    void storedCleared() {}
+    // Text from elsewhere (a history row) shows as free text, not in the fields.
+    void showFreeForExternalText() {}
     // Assembles the fields now and mirrors the draft into the input box; false on failure.
     QCoro::Task<bool> putTogether() { co_return true; }
 

@@ -30,6 +30,12 @@ public:
     // The main window is on screen: shown and not minimized.
     virtual bool mainWindowShowing() const = 0;
 
+    // A warning with the toolkit's own "OK" and "Cancel"; true means OK was chosen.
+    virtual bool askOkOrCancel(const QString& message, const QString& uiLanguage) = 0;
+
+    // The application is the one in front.
+    virtual bool applicationActive() const = 0;
+
     // The settings were read (none when they could not be): the hot keys follow them.
     virtual void installHotkeys(const std::optional<AppConfig>& settings) = 0;
 };

@@ -62,6 +62,24 @@ public:
         QList<RedoPart> redoParts;
         bool fromHistory = false;
 
+        // The stopped job an engine answer tells of; the parts in all are the parts written
+        // when the answer gives no total.
+        static Stopped fromAnswer(const JobResult& answer, const QString& id, const std::optional<QString>& errorKey)
+        {
+            Stopped stopped;
+            stopped.partial = answer.partial;
+            stopped.errorKey = errorKey;
+            stopped.doneParts = answer.doneParts.value_or(0);
+            stopped.partsTotal = answer.partsTotal.value_or(stopped.doneParts);
+            stopped.resumable = answer.resumable;
+            stopped.id = id;
+            stopped.stop = answer.stop;
+            stopped.waitMin = answer.waitMin;
+            stopped.redoLeft = answer.redoLeft;
+            stopped.redoParts = answer.redoParts;
+            return stopped;
+        }
+
         friend bool operator==(const Stopped&, const Stopped&) = default;
     };
 

@@ -18,4 +18,9 @@ struct RewriteTimings
     std::chrono::milliseconds splitPlanDebounce{400};
     // How long a refused resume shows its key on the status line.
     std::chrono::milliseconds resumeOverride{4000};
+    // The history is read again this long after an answer that says it is not complete yet.
+    std::chrono::milliseconds historyReread{1000};
+    // How long the copy button says "copied", and the note after a saved correction shows.
+    std::chrono::milliseconds copiedReset{2000};
+    std::chrono::milliseconds editedNote{4000};
 };

@@ -5,7 +5,12 @@
 #include "core/Fmt.h"
 #include "core/Typesetting.h"
 #include "window/Badge.h"
+#include "window/CanceledView.h"
+#include "window/DiffBody.h"
+#include "window/DiffControls.h"
+#include "window/EditingView.h"
 #include "window/LineOrLinesLayout.h"
+#include "window/StoppedView.h"
 #include "window/TextStyles.h"
 #include "window/ViewSync.h"
 #include "window/WarnCopy.h"
@@ -85,8 +90,10 @@ ResultPane::ResultPane(AppModel& model, QWidget* parent)
     m_emptyPage = buildEmpty();
     m_runningPage = buildRunning();
     m_donePage = buildDone();
-    m_laterPage = buildLater();
-    for (QWidget* page : {m_emptyPage, m_runningPage, m_donePage, m_laterPage})
+    m_editingPage = new EditingView(m_model);
+    m_canceledPage = new CanceledView(m_model);
+    m_stoppedPage = new StoppedView(m_model);
+    for (QWidget* page : {m_emptyPage, m_runningPage, m_donePage, m_editingPage, m_canceledPage, m_stoppedPage})
         m_pages->addWidget(page);
 
     connect(&m_model, &AppModel::changed, this, &ResultPane::refresh);
@@ -166,12 +173,14 @@ QWidget* ResultPane::buildDone()
     page->setObjectName(u"result-done"_s);
     auto* column = pageColumn(page, spacing);
 
-    // The diff controls stand here once the diff display is built.
+    column->addWidget(new DiffControls(m_model, page));
     m_output = new QLabel;
     m_output->setObjectName(u"result-output"_s);
-    QScrollArea* outputScroll = scrolledText(m_output, page);
-    outputScroll->setObjectName(u"result-output-scroll"_s);
-    column->addWidget(outputScroll, 1);
+    m_outputScroll = scrolledText(m_output, page);
+    m_outputScroll->setObjectName(u"result-output-scroll"_s);
+    column->addWidget(m_outputScroll, 1);
+    m_diffBody = new DiffBody(m_model, page);
+    column->addWidget(m_diffBody, 1);
 
     m_refusalExit = new QWidget(page);
     m_refusalExit->setObjectName(u"result-refusal-exit"_s);
@@ -214,21 +223,9 @@ QWidget* ResultPane::buildDone()
     notes->addWidget(buttons);
     column->addWidget(m_notes);
 
+    connect(m_copy, &QPushButton::clicked, &m_model, &AppModel::copyOutput);
     connect(m_again, &QPushButton::clicked, &m_model, &AppModel::again);
-    return page;
-}
-
-// The canceled and stopped views come with their own screens; until then the written text shows.
-QWidget* ResultPane::buildLater()
-{
-    auto* page = new QWidget;
-    page->setObjectName(u"result-later"_s);
-    auto* column = pageColumn(page, spacing);
-    m_laterText = new QLabel;
-    m_laterText->setObjectName(u"result-later-text"_s);
-    TextStyles::secondary(m_laterText);
-    QScrollArea* scroll = scrolledText(m_laterText, page);
-    column->addWidget(scroll, 1);
+    connect(m_edit, &QPushButton::clicked, &m_model, &AppModel::beginEdit);
     return page;
 }
 
@@ -259,15 +256,15 @@ void ResultPane::refresh()
     if (const AppModel::Running* running = result.busy()) {
         page = m_runningPage;
         showRunning(*running);
+    } else if (result.done() && m_model.isEditing()) {
+        page = m_editingPage;
     } else if (const AppModel::Done* done = result.done()) {
         page = m_donePage;
         showDone(*done);
-    } else if (const ResultState::Canceled* canceled = result.canceled()) {
-        page = m_laterPage;
-        ViewSync::text(m_laterText, canceled->partial);
-    } else if (const AppModel::Stopped* stopped = result.stopped()) {
-        page = m_laterPage;
-        ViewSync::text(m_laterText, stopped->partial);
+    } else if (result.canceled()) {
+        page = m_canceledPage;
+    } else if (result.stopped()) {
+        page = m_stoppedPage;
     }
     if (page != m_runningPage)
         m_followTail = false;
@@ -300,6 +297,10 @@ void ResultPane::showDone(const AppModel::Done& done)
     // An error's text is the application's own, in its language.
     ViewSync::typeset(m_output, done.isError ? Typesetting::appTag(AppLanguage::current()) : m_model.writingLang());
     ViewSync::text(m_output, done.output);
+    // The comparison stands in for the plain output while it is on.
+    const bool diff = m_model.showDiff() && m_model.canShowDiff();
+    ViewSync::visible(m_outputScroll, !diff);
+    ViewSync::visible(m_diffBody, diff);
 
     const bool guide = done.isError && GuideRefusal::exitFor(done.errorKey) == GuideRefusal::Exit::Guide;
     ViewSync::visible(m_refusalExit, guide);
@@ -316,15 +317,13 @@ void ResultPane::showDone(const AppModel::Done& done)
     ViewSync::visible(m_editedNote, m_model.editedNoteVisible());
     ViewSync::text(m_editedNote, strings.t(u"edited_saved_note"_s));
 
-    ViewSync::text(m_copy, strings.t(m_model.copied() ? u"copied"_s : u"copy_button"_s));
-    // Copy and hand correction come with the output's model side; until then they only show.
-    ViewSync::enabled(m_copy, false);
+    ViewSync::text(m_copy, m_model.copyButtonText());
     ViewSync::text(m_again, strings.t(u"again_button"_s));
     ViewSync::enabled(m_again, m_model.canAgain());
     ViewSync::text(m_redo, strings.t(u"redo_button"_s));
     ViewSync::visible(m_redo, false);
     ViewSync::text(m_edit, strings.t(u"edit_button"_s));
-    ViewSync::enabled(m_edit, false);
+    ViewSync::enabled(m_edit, m_model.canEdit());
 }
 
 void ResultPane::setWarnings(const QStringList& texts)

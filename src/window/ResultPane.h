@@ -37,7 +37,6 @@ private:
     QWidget* buildEmpty();
     QWidget* buildRunning();
     QWidget* buildDone();
-    QWidget* buildLater();
     void showRunning(const AppModel::Running& running);
     void showDone(const AppModel::Done& done);
     void setWarnings(const QStringList& texts);
@@ -47,7 +46,9 @@ private:
     QWidget* m_emptyPage = nullptr;
     QWidget* m_runningPage = nullptr;
     QWidget* m_donePage = nullptr;
-    QWidget* m_laterPage = nullptr;
+    QWidget* m_editingPage = nullptr;
+    QWidget* m_canceledPage = nullptr;
+    QWidget* m_stoppedPage = nullptr;
 
     QLabel* m_emptyHint = nullptr;
 
@@ -60,6 +61,8 @@ private:
     bool m_followTail = false;
 
     QLabel* m_output = nullptr;
+    QScrollArea* m_outputScroll = nullptr;
+    QWidget* m_diffBody = nullptr;
     QWidget* m_refusalExit = nullptr;
     QPushButton* m_openGuide = nullptr;
     QWidget* m_notes = nullptr;
@@ -71,6 +74,4 @@ private:
     QPushButton* m_again = nullptr;
     QPushButton* m_redo = nullptr;
     QPushButton* m_edit = nullptr;
-
-    QLabel* m_laterText = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "window/Divider.h"
 #include "window/DraftPane.h"
+#include "window/HistoryBar.h"
 #include "window/ResultPane.h"
 
 #include <QSplitter>
@@ -27,9 +28,5 @@ RewriteScreen::RewriteScreen(AppModel& model, QWidget* parent)
     column->addWidget(m_split, 1);
     column->addWidget(Divider::horizontal(this));
 
-    // The history of rewrites stands here once it is built.
-    auto* history = new QWidget(this);
-    history->setObjectName(u"history-bar"_s);
-    history->setFixedHeight(historyHeight);
-    column->addWidget(history);
+    column->addWidget(new HistoryBar(model, this));
 }

@@ -13,9 +13,6 @@ class RewriteScreen : public QWidget
     Q_OBJECT
 
 public:
-    // The history bar's height.
-    static constexpr int historyHeight = 132;
-
     explicit RewriteScreen(AppModel& model, QWidget* parent = nullptr);
 
 private:

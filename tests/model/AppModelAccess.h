@@ -73,6 +73,9 @@ struct AppModelTestAccess
         t.readyLook = milliseconds(10);
         t.splitPlanDebounce = milliseconds(40);
         t.resumeOverride = milliseconds(150);
+        t.historyReread = milliseconds(5);
+        t.copiedReset = milliseconds(150);
+        t.editedNote = milliseconds(150);
     }
 
     static void openEditor(AppModel& model, const QString& text)
@@ -96,6 +99,18 @@ struct AppModelTestAccess
     // The panes as a sign-out leaves them.
     static void forgetWritingPanes(AppModel& model) { model.forgetWritingPanes(); }
     static int panesEpoch(const AppModel& model) { return model.m_panesEpoch; }
+
+    // The history as a sign-out puts it away.
+    static void forgetHistory(AppModel& model) { model.forgetHistory(); }
+    static void setHistory(AppModel& model, QList<HistoryItem> rows)
+    {
+        model.m_history = std::move(rows);
+        emit model.changed();
+    }
+    static void setStartPending(AppModel& model, bool value) { model.m_startPending = value; }
+    static void startStoppedWatch(AppModel& model, const QString& id) { model.startStoppedWatch(id); }
+    static bool watching(const AppModel& model) { return model.m_stoppedWatchTask != nullptr; }
+    static const std::optional<QString>& restoredRowID(const AppModel& model) { return model.m_restoredRowID; }
 };
 
 // The status line's inputs that only the poll and the timers set.

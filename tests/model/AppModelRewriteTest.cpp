@@ -62,16 +62,6 @@ QJsonObject finished(const QString& output)
     return QJsonObject{{u"state"_s, u"done"_s}, {u"output"_s, output}, {u"regen"_s, 1}, {u"took_sec"_s, 2.5}};
 }
 
-// Answers the result reads in turn; the last answer repeats.
-StubEngine::Handler sequence(QList<QJsonObject> answers)
-{
-    auto next = std::make_shared<std::atomic<int>>(0);
-    return [answers, next](const StubRequest&) {
-        const int i = std::min<int>(next->fetch_add(1), int(answers.size()) - 1);
-        return StubResponse::json(200, answers[i]);
-    };
-}
-
 // A model with its own client on a port where nothing listens but the stub engine.
 struct Road
 {
@@ -197,7 +187,7 @@ TEST(AppModelResultPoll, EachEngineStateEndsInItsResult)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Road road;
-        road.engine->on(resultPath, sequence(c.answers));
+        road.engine->on(resultPath, StubEngine::sequence(c.answers));
         road.model->setInput(draft(60));
         LogTail log;
         ASSERT_TRUE(road.model->rewrite(std::nullopt));
@@ -218,7 +208,7 @@ TEST(AppModelResultPoll, EachEngineStateEndsInItsResult)
 TEST(AppModelResultPoll, ProgressShowsThePartsAndMakesARewriteInParts)
 {
     Road road;
-    road.engine->on(resultPath, sequence({running(1, 1, u""_s), running(1, 3, u"a"_s), running(2, 3, u"ab"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({running(1, 1, u""_s), running(1, 3, u"a"_s), running(2, 3, u"ab"_s)}));
     road.model->setInput(draft(60));
     ASSERT_TRUE(road.model->rewrite(std::nullopt));
     EXPECT_FALSE(road.model->isRunningSplit()) << "no part count yet";
@@ -290,7 +280,7 @@ TEST(AppModelRewriteStart, RefusedStartsAndTheirResults)
 TEST(AppModelRewriteStart, SendsTheTrimmedDraftWithTheFormOnlyWhenOffered)
 {
     Road road;
-    road.engine->on(resultPath, sequence({finished(u"x"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({finished(u"x"_s)}));
     road.model->setInput(u"  \n"_s + draft(50) + u"\u3000\n"_s);
     ASSERT_TRUE(road.model->rewrite(std::nullopt));
     ASSERT_TRUE(road.endedWithin());
@@ -314,7 +304,7 @@ TEST(AppModelRewriteStart, SendsTheTrimmedDraftWithTheFormOnlyWhenOffered)
 TEST(AppModelRewriteStart, LengthBoundsAreInclusive)
 {
     Road road;
-    road.engine->on(resultPath, sequence({finished(u"x"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({finished(u"x"_s)}));
     const UnitsTable limits = road.model->limits();
     const struct
     {
@@ -350,7 +340,7 @@ TEST(AppModelRewriteStart, LengthBoundsAreInclusive)
 TEST(AppModelRewriteStart, IdleEngineIsLoadedAndTheDraftWaitsForReady)
 {
     Road road;
-    road.engine->on(resultPath, sequence({finished(u"x"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({finished(u"x"_s)}));
     road.engine->answer(u"/api/load"_s, 200, QJsonObject{{u"ok"_s, true}});
     A::setStatus(*road.model, status(u"idle"_s));
     road.model->setInput(draft(60));
@@ -410,7 +400,7 @@ TEST(AppModelRewriteStart, CloudEngineInErrorRefusesBeforeSending)
 TEST(AppModelRewriteStart, AnOpenHandCorrectionIsKept)
 {
     Road road;
-    road.engine->on(resultPath, sequence({finished(u"first"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({finished(u"first"_s)}));
     road.model->setInput(draft(60));
     ASSERT_TRUE(road.model->rewrite(std::nullopt));
     ASSERT_TRUE(road.endedWithin());
@@ -431,7 +421,7 @@ TEST(AppModelRewriteStart, AnOpenHandCorrectionIsKept)
 TEST(AppModelResultPoll, ADeadEngineEndsTheJobAfterABoundedRunOfFailedReads)
 {
     Road road;
-    road.engine->on(resultPath, sequence({running(1, 2, u"a"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({running(1, 2, u"a"_s)}));
     road.model->setInput(draft(60));
     ASSERT_TRUE(road.model->rewrite(std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return road.model->result().busy() && road.model->canCancel(); }));
@@ -454,7 +444,7 @@ TEST(AppModelResultPoll, AnAnswerBetweenFailedReadsStartsTheCountAgain)
 {
     Road road;
     road.model->rewriteTimings.resultReadFailLimit = 8;
-    road.engine->on(resultPath, sequence({running(1, 2, u"a"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({running(1, 2, u"a"_s)}));
     road.model->setInput(draft(60));
     ASSERT_TRUE(road.model->rewrite(std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return road.model->result().busy() && road.model->canCancel(); }));
@@ -466,10 +456,10 @@ TEST(AppModelResultPoll, AnAnswerBetweenFailedReadsStartsTheCountAgain)
         road.engine = std::make_unique<StubEngine>(road.port);
     };
     outage();
-    road.engine->on(resultPath, sequence({running(2, 2, u"ab"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({running(2, 2, u"ab"_s)}));
     ASSERT_TRUE(waitUntil([&] { return road.model->result().busy() && road.model->result().busy()->chunk == 2; }));
     outage();
-    road.engine->on(resultPath, sequence({finished(u"ok"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({finished(u"ok"_s)}));
     ASSERT_TRUE(road.endedWithin());
     ASSERT_NE(road.model->result().done(), nullptr);
     EXPECT_EQ(road.model->result().done()->output, u"ok"_s);
@@ -493,7 +483,7 @@ TEST(AppModelHotkey, TheFinishedCallbackIsToldOncePerHotkeyJob)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Road road;
-        road.engine->on(resultPath, sequence({running(1, 2, u""_s), c.end}));
+        road.engine->on(resultPath, StubEngine::sequence({running(1, 2, u""_s), c.end}));
         QList<QPair<std::optional<QString>, std::optional<QString>>> told;
         road.model->onHotkeyJobFinished = [&](const std::optional<QString>& output, const std::optional<QString>& key) {
             told.append({output, key});
@@ -573,7 +563,7 @@ TEST(AppModelSplitPlan, NoteRequestsWaitForTheTypingAndFollowTheKey)
 TEST(AppModelSplitPlan, WindowStartOfALongDraftAsksOnlyWhenThePlanSays)
 {
     Road road;
-    road.engine->on(resultPath, sequence({finished(u"x"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({finished(u"x"_s)}));
     int asked = 0;
     bool answer = false;
     road.model->askSplitConfirm = [&](const QString&, const QString& body, const QString&, const QString&) {
@@ -695,7 +685,7 @@ TEST(AppModelCancel, CancelAfterOnePartEndsStoppedAndARefusalGivesTheButtonBack)
 TEST(AppModelAgain, ShortJobsGoAtOnceLongOnesArePlannedWithTheirOwnForm)
 {
     Road road;
-    road.engine->on(resultPath, sequence({finished(u"x"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({finished(u"x"_s)}));
     road.model->setInput(draft(60));
     EXPECT_FALSE(road.model->canAgain()) << "no job yet";
     ASSERT_TRUE(road.model->rewrite(std::nullopt));
@@ -763,7 +753,7 @@ TEST(AppModelResume, RefusedResumeShowsItsKeyForAWhileAndKeepsTheStoppedResult)
 
     // Accepted: the panes begin the new job and follow it.
     road.engine->answer(u"/api/rewrite/resume"_s, 200, QJsonObject{{u"id"_s, u"s1"_s}});
-    road.engine->on(resultPath, sequence({running(2, 3, u"part one two"_s), finished(u"all"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({running(2, 3, u"part one two"_s), finished(u"all"_s)}));
     road.model->resumeStopped();
     ASSERT_TRUE(waitUntil([&] { return road.model->result().done() != nullptr; }));
     EXPECT_EQ(road.model->result().done()->output, u"all"_s);
@@ -775,7 +765,7 @@ TEST(AppModelPanesEpoch, ASignOutWhileTheEngineLoadsSendsNothingForTheOldDraft)
 {
     Road road;
     road.engine->answer(u"/api/load"_s, 200, QJsonObject{{u"ok"_s, true}});
-    road.engine->on(resultPath, sequence({finished(u"new account's"_s)}));
+    road.engine->on(resultPath, StubEngine::sequence({finished(u"new account's"_s)}));
     road.engine->on(rewritePath, [](const StubRequest& request) {
         return StubResponse::json(200, QJsonObject{{u"id"_s, request.jsonBody().value(u"text"_s).toString().left(3)}});
     });
@@ -822,7 +812,7 @@ TEST(AppModelPanesEpoch, LateAnswersForPutAwayPanesChangeNothing)
          }},
         {"result read after the sign-out", resultPath,
          [](Road& r) {
-             r.engine->on(resultPath, sequence({finished(u"old account's text"_s)}));
+             r.engine->on(resultPath, StubEngine::sequence({finished(u"old account's text"_s)}));
              r.model->setInput(draft(60));
              ASSERT_TRUE(r.model->rewrite(std::nullopt));
          }},

@@ -35,10 +35,12 @@ class SignInGlue : public ::testing::Test
 protected:
     void SetUp() override
     {
-        stub = std::make_unique<ScopedStub>(port, [this](const StubRequest& request) {
-            QMutexLocker lock(&mutex);
+        // A request still on the stub's worker thread at the end of a test outlives the fixture:
+        // the handler keeps what it reads alive.
+        stub = std::make_unique<ScopedStub>(port, [state = state](const StubRequest& request) {
+            QMutexLocker lock(&state->mutex);
             if (request.path == u"/api/status"_s)
-                return StubResponse::json(200, cloudStatus(signedIn));
+                return StubResponse::json(200, cloudStatus(state->signedIn));
             return StubResponse::json(200, QJsonObject{{u"ok"_s, true}});
         });
         model = A::make(true);
@@ -54,12 +56,16 @@ protected:
     void read() { ASSERT_TRUE(runTask(model->refreshStatusOnce())); }
     void setSignedIn(bool value)
     {
-        QMutexLocker lock(&mutex);
-        signedIn = value;
+        QMutexLocker lock(&state->mutex);
+        state->signedIn = value;
     }
 
-    QMutex mutex;
-    bool signedIn = false;
+    struct Engine
+    {
+        QMutex mutex;
+        bool signedIn = false;
+    };
+    std::shared_ptr<Engine> state = std::make_shared<Engine>();
     std::unique_ptr<ScopedStub> stub;
     std::unique_ptr<AppModel> model;
 };

@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -39,6 +41,16 @@ public:
     {
         QMutexLocker lock(&m_routes->mutex);
         m_routes->handlers.insert(path, std::move(handler));
+    }
+
+    // Answers the requests in turn with status 200; the last answer repeats.
+    static Handler sequence(QList<QJsonObject> answers)
+    {
+        auto next = std::make_shared<std::atomic<int>>(0);
+        return [answers, next](const StubRequest&) {
+            const int i = std::min<int>(next->fetch_add(1), int(answers.size()) - 1);
+            return StubResponse::json(200, answers[i]);
+        };
     }
 
     void answer(const QString& path, int status, const QJsonObject& body)

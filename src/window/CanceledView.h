@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class AppModel;
+class QLabel;
+
+// A job canceled before any part was written: the engine's last partial text and a note.
+class CanceledView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CanceledView(AppModel& model, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppModel& m_model;
+    QLabel* m_text = nullptr;
+    QLabel* m_note = nullptr;
+};

@@ -1,0 +1,40 @@
+#include "window/DiffVavad.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+QTextCharFormat DiffVavad::addedFormat(const QPalette& palette)
+{
+    QTextCharFormat format;
+    format.setForeground(palette.color(QPalette::Highlight));
+    format.setFontUnderline(true);
+    return format;
+}
+
+QTextCharFormat DiffVavad::removedFormat(const QPalette& palette)
+{
+    QTextCharFormat format;
+    format.setForeground(palette.color(QPalette::PlaceholderText));
+    format.setFontStrikeOut(true);
+    return format;
+}
+
+std::unique_ptr<QTextDocument> DiffVavad::attributed(const QList<TextDiff::Run>& runs, const QPalette& palette)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    for (const TextDiff::Run& run : runs) {
+        switch (run.op) {
+        case TextDiff::Op::Equal:
+            cursor.insertText(run.text, QTextCharFormat());
+            break;
+        case TextDiff::Op::Added:
+            cursor.insertText(run.text, addedFormat(palette));
+            break;
+        case TextDiff::Op::Removed:
+            cursor.insertText(run.text, removedFormat(palette));
+            break;
+        }
+    }
+    return document;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class AppModel;
+class LineOrLinesLayout;
+class QLabel;
+class QPushButton;
+
+// A job in parts that stopped with some parts written: the written text, why it stopped, how
+// far it got, and the copy and resume buttons.
+class StoppedView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StoppedView(AppModel& model, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppModel& m_model;
+    QLabel* m_text = nullptr;
+    QLabel* m_cause = nullptr;
+    QLabel* m_parts = nullptr;
+    QLabel* m_historyNote = nullptr;
+    QLabel* m_stopReason = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_resume = nullptr;
+};
