@@ -2,6 +2,7 @@
 
 #include "account/SignInFlow.h"
 #include "core/Strings.h"
+#include "window/TextStyle.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -26,16 +27,6 @@ constexpr int spinnerHeight = 8;
 // Heading and secondary text sizes relative to the body font.
 constexpr double titleScale = 1.3;
 constexpr double calloutScale = 0.92;
-
-QFont scaled(const QFont& base, double factor)
-{
-    QFont font = base;
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    return font;
-}
 
 QLabel* wrappingLabel(const QFont& font, QWidget* parent)
 {
@@ -89,8 +80,8 @@ SignInSheet::SignInSheet(SignInFlow& flow, std::function<const Strings&()> strin
     setWindowModality(Qt::WindowModal);
     setFixedWidth(columnWidth);
 
-    const QFont callout = scaled(font(), calloutScale);
-    QFont titleFont = scaled(font(), titleScale);
+    const QFont callout = TextStyle::scaled(font(), calloutScale);
+    QFont titleFont = TextStyle::scaled(font(), titleScale);
     titleFont.setWeight(QFont::DemiBold);
 
     auto* column = new QVBoxLayout(this);
