@@ -60,6 +60,10 @@ AppModel::AppModel()
     // at the time of each call.
     SignInFlow::shared().setTransport(
         SignInFlow::Transport::backend([self = QPointer<AppModel>(this)] { return self ? self->backend() : nullptr; }));
+    SignInFlow::shared().onSignedIn = [self = QPointer<AppModel>(this)] {
+        if (self)
+            self->signInSucceeded();
+    };
     m_showStartupAlert = [this](const QString& message, const QString& problems) {
         if (m_presenter)
             m_presenter->showStartupAlert(message, problems);
@@ -142,32 +146,6 @@ bool AppModel::accountIsKnown(const StatusSnapshot& status)
         || (status.state == u"error"_s && status.errorKey == u"status_error_no_profile"_s);
 }
 
-QString AppModel::statusLine() const
-{
-    if (m_statusOverrideKey)
-        return m_strings.t(*m_statusOverrideKey);
-    if (m_fatalKey)
-        return m_strings.t(*m_fatalKey);
-    if (!m_status)
-        return m_strings.t(u"status_starting"_s);
-    const StatusSnapshot& s = *m_status;
-    if (s.state == u"error"_s)
-        return m_strings.t(s.errorKey.value_or(u"status_error_generic"_s));
-    if (s.state == u"busy"_s)
-        return m_strings.t(u"status_busy"_s);
-    if (s.state == u"ready"_s)
-        return m_strings.fill(u"status_ready_pattern"_s, {{u"date"_s, s.ckptDate.value_or(QString())}});
-    if (s.state == u"loading"_s && s.stage) {
-        if (*s.stage == u"check_files"_s)
-            return m_strings.t(u"status_checking"_s);
-        if (*s.stage == u"load_model"_s || *s.stage == u"apply_vavad"_s)
-            return m_strings.t(u"status_loading_vavad"_s);
-        if (*s.stage == u"warmup"_s)
-            return m_strings.t(u"status_warming"_s);
-    }
-    return m_strings.t(u"status_starting"_s);
-}
-
 bool AppModel::inputIsUnsent() const
 {
     if (Units::norm(m_input).isEmpty())
@@ -198,11 +176,6 @@ void AppModel::openAnotherUse()
 void AppModel::openAIConnect()
 {
     NativeLog::write(u"ai connect: claude: not offered in this build"_s);
-}
-
-void AppModel::unload()
-{
-    NativeLog::write(u"unload: not offered in this build"_s);
 }
 
 void AppModel::openAccountPage()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "account/SignInPresenter.h"
 #include "core/AppConfig.h"
 #include "core/Strings.h"
+#include "engine/answers/ProfileRef.h"
 #include "engine/answers/SplitPlan.h"
 #include "model/ResultState.h"
 #include "model/RewriteTimings.h"
@@ -105,8 +107,42 @@ public:
     // The limits in force: the engine's table for the writing language, else the built-in one.
     UnitsTable limits() const;
 
-    // The top bar's status line.
+    // The top bar's status line: the first rule that applies gives the text.
     QString statusLine() const;
+    // The error key the status line shows: none while an override shows.
+    std::optional<QString> statusErrorKey() const;
+    // The status line is the way back to a sign-in sheet the user put away.
+    bool statusLineReopensSignIn() const;
+
+    // --- Sign-in glue -------------------------------------------------------------------------
+
+    // Whether the sign-in sheet shows; the window follows `shown`.
+    const SignInPresenter& signInPresenter() const { return m_signInPresenter; }
+    // The browser sign-in succeeded: the sheet closes for the grace time and the status is read.
+    void signInSucceeded();
+    // The user put the sheet away (only while it shows).
+    void cancelSignIn();
+    // The status line brings a put-away sheet back while the engine still asks.
+    void reopenSignIn();
+
+    // --- Styles -------------------------------------------------------------------------------
+
+    // The status's styles; empty without a status.
+    QList<ProfileRef> profiles() const;
+    // The status's active style; none without one.
+    std::optional<QString> currentProfileSid() const;
+    QString profileMenuTitle(const ProfileRef& profile) const;
+    // A status lists more than one style.
+    bool showsVavadSwitch() const;
+    // No job runs, no file job is busy, and the status lists more than one style.
+    bool canSwitchProfile() const;
+    // The style the picker shows: the active one when listed, else the last listed active one,
+    // else the first; empty without styles.
+    QString vavadRowSelection() const;
+    // The picker's and the menu's choice: never sends the style already active.
+    void requestProfile(const QString& sid);
+    // Asks the engine to switch, then reads the status; a refusal shows on the status line.
+    void selectProfile(const QString& sid, bool evenIfCurrent);
 
     // The input box holds typing that was not sent.
     bool inputIsUnsent() const;
@@ -224,6 +260,7 @@ signals:
 
 private:
     friend struct AppModelTestAccess;
+    friend struct StatusLineTestAccess;
     AppModel();
 
     // The GUI-thread half of the start.
@@ -241,6 +278,8 @@ private:
     void stopPolling();
     void cancelPoll();
     void runStatusObservers();
+    // Feeds the sign-in presenter from the latest status; publishes only a changed presenter.
+    void observeAccount();
     QString stateLine() const;
     void setFatal(const QString& key);
     QCoro::Task<void> refreshHistory();
@@ -295,7 +334,6 @@ private:
     // Empties the writing panes so nothing of them reaches the next account.
     void forgetWritingPanes();
     void startStoppedWatch(const QString& id);
-    void reopenSignIn();
     void rememberVavadRow();
     bool askSplitQuestion(const QString& title, const QString& body, const QString& start, const QString& cancel);
 
@@ -308,6 +346,7 @@ private:
     Strings m_strings;
     bool m_isMock = false;
     std::unique_ptr<StatusSnapshot> m_status;
+    SignInPresenter m_signInPresenter;
     std::optional<QString> m_fatalKey;
     std::optional<QString> m_fatalDetail;
     QString m_input;

@@ -225,6 +225,7 @@ QString AppModel::stateLine() const
 
 void AppModel::runStatusObservers()
 {
+    observeAccount();
     m_kp->statusChanged();
     scheduleSplitPlan();
     m_files->statusChanged();

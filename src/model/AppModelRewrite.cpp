@@ -371,11 +371,6 @@ void AppModel::reportHotkeyJob(const std::optional<QString>& output, const std::
         onHotkeyJobFinished(output, errorKey);
 }
 
-void AppModel::reopenSignIn()
-{
-    // The sign-in sheet comes back through the sign-in glue of the status line.
-}
-
 // --- Putting the panes away -----------------------------------------------------------------
 
 void AppModel::forgetWritingPanes()

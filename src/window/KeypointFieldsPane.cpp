@@ -3,9 +3,10 @@
 #include "core/Typesetting.h"
 #include "model/AppModel.h"
 #include "model/KeypointFieldsModel.h"
+#include "window/Badge.h"
 #include "window/MultiLineField.h"
 #include "window/SingleLineField.h"
-#include "window/TextStyle.h"
+#include "window/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,22 +18,13 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using TextStyles::Style;
 
 namespace {
 
 TextBinding bound(const KeypointFieldsModel::Binding& binding)
 {
     return TextBinding{[binding] { return binding.get(); }, [binding](const QString& text) { binding.set(text); }};
-}
-
-QPushButton* linkButton(QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QPushButton { color: palette(link); border: none; padding: 0; text-align: left; }"_s);
-    return button;
 }
 
 } // namespace
@@ -69,8 +61,8 @@ KeypointFieldsPane::KeypointFieldsPane(AppModel& model, KeypointFieldsModel& kp,
 
     auto* useRow = new QHBoxLayout;
     useRow->setSpacing(rowSpacing);
-    m_useCaption = TextStyle::label(1.0, false, content);
-    TextStyle::secondary(m_useCaption);
+    m_useCaption = new QLabel(content);
+    TextStyles::secondary(m_useCaption);
     m_useCaption->setAlignment(Qt::AlignVCenter);
     m_use = new QToolButton(content);
     m_use->setObjectName(u"kp-use"_s);
@@ -98,21 +90,21 @@ KeypointFieldsPane::KeypointFieldsPane(AppModel& model, KeypointFieldsModel& kp,
     auto* preview = new QVBoxLayout(m_preview);
     preview->setContentsMargins(0, 0, 0, 0);
     preview->setSpacing(rowSpacing);
-    m_previewToggle = linkButton(m_preview);
+    m_previewToggle = Badge::link(m_preview);
     m_previewToggle->setObjectName(u"kp-preview-toggle"_s);
     connect(m_previewToggle, &QPushButton::clicked, this, [this] { m_kp.setPreviewShown(!m_kp.previewShown()); });
     preview->addWidget(m_previewToggle, 0, Qt::AlignLeading);
-    m_previewText = TextStyle::label(TextStyle::calloutScale, true, m_preview);
+    m_previewText = TextStyles::wrapping(Style::Callout, m_preview);
     m_previewText->setObjectName(u"kp-preview-text"_s);
     m_previewText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_previewText->setStyleSheet(u"QLabel#kp-preview-text { background: rgba(128, 128, 128, 20); border-radius: %1px;"
                                  u" padding: %2px; }"_s.arg(cornerRadius).arg(previewPadding));
     preview->addWidget(m_previewText);
-    m_previewNote = TextStyle::label(TextStyle::captionScale, true, m_preview);
-    TextStyle::secondary(m_previewNote);
+    m_previewNote = TextStyles::wrapping(Style::Caption, m_preview);
+    TextStyles::secondary(m_previewNote);
     preview->addWidget(m_previewNote);
-    m_previewEmpty = TextStyle::label(TextStyle::captionScale, true, m_preview);
-    TextStyle::secondary(m_previewEmpty);
+    m_previewEmpty = TextStyles::wrapping(Style::Caption, m_preview);
+    TextStyles::secondary(m_previewEmpty);
     preview->addWidget(m_previewEmpty);
     column->addWidget(m_preview);
     column->addStretch(1);
@@ -153,21 +145,21 @@ void KeypointFieldsPane::rebuildFields()
         auto* rows = new QVBoxLayout(block.box);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(fieldRowSpacing);
-        block.name = TextStyle::label(TextStyle::subheadlineScale, true, block.box);
+        block.name = TextStyles::wrapping(Style::Subheadline, block.box);
         QFont bold = block.name->font();
         bold.setWeight(QFont::DemiBold);
         block.name->setFont(bold);
         rows->addWidget(block.name);
-        block.hint = TextStyle::label(TextStyle::captionScale, true, block.box);
-        TextStyle::secondary(block.hint);
+        block.hint = TextStyles::wrapping(Style::Caption, block.box);
+        TextStyles::secondary(block.hint);
         rows->addWidget(block.hint);
         const TextBinding text = bound(m_kp.binding(field));
         if (field.multi) {
             block.multi = new MultiLineField(text, QString(), QString(), m_builtLang, block.box);
             block.multi->setObjectName(u"kp-field-"_s + field.id);
             rows->addWidget(block.multi);
-            block.multiHint = TextStyle::label(TextStyle::smallCaptionScale, true, block.box);
-            TextStyle::secondary(block.multiHint);
+            block.multiHint = TextStyles::wrapping(Style::Caption, block.box);
+            TextStyles::secondary(block.multiHint);
             rows->addWidget(block.multiHint);
         } else {
             block.single = new SingleLineField(text, m_builtLang, block.box);

@@ -7,7 +7,6 @@ class KeypointFieldsModel;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QToolButton;
 
 // The switch between the key-point fields and free writing, with its hint and notes.
 class KeypointModeSwitch : public QWidget
@@ -23,9 +22,9 @@ private:
 
     AppModel& m_model;
     KeypointFieldsModel& m_kp;
-    QWidget* m_switch = nullptr;
-    QToolButton* m_fields = nullptr;
-    QToolButton* m_free = nullptr;
+    QWidget* m_picker = nullptr;
+    QPushButton* m_fields = nullptr;
+    QPushButton* m_free = nullptr;
     QButtonGroup* m_group = nullptr;
     QLabel* m_hint = nullptr;
     QLabel* m_converted = nullptr;

@@ -55,6 +55,9 @@ struct AppModelTestAccess
         return *model.m_backend;
     }
 
+    // Gives the model a client already attached to `port` (a stub), without a poll.
+    static Backend& attach(AppModel& model, int port) { return useEngine(model, port); }
+
     // Runs the poll as the connection starts it, on the client in use.
     static void startPolling(AppModel& model) { model.startPolling(model.m_backend.get()); }
 
@@ -93,4 +96,12 @@ struct AppModelTestAccess
     // The panes as a sign-out leaves them.
     static void forgetWritingPanes(AppModel& model) { model.forgetWritingPanes(); }
     static int panesEpoch(const AppModel& model) { return model.m_panesEpoch; }
+};
+
+// The status line's inputs that only the poll and the timers set.
+struct StatusLineTestAccess
+{
+    static void setFatal(AppModel& model, std::optional<QString> key) { model.m_fatalKey = std::move(key); }
+    static void setOverride(AppModel& model, std::optional<QString> key) { model.m_statusOverrideKey = std::move(key); }
+    static void setLastVavadRow(AppModel& model, std::optional<QString> sid) { model.m_lastVavadRowSid = std::move(sid); }
 };

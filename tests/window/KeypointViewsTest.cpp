@@ -2,6 +2,7 @@
 // per field of the schema, the length hint of the assembled draft, moving between the fields and
 // free writing, the controls a running rewrite disables, the use menu, the preview, and field
 // editors that never break an input-method composition. Pictures go to test-output/keypoints.
+#include "window/DraftPane.h"
 #include "window/KeypointFieldsPane.h"
 #include "window/KeypointModeSwitch.h"
 #include "window/MultiLineField.h"
@@ -17,6 +18,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,10 +194,10 @@ TEST_F(KeypointViews, TheSwitchConvertsBetweenFieldsAndFreeText)
     // The user's own draft was in the box before the fields.
     kp().showFreeForExternalText();
     model->setInput(u"My own words about the meeting."_s);
-    child<QToolButton>(u"kp-mode-fields"_s)->click();
+    child<QPushButton>(u"kp-mode-fields"_s)->click();
     EXPECT_EQ(kp().way(), Mode::Fields);
     EXPECT_TRUE(model->input().isEmpty());
-    EXPECT_TRUE(child<QToolButton>(u"kp-mode-fields"_s)->isChecked());
+    EXPECT_TRUE(child<QPushButton>(u"kp-mode-fields"_s)->isChecked());
 
     type(u"party"_s, u"Mr. Sato"_s);
     type(u"subject"_s, u"Invoice"_s);
@@ -206,9 +208,9 @@ TEST_F(KeypointViews, TheSwitchConvertsBetweenFieldsAndFreeText)
     picture(u"fields"_s);
 
     // To free writing: the own text comes back and the draft is offered.
-    child<QToolButton>(u"kp-mode-free"_s)->click();
+    child<QPushButton>(u"kp-mode-free"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return kp().way() == Mode::Free; }));
-    EXPECT_TRUE(child<QToolButton>(u"kp-mode-free"_s)->isChecked());
+    EXPECT_TRUE(child<QPushButton>(u"kp-mode-free"_s)->isChecked());
     EXPECT_EQ(model->input(), u"My own words about the meeting."_s);
     EXPECT_TRUE(shows(u"kp-replace-button"_s));
     EXPECT_EQ(countTexts(model->strings().t(u"kp_mode_hint_free"_s)), 1);
@@ -222,11 +224,11 @@ TEST_F(KeypointViews, TheSwitchConvertsBetweenFieldsAndFreeText)
     picture(u"free-converted"_s);
 
     // Back to the fields: the converted draft is not kept as own text; the fields assemble again.
-    child<QToolButton>(u"kp-mode-fields"_s)->click();
+    child<QPushButton>(u"kp-mode-fields"_s)->click();
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->input(), draft);
     EXPECT_EQ(countTexts(model->strings().t(u"kp_free_converted_note"_s)), 0);
-    child<QToolButton>(u"kp-mode-free"_s)->click();
+    child<QPushButton>(u"kp-mode-free"_s)->click();
     ASSERT_TRUE(waitUntil([&] { return kp().way() == Mode::Free; }));
     EXPECT_EQ(model->input(), draft);
     EXPECT_FALSE(kp().replaceOffered());
@@ -341,4 +343,44 @@ TEST_F(KeypointViews, KeptValuesArrivingWhileComposingWaitForTheComposition)
     EXPECT_TRUE(multi->waitingForComposition());
     multi->hide();
     EXPECT_FALSE(multi->waitingForComposition());
+}
+
+TEST_F(KeypointViews, TheInputPaneShowsTheFieldsInPlaceOfTheEditorOnlyWithASchema)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* draft = new DraftPane(*model, &host);
+    layout->addWidget(draft);
+    host.resize(520, 900);
+    host.show();
+    const auto inPane = [&](const QString& name) {
+        QWidget* w = draft->findChild<QWidget*>(name);
+        return w && w->isVisibleTo(draft);
+    };
+    EXPECT_TRUE(inPane(u"kp-mode"_s));
+    EXPECT_TRUE(inPane(u"kp-field-party"_s));
+    EXPECT_FALSE(inPane(u"input-editor"_s));
+    type(u"party"_s, u"Ms. Tanaka"_s);
+    draft->findChild<SingleLineField*>(u"kp-field-subject"_s)->setText(u"Friday"_s);
+    draft->findChild<MultiLineField*>(u"kp-field-points"_s)->setPlainText(u"Moves to Friday"_s);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(model->input().contains(u"subject=Friday"_s));
+    EXPECT_TRUE(host.grab().save(picturePath(u"input-pane-fields"_s)));
+
+    // Free writing: the editor shows the draft, the switch stays.
+    draft->findChild<QPushButton*>(u"kp-mode-free"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return kp().way() == Mode::Free; }));
+    EXPECT_TRUE(inPane(u"input-editor"_s));
+    EXPECT_FALSE(inPane(u"kp-field-party"_s));
+    EXPECT_TRUE(inPane(u"kp-mode"_s));
+    EXPECT_EQ(draft->findChild<QPlainTextEdit*>(u"input-editor"_s)->toPlainText(), model->input());
+    EXPECT_TRUE(host.grab().save(picturePath(u"input-pane-free"_s)));
+
+    // No schema: neither the switch nor the fields.
+    engine.answer(schemaPath, 404, QJsonObject());
+    kp().refreshSchema(true);
+    ASSERT_TRUE(waitUntil([&] { return !kp().schema(); }));
+    EXPECT_FALSE(inPane(u"kp-mode"_s));
+    EXPECT_FALSE(inPane(u"kp-fields"_s));
+    EXPECT_TRUE(inPane(u"input-editor"_s));
 }
