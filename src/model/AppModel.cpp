@@ -48,6 +48,7 @@ AppModel::AppModel()
     , m_selftest(Boot::selftest())
 {
     connect(m_kp.get(), &KeypointFieldsModel::changed, this, &AppModel::changed);
+    wireKeypoints();
     connect(m_files.get(), &FilesFlow::changed, this, &AppModel::changed);
 
     askSplitQuit = [this] { return askQuitQuestion(u"split_quit_title"_s, u"split_quit_body"_s); };
@@ -72,6 +73,22 @@ AppModel::AppModel()
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::wireKeypoints()
+{
+    const QPointer<AppModel> self(this);
+    m_kp->backend = [self]() -> Backend* { return self ? self->backend() : nullptr; };
+    m_kp->vavadUse = [self]() -> std::optional<QString> {
+        return self && self->m_status ? self->m_status->kpUse : std::nullopt;
+    };
+    m_kp->isCloud = [self] { return self && self->isCloud(); };
+    m_kp->isKeypointForm = [self] { return self && self->inputForm() == u"keypoints"_s; };
+    m_kp->currentInput = [self] { return self ? self->input() : QString(); };
+    m_kp->setInput = [self](const QString& text) {
+        if (self)
+            self->setInput(text);
+    };
+}
 
 void AppModel::setInput(const QString& text)
 {

@@ -362,6 +362,8 @@ private:
         return ticket.panes == m_panesEpoch && ticket.run == m_runGeneration;
     }
 
+    // Installs the key-point model's ways into this model.
+    void wireKeypoints();
     bool keypointFieldsInUse() const;
     std::optional<QString> fieldsVerdict() const;
     void startWindowRewrite();

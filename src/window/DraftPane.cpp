@@ -1,7 +1,10 @@
 #include "window/DraftPane.h"
 
 #include "model/AppModel.h"
+#include "model/KeypointFieldsModel.h"
 #include "window/InputFormSwitch.h"
+#include "window/KeypointFieldsPane.h"
+#include "window/KeypointModeSwitch.h"
 #include "window/TextStyles.h"
 #include "window/VavadSwitch.h"
 #include "window/ViewSync.h"
@@ -46,7 +49,11 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     m_formSwitch = new InputFormSwitch(m_model, this);
     column->addWidget(m_formSwitch);
 
-    // The key-point way switch and fields stand here once key points have a schema to show.
+    // With key points on a cloud engine: the way switch, and the fields in place of the editor.
+    m_kpSwitch = new KeypointModeSwitch(m_model, m_model.kp(), this);
+    column->addWidget(m_kpSwitch);
+    m_kpFields = new KeypointFieldsPane(m_model, m_model.kp(), this);
+    column->addWidget(m_kpFields, 1);
 
     m_block = new QWidget(this);
     m_block->setObjectName(u"input-block"_s);
@@ -141,6 +148,12 @@ void DraftPane::refresh()
     const Strings& strings = m_model.strings();
 
     ViewSync::visible(m_formSwitch, m_model.offersInputForm());
+    const KeypointFieldsModel& kp = m_model.kp();
+    const bool keypoints = m_model.inputForm() == u"keypoints"_s && kp.schema() && m_model.isCloud();
+    const bool fields = keypoints && kp.way() == KeypointFieldsModel::Mode::Fields;
+    ViewSync::visible(m_kpSwitch, keypoints);
+    ViewSync::visible(m_kpFields, fields);
+    ViewSync::visible(m_block, !fields);
 
     if (m_editor->toPlainText() != m_model.input() && !composing())
         m_editor->setPlainText(m_model.input());

@@ -4,6 +4,8 @@
 
 class AppModel;
 class InputFormSwitch;
+class KeypointFieldsPane;
+class KeypointModeSwitch;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,6 +35,8 @@ private:
 
     AppModel& m_model;
     InputFormSwitch* m_formSwitch = nullptr;
+    KeypointModeSwitch* m_kpSwitch = nullptr;
+    KeypointFieldsPane* m_kpFields = nullptr;
     QWidget* m_block = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     QLabel* m_placeholder = nullptr;

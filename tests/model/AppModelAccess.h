@@ -58,6 +58,20 @@ struct AppModelTestAccess
     // Gives the model a client already attached to `port` (a stub), without a poll.
     static Backend& attach(AppModel& model, int port) { return useEngine(model, port); }
 
+    // A fresh model on a running engine of the development layout, with the rewrite road's
+    // short waits and Japanese as its writing language; no poll yet.
+    static std::unique_ptr<AppModel> onRunningEngine(int port, const QString& stateDir)
+    {
+        std::unique_ptr<AppModel> model = make(true);
+        ServerLayout layout;
+        layout.kind = ServerLayout::Kind::Development;
+        layout.stateDir = stateDir;
+        useEngine(*model, port, layout);
+        fastTimings(*model);
+        setWritingLangQuietly(*model, QStringLiteral("ja"));
+        return model;
+    }
+
     // Runs the poll as the connection starts it, on the client in use.
     static void startPolling(AppModel& model) { model.startPolling(model.m_backend.get()); }
 

@@ -20,13 +20,7 @@ protected:
     void SetUp() override
     {
         LiveEngine::SetUp();
-        model = A::make(true);
-        ServerLayout layout;
-        layout.kind = ServerLayout::Kind::Development;
-        layout.stateDir = QDir(s_dir->path()).filePath(u"client"_s);
-        A::useEngine(*model, *s_backend->port(), layout);
-        A::fastTimings(*model);
-        A::setWritingLangQuietly(*model, u"ja"_s);
+        model = A::onRunningEngine(*s_backend->port(), QDir(s_dir->path()).filePath(u"client"_s));
         A::startPolling(*model);
         ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr; }));
         // Every progress the pane showed, in order.
