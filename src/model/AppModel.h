@@ -185,6 +185,8 @@ private:
     Tab m_tab = Tab::Rewrite;
     std::unique_ptr<Backend> m_backend;
     std::shared_ptr<TaskHandle> m_pollTask;
+    // Set by the quit: no engine is attached or started any more.
+    bool m_shuttingDown = false;
     int m_failStreak = 0;
     int m_respawns = 0;
     bool m_restoreWatchPending = false;

@@ -1,6 +1,7 @@
 // The writing language and the input form as the user chooses them.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/InputForm.h"
 #include "core/NativeLog.h"
 #include "core/UserDefaults.h"
@@ -22,7 +23,7 @@ void AppModel::setWritingLang(const QString& value)
     NativeLog::write(u"writing language: "_s + old + u" -> "_s + value);
     Onboarding::shared().writingLanguageChanged(value);
     // The units table, the limits and the styles follow the new language at once.
-    refreshStatusOnce();
+    DetachedTask::start(u"status refresh"_s, refreshStatusOnce());
 }
 
 void AppModel::setChosenInputForm(const std::optional<QString>& value)
