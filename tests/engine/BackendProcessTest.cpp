@@ -4,6 +4,7 @@
 #include "engine/ProcessError.h"
 #include "engine/stubs/StubRegistry.h"
 #include "support/EngineFixture.h"
+#include "support/HeldSweep.h"
 #include "support/LogTail.h"
 #include "support/PipeRead.h"
 #include "support/TestSupport.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -369,41 +369,20 @@ TEST(BackendSweep, ACancelledSearchEndsAtOnceAndFindsNothing)
 {
     QTemporaryDir dir;
     const int first = stubBase();
-    struct Held
-    {
-        QMutex mutex;
-        QList<StubResponder> responders;
-    };
-    auto held = std::make_shared<Held>();
-    for (const int port : Backend::sweepPorts(first)) {
-        StubRegistry::shared().installDeferred(port, [held](const StubRequest&, StubResponder responder) {
-            QMutexLocker lock(&held->mutex);
-            held->responders.append(responder);
-        });
-    }
-    const auto count = [held] {
-        QMutexLocker lock(&held->mutex);
-        return held->responders.size();
-    };
+    std::optional<HeldSweep> sweep(std::in_place, first);
     Backend backend(sweepConfig(first), false, noEngineLayout(dir.path()));
     std::optional<std::optional<int>> found;
     QObject context;
     QCoro::connect(backend.findRunning(), &context, [&](std::optional<int> port) { found = port; });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return count() == Backend::sweepWidth; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sweep->held() == Backend::sweepWidth; }));
     EXPECT_FALSE(found.has_value());
 
     backend.cancelSearch();
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, std::nullopt);
-    {
-        QMutexLocker lock(&held->mutex);
-        for (const StubResponder& responder : std::as_const(held->responders)) {
-            EXPECT_TRUE(responder.stopped());
-            responder.respond(statusAnswer(std::nullopt, std::nullopt));   // too late: dropped
-        }
-    }
-    for (const int port : Backend::sweepPorts(first))
-        StubRegistry::shared().remove(port);
+    EXPECT_TRUE(sweep->allStopped());
+    sweep->answerAll(statusAnswer(std::nullopt, std::nullopt));   // too late: dropped
+    sweep.reset();
 
     // The next search runs as usual.
     StubPorts stubs;
