@@ -6,7 +6,8 @@
 
 // One application per user and support folder: the first launch owns a name on the session bus
 // and answers "Reopen" there; a later launch with the same support folder asks it to reopen
-// and ends. Without a session bus every launch simply runs.
+// and ends. Which launch may run is the support folder's lock's business (InstanceLock); the
+// bus only carries the "Reopen".
 class ReopenService : public QObject
 {
     Q_OBJECT
