@@ -3,6 +3,7 @@
 #include "app/CloseInterceptor.h"
 #include "app/LaunchLines.h"
 #include "app/LaunchPlan.h"
+#include "core/DetachedTask.h"
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
 #include "core/NativeLog.h"
@@ -227,14 +228,19 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 void AppDelegate::startShutdown()
 {
-    // The task is held by the connection until it ends; nothing waits for it here.
-    QCoro::connect(shutdownThenReply(), this, [] {});
+    // Nothing waits for the task here; it runs to its end by itself.
+    DetachedTask::start(u"shutdown"_s, shutdownThenReply());
 }
 
 QCoro::Task<void> AppDelegate::shutdownThenReply()
 {
     QPointer<AppDelegate> self(this);
-    co_await AppModel::shared().shutdown();
+    try {
+        co_await AppModel::shared().shutdown();
+    } catch (...) {
+        // A shutdown that failed halfway still ends the process.
+        DetachedTask::logFailure(u"shutdown"_s, std::current_exception());
+    }
     NativeLog::write(u"quit: shutdown complete, terminating"_s);
     if (self && self->replyToTerminate) {
         self->replyToTerminate();

@@ -471,6 +471,8 @@ private:
     Tab m_tab = Tab::Rewrite;
     std::unique_ptr<Backend> m_backend;
     std::shared_ptr<TaskHandle> m_pollTask;
+    // Set by the quit: no engine is attached or started any more.
+    bool m_shuttingDown = false;
     int m_failStreak = 0;
     // Status reads issued and the newest one applied; an older answer never replaces a newer.
     quint64 m_statusReadsIssued = 0;
