@@ -113,6 +113,8 @@ public:
 
     // Self-check hook: while set, status reads do not replace `status()`.
     bool statusPinnedForSelftest = false;
+    // The style-training tab waits for the next sign-in to open its session.
+    bool reopenWritingScreenPending = false;
 
     // --- Replaceable questions ---------------------------------------------------------------
 
@@ -141,6 +143,8 @@ private:
     friend struct AppModelTestAccess;
     AppModel();
 
+    // Installs the style-training models' questions to this model (AppModelTraining.cpp).
+    void wireTraining();
     // The GUI-thread half of the start.
     void finishStart(Strings strings, Strings onbStrings, ConfigResult config);
     void presentStartupProblemIfNeeded();
