@@ -15,11 +15,33 @@ constexpr int noneAnswersBeforeNudge = 2;
 // The end of a failed run's log that goes into the log.
 constexpr qsizetype logTailLimit = 400;
 constexpr int sidGuardRefusal = 400;
+constexpr int accountLoadingCode = 503;
 
 const QString stateNone = u"none"_s;
 const QString stateDone = u"done"_s;
 const QString stateFailed = u"failed"_s;
 const QString stateRunning = u"running"_s;
+
+// One status read: the answer, or the refusal, or neither when no answer came.
+struct StatusRead
+{
+    std::optional<TrainStatus> answer;
+    std::optional<APIError> refusal;
+};
+
+QCoro::Task<StatusRead> readStatus(QPointer<Backend> client, QString sid)
+{
+    StatusRead read;
+    if (!client)
+        co_return read;
+    try {
+        read.answer = co_await client->trainStatus(sid);
+    } catch (const APIError& error) {
+        read.refusal = error;
+    } catch (const std::exception&) {
+    }
+    co_return read;
+}
 
 } // namespace
 
@@ -90,15 +112,10 @@ QCoro::Task<void> TrainingMonitor::pollOnce(std::shared_ptr<TaskToken> token, QS
     const QPointer<Backend> client = host.client();
     if (!client || !client->port())
         co_return;
-    std::optional<TrainStatus> answer;
-    std::optional<APIError> refusal;
-    try {
-        answer = co_await client->trainStatus(sid);
-    } catch (const APIError& error) {
-        refusal = error;
-    } catch (const std::exception&) {
-        // No answer: the next tick asks again.
-    }
+    // Without an answer the next tick asks again.
+    const StatusRead read = co_await readStatus(client, sid);
+    const std::optional<TrainStatus>& answer = read.answer;
+    const std::optional<APIError>& refusal = read.refusal;
     if (!self || token->cancelled())
         co_return;
     if (refusal && refusal->code == sidGuardRefusal) {
@@ -186,16 +203,11 @@ QCoro::Task<bool> TrainingMonitor::restoreIfNeeded()
     for (const QString& sid : sids) {
         if (!client)
             co_return true;
-        std::optional<TrainStatus> answer;
-        std::optional<APIError> refusal;
-        try {
-            answer = co_await client->trainStatus(sid);
-        } catch (const APIError& error) {
-            refusal = error;
-        } catch (const std::exception&) {
-        }
+        const StatusRead read = co_await readStatus(client, sid);
+        const std::optional<TrainStatus>& answer = read.answer;
         if (!answer)
-            co_return !(refusal && refusal->code == 503 && refusal->key == u"onb_account_loading"_s);
+            co_return !(read.refusal && read.refusal->code == accountLoadingCode
+                        && read.refusal->key == u"onb_account_loading"_s);
         if (!self || m_epoch != epoch || m_task)
             co_return true;
         NativeLog::write(u"train: restore check "_s + sid + u" -> "_s + answer->state);
