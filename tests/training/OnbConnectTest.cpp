@@ -66,7 +66,7 @@ protected:
     void TearDown() override
     {
         model.reset();
-        clearStore();
+        finish();
         Onboarding::accountLoadingTries = 120;
     }
 

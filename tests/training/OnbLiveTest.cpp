@@ -17,7 +17,7 @@ protected:
         Live::LiveEngine::SetUp();
         TrainingTest::clearStore();
     }
-    void TearDown() override { TrainingTest::clearStore(); }
+    void TearDown() override { TrainingTest::finish(); }
 
     std::unique_ptr<Onboarding> openedModel(TrainingMonitor& monitor)
     {

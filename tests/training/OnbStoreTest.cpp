@@ -16,7 +16,7 @@ class OnbStoreTest : public ::testing::Test
 {
 protected:
     void SetUp() override { TrainingTest::clearStore(); }
-    void TearDown() override { TrainingTest::clearStore(); }
+    void TearDown() override { TrainingTest::finish(); }
 
     static void remember(std::initializer_list<const char16_t*> sids, const QString& lang)
     {

@@ -114,6 +114,8 @@ protected:
         Access::setData(*model, tasksAnswer(), u"ja"_s);
     }
 
+    void TearDown() override { TrainingTest::finish(); }
+
     void show(const QString& use, qint64 pieces, qint64 chars, const QString& lang = u"ja"_s)
     {
         Access::adopt(*model, session(use, pieces, chars, lang));

@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         model.reset();
-        clearStore();
+        finish();
     }
 
     std::unique_ptr<TrainingMonitor> monitor = TrainingMonitorTestAccess::make();

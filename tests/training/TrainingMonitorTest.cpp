@@ -21,7 +21,7 @@ protected:
     void TearDown() override
     {
         monitor.reset();
-        clearStore();
+        finish();
     }
 
     TrainingMonitor& make(Backend* backend)

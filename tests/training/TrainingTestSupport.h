@@ -2,6 +2,7 @@
 // Fresh training models away from the shared instances, the store emptied, and a stub engine
 // whose answers a test gives as a function of the request.
 
+#include "app/NativeLog.h"
 #include "app/UserDefaults.h"
 #include "engine/Backend.h"
 #include "engine/StubRegistry.h"
@@ -48,6 +49,14 @@ inline void clearStore()
         UserDefaults::remove(key);
 }
 
+// The end of a test: the store emptied, and every log line written before the process may end
+// (a line still queued when the program exits races the log's thread against the teardown).
+inline void finish()
+{
+    clearStore();
+    NativeLog::flush();
+}
+
 inline StubResponse json(int status, const char* text)
 {
     return StubResponse{status, {{"Content-Type", "application/json"}}, QByteArray(text)};
@@ -66,11 +75,12 @@ public:
     using Answer = std::function<StubResponse(const StubRequest&)>;
 
     explicit StubEngine(int port, Answer answer)
-        : m_port(port)
-        , m_answer(std::move(answer))
-        , m_stub(port, [this](const StubRequest& request) {
-            QMutexLocker lock(&m_mutex);
-            return m_answer(request);
+        : m_shared(std::make_shared<Shared>(std::move(answer)))
+        , m_stub(port, [shared = m_shared](const StubRequest& request) {
+            // A worker may still answer a request after the test let the engine go: it holds
+            // the answer's state itself.
+            QMutexLocker lock(&shared->mutex);
+            return shared->answer(request);
         })
         , m_backend(AppConfig{}, false, ServerLayout{})
     {
@@ -91,17 +101,14 @@ public:
         return out;
     }
 
-    // Runs under the lock the answers take.
-    void locked(const std::function<void()>& change)
-    {
-        QMutexLocker lock(&m_mutex);
-        change();
-    }
-
 private:
-    int m_port;
-    QMutex m_mutex;
-    Answer m_answer;
+    struct Shared
+    {
+        explicit Shared(Answer a) : answer(std::move(a)) {}
+        QMutex mutex;
+        Answer answer;
+    };
+    std::shared_ptr<Shared> m_shared;
     ScopedStub m_stub;
     Backend m_backend;
 };
