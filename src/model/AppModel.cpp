@@ -34,7 +34,11 @@ QString AppModel::toText(Tab tab)
 
 AppModel& AppModel::shared()
 {
-    static AppModel* instance = new AppModel();
+    static AppModel* instance = [] {
+        auto* model = new AppModel();
+        model->wireTraining();
+        return model;
+    }();
     return *instance;
 }
 

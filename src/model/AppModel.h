@@ -291,6 +291,8 @@ public:
 
     // Self-check hook: while set, status reads do not replace `status()`.
     bool statusPinnedForSelftest = false;
+    // The style-training tab waits for the next sign-in to open its session.
+    bool reopenWritingScreenPending = false;
 
     // --- Replaceable questions ---------------------------------------------------------------
 
@@ -326,6 +328,8 @@ private:
     friend struct StatusLineTestAccess;
     AppModel();
 
+    // Installs the style-training models' questions to this model (AppModelTraining.cpp).
+    void wireTraining();
     // The GUI-thread half of the start.
     void finishStart(Strings strings, Strings onbStrings, ConfigResult config);
     void presentStartupProblemIfNeeded();

@@ -2,10 +2,10 @@
 // keys, and the engine client with its connection task.
 #include "model/AppModel.h"
 
-#include "core/DetachedTask.h"
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
 #include "core/Boot.h"
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/answers/GuideInfo.h"
+
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +15,31 @@ class GuideRules
 public:
     GuideRules() = delete;
 
+    // The guide band's steps, numbered as the maker's site and mails number them.
+    enum class Step { Use = 3, Prepare = 4, Train = 5 };
+    static std::optional<Step> step(int rawValue);
+    static const QList<Step>& allSteps();
+
+    enum class StepState { Done, Current, Upcoming, Failed };
+
+    struct Band {
+        StepState use = StepState::Upcoming;
+        StepState prepare = StepState::Upcoming;
+        StepState train = StepState::Upcoming;
+
+        // The first step, in band order, that is current or failed.
+        std::optional<Step> current() const;
+        bool operator==(const Band&) const = default;
+    };
+
     // The two ways of gathering writing.
     enum class Way { Write, Upload };
+    static QString toText(Way way);
+
+    // What a failed training offers next.
+    enum class FailedWayOn { Retry, AddWriting, StartOver };
+    // Whether training a style for another use is offered.
+    enum class AnotherUse { Hidden, Off, On };
 
     // A use and the ways it recommends, in order of preference.
     struct UseGuide {
@@ -37,6 +63,7 @@ public:
 
     // In the order of the application's uses.
     static const QList<UseGuide>& useGuides();
+    static std::optional<UseGuide> useGuide(const QString& use);
     // In display order.
     static const QList<SourceChoice>& sourceChoices();
     // The enabled places, in table order.
@@ -48,4 +75,16 @@ public:
     static const QStringList& sourceKeys();
     // "train_another_use", "new_session_confirm".
     static const QStringList& anotherUseKeys();
+
+    // Failure keys after which more writing may be added on the upload route.
+    static const QSet<QString>& addWritingFailures();
+
+    // The warm-up piece and as many pieces of `len` as the amount beyond it needs.
+    static qint64 expectedPieces(qint64 target, qint64 warmup, qint64 len);
+    static FailedWayOn failedWayOn(const std::optional<QString>& route, const std::optional<QString>& failureKey,
+                                   bool canRetry);
+    // `perUse` is accepted from callers and does not change the answer.
+    static AnotherUse anotherUse(const std::optional<GuideInfo>& guide, bool trainingOnItsWay, bool perUse);
+    // The style-training tab opens by itself while the account has no style and nothing trains.
+    static bool opensByItself(const std::optional<GuideInfo>& guide, bool trainingRunningHere);
 };

@@ -2,8 +2,8 @@
 
 #include "core/Fmt.h"
 #include "core/Typesetting.h"
-#include "window/ElidedLabel.h"
 #include "model/AppModel.h"
+#include "window/ElidedLabel.h"
 #include "window/TextStyles.h"
 
 #include <QHBoxLayout>
