@@ -9,6 +9,7 @@ handed. Reading never raises.
 """
 
 import os
+import time
 
 import docx_package
 import mail_store
@@ -106,6 +107,9 @@ def _document_text(path, ext, follow):
 
 
 def _message_into(data, result, source, store):
+    # A large mbox parses for seconds; a turn for other threads between messages keeps the
+    # engine's status reads quick meanwhile.
+    time.sleep(0)
     message = mail_text.parse(data)
     body, dropped = mail_text.clean_body(mail_text.body_of(message))
     result.boiler_lines += dropped

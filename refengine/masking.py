@@ -19,13 +19,15 @@ def mask(engine, req):
     if op not in OPS:
         refuse(400, "status_error_generic")
     word = onb_sessions.check_mask_word(req.body.get("w"))
-    with engine.lock:
-        session = onb_sessions.load(engine, req.text("sid"))
-        if op == "find":
-            return 200, {"n": name_finder.count_places(word, onb_sessions.taken_texts(session))}
+    sid = req.text("sid")
+    if op == "find":
+        session = onb_sessions.load_unlocked(engine, sid)
+        return 200, {"n": name_finder.count_places(word, onb_sessions.taken_texts(session))}
+    kind = _kind(req)
+
+    def change(session):
         if session["route"] != "upload":
             refuse(409, "status_error_generic")
-        kind = _kind(req)
         kept = [list(pair) for pair in session.get("kept", [])]
         words = list(session.get("words", []))
         if op == "keep":
@@ -40,5 +42,6 @@ def mask(engine, req):
             words = [extra for extra in words if extra["w"] != word]
         session["kept"] = kept
         session["words"] = words
-        onb_sessions.save(engine, session)
-        return 200, onb_sessions.answer(engine, session)
+
+    session = onb_sessions.update(engine, sid, change)
+    return 200, onb_sessions.answer(engine, session)

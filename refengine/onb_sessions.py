@@ -8,7 +8,6 @@ read, so the figures always follow the material.
 
 import re
 import secrets
-import unicodedata
 
 import name_finder
 import state_files
@@ -62,8 +61,49 @@ def new_session(engine, lang):
     }
 
 
+def _path(engine, sid):
+    return _folder(engine) / (sid + ".json")
+
+
+def _saves(engine):
+    """sid -> saves of that session since the engine started."""
+    return engine.sub("onb_saves", dict)
+
+
 def save(engine, session):
-    write_json(_folder(engine) / (session["id"] + ".json"), session)
+    with engine.lock:
+        write_json(_path(engine, session["id"]), session)
+        saves = _saves(engine)
+        saves[session["id"]] = saves.get(session["id"], 0) + 1
+
+
+def update(engine, sid, change):
+    """Load the session, apply `change(session)` and save it, holding the engine lock only to
+    swap the new file in: reading, changing and writing a large session leaves the engine
+    answering meanwhile. When another save of the session came in between, the change starts
+    again from that one. Answers the saved session; `change` may refuse."""
+    saves = _saves(engine)
+    while True:
+        with engine.lock:
+            seen = saves.get(sid, 0)
+        session = load_unlocked(engine, sid)
+        change(session)
+        staged = state_files.Staged(_path(engine, sid), state_files.encode_json(session))
+        with engine.lock:
+            current = saves.get(sid, 0) == seen and session.get("account") == engine.account_id()
+            if current:
+                staged.replace()
+                saves[sid] = seen + 1
+        if current:
+            staged.sync_folder()
+            return session
+        staged.discard()
+
+
+def _owned(engine, session):
+    if session is None or session.get("account") != engine.account_id():
+        refuse(404, "status_error_generic")
+    return session
 
 
 def load(engine, sid):
@@ -71,10 +111,25 @@ def load(engine, sid):
     or another account's."""
     if not valid_sid(sid):
         refuse(400, "status_error_generic")
-    session = read_json(_folder(engine) / (sid + ".json"), engine.log)
-    if session is None or session.get("account") != engine.account_id():
-        refuse(404, "status_error_generic")
-    return session
+    return _owned(engine, read_json(_path(engine, sid), engine.log))
+
+
+def load_unlocked(engine, sid):
+    """As `load`, for a caller that does not hold the engine lock."""
+    if not valid_sid(sid):
+        refuse(400, "status_error_generic")
+    return _owned(engine, read_json_unlocked(engine, _path(engine, sid)))
+
+
+def read_json_unlocked(engine, path):
+    """`read_json` without holding the engine lock while reading. A missing or damaged file is
+    read again under the lock: only there can a damaged one be set aside without catching a
+    save that replaced it meanwhile."""
+    data = state_files.read_json(path, set_aside=False)
+    if data is None:
+        with engine.lock:
+            data = read_json(path, engine.log)
+    return data
 
 
 def sessions_of_account(engine):
@@ -96,7 +151,7 @@ def stored_path(engine):
 
 def stored_texts(engine, lang):
     path = stored_path(engine)
-    data = read_json(path, engine.log) if path else None
+    data = read_json_unlocked(engine, path) if path else None
     texts = data.get(lang) if data else None
     return [text for text in texts if isinstance(text, str)] if isinstance(texts, list) else []
 
@@ -119,16 +174,16 @@ def keep_stored(engine, lang, texts):
 # -- the material and its figures
 
 
-def _is_japanese(ch):
-    code = ord(ch)
-    return 0x3040 <= code <= 0x30FF or 0x3400 <= code <= 0x9FFF or code == 0x3005
+_JAPANESE = re.compile("[\u3040-\u30ff\u3400-\u9fff\u3005]")
 
 
 def japanese_share(text):
-    letters = [ch for ch in text if unicodedata.category(ch)[0] == "L"]
+    # str.isalpha is exactly the Unicode letter categories (L*); filtering and matching in C
+    # keeps a 5,000-mail upload's answer quick.
+    letters = "".join(filter(str.isalpha, text))
     if not letters:
         return 0.0
-    return sum(1 for ch in letters if _is_japanese(ch)) / len(letters)
+    return len(_JAPANESE.findall(letters)) / len(letters)
 
 
 def _exclusion(body, lang):

@@ -43,21 +43,21 @@ def start(engine, req):
 @route("GET", "/api/onb/session")
 def session(engine, req):
     engine.require_account_ready()
-    with engine.lock:
-        current = onb_sessions.load(engine, req.query.get("sid", ""))
-        return 200, onb_sessions.answer(engine, current)
+    current = onb_sessions.load_unlocked(engine, req.query.get("sid", ""))
+    return 200, onb_sessions.answer(engine, current)
 
 
 @route("POST", "/api/onb/use")
 def use(engine, req):
     engine.require_account_ready()
     chosen = req.text("use")
-    with engine.lock:
-        current = onb_sessions.load(engine, req.text("sid"))
+
+    def change(current):
         if chosen not in onb_catalogue.use_ids(current["lang"]):
             refuse(400, "status_error_generic")
         current["use"] = chosen
-        onb_sessions.save(engine, current)
+
+    onb_sessions.update(engine, req.text("sid"), change)
     return 200, {"ok": True}
 
 
@@ -67,8 +67,8 @@ def choose_route(engine, req):
     wanted = req.text("route")
     if wanted not in ROUTES_KNOWN:
         refuse(400, "status_error_generic")
-    with engine.lock:
-        current = onb_sessions.load(engine, req.text("sid"))
+
+    def change(current):
         if wanted == "write" and current["route"] != "write":
             # Uploaded material would be silently dropped by the write route.
             if onb_sessions.has_material(current):
@@ -76,8 +76,9 @@ def choose_route(engine, req):
             if not write_route_open(engine):
                 refuse(409, "status_error_generic")
         current["route"] = wanted
-        onb_sessions.save(engine, current)
-        return 200, onb_sessions.answer(engine, current)
+
+    current = onb_sessions.update(engine, req.text("sid"), change)
+    return 200, onb_sessions.answer(engine, current)
 
 
 @route("POST", "/api/onb/piece")

@@ -42,6 +42,10 @@ WRITE_TIMEOUT_SEC = 30.0
 DISCARD_MAX = 64 * 1024
 LINGER_SEC = 1.0
 READ_BUFFER = 64 * 1024
+# How long a thread runs before one waiting for the interpreter gets its turn (Python's default
+# is 5 ms). A status read waits that long at each of its file and socket calls while an import
+# parses on another thread; shorter turns keep it quick.
+SWITCH_INTERVAL_SEC = 0.0005
 
 
 def load_modules(log):
@@ -377,6 +381,7 @@ def open_engine(engine, first_port, fallback_any=False):
 
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
+    sys.setswitchinterval(SWITCH_INTERVAL_SEC)
     config = read_config(args.config)
     state_dir = os.environ.get("KIVO_VAVAD_STATE_DIR") or str(Path(__file__).resolve().parent / "state")
 

@@ -55,29 +55,67 @@ def open_private(path, flags):
 
 def write_bytes(path, data):
     """Replace the file by `data` atomically: temporary file, flush, fsync, rename."""
-    path = Path(path)
-    private_dir(path.parent)
-    fd, temp = tempfile.mkstemp(dir=str(path.parent), prefix="." + path.name + ".", suffix=".tmp")
-    try:
-        os.fchmod(fd, FILE_MODE)
-        with os.fdopen(fd, "wb") as out:
-            out.write(data)
-            out.flush()
-            os.fsync(out.fileno())
-        os.replace(temp, path)
-    except BaseException:
-        try:
-            os.unlink(temp)
-        except OSError:
-            pass
-        raise
-    _sync_dir(path.parent)
+    Staged(path, data).commit()
 
 
 def write_json(path, data):
     """Encoded in full before the disk is touched: a value that cannot be written (a ValueError)
     leaves the old file as it was."""
-    write_bytes(path, json.dumps(data, ensure_ascii=False, separators=(",", ":")).encode("utf-8"))
+    write_bytes(path, encode_json(data))
+
+
+_ENCODER = json.JSONEncoder(ensure_ascii=False, separators=(",", ":"))
+
+
+def encode_json(data):
+    # Piece by piece rather than in one call that holds the interpreter for the whole of a large
+    # session: other requests' threads keep running meanwhile. The bytes are the same.
+    return "".join(_ENCODER.iterencode(data)).encode("utf-8")
+
+
+class Staged:
+    """A complete, synced copy waiting beside the file it will replace. Writing it may take long;
+    `replace` (the rename) is quick, so a caller can decide under a lock whether it still holds,
+    and sync the folder after."""
+
+    def __init__(self, path, data):
+        self.path = Path(path)
+        private_dir(self.path.parent)
+        fd, self._temp = tempfile.mkstemp(dir=str(self.path.parent), prefix="." + self.path.name + ".",
+                                          suffix=".tmp")
+        try:
+            with os.fdopen(fd, "wb") as out:
+                os.fchmod(fd, FILE_MODE)
+                out.write(data)
+                out.flush()
+                os.fsync(out.fileno())
+        except BaseException:
+            self.discard()
+            raise
+
+    def commit(self):
+        self.replace()
+        self.sync_folder()
+
+    def replace(self):
+        try:
+            os.replace(self._temp, self.path)
+        except BaseException:
+            self.discard()
+            raise
+        self._temp = None
+
+    def sync_folder(self):
+        _sync_dir(self.path.parent)
+
+    def discard(self):
+        if self._temp is None:
+            return
+        try:
+            os.unlink(self._temp)
+        except OSError:
+            pass
+        self._temp = None
 
 
 def _sync_dir(folder):
@@ -122,9 +160,9 @@ def _say(log, line):
         log(line)
 
 
-def read_json(path, log=None):
+def read_json(path, log=None, set_aside=True):
     """The object in the file, or None when it is missing or damaged (then set aside and
-    logged)."""
+    logged, unless `set_aside` is false)."""
     text, _clean = _read_text(path, log)
     if text is None:
         return None
@@ -137,6 +175,8 @@ def read_json(path, log=None):
         reason = "not an object"
     if reason is None:
         return data
+    if not set_aside:
+        return None
     aside = _set_aside(path)
     _say(log, "[state] %s dropped (%s); %s" % (
         Path(path).name, reason, "kept as " + aside if aside else "could not set it aside"))

@@ -46,13 +46,50 @@ def _row(session, name, kind):
     return row
 
 
-def _load_upload_session(engine, sid):
-    session = onb_sessions.load(engine, sid)
+def _upload_route(session):
     if session["route"] is None:
         session["route"] = "upload"
     if session["route"] != "upload":
         refuse(409, "status_error_generic")
-    return session
+
+
+def _rows(session, results, paste):
+    """Adds a row per path read and per paste; answers the log lines."""
+    lines = []
+    for path, result, texts in results:
+        row = _row(session, os.path.basename(path.rstrip("/")) or path, result.kind)
+        if result.error:
+            row["error"] = result.error
+        else:
+            row["texts"] = texts
+            row["boiler_lines"] = result.boiler_lines
+            row["mbox_capped"] = result.mbox_capped
+            row["own_senders"] = sorted(result.own_senders)
+        session["files"].append(row)
+        session["files"] += _skipped_rows(session, path, result)
+        lines.append("[onb] import %s: %s%s" % (
+            row["type"], result.error or "%d texts" % len(row["texts"]),
+            ", %d skipped" % (len(result.skipped) + result.skipped_more) if result.skipped else ""))
+    if isinstance(paste, str) and paste.strip():
+        row = _row(session, None, "paste")
+        if len(paste) > MAX_PASTE_CHARS:
+            row["error"] = "too_large"
+        else:
+            row["texts"] = [{"body": paste.replace("\r\n", "\n").replace("\r", "\n").strip(),
+                             "sender": None}]
+        session["files"].append(row)
+    return lines
+
+
+def _change_upload(engine, sid, change):
+    """Change the session on the upload route and answer it. The engine lock is held only while
+    the new session file is swapped in; the answer is built after."""
+    def on_upload(session):
+        _upload_route(session)
+        change(session)
+        sender_pick.refresh(session, _account_email(engine))
+    session = onb_sessions.update(engine, sid, on_upload)
+    return 200, onb_sessions.answer(engine, session)
 
 
 @route("POST", "/api/onb/import")
@@ -65,52 +102,35 @@ def import_material(engine, req):
     if len(paths) > MAX_PATHS or (paste is not None and not isinstance(paste, str)):
         refuse(400, "status_error_generic")
     sid = req.text("sid")
-    with engine.lock:
-        _load_upload_session(engine, sid)
+    _upload_route(onb_sessions.load_unlocked(engine, sid))
     # Reading may take long; the engine keeps answering other requests meanwhile.
-    results = [(path, doc_readers.read_path(path)) for path in paths]
-    with engine.lock:
-        session = _load_upload_session(engine, sid)
-        for path, result in results:
-            row = _row(session, os.path.basename(path.rstrip("/")) or path, result.kind)
-            if result.error:
-                row["error"] = result.error
-            else:
-                row["texts"] = _texts(result)
-                row["boiler_lines"] = result.boiler_lines
-                row["mbox_capped"] = result.mbox_capped
-                row["own_senders"] = sorted(result.own_senders)
-            session["files"].append(row)
-            session["files"] += _skipped_rows(session, path, result)
-            engine.log("[onb] import %s: %s%s" % (
-                row["type"], result.error or "%d texts" % len(row["texts"]),
-                ", %d skipped" % (len(result.skipped) + result.skipped_more) if result.skipped else ""))
-        if isinstance(paste, str) and paste.strip():
-            row = _row(session, None, "paste")
-            if len(paste) > MAX_PASTE_CHARS:
-                row["error"] = "too_large"
-            else:
-                row["texts"] = [{"body": paste.replace("\r\n", "\n").replace("\r", "\n").strip(),
-                                 "sender": None}]
-            session["files"].append(row)
-        sender_pick.refresh(session, _account_email(engine))
-        onb_sessions.save(engine, session)
-        return 200, onb_sessions.answer(engine, session)
+    results = []
+    for path in paths:
+        result = doc_readers.read_path(path)
+        results.append((path, result, _texts(result)))
+    lines = []
+
+    def add(session):
+        lines[:] = _rows(session, results, paste)
+
+    answer = _change_upload(engine, sid, add)
+    for line in lines:
+        engine.log(line)
+    return answer
 
 
 @route("POST", "/api/onb/import/remove")
 def remove(engine, req):
     engine.require_account_ready()
     n = req.whole("n")
-    with engine.lock:
-        session = _load_upload_session(engine, req.text("sid"))
+
+    def drop(session):
         kept = [file for file in session["files"] if file["n"] != n]
         if n is None or len(kept) == len(session["files"]):
             refuse(404, "status_error_generic")
         session["files"] = kept
-        sender_pick.refresh(session, _account_email(engine))
-        onb_sessions.save(engine, session)
-        return 200, onb_sessions.answer(engine, session)
+
+    return _change_upload(engine, req.text("sid"), drop)
 
 
 @route("POST", "/api/onb/import/senders")
@@ -119,8 +139,5 @@ def senders(engine, req):
     pick = req.body.get("pick")
     if not isinstance(pick, list) or not all(isinstance(addr, str) for addr in pick):
         refuse(400, "status_error_generic")
-    with engine.lock:
-        session = _load_upload_session(engine, req.text("sid"))
-        sender_pick.user_pick(session, pick)
-        onb_sessions.save(engine, session)
-        return 200, onb_sessions.answer(engine, session)
+    return _change_upload(engine, req.text("sid"),
+                          lambda session: sender_pick.user_pick(session, pick))

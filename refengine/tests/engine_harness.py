@@ -26,9 +26,9 @@ def free_port():
         return sock.getsockname()[1]
 
 
-def call(port, method, path, body=None, headers=None, host=None):
+def call(port, method, path, body=None, headers=None, host=None, timeout=5):
     """(status, parsed answer or None)."""
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
     try:
         data = None if body is None else json.dumps(body).encode("utf-8")
         sent = {"Content-Type": "application/json"} if data is not None else {}

@@ -1,6 +1,7 @@
 #include "account/SignInFlow.h"
 
 #include "account/SignInRules.h"
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/APIError.h"
 
@@ -51,7 +52,7 @@ void SignInFlow::start()
     m_sending = true;
     emit changed();
     NativeLog::write(u"signin: browser requested"_s);
-    request(QPointer<SignInFlow>(this), generation);
+    DetachedTask::start(u"signin request"_s, request(QPointer<SignInFlow>(this), generation));
 }
 
 void SignInFlow::cancel()
@@ -63,7 +64,7 @@ void SignInFlow::cancel()
     m_step = Step::Start;
     m_errorKey.reset();
     emit changed();
-    sendCancel(m_transport);
+    DetachedTask::start(u"signin cancel"_s, sendCancel(m_transport));
     NativeLog::write(u"signin: browser wait put away"_s);
 }
 
@@ -79,7 +80,7 @@ void SignInFlow::startOver()
         emit changed();
     // A request that is only being sent is left to the engine; its answer is dropped here.
     if (wasWaiting)
-        sendCancel(m_transport);
+        DetachedTask::start(u"signin cancel"_s, sendCancel(m_transport));
 }
 
 void SignInFlow::endWait(std::optional<QString> errorKey, bool keepErrorKey)

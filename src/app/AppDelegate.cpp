@@ -5,6 +5,7 @@
 #include "app/LaunchPlan.h"
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
 #include "desktop/AXProbe.h"
@@ -227,14 +228,19 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 void AppDelegate::startShutdown()
 {
-    // The task is held by the connection until it ends; nothing waits for it here.
-    QCoro::connect(shutdownThenReply(), this, [] {});
+    // Nothing waits for the task here; it runs to its end by itself.
+    DetachedTask::start(u"shutdown"_s, shutdownThenReply());
 }
 
 QCoro::Task<void> AppDelegate::shutdownThenReply()
 {
     QPointer<AppDelegate> self(this);
-    co_await AppModel::shared().shutdown();
+    try {
+        co_await AppModel::shared().shutdown();
+    } catch (...) {
+        // A shutdown that failed halfway still ends the process.
+        DetachedTask::logFailure(u"shutdown"_s, std::current_exception());
+    }
     NativeLog::write(u"quit: shutdown complete, terminating"_s);
     if (self && self->replyToTerminate) {
         self->replyToTerminate();

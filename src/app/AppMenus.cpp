@@ -147,17 +147,7 @@ AppMenus::Inputs AppMenus::inputsOf(const AppModel& model)
     in.signedIn = model.isSignedIn();
     in.filesEnabled = model.files().enabled();
     in.filesCanStart = model.files().canStart();
-    switch (model.anotherUse()) {
-    case GuideRules::AnotherUse::Hidden:
-        in.anotherUse = Offer::Hidden;
-        break;
-    case GuideRules::AnotherUse::Off:
-        in.anotherUse = Offer::Off;
-        break;
-    case GuideRules::AnotherUse::On:
-        in.anotherUse = Offer::On;
-        break;
-    }
+    in.anotherUse = model.anotherUse();
     return in;
 }
 
@@ -232,13 +222,7 @@ void AppMenus::fill(QMenu* menu, const QList<Entry>& entries)
 void AppMenus::perform(const QString& id)
 {
     if (id == u"menu_check_updates") {
-        UpdateController* updater = Updates::shared().controller();
-        if (!updater) {
-            NativeLog::write(u"updates: check requested but the updater is not running"_s);
-            return;
-        }
-        NativeLog::write(u"updates: manual check"_s);
-        updater->checkForUpdates();
+        Updates::shared().checkNow();
     } else if (id == u"menu_licenses") {
         Licenses::shared().show();
     } else if (id == u"menu_onboarding") {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "training/GuideRules.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -50,7 +52,7 @@ public:
     };
 
     // Whether the training of another use is offered: not at all, shown but off, or on.
-    enum class Offer { Hidden, Off, On };
+    using Offer = GuideRules::AnotherUse;
 
     // What the menus depend on, read from the model and its neighbours.
     struct Inputs

@@ -1,7 +1,9 @@
 #include "app/KIVOVavadApp.h"
+#include "app/SingleInstance.h"
 #include "core/AppPaths.h"
 #include "core/Boot.h"
 #include "core/NativeLog.h"
+#include "platform/InstanceLock.h"
 #include "platform/ReopenService.h"
 
 #include <QApplication>
@@ -26,14 +28,20 @@ int main(int argc, char** argv)
     // Self-check and diagnostic runs always run: handing over to another copy would end them
     // without their checks.
     ReopenService reopen;
+    // Held until the process ends.
+    InstanceLock lock;
     if (!Boot::selftest()) {
+        const QString supportDir = AppPaths::supportDir();
+        const QString lockPath = SingleInstance::lockPath(supportDir);
+        const InstanceLock::Outcome locked = lock.acquire(lockPath);
         const QString name = ReopenService::serviceName(
-            AppPaths::mainBundle().info().identifier().value_or(AppPaths::releasedBundleID.toString()),
-            AppPaths::supportDir());
+            AppPaths::mainBundle().info().identifier().value_or(AppPaths::releasedBundleID.toString()), supportDir);
         const ReopenService::Outcome outcome = reopen.claim(name, serviceText);
-        if (outcome == ReopenService::Outcome::Forwarded || outcome == ReopenService::Outcome::Unanswered)
-            NativeLog::write(ReopenService::logLine(outcome, name));
-        if (outcome == ReopenService::Outcome::Forwarded) {
+        const SingleInstance::Decision decision =
+            SingleInstance::decide(locked, outcome, lockPath, lock.failure(), name);
+        for (const QString& line : decision.lines)
+            NativeLog::write(line);
+        if (!decision.run) {
             NativeLog::flush();
             return 0;
         }

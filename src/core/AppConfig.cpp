@@ -28,6 +28,7 @@ AppConfig AppConfig::fromObject(const QJsonObject& o)
     c.portStart = JsonRead::whole<int>(o, "port_start"_L1, Bools::Refuse).value_or(defaultPortStart);
     c.gpuLimitGB = JsonRead::whole<int>(o, "gpu_limit_gb"_L1, Bools::Refuse).value_or(defaultGpuLimitGB);
     c.hotkeyCapture = JsonRead::text(o, "hotkey_capture"_L1);
+    c.updateFeed = JsonRead::text(o, "update_feed"_L1);
     c.hotkeyPaste = JsonRead::text(o, "hotkey_paste"_L1);
     return c;
 }

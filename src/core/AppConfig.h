@@ -24,6 +24,7 @@ struct AppConfig
     int gpuLimitGB = defaultGpuLimitGB;
     std::optional<QString> hotkeyCapture;
     std::optional<QString> hotkeyPaste;
+    std::optional<QString> updateFeed;  // where a newer version is announced; none: no checks
     std::optional<QString> sourcePath;  // the file that was read
     bool isBundled = false;             // that file was the bundle's default
 

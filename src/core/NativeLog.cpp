@@ -84,9 +84,8 @@ LogQueue& queue()
     return q;
 }
 
-void appendToFile(const QByteArray& data)
+void appendToFile(const QString& folder, const QByteArray& data)
 {
-    const QString folder = AppPaths::supportDir();
     QDir().mkpath(folder);
     QFile file(QDir(folder).filePath(QStringLiteral("native.log")));
     // Opened, written and closed once per line; failures are dropped: reporting them would need
@@ -110,7 +109,9 @@ void NativeLog::write(const QString& message)
     const QByteArray data = line(message).toUtf8();
     // Standard error is unbuffered: the line is out before the call returns.
     std::fwrite(data.constData(), 1, size_t(data.size()), stderr);
-    queue().post([data] { appendToFile(data); });
+    // The folder is read here, on the writer's thread: at exit the queue drains after the
+    // folder's static copy may already be gone.
+    queue().post([folder = AppPaths::supportDir(), data] { appendToFile(folder, data); });
 }
 
 void NativeLog::flush()

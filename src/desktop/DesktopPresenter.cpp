@@ -2,6 +2,7 @@
 
 #include "desktop/MainWindow.h"
 #include "desktop/Shortcuts.h"
+#include "desktop/Updates.h"
 #include "window/Confirm.h"
 
 #include <QApplication>
@@ -112,4 +113,5 @@ bool DesktopPresenter::mainWindowShowing() const
 void DesktopPresenter::installHotkeys(const std::optional<AppConfig>& settings)
 {
     Shortcuts::shared().installHotkeys(settings);
+    Updates::shared().useSettings(settings);
 }

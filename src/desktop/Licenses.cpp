@@ -1,11 +1,15 @@
 #include "desktop/Licenses.h"
 
 #include "core/AppPaths.h"
+#include "model/AppModel.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +17,10 @@ namespace {
 
 constexpr QSize windowSize(700, 620);
 constexpr QSize minimumSize(420, 320);
+constexpr int outerMargin = 16;
+constexpr int labelGap = 12;
+constexpr int textPointSize = 11;
+constexpr int textInset = 8;
 
 std::optional<QString> noticesPath()
 {
@@ -49,19 +57,38 @@ void Licenses::show(const std::optional<QString>& text)
             if (file.open(QIODevice::ReadOnly))
                 body = QString::fromUtf8(file.readAll());
         }
+        const Strings& strings = AppModel::shared().strings();
+        auto* window = new QWidget;
+        window->setObjectName(u"licenses"_s);
+        window->setWindowTitle(strings.t(u"menu_licenses"_s));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setMinimumSize(minimumSize);
+        window->resize(windowSize);
+
+        auto* intro = new QLabel(strings.t(u"licenses_intro"_s));
+        intro->setWordWrap(true);
         auto* view = new QPlainTextEdit;
-        view->setObjectName(u"licenses"_s);
+        view->setObjectName(u"licenses-text"_s);
         view->setReadOnly(true);
+        view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSize(textPointSize);
+        view->setFont(mono);
+        view->document()->setDocumentMargin(textInset);
         view->setPlainText(body);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->setMinimumSize(minimumSize);
-        view->resize(windowSize);
+
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
+        layout->setSpacing(labelGap);
+        layout->addWidget(intro);
+        layout->addWidget(view, 1);
+
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(), windowSize);
             frame.moveCenter(screen->availableGeometry().center());
-            view->move(frame.topLeft());
+            window->move(frame.topLeft());
         }
-        m_window = view;
+        m_window = window;
     }
     m_window->show();
     m_window->raise();

@@ -2,12 +2,28 @@
 
 #include "core/Boot.h"
 #include "core/NativeLog.h"
+#include "core/UserDefaults.h"
 #include "desktop/AXAccess.h"
+#include "desktop/HUD.h"
 #include "desktop/HotkeyCenter.h"
+#include "desktop/LoginItem.h"
+#include "desktop/MainWindow.h"
+#include "desktop/MenuBarController.h"
+#include "desktop/Updates.h"
+#include "model/AppModel.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How long a notice shown by key stays.
+constexpr double noticeSeconds = 2.5;
+const QString axExplainedKey = u"rariz.kivo.vavad.axExplained"_s;
 
 // A setting that is there but does not parse is worth a line; a missing one is not.
 HotkeySpec chosenKey(const std::optional<AppConfig>& config, const std::optional<QString> AppConfig::*field,
@@ -21,18 +37,56 @@ HotkeySpec chosenKey(const std::optional<AppConfig>& config, const std::optional
     return fallback;
 }
 
+void activateAndShowWindow()
+{
+    MainWindow::show();
+    if (QMainWindow* window = MainWindow::window())
+        window->activateWindow();
+}
+
+// The explanation over the main window when there is one, else on its own; never waits.
+void showAXMessage(const QString& title, const QString& body, const QString& open, const QString& skip,
+                   std::function<void(bool)> answered)
+{
+    QMainWindow* parent = MainWindow::show() ? MainWindow::window() : nullptr;
+    auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::NoButton, parent);
+    box->setObjectName(u"ax-explanation"_s);
+    box->setInformativeText(body);
+    QPushButton* openButton = box->addButton(open, QMessageBox::AcceptRole);
+    box->addButton(skip, QMessageBox::RejectRole);
+    box->setDefaultButton(openButton);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [box, openButton, answered = std::move(answered)] {
+        answered(box->clickedButton() == openButton);
+    });
+    box->open();
+    box->activateWindow();
+}
+
 } // namespace
 
 Shortcuts& Shortcuts::shared()
 {
-    static Shortcuts instance;
-    return instance;
+    static Shortcuts* instance = new Shortcuts(AppModel::shared());
+    return *instance;
 }
 
-Shortcuts::Shortcuts()
-    : m_capture(defaultCapture())
+Shortcuts::Shortcuts(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , showAXAlert(&showAXMessage)
+    , showNotice([](const QString& text, bool busy, double seconds) { HUD::shared().show(text, busy, seconds); })
+    , m_model(model)
+    , m_capture(defaultCapture())
     , m_paste(defaultPaste())
 {
+}
+
+Shortcuts::~Shortcuts()
+{
+    if (m_started)
+        m_model.onHotkeyJobFinished = nullptr;
+    delete m_menuBar;
 }
 
 const HotkeySpec& Shortcuts::defaultCapture()
@@ -49,7 +103,71 @@ const HotkeySpec& Shortcuts::defaultPaste()
 
 void Shortcuts::start()
 {
+    if (m_started)
+        return;
     m_started = true;
+    QPointer<Shortcuts> self(this);
+    HUD::shared().onClick = [] { activateAndShowWindow(); };
+
+    auto* menu = new MenuBarController(m_model);
+    menu->capture = m_capture;
+    menu->paste = m_paste;
+    menu->onCapture = [self] {
+        if (self)
+            self->capture(u"menu"_s, false);
+    };
+    menu->onPaste = [self] {
+        if (self)
+            self->pasteResult(u"menu"_s, false);
+    };
+    menu->onOpenWindow = &activateAndShowWindow;
+    menu->onGrantAX = [self] {
+        if (self)
+            self->explainAX(true);
+    };
+    AppModel* model = &m_model;
+    menu->onUnload = [model] { model->unload(); };
+    menu->onQuit = [] { QCoreApplication::quit(); };
+    menu->onToggleLoginItem = [] { LoginItem::set(LoginItem::status() != LoginItem::Status::Enabled); };
+    menu->onSelectProfile = [model](const QString& sid) { model->requestProfile(sid); };
+    menu->onOpenOnboarding = [model] { model->openOnboarding(); };
+    menu->onOpenAnotherUse = [model] { model->openAnotherUse(); };
+    menu->onOpenAIConnect = [model] { model->openAIConnect(); };
+    menu->onOpenAccountPage = [model] { model->openAccountPage(); };
+    menu->onSignOut = [model] { model->signOut(); };
+    menu->onCheckUpdates = [] { Updates::shared().checkNow(); };
+    menu->install();
+    m_menuBar = menu;
+
+    // The menu follows the busy flag and the catalogue, the current values first.
+    connect(&m_model, &AppModel::changed, this, &Shortcuts::refreshMenuFromModel);
+    menu->busy = m_model.working();
+    menu->strings = m_model.strings();
+    menu->refreshButton();
+
+    m_model.onHotkeyJobFinished = [self](const std::optional<QString>& output, const std::optional<QString>& key) {
+        if (self)
+            self->jobFinished(output, key);
+    };
+}
+
+void Shortcuts::refreshMenuFromModel()
+{
+    if (!m_menuBar)
+        return;
+    bool redraw = false;
+    if (m_menuBar->busy != m_model.working()) {
+        m_menuBar->busy = m_model.working();
+        redraw = true;
+    }
+    // A new catalogue is a new file read; comparing the texts keeps every other change cheap.
+    if (m_menuBar->strings.origin() != m_model.strings().origin()
+        || m_menuBar->strings.values() != m_model.strings().values()) {
+        m_menuBar->strings = m_model.strings();
+        redraw = true;
+    }
+    if (redraw)
+        m_menuBar->refreshButton();
 }
 
 void Shortcuts::installHotkeys(const std::optional<AppConfig>& config)
@@ -60,27 +178,52 @@ void Shortcuts::installHotkeys(const std::optional<AppConfig>& config)
     }
     m_capture = chosenKey(config, &AppConfig::hotkeyCapture, u"hotkey_capture"_s, defaultCapture());
     m_paste = chosenKey(config, &AppConfig::hotkeyPaste, u"hotkey_paste"_s, defaultPaste());
-    // The shared controller lives for the process, so the actions may refer to it.
+    QPointer<Shortcuts> self(this);
     HotkeyCenter& center = HotkeyCenter::shared();
-    center.registerKey(m_capture, u"capture"_s, [this] { capture(u"hotkey"_s, false); });
-    center.registerKey(m_paste, u"paste"_s, [this] { pasteResult(u"hotkey"_s, false); });
+    center.registerKey(m_capture, u"capture"_s, [self] {
+        if (self)
+            self->capture(u"hotkey"_s, false);
+    });
+    center.registerKey(m_paste, u"paste"_s, [self] {
+        if (self)
+            self->pasteResult(u"hotkey"_s, false);
+    });
+    if (m_menuBar) {
+        m_menuBar->capture = m_capture;
+        m_menuBar->paste = m_paste;
+    }
 }
 
-void Shortcuts::capture(const QString& source, bool manualOnly)
+void Shortcuts::notify(const QString& text, bool busy)
 {
-    Q_UNUSED(manualOnly);
-    NativeLog::write(u"capture: requested from "_s + source + u" | "_s + AXAccess::diagnostics());
+    if (showNotice)
+        showNotice(text, busy, noticeSeconds);
 }
 
-void Shortcuts::ingest(const QString& text, const QString& source, bool manualOnly)
+void Shortcuts::hudKey(const QString& key, bool busy)
 {
-    Q_UNUSED(text);
-    Q_UNUSED(source);
-    Q_UNUSED(manualOnly);
+    m_lastHudKey = key;
+    const QString text = m_model.strings().t(key);
+    notify(text, busy);
+    NativeLog::write(u"hud: \""_s + text + u'"');
 }
 
-void Shortcuts::pasteResult(const QString& source, bool manualOnly)
+bool Shortcuts::explainAX(bool force)
 {
-    Q_UNUSED(manualOnly);
-    NativeLog::write(u"paste: requested from "_s + source + u" | "_s + AXAccess::diagnostics());
+    if (Boot::selftest())
+        return false;
+    if (AXAccess::trusted() && !force)
+        return false;
+    if (!force && UserDefaults::boolean(axExplainedKey).value_or(false))
+        return false;
+    UserDefaults::setBool(axExplainedKey, true);
+    const Strings& strings = m_model.strings();
+    showAXAlert(strings.t(u"ax_permission_title"_s), strings.t(u"ax_permission_body"_s),
+                strings.t(u"ax_permission_open"_s), strings.t(u"ax_permission_skip"_s), [](bool open) {
+                    if (open)
+                        AXAccess::openSettingsPane();
+                    else
+                        NativeLog::write(u"ax: the user chose to keep going without permission"_s);
+                });
+    return true;
 }

@@ -1,13 +1,20 @@
 #pragma once
 
-// A check-only updater: it may read a feed and say that a newer version exists; it never
+#include "core/AppConfig.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// A check-only updater: it may read a feed and open the page of a newer version; it never
 // downloads or runs anything.
 class UpdateController
 {
 public:
     virtual ~UpdateController() = default;
 
-    // A check can be made now (none is running).
+    // A check can be made now (a feed is known and no check is running).
     virtual bool canCheckForUpdates() const = 0;
     // A check the user asked for.
     virtual void checkForUpdates() = 0;
@@ -19,14 +26,18 @@ class Updates
 public:
     static Updates& shared();
 
-    // Self-check runs never start it. This build has no update feed, so no controller is made.
+    // Makes the controller; self-check runs never do.
     void start();
+    // The settings were read: their "update_feed" is where checks look.
+    void useSettings(const std::optional<AppConfig>& settings);
+    // The check of the menus: only logs when there is no controller.
+    void checkNow();
 
     // None until `start()` made one.
-    UpdateController* controller() const { return m_controller; }
+    UpdateController* controller() const { return m_controller.get(); }
 
 private:
     Updates() = default;
 
-    UpdateController* m_controller = nullptr;
+    std::unique_ptr<UpdateController> m_controller;
 };

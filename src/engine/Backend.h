@@ -292,14 +292,19 @@ public:
     // acceptable port of a 20-port sweep (development layout); none otherwise.
     QCoro::Task<std::optional<int>> findRunning();
     // GET "/api/status" on one port, without key or guard, 1 s. Given a key, answers none unsent.
-    static QCoro::Task<std::optional<Found>> probe(int port, std::optional<QString> key);
+    // A `stop` object that goes ends the probe at once, unanswered.
+    static QCoro::Task<std::optional<Found>> probe(int port, std::optional<QString> key, QObject* stop = nullptr);
+    // Ends a search that is on its way at once: its probes end unanswered and it finds nothing.
+    // The quit calls it, so that no probe is left waiting when the event loop stops.
+    void cancelSearch();
     // The lowest port among the engines this run may use.
     static std::optional<int> choose(const QList<Found>& found, bool testBuild, bool mock);
     // The port a port file holds: decimal digits with white space around, 1024 to 65535.
     static std::optional<int> readPortFile(const QString& path);
     // Starts the engine child with its output appended to "server.out". Throws APIError for a
     // missing key, interpreter or script, ProcessError for a folder, file or launch failure.
-    void spawn();
+    // The event loop runs while the child starts (at most `spawnStartLimit`).
+    QCoro::Task<void> spawn();
     // A held child that has ended (embedded layout): drop it, its port and its output handle.
     void forgetDeadChild();
     // POST "/api/quit" (3 s) to the engine in use; logs the outcome, never fails.
@@ -315,8 +320,13 @@ public:
     static constexpr std::chrono::seconds quitTimeout{3};
     static constexpr std::chrono::milliseconds exitLookInterval{100};
     static constexpr std::chrono::seconds terminateGrace{2};
+    static constexpr std::chrono::seconds spawnStartLimit{30};
 
 private:
+    // The probes of a search end when this goes: a child, so it goes after every QPointer to
+    // this client is cleared, and a resumed search sees the client gone.
+    QObject* m_searchStop = new QObject(this);
+    quint64 m_searchGeneration = 0;
     std::unique_ptr<QFile> m_outHandle;
     qint64 m_childPid = 0;   // kept: a process that ended reports no id
 

@@ -6,6 +6,7 @@
 #include "core/NativeLog.h"
 #include "engine/EngineNetwork.h"
 #include "engine/ProcessError.h"
+#include "platform/PrivateFile.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
@@ -16,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -28,6 +30,8 @@ namespace {
 
 constexpr int lowestPort = 1024;
 constexpr int highestPort = 65535;
+// A port with white space around it is a few bytes; a longer file is not a port file.
+constexpr qsizetype portFileLimit = 256;
 
 struct DeleteLater
 {
@@ -59,6 +63,28 @@ QCoro::Task<void> waitWhileRunning(QPointer<Backend> client, QDeadlineTimer dead
         co_await QCoro::sleepFor(Backend::exitLookInterval);
 }
 
+// Starts the child and waits, without blocking the event loop, until it runs, fails to start
+// or the limit passes; true when it runs.
+QCoro::Task<bool> startedWithin(QProcess* child, std::chrono::milliseconds limit)
+{
+    // One timer carries every outcome: armed with the limit, cut to zero by either signal. A
+    // child that started counts even when it has ended again by the time this resumes.
+    QTimer decided;
+    decided.setSingleShot(true);
+    bool started = false;
+    QObject::connect(child, &QProcess::started, &decided, [&] {
+        started = true;
+        decided.start(0);
+    });
+    QObject::connect(child, &QProcess::errorOccurred, &decided, [&] { decided.start(0); });
+    child->start();
+    if (child->state() == QProcess::Starting) {
+        decided.start(limit);
+        co_await qCoro(decided).waitForTimeout();
+    }
+    co_return started || child->state() == QProcess::Running;
+}
+
 } // namespace
 
 bool Backend::childRunning() const
@@ -73,10 +99,11 @@ QString Backend::serverOutPath() const
 
 std::optional<int> Backend::readPortFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Another user able to write the file could point us at a server of theirs.
+    const std::optional<PrivateFile::Content> content = PrivateFile::read(path, portFileLimit);
+    if (!content || !content->ownWritable || content->overLimit)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = content->bytes;
     for (const char byte : bytes) {
         if (static_cast<unsigned char>(byte) > 0x7F)
             return std::nullopt;
@@ -95,7 +122,13 @@ std::optional<int> Backend::readPortFile(const QString& path)
     return static_cast<int>(value);
 }
 
-QCoro::Task<std::optional<Backend::Found>> Backend::probe(int port, std::optional<QString> key)
+void Backend::cancelSearch()
+{
+    ++m_searchGeneration;
+    delete std::exchange(m_searchStop, new QObject(this));
+}
+
+QCoro::Task<std::optional<Backend::Found>> Backend::probe(int port, std::optional<QString> key, QObject* stop)
 {
     // Only the development layout sweeps, and it holds no key: a keyed client never probes.
     if (key)
@@ -108,6 +141,8 @@ QCoro::Task<std::optional<Backend::Found>> Backend::probe(int port, std::optiona
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(EngineNetwork::shared().get(request));
+    if (stop)
+        QObject::connect(stop, &QObject::destroyed, reply.get(), &QNetworkReply::abort);
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200)
@@ -151,15 +186,16 @@ QCoro::Task<std::optional<int>> Backend::findRunning()
     // All probes start here and run at once; each ends within its own 1 s time-out.
     std::vector<QCoro::Task<std::optional<Found>>> probes;
     for (const int port : sweepPorts(first))
-        probes.push_back(probe(port, m_authKey));
+        probes.push_back(probe(port, m_authKey, m_searchStop));
 
     QPointer<Backend> self(this);
+    const quint64 generation = m_searchGeneration;
     QList<Found> found;
     for (auto& running : probes) {
         if (std::optional<Found> engine = co_await std::move(running))
             found.append(*engine);
     }
-    if (!self)
+    if (!self || self->m_searchGeneration != generation)
         co_return std::nullopt;
 
     const bool testBuild = !AppPaths::isPersonsApp();
@@ -180,7 +216,7 @@ QCoro::Task<std::optional<int>> Backend::findRunning()
     co_return choose(found, testBuild, mock);
 }
 
-void Backend::spawn()
+QCoro::Task<void> Backend::spawn()
 {
     const QString kind = kindText(m_layout);
     if (m_layout.authFile && !m_authKey) {
@@ -230,12 +266,17 @@ void Backend::spawn()
     // Both streams go to the end of the output file, as the handle opened above would.
     child->setStandardOutputFile(outPath, QIODevice::Append);
     child->setStandardErrorFile(outPath, QIODevice::Append);
-    child->start();
-    if (!child->waitForStarted()) {
-        const QString reason = child->errorString();
+    QPointer<Backend> self(this);
+    const bool started = co_await startedWithin(child.get(), spawnStartLimit);
+    if (!started) {
+        const QString reason =
+            child->error() == QProcess::UnknownError ? u"Process operation timed out"_s : child->errorString();
         out->close();
         throw ProcessError(reason);
     }
+    // A client that went meanwhile takes nothing over; the child ends with this frame.
+    if (!self)
+        co_return;
 
     m_childPid = child->processId();
     m_process = std::move(child);

@@ -2,9 +2,7 @@
 
 #include "engine/stubs/StubRegistry.h"
 
-#include <QCoreApplication>
 #include <QNetworkProxy>
-#include <QPointer>
 
 EngineNetwork::EngineNetwork(QObject* parent)
     : QNetworkAccessManager(parent)
@@ -15,9 +13,12 @@ EngineNetwork::EngineNetwork(QObject* parent)
 
 EngineNetwork& EngineNetwork::shared()
 {
-    static QPointer<EngineNetwork> instance;
-    if (!instance)
-        instance = new EngineNetwork(QCoreApplication::instance());
+    // Kept for the life of the process, never torn down with the application object: the
+    // manager's network thread is stopped when the manager goes, and whatever is still queued
+    // for that thread is dropped unhandled. A request aborted just before the end (a time-out,
+    // a cancelled search) has its clean-up queued there, so tearing down would lose that
+    // request's connection and transfer objects, depending on which thread got there first.
+    static EngineNetwork* const instance = new EngineNetwork(nullptr);
     return *instance;
 }
 

@@ -8,7 +8,7 @@ class EngineNetwork final : public QNetworkAccessManager
 {
     Q_OBJECT
 public:
-    // Made on first use on the calling thread (the GUI thread), owned by the application.
+    // Made on first use on the calling thread (the GUI thread); lives as long as the process.
     static EngineNetwork& shared();
 
 protected:

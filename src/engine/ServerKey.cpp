@@ -32,7 +32,8 @@ ReadOutcome readKeyFile(const QString& path)
     if (!content)
         return {};
     ReadOutcome outcome{Read::Content, std::nullopt};
-    // A key that other users can read, or that is not ours, protects nothing: replace it.
+    // A key that other users can read, that is not ours, or that is no regular file (a link
+    // would lend us another file's content) protects nothing: replace it.
     if (content->overLimit || !content->private_)
         return outcome;
     const QByteArray& bytes = content->bytes;

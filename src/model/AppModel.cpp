@@ -39,7 +39,11 @@ QString AppModel::toText(Tab tab)
 
 AppModel& AppModel::shared()
 {
-    static AppModel* instance = new AppModel();
+    static AppModel* instance = [] {
+        auto* model = new AppModel();
+        model->wireTraining();
+        return model;
+    }();
     return *instance;
 }
 
@@ -53,6 +57,7 @@ AppModel::AppModel()
     , m_selftest(Boot::selftest())
 {
     connect(m_kp.get(), &KeypointFieldsModel::changed, this, &AppModel::changed);
+    wireKeypoints();
     connect(m_files.get(), &FilesFlow::changed, this, &AppModel::changed);
 
     askSplitQuit = [this] { return askQuitQuestion(u"split_quit_title"_s, u"split_quit_body"_s); };
@@ -74,6 +79,10 @@ AppModel::AppModel()
         SignInFlow::Transport::backend([self = QPointer<AppModel>(this)] { return self ? self->backend() : nullptr; }));
     stoppedWatchIsActive = [this] { return m_presenter && m_presenter->applicationActive(); };
     writeStoppedCopy = [this](const QString& text) { writeCopy(text); };
+    SignInFlow::shared().onSignedIn = [self = QPointer<AppModel>(this)] {
+        if (self)
+            self->signInSucceeded();
+    };
     m_showStartupAlert = [this](const QString& message, const QString& problems) {
         if (m_presenter)
             m_presenter->showStartupAlert(message, problems);
@@ -81,6 +90,22 @@ AppModel::AppModel()
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::wireKeypoints()
+{
+    const QPointer<AppModel> self(this);
+    m_kp->backend = [self]() -> Backend* { return self ? self->backend() : nullptr; };
+    m_kp->vavadUse = [self]() -> std::optional<QString> {
+        return self && self->m_status ? self->m_status->kpUse : std::nullopt;
+    };
+    m_kp->isCloud = [self] { return self && self->isCloud(); };
+    m_kp->isKeypointForm = [self] { return self && self->inputForm() == u"keypoints"_s; };
+    m_kp->currentInput = [self] { return self ? self->input() : QString(); };
+    m_kp->setInput = [self](const QString& text) {
+        if (self)
+            self->setInput(text);
+    };
+}
 
 void AppModel::setInput(const QString& text)
 {
@@ -140,32 +165,6 @@ bool AppModel::accountIsKnown(const StatusSnapshot& status)
         || (status.state == u"error"_s && status.errorKey == u"status_error_no_profile"_s);
 }
 
-QString AppModel::statusLine() const
-{
-    if (m_statusOverrideKey)
-        return m_strings.t(*m_statusOverrideKey);
-    if (m_fatalKey)
-        return m_strings.t(*m_fatalKey);
-    if (!m_status)
-        return m_strings.t(u"status_starting"_s);
-    const StatusSnapshot& s = *m_status;
-    if (s.state == u"error"_s)
-        return m_strings.t(s.errorKey.value_or(u"status_error_generic"_s));
-    if (s.state == u"busy"_s)
-        return m_strings.t(u"status_busy"_s);
-    if (s.state == u"ready"_s)
-        return m_strings.fill(u"status_ready_pattern"_s, {{u"date"_s, s.ckptDate.value_or(QString())}});
-    if (s.state == u"loading"_s && s.stage) {
-        if (*s.stage == u"check_files"_s)
-            return m_strings.t(u"status_checking"_s);
-        if (*s.stage == u"load_model"_s || *s.stage == u"apply_vavad"_s)
-            return m_strings.t(u"status_loading_vavad"_s);
-        if (*s.stage == u"warmup"_s)
-            return m_strings.t(u"status_warming"_s);
-    }
-    return m_strings.t(u"status_starting"_s);
-}
-
 bool AppModel::inputIsUnsent() const
 {
     // An open input-method composition is typing too, even in an empty box.
@@ -184,31 +183,9 @@ void AppModel::setFatal(const QString& key)
     emit changed();
 }
 
-// --- Engine commands --------------------------------------------------------------------------
-
-void AppModel::unload()
-{
-    if (!m_backend)
-        return;
-    QPointer<AppModel> self(this);
-    QPointer<Backend> client(m_backend.get());
-    auto run = [](QPointer<AppModel> self, QPointer<Backend> client) -> QCoro::Task<void> {
-        try {
-            if (client)
-                co_await client->unload();
-        } catch (const std::exception&) {
-            // Whatever the engine answered, the line says the model was let go.
-        }
-        if (!self)
-            co_return;
-        NativeLog::write(u"unload: POST /api/unload"_s);
-        self->showOverride(u"menu_unload_done"_s, unloadOverride);
-    };
-    QCoro::connect(run(self, client), this, [] {});
-}
+// --- Sign-in sheet ------------------------------------------------------------------------------
 
 bool AppModel::signInSheetShown() const
 {
-    // The sign-in sheet and its presenter come with the sign-in glue of the status line.
-    return false;
+    return m_signInPresenter.shown;
 }

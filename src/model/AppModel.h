@@ -1,10 +1,12 @@
 #pragma once
 
+#include "account/SignInPresenter.h"
 #include "core/AppConfig.h"
 #include "core/Strings.h"
 #include "core/TextDiff.h"
 #include "engine/answers/HistoryPage.h"
 #include "engine/answers/InboxItem.h"
+#include "engine/answers/ProfileRef.h"
 #include "engine/answers/SplitPlan.h"
 #include "model/ResultState.h"
 #include "model/RewriteTimings.h"
@@ -28,6 +30,7 @@ class KeepAwakeActivity;
 class KeypointFieldsModel;
 class Pasteboard;
 class Presenter;
+struct ProfileRef;
 struct StatusSnapshot;
 struct UnitsTable;
 class TaskHandle;
@@ -113,8 +116,42 @@ public:
     // The limits in force: the engine's table for the writing language, else the built-in one.
     UnitsTable limits() const;
 
-    // The top bar's status line.
+    // The top bar's status line: the first rule that applies gives the text.
     QString statusLine() const;
+    // The error key the status line shows: none while an override shows.
+    std::optional<QString> statusErrorKey() const;
+    // The status line is the way back to a sign-in sheet the user put away.
+    bool statusLineReopensSignIn() const;
+
+    // --- Sign-in glue -------------------------------------------------------------------------
+
+    // Whether the sign-in sheet shows; the window follows `shown`.
+    const SignInPresenter& signInPresenter() const { return m_signInPresenter; }
+    // The browser sign-in succeeded: the sheet closes for the grace time and the status is read.
+    void signInSucceeded();
+    // The user put the sheet away (only while it shows).
+    void cancelSignIn();
+    // The status line brings a put-away sheet back while the engine still asks.
+    void reopenSignIn();
+
+    // --- Styles -------------------------------------------------------------------------------
+
+    // The status's styles; empty without a status.
+    QList<ProfileRef> profiles() const;
+    // The status's active style; none without one.
+    std::optional<QString> currentProfileSid() const;
+    QString profileMenuTitle(const ProfileRef& profile) const;
+    // A status lists more than one style.
+    bool showsVavadSwitch() const;
+    // No job runs, no file job is busy, and the status lists more than one style.
+    bool canSwitchProfile() const;
+    // The style the picker shows: the active one when listed, else the last listed active one,
+    // else the first; empty without styles.
+    QString vavadRowSelection() const;
+    // The picker's and the menu's choice: never sends the style already active.
+    void requestProfile(const QString& sid);
+    // Asks the engine to switch, then reads the status; a refusal shows on the status line.
+    void selectProfile(const QString& sid, bool evenIfCurrent);
 
     // The input box holds typing that was not sent.
     bool inputIsUnsent() const;
@@ -351,8 +388,11 @@ signals:
 
 private:
     friend struct AppModelTestAccess;
+    friend struct StatusLineTestAccess;
     AppModel();
 
+    // Installs the style-training models' questions to this model (AppModelTraining.cpp).
+    void wireTraining();
     // The GUI-thread half of the start.
     void finishStart(Strings strings, Strings onbStrings, ConfigResult config);
     void presentStartupProblemIfNeeded();
@@ -369,6 +409,8 @@ private:
     void stopPolling();
     void cancelPoll();
     void runStatusObservers();
+    // Feeds the sign-in presenter from the latest status; publishes only a changed presenter.
+    void observeAccount();
     QString stateLine() const;
     void setFatal(const QString& key);
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
@@ -387,6 +429,8 @@ private:
         return ticket.panes == m_panesEpoch && ticket.run == m_runGeneration;
     }
 
+    // Installs the key-point model's ways into this model.
+    void wireKeypoints();
     bool keypointFieldsInUse() const;
     std::optional<QString> fieldsVerdict() const;
     void startWindowRewrite();
@@ -440,7 +484,6 @@ private:
     void forgetHistory();
     QCoro::Task<void> runClearHistory();
     void refreshRestoredRow(const HistoryPage& page);
-    void reopenSignIn();
     void rememberVavadRow();
     bool askSplitQuestion(const QString& title, const QString& body, const QString& start, const QString& cancel);
 
@@ -490,6 +533,7 @@ private:
     Strings m_strings;
     bool m_isMock = false;
     std::unique_ptr<StatusSnapshot> m_status;
+    SignInPresenter m_signInPresenter;
     std::optional<QString> m_fatalKey;
     std::optional<QString> m_fatalDetail;
     QString m_input;
@@ -531,6 +575,8 @@ private:
     Tab m_tab = Tab::Rewrite;
     std::unique_ptr<Backend> m_backend;
     std::shared_ptr<TaskHandle> m_pollTask;
+    // Set by the quit: no engine is attached or started any more.
+    bool m_shuttingDown = false;
     int m_failStreak = 0;
     // Status reads issued and the newest one applied; an older answer never replaces a newer.
     quint64 m_statusReadsIssued = 0;

@@ -1,6 +1,7 @@
 // The writing language and the input form as the user chooses them.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/InputForm.h"
 #include "core/NativeLog.h"
 #include "core/UserDefaults.h"
@@ -24,7 +25,7 @@ void AppModel::setWritingLang(const QString& value)
     Onboarding::shared().writingLanguageChanged(value);
     scheduleSplitPlan();
     // The units table, the limits and the styles follow the new language at once.
-    refreshStatusOnce();
+    DetachedTask::start(u"status refresh"_s, refreshStatusOnce());
 }
 
 void AppModel::setChosenInputForm(const std::optional<QString>& value)

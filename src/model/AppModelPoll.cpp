@@ -2,6 +2,7 @@
 // second, respawn a dead bundle engine within its limit, and count failed reads.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/APIError.h"
 #include "engine/Backend.h"
@@ -47,25 +48,37 @@ QCoro::Task<void> AppModel::connectThenPoll(Backend* backend)
     QPointer<AppModel> self(this);
     QPointer<Backend> client(backend);
     const std::optional<int> port = co_await backend->findRunning();
-    if (!self || !client)
+    if (!self || !client || self->m_shuttingDown)
         co_return;
     if (port) {
         backend->adopt(*port);
         startPolling(backend);
         co_return;
     }
+    std::exception_ptr failure;
     try {
-        backend->spawn();
-    } catch (const APIError& error) {
-        m_fatalKey = error.key;
-        m_fatalDetail = backend->layout().python;
-        NativeLog::write(u"spawn failed: "_s + error.key);
-        emit changed();
+        co_await backend->spawn();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !client || self->m_shuttingDown)
         co_return;
-    } catch (const std::exception& error) {
-        m_fatalKey = u"status_error_generic"_s;
-        m_fatalDetail = spawnFailure(error);
-        NativeLog::write(u"spawn failed: "_s + *m_fatalDetail);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const APIError& error) {
+            m_fatalKey = error.key;
+            m_fatalDetail = backend->layout().python;
+            NativeLog::write(u"spawn failed: "_s + error.key);
+        } catch (const std::exception& error) {
+            m_fatalKey = u"status_error_generic"_s;
+            m_fatalDetail = spawnFailure(error);
+            NativeLog::write(u"spawn failed: "_s + *m_fatalDetail);
+        } catch (...) {
+            m_fatalKey = u"status_error_generic"_s;
+            m_fatalDetail = u"unknown error"_s;
+            NativeLog::write(u"spawn failed: "_s + *m_fatalDetail);
+        }
         emit changed();
         co_return;
     }
@@ -84,10 +97,13 @@ void AppModel::runPollPass(QPointer<Backend> backend, std::shared_ptr<TaskHandle
 {
     if (handle->cancelled() || !backend)
         return;
-    // Each pass starts a second after the previous one ended, so passes never overlap.
-    QCoro::connect(pollOnce(backend.data(), handle), this, [this, backend, handle] {
+    // Each pass starts a second after the previous one ended, so passes never overlap. A pass
+    // that failed is logged and the next one comes all the same.
+    const auto next = [this, backend, handle] {
         QTimer::singleShot(pollInterval, this, [this, backend, handle] { runPollPass(backend, handle); });
-    });
+    };
+    DetachedTask::start(u"status poll"_s, DetachedTask::guarded(u"status poll"_s, pollOnce(backend.data(), handle)), this,
+                        [next](bool) { next(); });
 }
 
 bool AppModel::polling() const
@@ -114,7 +130,7 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
     QPointer<AppModel> self(this);
     QPointer<Backend> client(backend);
     // After every wait: a pass whose poll was stopped meanwhile (shutdown) changes nothing.
-    const auto gone = [&] { return !self || !client || handle->cancelled(); };
+    const auto gone = [&] { return !self || !client || handle->cancelled() || self->m_shuttingDown; };
 
     // A bundle engine is only ever our own child: a dead one is forgotten and started again.
     if (backend->layout().portFile && backend->process() && !backend->childRunning()) {
@@ -130,17 +146,23 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
             co_return;
         }
         ++m_respawns;
+        std::optional<QString> failedKey;
         try {
-            backend->spawn();
-            NativeLog::write(u"server: restarted ("_s + QString::number(m_respawns) + u"/"_s
-                             + QString::number(respawnLimit) + u")"_s);
+            co_await backend->spawn();
         } catch (const APIError& error) {
-            setFatal(error.key);
-            cancelPoll();
+            failedKey = error.key;
         } catch (const std::exception&) {
-            setFatal(u"status_error_generic"_s);
-            cancelPoll();
+            failedKey = u"status_error_generic"_s;
         }
+        if (gone())
+            co_return;
+        if (failedKey) {
+            setFatal(*failedKey);
+            cancelPoll();
+            co_return;
+        }
+        NativeLog::write(u"server: restarted ("_s + QString::number(m_respawns) + u"/"_s
+                         + QString::number(respawnLimit) + u")"_s);
         co_return;
     }
 
@@ -237,6 +259,7 @@ QString AppModel::stateLine() const
 
 void AppModel::runStatusObservers()
 {
+    observeAccount();
     m_kp->statusChanged();
     scheduleSplitPlan();
     m_files->statusChanged();

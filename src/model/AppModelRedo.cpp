@@ -3,6 +3,7 @@
 // "redo_reverts_edit".
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/APIError.h"
 #include "engine/Backend.h"
@@ -143,7 +144,7 @@ void AppModel::startRedo(const QString& id, std::optional<int> part, bool revert
 {
     const RedoSnapshot snapshot = redoSnapshot();
     beginRun();
-    sendRedo(id, part, revert, snapshot, ticket());
+    DetachedTask::start(u"redo"_s, sendRedo(id, part, revert, snapshot, ticket()));
 }
 
 void AppModel::putBack(const RedoSnapshot& snapshot)

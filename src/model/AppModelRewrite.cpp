@@ -195,8 +195,12 @@ bool AppModel::startHotkeyRewrite(const QString& text)
     const QString box = m_input;
     const bool fields = keypointFieldsInUse();
     setInput(text);
+    // Set before the start: a refusal decided at once (a cloud engine in error) ends the job
+    // inside `rewrite` and must still be told.
+    m_hotkeyJobActive = true;
     const bool accepted = rewrite(u"draft"_s);
-    m_hotkeyJobActive = accepted;
+    if (!accepted)
+        m_hotkeyJobActive = false;
     if (fields) {
         // The assembled key-point draft stays in the box, with the note the captured text earned.
         const std::optional<QString> note = m_noteKey;
@@ -365,11 +369,6 @@ void AppModel::reportHotkeyJob(const std::optional<QString>& output, const std::
     m_hotkeyJobActive = false;
     if (onHotkeyJobFinished)
         onHotkeyJobFinished(output, errorKey);
-}
-
-void AppModel::reopenSignIn()
-{
-    // The sign-in sheet comes back through the sign-in glue of the status line.
 }
 
 // --- Putting the panes away -----------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The end of the process, activation, and the rewrite screen's warm-up.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/Backend.h"
 #include "files/FilesFlow.h"
@@ -26,12 +27,15 @@ QCoro::Task<void> AppModel::shutdown()
         NativeLog::write(u"awake: let go"_s);
     }
     m_files->keepAwakeActivity.reset();
+    m_shuttingDown = true;
     stopPolling();
     if (m_resultTask)
         m_resultTask->cancel();
     stopStoppedWatch();
     if (!m_backend)
         co_return;
+    // A search on its way ends now rather than after its time-out, past the event loop's end.
+    m_backend->cancelSearch();
     // The client is kept until the process ends, so it outlives these waits.
     Backend* backend = m_backend.get();
     co_await backend->sendQuit();
@@ -56,7 +60,7 @@ void AppModel::warmForRewriteScreen(const QString& reason)
     if (m_working || !m_backend || !rewriteScreenShowing || !rewriteScreenShowing())
         return;
     const QString lang = m_writingLang;
-    QCoro::connect(m_backend->warmOnOpen(lang), this, [reason](const std::optional<QString>& answer) {
+    DetachedTask::start(u"warm"_s, m_backend->warmOnOpen(lang), this, [reason](const std::optional<QString>& answer) {
         NativeLog::write(u"warm: "_s + reason + u" -> "_s + answer.value_or(u"no answer"_s));
     });
 }

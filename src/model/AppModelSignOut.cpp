@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include "account/SignInRules.h"
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/APIError.h"
 #include "engine/Backend.h"
@@ -73,17 +74,18 @@ void AppModel::signOut()
         NativeLog::write(
             u"files: signing out while a file job may run; the quit gives the server its time to save"_s);
     }
-    runSignOut(m_accountEpoch);
+    DetachedTask::start(u"sign-out"_s, runSignOut(m_accountEpoch));
 }
 
 QCoro::Task<void> AppModel::runSignOut(int account)
 {
     QPointer<AppModel> self(this);
-    // The client is owned by the model and lives as long as it.
-    Backend* backend = m_backend.get();
+    const QPointer<Backend> client(m_backend.get());
     std::exception_ptr failure;
     try {
-        co_await backend->accountLogout();
+        if (!client)
+            throw APIError::generic(0);
+        co_await client->accountLogout();
     } catch (...) {
         failure = std::current_exception();
     }

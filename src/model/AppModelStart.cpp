@@ -5,6 +5,7 @@
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
 #include "core/Boot.h"
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
@@ -69,13 +70,14 @@ void AppModel::finishStart(Strings strings, Strings onbStrings, ConfigResult con
 
     if (!settings)
         return;
+    m_shuttingDown = false;
     m_backend = std::make_unique<Backend>(*settings, m_isMock);
     Backend* backend = m_backend.get();
     const int portBase = backend->mock() ? backend->resolvedMockPort() : settings->portStart;
     NativeLog::write(u"start: mock="_s + (m_isMock ? u"true"_s : u"false"_s) + u" portBase="_s + QString::number(portBase)
                      + u" researchRoot="_s + settings->researchRoot + u" layout="_s
                      + ServerLayout::toText(backend->layout().kind));
-    connectThenPoll(backend);
+    DetachedTask::start(u"engine connection"_s, connectThenPoll(backend));
 }
 
 void AppModel::presentStartupProblemIfNeeded()

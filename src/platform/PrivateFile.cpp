@@ -22,10 +22,25 @@ namespace PrivateFile {
 std::optional<Content> read(const QString& path, qsizetype limit)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // No following and no waiting: a link or a pipe at the name must neither redirect the read
+    // nor hold the caller up. What it is gets checked before a single byte is read.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
+        return errno == ELOOP ? std::optional<Content>(Content{}) : std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
         return std::nullopt;
+    }
     Content content;
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return content;
+    }
+    content.regular = true;
+    const bool ours = info.st_uid == ::geteuid();
+    content.private_ = ours && (info.st_mode & 077) == 0;
+    content.ownWritable = ours && (info.st_mode & 022) == 0;
     bool readable = true;
     char buffer[512];
     for (;;) {
@@ -44,9 +59,6 @@ std::optional<Content> read(const QString& path, qsizetype limit)
             break;
         }
     }
-    struct stat info {};
-    content.private_ = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-        && (info.st_mode & 077) == 0;
     ::close(fd);
     if (!readable)
         return std::nullopt;
@@ -87,7 +99,11 @@ Linked link(const QString& from, const QString& to)
 
 bool remove(const QString& path)
 {
-    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) == 0 || errno == ENOENT)
+        return true;
+    // Only an empty folder goes; one with content may hold something of the user's.
+    return errno == EISDIR && (::rmdir(native.constData()) == 0 || errno == ENOENT);
 }
 
 } // namespace PrivateFile

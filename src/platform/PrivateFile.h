@@ -5,18 +5,26 @@
 
 #include <optional>
 
-// Small files that only this user may read: secrets such as the engine's shared key.
+// Small files of this user's own: secrets such as the engine's shared key, and the file in
+// which the engine names its port.
 namespace PrivateFile {
 
 struct Content
 {
     QByteArray bytes;        // at most the limit asked for, plus one read's worth
     bool overLimit = false;  // the file holds more than the limit
+    // A regular file. Anything else at the name (a link, folder, pipe, device) is never read:
+    // its bytes stay empty and every flag below is false.
+    bool regular = false;
     // A regular file of this user that no other user may read or write.
     bool private_ = false;
+    // A regular file of this user that no other user may write (others may read it).
+    bool ownWritable = false;
 };
 
-// Reads up to `limit` bytes; none when the file cannot be opened or read.
+// Reads up to `limit` bytes of a regular file; none when nothing can be opened at the name.
+// The name itself is never followed (a symbolic link is reported as not regular) and opening
+// never waits (a pipe with no writer is reported, not read).
 std::optional<Content> read(const QString& path, qsizetype limit);
 
 // Creates `path` anew (never an existing file) with mode 0600 whatever the umask, writes the
@@ -27,7 +35,8 @@ enum class Linked { Done, Exists, Failed };
 // Gives the file at `from` a second name `to`; an existing `to` is left as it is.
 Linked link(const QString& from, const QString& to);
 
-// Removes the name; true when it is gone (or was never there).
+// Removes the name (a file, a link or an empty folder); true when it is gone (or was never
+// there). A folder with anything in it stays.
 bool remove(const QString& path);
 
 } // namespace PrivateFile

@@ -8,8 +8,8 @@
 
 // One application per user and support folder: the first launch owns a name on the session bus
 // and answers "Reopen" and "rewriteSelection" there; a later launch with the same support folder
-// hands its request (reopen, or a text to rewrite) to it and ends. Without a session bus every
-// launch simply runs.
+// hands its request (reopen, or a text to rewrite) to it and ends. Which launch may run is the
+// support folder's lock's business (InstanceLock); the bus only carries the requests.
 class ReopenService : public QObject
 {
     Q_OBJECT

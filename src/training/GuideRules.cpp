@@ -98,6 +98,71 @@ const QStringList& GuideRules::anotherUseKeys()
     return keys;
 }
 
+std::optional<GuideRules::Step> GuideRules::step(int rawValue)
+{
+    for (const Step s : allSteps()) {
+        if (static_cast<int>(s) == rawValue)
+            return s;
+    }
+    return std::nullopt;
+}
+
+const QList<GuideRules::Step>& GuideRules::allSteps()
+{
+    static const QList<Step> steps{Step::Use, Step::Prepare, Step::Train};
+    return steps;
+}
+
+std::optional<GuideRules::Step> GuideRules::Band::current() const
+{
+    const auto open = [](StepState state) { return state == StepState::Current || state == StepState::Failed; };
+    if (open(use))
+        return Step::Use;
+    if (open(prepare))
+        return Step::Prepare;
+    if (open(train))
+        return Step::Train;
+    return std::nullopt;
+}
+
+QString GuideRules::toText(Way way)
+{
+    return way == Way::Write ? u"write"_s : u"upload"_s;
+}
+
+std::optional<GuideRules::UseGuide> GuideRules::useGuide(const QString& use)
+{
+    for (const UseGuide& guide : useGuides()) {
+        if (guide.id == use)
+            return guide;
+    }
+    return std::nullopt;
+}
+
+const QSet<QString>& GuideRules::addWritingFailures()
+{
+    static const QSet<QString> keys{u"upload_too_little"_s, u"training_purged"_s};
+    return keys;
+}
+
+qint64 GuideRules::expectedPieces(qint64 target, qint64 warmup, qint64 len)
+{
+    if (len < 1)
+        return 1;
+    const qint64 rest = std::max<qint64>(target - warmup, 0);
+    return 1 + (rest + len - 1) / len;
+}
+
+GuideRules::FailedWayOn GuideRules::failedWayOn(const std::optional<QString>& route,
+                                                const std::optional<QString>& failureKey, bool canRetry)
+{
+    if (canRetry)
+        return FailedWayOn::Retry;
+    if (route == u"upload"_s && failureKey && addWritingFailures().contains(*failureKey))
+        return FailedWayOn::AddWriting;
+    return FailedWayOn::StartOver;
+}
+
 GuideRules::AnotherUse GuideRules::anotherUse(const std::optional<GuideInfo>& guide, bool trainingOnItsWay,
                                               bool perUse)
 {

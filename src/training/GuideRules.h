@@ -3,6 +3,7 @@
 #include "engine/answers/GuideInfo.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,11 +15,31 @@ class GuideRules
 public:
     GuideRules() = delete;
 
-    // How the training of a style for another use is offered.
-    enum class AnotherUse { Hidden, Off, On };
+    // The guide band's steps, numbered as the maker's site and mails number them.
+    enum class Step { Use = 3, Prepare = 4, Train = 5 };
+    static std::optional<Step> step(int rawValue);
+    static const QList<Step>& allSteps();
+
+    enum class StepState { Done, Current, Upcoming, Failed };
+
+    struct Band {
+        StepState use = StepState::Upcoming;
+        StepState prepare = StepState::Upcoming;
+        StepState train = StepState::Upcoming;
+
+        // The first step, in band order, that is current or failed.
+        std::optional<Step> current() const;
+        bool operator==(const Band&) const = default;
+    };
 
     // The two ways of gathering writing.
     enum class Way { Write, Upload };
+    static QString toText(Way way);
+
+    // What a failed training offers next.
+    enum class FailedWayOn { Retry, AddWriting, StartOver };
+    // Whether training a style for another use is offered.
+    enum class AnotherUse { Hidden, Off, On };
 
     // A use and the ways it recommends, in order of preference.
     struct UseGuide {
@@ -42,6 +63,7 @@ public:
 
     // In the order of the application's uses.
     static const QList<UseGuide>& useGuides();
+    static std::optional<UseGuide> useGuide(const QString& use);
     // In display order.
     static const QList<SourceChoice>& sourceChoices();
     // The enabled places, in table order.
@@ -54,6 +76,13 @@ public:
     // "train_another_use", "new_session_confirm".
     static const QStringList& anotherUseKeys();
 
+    // Failure keys after which more writing may be added on the upload route.
+    static const QSet<QString>& addWritingFailures();
+
+    // The warm-up piece and as many pieces of `len` as the amount beyond it needs.
+    static qint64 expectedPieces(qint64 target, qint64 warmup, qint64 len);
+    static FailedWayOn failedWayOn(const std::optional<QString>& route, const std::optional<QString>& failureKey,
+                                   bool canRetry);
     // `perUse` is accepted from callers and does not change the answer.
     static AnotherUse anotherUse(const std::optional<GuideInfo>& guide, bool trainingOnItsWay, bool perUse);
     // The style-training tab opens by itself while the account has no style and nothing trains.

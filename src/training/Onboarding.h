@@ -1,65 +1,301 @@
 #pragma once
 
 #include "core/Strings.h"
+#include "core/UnitsTable.h"
 #include "engine/answers/GuideInfo.h"
+#include "engine/answers/OnbSession.h"
+#include "engine/answers/OnbUpload.h"
+#include "training/OnbTasks.h"
+#include "training/TaskToken.h"
+#include "training/TrainingHost.h"
 
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
-// The style-training session model, one shared instance. This build has no style training yet:
-// it keeps the onboarding catalogue and takes the model's notices.
+class TrainingMonitor;
+
+// The state of the style-training tab: the one engine onboarding session it shows, the phase it
+// is in, and what its screens show and bind to. One shared instance on the GUI thread; `changed()`
+// follows every change of a published member.
+//
+// The engine owns the session; the model holds a copy of its last answer for the session plus
+// the user's unsent input. `epoch` counts the sessions put away (sign-out, self-check reset):
+// every flow notes it before its first engine call and stops without touching the state when it
+// changed after an await.
 class Onboarding : public QObject
 {
     Q_OBJECT
 public:
-    static Onboarding& shared()
-    {
-        static Onboarding instance;
-        return instance;
-    }
+    enum class Phase { Connecting, Unreachable, Intro, Route, Write, Upload, Done };
+    static QString toText(Phase phase);
 
-    void apply(const Strings& copy) { m_copy = copy; }
+    // What the way-back row offers.
+    enum class WayBack { Back, StartOver };
+
+    // How often the connect and the clock look; tests shorten them.
+    struct Timings
+    {
+        std::chrono::milliseconds portLook;
+        std::chrono::milliseconds accountLook;
+        std::chrono::milliseconds retryAfterFailure;
+        std::chrono::milliseconds clock;
+        std::chrono::milliseconds guideFresh;
+        static Timings standard();
+    };
+
+    static Onboarding& shared();
+    ~Onboarding() override;
+
+    // How many times a connect waits for the engine to load the signed-in account.
+    static inline int accountLoadingTries = 120;
+
+    // What the model asks of the application; installed at start-up.
+    TrainingHost host;
+    Timings timings = Timings::standard();
+    // The clock behind `minutes` and `pieceStarted`.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+
+    // --- Replaceable questions ---------------------------------------------------------------
+
+    // Asked with the question's text before a new session replaces work in progress / before a
+    // topic swap once enough is written; true goes on. The application installs its alert.
+    std::function<bool(const QString& text)> confirmNewSession;
+    std::function<bool(const QString& text)> confirmSwap;
+
+    // --- Published state ---------------------------------------------------------------------
+
+    Phase phase() const { return m_phase; }
     const Strings& copy() const { return m_copy; }
-
-    // The style-training tab was entered / left.
-    void open() {}
-    void leftTab() {}
-    // The writing language changed; training of the other language is put away.
-    void writingLanguageChanged(const QString& lang) { Q_UNUSED(lang); }
-
-    // The account's guide as the application model last handed it over; none after a sign-out.
+    const std::optional<QString>& sid() const { return m_sid; }
+    const QString& lang() const { return m_lang; }
+    const QString& use() const { return m_use; }
+    qint64 pieces() const { return m_pieces; }
+    qint64 chars() const { return m_chars; }
+    qint64 target() const { return m_target; }
+    double started() const { return m_started; }
+    const QString& text() const { return m_text; }
+    void setText(const QString& value);
+    const QMap<qint64, qint64>& variants() const { return m_variants; }
+    const std::optional<QString>& resumeNotice() const { return m_resumeNotice; }
+    const std::optional<QString>& refusalKey() const { return m_refusalKey; }
+    // "onb_account_loading" reads as "status_error_generic": the screens never show it.
+    void setRefusalKey(const std::optional<QString>& key);
+    bool sending() const { return m_sending; }
+    qint64 tick() const { return m_tick; }
+    const std::optional<QString>& route() const { return m_route; }
+    const OnbUpload& upload() const { return m_upload; }
+    bool useStored() const { return m_useStored; }
+    qint64 minAny() const { return m_minAny; }
+    bool importing() const { return m_importing; }
+    const QString& pasteText() const { return m_pasteText; }
+    void setPasteText(const QString& value);
+    bool maskSheetOpen() const { return m_maskSheetOpen; }
+    bool maskBusy() const { return m_maskBusy; }
     const std::optional<GuideInfo>& guide() const { return m_guide; }
-    void noteGuide(const GuideInfo& guide)
-    {
-        m_guide = guide;
-        emit changed();
-    }
-    void forgetGuide()
-    {
-        if (!m_guide)
-            return;
-        m_guide.reset();
-        emit changed();
-    }
-    // Sign-out: the session on screen is put away.
-    void forgetSession() {}
-    // Starts a session for another use.
-    void startNewSession() {}
-    // Whether the guide asks for one style per use.
-    static bool perUse(const std::optional<GuideInfo>& guide)
-    {
-        Q_UNUSED(guide);
-        return false;
-    }
+    bool guideChecking() const { return m_guideChecking; }
+    const std::optional<QString>& shotsSource() const { return m_shotsSource; }
+    bool consentRefused() const { return m_consentRefused; }
+
+    // --- Unpublished state -------------------------------------------------------------------
+
+    int epoch() const { return m_epoch; }
+    const QJsonObject& data() const { return m_data; }
+    const std::optional<QString>& dataLang() const { return m_dataLang; }
+    const QDateTime& pieceStarted() const { return m_pieceStarted; }
+    bool connecting() const { return m_connectTask != nullptr; }
+    bool clockRuns() const { return m_clockTask != nullptr; }
+
+    // --- Session (OnboardingSession.cpp) -----------------------------------------------------
+
+    // The main window left the style-training tab (or its close button hid the window): stops
+    // the clock and saves the unsent input. The session stays.
+    void leftTab();
+    // Sign-out: saves the unsent input and puts the session on screen away.
+    void forgetSession();
+    // Self-check runs: puts the session and the guide answer away without saving.
+    void forgetForSelftest();
+    // Drops a session of another writing language; connects again while the tab shows.
+    void writingLanguageChanged(const QString& code);
+    // Installs the onboarding catalogue and logs its state.
+    void apply(const Strings& copy);
+    // The screenshot run's made-up write-phase session.
+    void showWriteForSelftest(const QString& use, qint64 chars, qint64 pieces, const std::optional<QString>& lang);
+
+    // --- Connection and resume (OnbConnect.cpp) ----------------------------------------------
+
+    // The tab is showing: starts the clock and, without a session or a running connect, a
+    // connect that resumes the newest stored session of the writing language or starts one.
+    void open();
+
+    // --- Route (OnboardingRoute.cpp) ---------------------------------------------------------
+
+    // Chooses "write" or "upload" in the route phase; `automatic` marks the model's own choice,
+    // which does not wait for another call to end.
+    void chooseRoute(const QString& route, bool automatic);
+
+    // --- Guide (OnboardingGuide.cpp) ---------------------------------------------------------
+
+    // Reads the account's guide, at most once per `guideFresh` unless forced; `then` runs after
+    // the next answer (at once when the stored answer is fresh enough).
+    void refreshGuide(bool force, std::function<void()> then);
+    // Takes a guide answer read elsewhere; one that is not signed in changes nothing.
+    void noteGuide(const GuideInfo& guide);
+    // Sign-out: the guide answer goes. Queued follow-ups and a running read stay.
+    void forgetGuide();
+    // The account keeps one style per use.
+    static bool perUse(const std::optional<GuideInfo>& guide);
+
+    // --- New sessions (OnboardingNewSession.cpp) ---------------------------------------------
+
+    // A new session would drop work on screen: pieces or text being written, or material
+    // handed over or pasted.
+    bool hasWorkInProgress() const;
+    // Trains a style for another use: replaces the session on screen by a fresh one, asking
+    // first when work would be dropped.
+    void startNewSession();
+
+    // --- Tasks answer (OnboardingTasks.cpp) --------------------------------------------------
+
+    QList<OnbUse> uses() const;
+    std::optional<OnbUse> useRecord() const;
+    QStringList scenes() const;
+    qint64 variant(qint64 index) const;
+    OnbTask task(qint64 index) const;
+    OnbTask currentTask() const;
+    // The least a piece must count before it can be sent, in the session's unit.
+    qint64 minimum(const OnbTask& task) const;
+    // The figure a task's lead names; it gates nothing.
+    qint64 goal(const OnbTask& task) const;
+    // 0 to 1 in steps of 0.05: the piece being written against its minimum.
+    double progress() const;
+    UnitsTable units() const;
+    // The failed or refused run of the session on screen shows in the done phase.
+    bool trainingStopped() const;
+
+    // --- Texts (OnboardingTexts.cpp) ---------------------------------------------------------
+
+    QString copyOr(const QString& key, const QString& fallback) const;
+    std::optional<QString> useLine() const;
+    std::optional<QString> swapButtonTitle() const;
+    std::optional<QString> swapNote() const;
+    QString headingText() const;
+    QString leadText() const;
+    QString hintLine() const;
+    QString countLine() const;
+    std::optional<QString> sceneChip() const;
+    std::optional<QString> milestoneLine() const;
+    QString statusPieces() const;
+    QString statusMinutes() const;
+    QString elapsedLine(double seconds) const;
+    // Whole minutes since the session's start.
+    qint64 minutes() const;
+    QString floorLine(const QString& key, const QHash<QString, QString>& values) const;
+    QString errorLine(const QString& key) const;
 
 signals:
     void changed();
 
 private:
-    Onboarding() : m_copy(Strings::placeholder()) {}
+    friend struct OnboardingTestAccess;
+    explicit Onboarding(TrainingMonitor& monitor);
 
+    // OnboardingSession.cpp
+    void adopt(const OnbSession& session);
+    void saveDraftNow();
+    void clearSession();
+    void setPhase(Phase phase);
+    void cancelConnect();
+
+    // OnbConnect.cpp
+    QCoro::Task<void> runConnect(std::shared_ptr<TaskToken> token, int epoch, QString lang);
+    QCoro::Task<void> connect(std::shared_ptr<TaskToken> token, int epoch, QString lang);
+    QCoro::Task<void> resumeOrStart(QPointer<Backend> client, int epoch, QString lang,
+                                    std::shared_ptr<TaskToken> token);
+    QCoro::Task<bool> startFresh(QPointer<Backend> client, int epoch, QString lang, std::shared_ptr<TaskToken> token);
+    QCoro::Task<void> loadTasks(QPointer<Backend> client, QString lang);
+    void decideResume(const OnbSession& session, const TrainStatus& status);
+    void giveUp(int epoch, const QString& reason);
+    void startClock();
+    QCoro::Task<void> runClock(std::shared_ptr<TaskToken> token);
+    // A failure's text for the log.
+    static QString describe(const std::exception& error);
+    // The flow's session was put away, or its connect was cancelled, while it waited.
+    bool superseded(int epoch, const std::shared_ptr<TaskToken>& token) const;
+
+    // OnboardingRoute.cpp
+    QCoro::Task<void> sendRoute(QString route, int epoch, QString sid);
+    // The answer rule: true when the session it was sent for is still on screen; logs the drop.
+    bool answerStillWanted(int epoch, const QString& sid) const;
+    // The failure rule of a session action: the refusal's key, else "status_error_generic".
+    void showFailure(const std::optional<APIError>& refusal, const QString& description, const QString& refusedLine,
+                     const QString& failedLine);
+
+    // OnboardingGuide.cpp
+    QCoro::Task<void> readGuide();
+    void runGuideThen();
+
+    // OnboardingNewSession.cpp
+    // A session is on screen and nothing of it is on its way.
+    bool newSessionReady() const;
+    void beginNewSession(const QString& reason);
+    QCoro::Task<void> runNewSession(QString reason, std::optional<QString> oldSid, qint64 oldPieces, int epoch);
+
+    // OnboardingTexts.cpp
+    QString unitKey(const QString& key) const;
+    static QString grouped(qint64 n);
+
+    TrainingMonitor& m_monitor;
+
+    Phase m_phase = Phase::Connecting;
     Strings m_copy;
+    std::optional<QString> m_sid;
+    QString m_lang = QStringLiteral("ja");
+    QString m_use;
+    qint64 m_pieces = 0;
+    qint64 m_chars = 0;
+    qint64 m_target = 2000;
+    double m_started = 0;
+    QString m_text;
+    QMap<qint64, qint64> m_variants;
+    std::optional<QString> m_resumeNotice;
+    std::optional<QString> m_refusalKey;
+    bool m_sending = false;
+    qint64 m_tick = 0;
+    std::optional<QString> m_route;
+    OnbUpload m_upload;
+    bool m_useStored = false;
+    qint64 m_minAny = 8000;
+    bool m_importing = false;
+    QString m_pasteText;
+    bool m_maskSheetOpen = false;
+    bool m_maskBusy = false;
     std::optional<GuideInfo> m_guide;
+    bool m_guideChecking = false;
+    std::optional<QDateTime> m_guideReadAt;
+    std::optional<QDateTime> m_guideAnsweredAt;
+    bool m_guideAgain = false;
+    std::optional<QString> m_shotsSource;
+    QList<std::function<void()>> m_guideThen;
+    int m_epoch = 0;
+    QJsonObject m_data;
+    QDateTime m_pieceStarted;
+    std::shared_ptr<TaskToken> m_draftTask;
+    std::shared_ptr<TaskToken> m_pasteTask;
+    std::shared_ptr<TaskToken> m_clockTask;
+    std::shared_ptr<TaskToken> m_connectTask;
+    bool m_consentRefused = false;
+    std::optional<QString> m_dataLang;
+    // The writing language the running connect was started for.
+    QString m_connectLang;
 };

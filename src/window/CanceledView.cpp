@@ -1,6 +1,7 @@
 #include "window/CanceledView.h"
 
 #include "model/AppModel.h"
+#include "window/SelectableText.h"
 #include "window/TextStyles.h"
 
 #include <QLabel>
@@ -15,12 +16,12 @@ CanceledView::CanceledView(AppModel& model, QWidget* parent)
     setObjectName(u"result-canceled"_s);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    m_text = TextStyles::addScrolledText(stack, u"result-canceled-text"_s);
+    m_text = SelectableText::addScrolled(stack, u"result-canceled-text"_s);
     m_note = new QLabel(this);
     m_note->setObjectName(u"result-canceled-note"_s);
     m_note->setWordWrap(true);
-    m_note->setFont(TextStyles::caption(this));
-    TextStyles::makeSecondary(m_note);
+    m_note->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
+    TextStyles::secondary(m_note);
     stack->addWidget(m_note);
     connect(&m_model, &AppModel::changed, this, &CanceledView::refresh);
     refresh();

@@ -1,42 +1,66 @@
 #include "window/ContentView.h"
 
+#include "account/SignInFlow.h"
 #include "model/AppModel.h"
+#include "training/TrainingMonitor.h"
+#include "window/Divider.h"
+#include "window/RewriteScreen.h"
+#include "window/ScreenSwitch.h"
+#include "window/SignInSheet.h"
+#include "window/TopBar.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 ContentView::ContentView(AppModel& model, QWidget* parent)
-    : QTabWidget(parent)
+    : QWidget(parent)
     , m_model(model)
 {
     setObjectName(u"content"_s);
-    auto* rewrite = new QWidget;
-    rewrite->setObjectName(u"tab-rewrite"_s);
-    auto* onboarding = new QWidget;
-    onboarding->setObjectName(u"tab-onboarding"_s);
-    addTab(rewrite, QString());
-    addTab(onboarding, QString());
+    setMinimumSize(narrowest, lowest);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_topBar = new TopBar(m_model, TrainingMonitor::shared(), this);
+    column->addWidget(m_topBar);
+    column->addWidget(Divider::horizontal(this));
+    m_switch = new ScreenSwitch(m_model, this);
+    column->addWidget(m_switch);
+    column->addWidget(Divider::horizontal(this));
+
+    m_screens = new QStackedWidget(this);
+    m_screens->setObjectName(u"screens"_s);
+    m_rewrite = new RewriteScreen(m_model, m_screens);
+    m_screens->addWidget(m_rewrite);
+    // The style-training screen, and the AI-app sheet over this area, come with their own screens.
+    m_onboarding = new QWidget(m_screens);
+    m_onboarding->setObjectName(u"onboarding-screen"_s);
+    m_screens->addWidget(m_onboarding);
+    column->addWidget(m_screens, 1);
+
+    // Over either screen. Its cancel puts the request away; the model then hides it.
+    m_signIn = new SignInSheet(
+        SignInFlow::shared(), [this]() -> const Strings& { return m_model.strings(); },
+        [this] { m_model.cancelSignIn(); }, this);
+
     connect(&m_model, &AppModel::changed, this, &ContentView::refresh);
-    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
-        const AppModel::Tab tab = index == 1 ? AppModel::Tab::Onboarding : AppModel::Tab::Rewrite;
-        if (tab != m_model.tab())
-            m_model.setTab(tab);
-    });
     refresh();
 }
 
 void ContentView::refresh()
 {
-    const Strings& strings = m_model.strings();
-    setTabTextIfChanged(0, strings.t(u"tab_rewrite"_s));
-    setTabTextIfChanged(1, strings.t(u"tab_onboarding"_s));
-    const int index = m_model.tab() == AppModel::Tab::Onboarding ? 1 : 0;
-    if (currentIndex() != index)
-        setCurrentIndex(index);
-}
+    QWidget* screen = m_model.tab() == AppModel::Tab::Onboarding ? m_onboarding : m_rewrite;
+    if (m_screens->currentWidget() != screen)
+        m_screens->setCurrentWidget(screen);
 
-void ContentView::setTabTextIfChanged(int index, const QString& text)
-{
-    // The tab bar lays out and repaints on every set, an equal text included.
-    if (tabText(index) != text)
-        setTabText(index, text);
+    const bool shown = m_model.signInPresenter().shown;
+    if (shown && m_signIn->isHidden()) {
+        m_signIn->refresh();
+        m_signIn->show();
+    } else if (!shown && !m_signIn->isHidden()) {
+        m_signIn->hide();
+    }
 }

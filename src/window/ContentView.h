@@ -1,21 +1,36 @@
 #pragma once
 
-#include <QTabWidget>
+#include <QWidget>
 
 class AppModel;
+class QStackedWidget;
+class RewriteScreen;
+class ScreenSwitch;
+class SignInSheet;
+class TopBar;
 
-// The main window's root view: the rewrite screen and the style-training screens as two tabs,
-// following the model's tab. The screens themselves are empty pages for now.
-class ContentView : public QTabWidget
+// The main window's content: the top bar and the screen switch above the current screen, and
+// the sign-in sheet over all of it while the model says so.
+class ContentView : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int narrowest = 760;
+    static constexpr int lowest = 660;
+
     explicit ContentView(AppModel& model, QWidget* parent = nullptr);
+
+    SignInSheet* signInSheet() const { return m_signIn; }
 
 private:
     void refresh();
-    void setTabTextIfChanged(int index, const QString& text);
 
     AppModel& m_model;
+    TopBar* m_topBar = nullptr;
+    ScreenSwitch* m_switch = nullptr;
+    QStackedWidget* m_screens = nullptr;
+    RewriteScreen* m_rewrite = nullptr;
+    QWidget* m_onboarding = nullptr;
+    SignInSheet* m_signIn = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/Typesetting.h"
 #include "model/AppModel.h"
 #include "window/DiffVavad.h"
+#include "window/SelectableText.h"
 #include "window/TextStyles.h"
 
 #include <QLabel>
@@ -62,7 +63,7 @@ void DiffBody::refresh()
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         auto* label = new QLabel(m_content);
         label->setObjectName(u"diff-pair-"_s + QString::number(i));
-        TextStyles::makeSelectable(label);
+        SelectableText::make(label);
         label->setTextFormat(Qt::RichText);
         label->setText(DiffVavad::attributed(pairs[i], palette())->toHtml());
         m_stack->insertWidget(int(i), label);

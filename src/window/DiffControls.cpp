@@ -36,14 +36,14 @@ DiffControls::DiffControls(AppModel& model, QWidget* parent)
     row->setSpacing(rowSpacing);
     m_show = new QCheckBox(this);
     m_show->setObjectName(u"diff-show"_s);
-    m_show->setFont(TextStyles::caption(this));
+    m_show->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
     m_added = new QLabel(this);
     m_added->setObjectName(u"diff-legend-added"_s);
-    m_added->setFont(TextStyles::caption(this));
+    m_added->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
     m_added->setTextFormat(Qt::RichText);
     m_removed = new QLabel(this);
     m_removed->setObjectName(u"diff-legend-removed"_s);
-    m_removed->setFont(TextStyles::caption(this));
+    m_removed->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
     m_removed->setTextFormat(Qt::RichText);
     row->addWidget(m_show);
     row->addWidget(m_added);

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,8 +40,8 @@ EditingView::EditingView(AppModel& model, QWidget* parent)
     m_error = new QLabel(this);
     m_error->setObjectName(u"result-edit-error"_s);
     m_error->setWordWrap(true);
-    m_error->setFont(TextStyles::caption(this));
-    TextStyles::makeSecondary(m_error);
+    m_error->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
+    TextStyles::secondary(m_error);
     stack->addWidget(m_error);
 
     auto* row = new QHBoxLayout;
@@ -61,18 +61,27 @@ EditingView::EditingView(AppModel& model, QWidget* parent)
     row->addStretch(1);
     stack->addLayout(row);
 
-    // Ctrl+Return saves from anywhere in the editor, only when the save button could.
-    auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(saveKey, &QShortcut::activated, &m_model, [this] {
-        if (m_model.canSaveEdit())
-            m_model.saveEdit();
-    });
+    m_editor->installEventFilter(this);
     connect(m_save, &QPushButton::clicked, &m_model, &AppModel::saveEdit);
     connect(m_cancel, &QPushButton::clicked, &m_model, &AppModel::cancelEdit);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_model.setEditingText(m_editor->toPlainText()); });
     connect(&m_model, &AppModel::changed, this, &EditingView::refresh);
     refresh();
+}
+
+bool EditingView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Return saves, only when the save button could; it never becomes a line break. The
+    // editor sees the key before any shortcut would, so it is taken here.
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+            if (m_model.canSaveEdit())
+                m_model.saveEdit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditingView::refresh()

@@ -16,6 +16,9 @@ class EditingView : public QWidget
 public:
     explicit EditingView(AppModel& model, QWidget* parent = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 

@@ -3,11 +3,11 @@
 #include "core/Fmt.h"
 #include "core/Typesetting.h"
 #include "model/AppModel.h"
+#include "window/ElidedLabel.h"
 #include "window/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
@@ -28,24 +28,6 @@ bool isLineBreak(char32_t c)
     return (c >= 0x000A && c <= 0x000D) || c == 0x0085 || c == 0x2028 || c == 0x2029;
 }
 
-// One line that ends in "…" when it does not fit.
-class ElidedLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.drawText(contentsRect(), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-};
-
 QPushButton* makeRow(AppModel& model, const HistoryItem& item, const QString& hint, QWidget* parent)
 {
     auto* row = new QPushButton(parent);
@@ -59,28 +41,29 @@ QPushButton* makeRow(AppModel& model, const HistoryItem& item, const QString& hi
 
     auto* stamp = new QLabel(Fmt::historyTime(item.at), row);
     stamp->setObjectName(u"history-stamp"_s);
-    stamp->setFont(TextStyles::caption(row));
-    TextStyles::makeSecondary(stamp);
+    stamp->setFont(TextStyles::font(row->font(), TextStyles::Style::Caption));
+    TextStyles::secondary(stamp);
     layout->addWidget(stamp);
 
-    auto* preview = new ElidedLabel(HistoryBar::preview(item.input), row);
+    auto* preview = new ElidedLabel(1, row);
+    preview->setText(HistoryBar::preview(item.input));
     preview->setObjectName(u"history-preview"_s);
     Typesetting::apply(preview, item.lang);
-    preview->setFont(TextStyles::caption(preview));
+    preview->setFont(TextStyles::font(preview->font(), TextStyles::Style::Caption));
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(preview, 1);
 
     if (item.partial) {
         auto* tag = new QLabel(model.strings().t(u"history_partial_tag"_s), row);
         tag->setObjectName(u"history-partial-tag"_s);
-        tag->setFont(TextStyles::caption2(row));
+        tag->setFont(TextStyles::font(row->font(), TextStyles::Style::Caption));
         tag->setStyleSheet(u"QLabel { color: rgb(255,149,0); border: 0.5px solid rgba(255,149,0,0.7);"
                            " border-radius: 3px; padding: 1px 5px; }"_s);
         tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         layout->addWidget(tag);
     }
     // The whole row takes the click, the labels only show.
-    for (QLabel* label : row->findChildren<QLabel*>())
+    for (QWidget* label : row->findChildren<QWidget*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->setMinimumHeight(layout->sizeHint().height());
     QObject::connect(row, &QPushButton::clicked, &model, [&model, item] { model.restore(item); });
@@ -131,14 +114,16 @@ HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(this);
     title->setObjectName(u"history-title"_s);
-    title->setFont(TextStyles::subheadlineSemibold(this));
+    QFont titleFont = TextStyles::font(font(), TextStyles::Style::Subheadline);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
     titleRow->addWidget(title, 0, Qt::AlignBaseline);
     titleRow->addStretch(1);
     m_clear = new QPushButton(this);
     m_clear->setObjectName(u"history-clear"_s);
     m_clear->setFlat(true);
     m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setFont(TextStyles::caption(this));
+    m_clear->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
     QPalette link = m_clear->palette();
     link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
     m_clear->setPalette(link);
@@ -147,14 +132,14 @@ HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
 
     m_clearError = new QLabel(this);
     m_clearError->setObjectName(u"history-clear-error"_s);
-    m_clearError->setFont(TextStyles::caption(this));
+    m_clearError->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
     m_clearError->setWordWrap(true);
     bar->addWidget(m_clearError);
 
     m_empty = new QLabel(this);
     m_empty->setObjectName(u"history-empty"_s);
-    m_empty->setFont(TextStyles::caption(this));
-    TextStyles::makeSecondary(m_empty);
+    m_empty->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
+    TextStyles::secondary(m_empty);
     bar->addWidget(m_empty);
 
     m_list = new QScrollArea(this);

@@ -2,6 +2,7 @@
 
 #include "account/SignInFlow.h"
 #include "core/Strings.h"
+#include "window/Badge.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -21,8 +22,6 @@ constexpr int linkSpacing = 16;
 constexpr int buttonSpacing = 10;
 constexpr int errorPadding = 10;
 constexpr int errorRadius = 8;
-constexpr int spinnerWidth = 48;
-constexpr int spinnerHeight = 8;
 // Heading and secondary text sizes relative to the body font.
 constexpr double titleScale = 1.3;
 constexpr double calloutScale = 0.92;
@@ -49,23 +48,9 @@ QLabel* wrappingLabel(const QFont& font, QWidget* parent)
 
 QPushButton* linkButton(const QFont& font, QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
-    button->setFlat(true);
-    button->setAutoDefault(false);
+    QPushButton* button = Badge::link(parent);
     button->setFont(font);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QPushButton { color: palette(link); border: none; padding: 0; }"
-                          u"QPushButton:disabled { color: palette(mid); }"_s);
     return button;
-}
-
-QProgressBar* smallSpinner(QWidget* parent)
-{
-    auto* spinner = new QProgressBar(parent);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(spinnerWidth, spinnerHeight);
-    return spinner;
 }
 
 // The platform's own localised "Cancel".
@@ -123,7 +108,7 @@ SignInSheet::SignInSheet(SignInFlow& flow, std::function<const Strings&()> strin
     links->addWidget(m_back);
     links->addStretch(1);
     waiting->addLayout(links);
-    waiting->addWidget(smallSpinner(m_waitingBlock), 0, Qt::AlignLeading);
+    waiting->addWidget(Badge::spinner(m_waitingBlock), 0, Qt::AlignLeading);
     column->addWidget(m_waitingBlock);
 
     m_error = wrappingLabel(callout, this);
@@ -135,7 +120,7 @@ SignInSheet::SignInSheet(SignInFlow& flow, std::function<const Strings&()> strin
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(buttonSpacing);
-    m_sendingSpinner = smallSpinner(this);
+    m_sendingSpinner = Badge::spinner(this);
     m_sendingSpinner->setObjectName(u"signin-sending"_s);
     buttons->addWidget(m_sendingSpinner);
     buttons->addStretch(1);

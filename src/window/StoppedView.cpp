@@ -2,9 +2,10 @@
 
 #include "core/Typesetting.h"
 #include "model/AppModel.h"
+#include "window/LineOrLinesLayout.h"
+#include "window/SelectableText.h"
 #include "window/TextStyles.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,30 +34,38 @@ StoppedView::StoppedView(AppModel& model, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
 
-    m_text = TextStyles::addScrolledText(stack, u"result-stopped-text"_s);
+    m_text = SelectableText::addScrolled(stack, u"result-stopped-text"_s);
 
     m_cause = wrapping(u"result-stopped-cause"_s, this);
     stack->addWidget(m_cause);
     m_parts = wrapping(u"result-stopped-parts"_s, this);
-    m_parts->setFont(TextStyles::caption(this));
-    TextStyles::makeSecondary(m_parts);
+    m_parts->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
+    TextStyles::secondary(m_parts);
     stack->addWidget(m_parts);
     m_historyNote = wrapping(u"result-history-partial-note"_s, this);
-    m_historyNote->setFont(TextStyles::caption(this));
-    TextStyles::makeSecondary(m_historyNote);
+    m_historyNote->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
+    TextStyles::secondary(m_historyNote);
     stack->addWidget(m_historyNote);
     m_stopReason = wrapping(u"result-split-stop-reason"_s, this);
-    m_stopReason->setFont(TextStyles::callout(this));
+    m_stopReason->setFont(TextStyles::font(font(), TextStyles::Style::Callout));
     stack->addWidget(m_stopReason);
 
-    m_copy = new QPushButton(this);
+    // One line when the buttons fit, else resume on a line of its own.
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(u"result-stopped-buttons"_s);
+    auto* lines = new LineOrLinesLayout(buttons);
+    lines->setLineSpacing(twoLineSpacing);
+    lines->setBreaks({1});
+    m_copy = new QPushButton(buttons);
     m_copy->setObjectName(u"result-stopped-copy"_s);
-    m_resume = new QPushButton(this);
+    m_resume = new QPushButton(buttons);
     m_resume->setObjectName(u"result-split-resume"_s);
-    m_buttons = new QGridLayout;
-    m_buttons->setVerticalSpacing(twoLineSpacing);
-    stack->addLayout(m_buttons);
-    arrangeButtons();
+    for (QPushButton* button : {m_copy, m_resume}) {
+        button->setAutoDefault(false);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        lines->addWidget(button);
+    }
+    stack->addWidget(buttons);
 
     connect(m_copy, &QPushButton::clicked, &m_model, &AppModel::copyStopped);
     connect(m_resume, &QPushButton::clicked, &m_model, &AppModel::resumeStopped);
@@ -75,13 +84,13 @@ void StoppedView::refresh()
 
     if (stopped->errorKey) {
         m_cause->setText(strings.t(m_model.formKey(*stopped->errorKey, m_model.runForm())));
-        m_cause->setFont(TextStyles::callout(this));
-        m_cause->setPalette(palette());
+        m_cause->setFont(TextStyles::font(font(), TextStyles::Style::Callout));
+        m_cause->setForegroundRole(QPalette::WindowText);
         m_cause->show();
     } else if (!stopped->fromHistory) {
         m_cause->setText(strings.t(u"canceled_note"_s));
-        m_cause->setFont(TextStyles::caption(this));
-        TextStyles::makeSecondary(m_cause);
+        m_cause->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
+        TextStyles::secondary(m_cause);
         m_cause->show();
     } else {
         m_cause->hide();
@@ -97,29 +106,4 @@ void StoppedView::refresh()
     m_resume->setText(strings.t(u"split_resume_button"_s));
     m_resume->setVisible(stopped->resumable && !stopped->stop);
     m_resume->setEnabled(m_model.canResume());
-    arrangeButtons();
-}
-
-void StoppedView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    arrangeButtons();
-}
-
-void StoppedView::arrangeButtons()
-{
-    const bool resume = !m_resume->isHidden();
-    const int needed = m_copy->sizeHint().width() + (resume ? m_buttons->horizontalSpacing() + m_resume->sizeHint().width() : 0);
-    const bool twoLines = resume && needed > width();
-    if (twoLines == m_twoLines && m_buttons->count() > 0)
-        return;
-    m_twoLines = twoLines;
-    // Taking an item out leaves its widget alive; only the layout's wrapper goes.
-    while (QLayoutItem* item = m_buttons->takeAt(0))
-        delete item;
-    m_buttons->addWidget(m_copy, 0, 0);
-    m_buttons->addWidget(m_resume, twoLines ? 1 : 0, twoLines ? 0 : 1);
-    m_buttons->setColumnStretch(0, 0);
-    m_buttons->setColumnStretch(1, twoLines ? 1 : 0);
-    m_buttons->setColumnStretch(2, 1);
 }

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class AppModel;
-class QGridLayout;
+class LineOrLinesLayout;
 class QLabel;
 class QPushButton;
 
@@ -16,13 +16,8 @@ class StoppedView : public QWidget
 public:
     explicit StoppedView(AppModel& model, QWidget* parent = nullptr);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void refresh();
-    // One row when the buttons fit the width, else the resume button on a second row.
-    void arrangeButtons();
 
     AppModel& m_model;
     QLabel* m_text = nullptr;
@@ -32,6 +27,4 @@ private:
     QLabel* m_stopReason = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_resume = nullptr;
-    QGridLayout* m_buttons = nullptr;
-    bool m_twoLines = false;
 };

@@ -1,94 +1,66 @@
 #include "window/TextStyles.h"
 
+#include <QFont>
 #include <QLabel>
-#include <QPalette>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QWidget>
+
+namespace TextStyles {
 
 namespace {
 
-// Sizes against the body text, as the desktop's type scale steps them.
-constexpr double captionScale = 0.85;
-constexpr double caption2Scale = 0.78;
-constexpr double calloutScale = 0.94;
-constexpr double subheadlineScale = 0.94;
+// Sizes of the named styles relative to the body text.
+constexpr double subheadlineScale = 0.85;
+constexpr double calloutScale = 0.92;
+constexpr double captionScale = 0.8;
 
-QFont scaled(const QWidget* widget, double scale)
+double scale(Style style)
 {
-    QFont font = widget->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * scale);
-    else
-        font.setPixelSize(qMax(1, int(font.pixelSize() * scale)));
-    return font;
+    switch (style) {
+    case Style::Headline:
+        return 1.0;
+    case Style::Subheadline:
+        return subheadlineScale;
+    case Style::Callout:
+        return calloutScale;
+    case Style::Caption:
+        return captionScale;
+    }
+    return 1.0;
 }
 
 } // namespace
 
-QFont TextStyles::body(const QWidget* widget)
+QFont font(const QFont& body, Style style)
 {
-    return widget->font();
+    QFont out = body;
+    const double factor = scale(style);
+    if (out.pointSizeF() > 0)
+        out.setPointSizeF(out.pointSizeF() * factor);
+    else
+        out.setPixelSize(qMax(1, qRound(out.pixelSize() * factor)));
+    if (style == Style::Headline)
+        out.setWeight(QFont::DemiBold);
+    return out;
 }
 
-QFont TextStyles::caption(const QWidget* widget)
+void apply(QWidget* widget, Style style)
 {
-    return scaled(widget, captionScale);
+    widget->setFont(font(widget->font(), style));
 }
 
-QFont TextStyles::caption2(const QWidget* widget)
+void secondary(QWidget* widget)
 {
-    return scaled(widget, caption2Scale);
+    widget->setForegroundRole(QPalette::PlaceholderText);
 }
 
-QFont TextStyles::callout(const QWidget* widget)
+QLabel* wrapping(Style style, QWidget* parent)
 {
-    return scaled(widget, calloutScale);
-}
-
-QFont TextStyles::subheadlineSemibold(const QWidget* widget)
-{
-    QFont font = scaled(widget, subheadlineScale);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QColor TextStyles::secondary(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::PlaceholderText);
-}
-
-QColor TextStyles::accent(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::Highlight);
-}
-
-void TextStyles::makeSecondary(QLabel* label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondary(label));
-    label->setPalette(palette);
-}
-
-void TextStyles::makeSelectable(QLabel* label)
-{
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new QLabel(parent);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    apply(label, style);
+    return label;
 }
 
-QLabel* TextStyles::addScrolledText(QVBoxLayout* stack, const QString& name)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* text = new QLabel;
-    text->setObjectName(name);
-    makeSelectable(text);
-    makeSecondary(text);
-    scroll->setWidget(text);
-    stack->addWidget(scroll, 1);
-    return text;
-}
+} // namespace TextStyles

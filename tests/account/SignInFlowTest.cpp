@@ -372,3 +372,15 @@ TEST_F(SignInFlowTest, AnswersAfterTheFlowIsGoneAreIgnored)
 }
 
 } // namespace
+
+// The request runs on by itself: what goes wrong in it after the start is logged, never lost.
+TEST_F(SignInFlowTest, AFailureInsideTheRunningRequestIsLogged)
+{
+    flow->onSignedIn = [] { throw std::runtime_error("the sign-in hook broke"); };
+    flow->start();
+    script->accept();
+    script->tick();
+    script->answer(status(State::Done));
+    EXPECT_EQ(log.take(), (QStringList{QStringLiteral("signin: browser requested"), QStringLiteral("signin: browser accepted"),
+                                       QStringLiteral("task signin request failed: the sign-in hook broke")}));
+}

@@ -126,7 +126,9 @@ TEST(AppDelegateWindowClose, CloseButtonHidesTheWindowAndTheAppStays)
 
     ASSERT_TRUE(alive);
     EXPECT_FALSE(main->isVisible());
-    EXPECT_EQ(log.take(), QStringList{s("window: close button -> hidden, app stays resident")});
+    // The style-training tab is left (its draft saved) before the window says it stays.
+    EXPECT_EQ(log.take(), (QStringList{s("onb: tab left (sid=- phase=connecting)"),
+                                       s("window: close button -> hidden, app stays resident")}));
 
     // Other events still reach the window unchanged.
     main->show();

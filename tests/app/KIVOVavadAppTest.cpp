@@ -4,11 +4,12 @@
 #include "app/KIVOVavadApp.h"
 
 #include "support/LogTail.h"
+#include "window/ContentView.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,17 @@ QString s(const char* text)
     return QString::fromUtf8(text);
 }
 
-TEST(KIVOVavadApp, OneMainWindowWithTwoTabsAndTheAppMenu)
+TEST(KIVOVavadApp, OneMainWindowWithTwoScreensAndTheAppMenu)
 {
     KIVOVavadApp app;
     QMainWindow* window = app.window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(KIVOVavadApp::defaultWidth, KIVOVavadApp::defaultHeight));
-    const auto* tabs = qobject_cast<QTabWidget*>(window->centralWidget());
-    ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->count(), 2);
+    const auto* content = qobject_cast<ContentView*>(window->centralWidget());
+    ASSERT_NE(content, nullptr);
+    const auto* screens = content->findChild<QStackedWidget*>(s("screens"));
+    ASSERT_NE(screens, nullptr);
+    EXPECT_EQ(screens->count(), 2);
     EXPECT_EQ(window->menuBar(), app.menus().menuBar());
     ASSERT_FALSE(window->menuBar()->actions().isEmpty());
     EXPECT_EQ(window->menuBar()->actions().first()->menu()->objectName(), s("app-menu"));

@@ -98,7 +98,8 @@ TEST(ServicesProviderEntry, LogsTheLengthOfTheTextHandedOver)
 {
     LogTail log;
     ServicesProvider::shared().rewriteSelection(s("ünïcode 😀"));
-    EXPECT_EQ(log.lines(), QStringList{s("service: rewriteSelection, 9 chars")});
+    // The text then takes the capture road, whose own lines follow.
+    EXPECT_EQ(log.starting(s("service: rewriteSelection")), QStringList{s("service: rewriteSelection, 9 chars")});
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "engine/Backend.h"
 
 #include "engine/APIError.h"
+#include "engine/ProcessError.h"
 #include "engine/stubs/StubRegistry.h"
 #include "support/EngineFixture.h"
+#include "support/HeldSweep.h"
 #include "support/LogTail.h"
+#include "support/PipeRead.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTimer>
@@ -12,8 +15,14 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using TestSupport::runTask;
@@ -27,6 +36,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
+
+void setMode(const QString& path, int mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+}
+
+// The conventional unprivileged owner, for a file that is not ours.
+constexpr uid_t nobodyUid = 65534;
 
 QByteArray readFile(const QString& path)
 {
@@ -56,6 +73,40 @@ QCoro::Task<std::optional<int>> waitForPort(Backend* backend)
         co_await QCoro::sleepFor(std::chrono::milliseconds(100));
     }
     co_return std::nullopt;
+}
+
+// How a spawn ended (a task cannot hold an exception as its value).
+struct SpawnEnd
+{
+    std::exception_ptr failure;
+};
+
+// Runs a spawn to its end: nothing when it started the child, else what it threw.
+std::exception_ptr spawnOf(Backend& backend)
+{
+    const auto run = [](Backend* b) -> QCoro::Task<SpawnEnd> {
+        try {
+            co_await b->spawn();
+        } catch (...) {
+            co_return SpawnEnd{std::current_exception()};
+        }
+        co_return SpawnEnd{};
+    };
+    const std::optional<SpawnEnd> ended = runTask(run(&backend), std::chrono::seconds(40));
+    if (!ended)
+        return std::make_exception_ptr(std::runtime_error("the spawn did not end"));
+    return ended->failure;
+}
+
+void spawnOrFail(Backend& backend)
+{
+    if (const std::exception_ptr failure = spawnOf(backend)) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "spawn failed: " << error.what();
+        }
+    }
 }
 
 QCoro::Task<bool> waitForExit(Backend* backend)
@@ -130,9 +181,60 @@ TEST(BackendPortFile, ReadsOnlyAPortInRange)
     };
     for (const auto& c : cases) {
         writeFile(path, c.content);
+        setMode(path, 0644);
         EXPECT_EQ(Backend::readPortFile(path), c.port) << c.content.constData();
     }
     EXPECT_EQ(Backend::readPortFile(dir.filePath(u"missing.port"_s)), std::nullopt);
+}
+
+// Whoever can write the port file decides which server gets the key: only a regular file of
+// ours that nobody else may write is trusted.
+TEST(BackendPortFile, TrustsOnlyARegularFileOnlyWeCanWrite)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(u"good.port"_s);
+    writeFile(good, "8899\n");
+    setMode(good, 0644);
+    ASSERT_EQ(Backend::readPortFile(good), 8899);
+
+    using Plant = std::function<void(const QString&)>;
+    const auto withMode = [](int mode) {
+        return [mode](const QString& p) {
+            writeFile(p, "8899\n");
+            setMode(p, mode);
+        };
+    };
+    const struct
+    {
+        const char* what;
+        Plant plant;
+        std::optional<int> port;
+    } cases[] = {
+        {"mode 0600", withMode(0600), 8899},
+        {"mode 0444", withMode(0444), 8899},
+        {"group may write", withMode(0664), std::nullopt},
+        {"others may write", withMode(0646), std::nullopt},
+        {"link to a good file", [&](const QString& p) { ::symlink(QFile::encodeName(good).constData(), QFile::encodeName(p).constData()); }, std::nullopt},
+        {"folder", [](const QString& p) { QDir().mkpath(p); }, std::nullopt},
+        {"pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, std::nullopt},
+        {"over-long", [](const QString& p) { writeFile(p, QByteArray(300, ' ') + "8899"); setMode(p, 0600); }, std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(u"case-"_s + QString::number(++n) + u".port"_s);
+        c.plant(path);
+        EXPECT_EQ(TestSupport::readWithin(path, [path] { return Backend::readPortFile(path); }), c.port);
+    }
+
+    // Another user's file, however its mode reads.
+    if (::geteuid() == 0) {
+        const QString foreign = dir.filePath(u"foreign.port"_s);
+        writeFile(foreign, "8899\n");
+        setMode(foreign, 0644);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), nobodyUid, nobodyUid), 0);
+        EXPECT_EQ(Backend::readPortFile(foreign), std::nullopt);
+    }
 }
 
 TEST(BackendChoose, LowestAcceptablePortWhateverTheOrder)
@@ -230,7 +332,7 @@ TEST(BackendSweep, PassesOverACloudEngineThatMayKeepTheSignInOnce)
                               u"starts its own, with a state folder of its own"_s);
 
     // The next development engine keeps a state folder of its own.
-    backend.spawn();
+    spawnOrFail(backend);
     EXPECT_EQ(log.starting(u"spawn: a server was passed over"_s).size(), 1);
     EXPECT_TRUE(runTask(waitForExit(&backend)).value_or(false));
 }
@@ -261,6 +363,33 @@ TEST(BackendSweep, ACloudEngineWithoutTokenStoreIsTakenOnlyInMockRuns)
     EXPECT_EQ(runTask(mock.findRunning()).value_or(0), Backend::defaultMockPort);
 }
 
+// The quit cancels a search: its probes end unanswered at once, so that none is left waiting
+// when the event loop stops, and the search finds nothing even where an answer was on its way.
+TEST(BackendSweep, ACancelledSearchEndsAtOnceAndFindsNothing)
+{
+    QTemporaryDir dir;
+    const int first = stubBase();
+    std::optional<HeldSweep> sweep(std::in_place, first);
+    Backend backend(sweepConfig(first), false, noEngineLayout(dir.path()));
+    std::optional<std::optional<int>> found;
+    QObject context;
+    QCoro::connect(backend.findRunning(), &context, [&](std::optional<int> port) { found = port; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sweep->held() == Backend::sweepWidth; }));
+    EXPECT_FALSE(found.has_value());
+
+    backend.cancelSearch();
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, std::nullopt);
+    EXPECT_TRUE(sweep->allStopped());
+    sweep->answerAll(statusAnswer(std::nullopt, std::nullopt));   // too late: dropped
+    sweep.reset();
+
+    // The next search runs as usual.
+    StubPorts stubs;
+    stubs.install(first + 4, [](const StubRequest&) { return statusAnswer(std::nullopt, std::nullopt); });
+    EXPECT_EQ(runTask(backend.findRunning()).value_or(std::nullopt), first + 4);
+}
+
 TEST(BackendSpawn, RefusesWithoutInterpreterOrScriptBeforeTouchingTheDisk)
 {
     QTemporaryDir dir;
@@ -281,7 +410,8 @@ TEST(BackendSpawn, RefusesWithoutInterpreterOrScriptBeforeTouchingTheDisk)
         Backend backend(AppConfig(), false, c.layout);
         LogTail log;
         try {
-            backend.spawn();
+            if (const std::exception_ptr failure = spawnOf(backend))
+                std::rethrow_exception(failure);
             ADD_FAILURE() << "spawn went ahead";
         } catch (const APIError& error) {
             EXPECT_EQ(error.key, u"status_error_model_missing"_s);
@@ -300,7 +430,7 @@ TEST(BackendSpawn, AppendsToServerOutAndLogsTheLaunch)
     writeFile(QDir(layout.stateDir).filePath(u"server.out"_s), "earlier run\n");
     Backend backend(AppConfig(), false, layout);
     LogTail log;
-    backend.spawn();
+    spawnOrFail(backend);
     ASSERT_NE(backend.process(), nullptr);
     EXPECT_EQ(backend.port(), std::nullopt);
     ASSERT_TRUE(runTask(waitForExit(&backend)).value_or(false));
@@ -316,6 +446,48 @@ TEST(BackendSpawn, AppendsToServerOutAndLogsTheLaunch)
     EXPECT_TRUE(lines[0].endsWith(u" layout=development python=/bin/sh args="_s + layout.script)) << lines[0].toStdString();
     // Tests are a test build: the engine gets the test keychain service.
     EXPECT_EQ(lines[1], u"spawn: KIVO_KEYCHAIN_SERVICE=rariz.kivo.vavad.api.test"_s);
+}
+
+// Starting the child never holds the event loop up: events are handled while it starts. A
+// child that cannot start ends the spawn with the launch failure, at once and without launch
+// lines.
+TEST(BackendSpawn, TheEventLoopRunsWhileTheChildStarts)
+{
+    QTemporaryDir dir;
+    Backend backend(AppConfig(), false, shellLayout(dir.path(), "exit 0\n"));
+    int turns = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+    tick.start();
+    const std::optional<int> turnsAtStart = runTask([](Backend* b, const int* counted) -> QCoro::Task<int> {
+        co_await b->spawn();
+        co_return *counted;
+    }(&backend, &turns));
+    tick.stop();
+    ASSERT_TRUE(turnsAtStart.has_value());
+    EXPECT_GT(*turnsAtStart, 0);
+    ASSERT_NE(backend.process(), nullptr);
+    EXPECT_TRUE(runTask(waitForExit(&backend)).value_or(false));
+
+    ServerLayout unrunnable = shellLayout(dir.path(), "exit 0\n");
+    unrunnable.python = dir.filePath(u"not-a-program"_s);
+    writeFile(unrunnable.python, QByteArray("\x7f" "ELF garbage", 12));
+    setMode(unrunnable.python, 0700);
+    Backend failing(AppConfig(), false, unrunnable);
+    LogTail log;
+    const std::exception_ptr failure = spawnOf(failing);
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ProcessError& error) {
+        EXPECT_FALSE(error.description.isEmpty());
+        EXPECT_NE(error.description, u"Process operation timed out"_s);
+    } catch (...) {
+        ADD_FAILURE() << "not a launch failure";
+    }
+    EXPECT_EQ(failing.process(), nullptr);
+    EXPECT_TRUE(log.starting(u"spawn: pid="_s).isEmpty());
 }
 
 TEST(BackendLifecycle, AdoptForgetQuitAndWaitWithoutAnEngine)
@@ -339,7 +511,7 @@ TEST(BackendLifecycle, TerminatesAChildThatOutlivesTheWait)
     QTemporaryDir dir;
     // Ignores the quit request (there is no port) but not the termination signal.
     Backend backend(AppConfig(), false, shellLayout(dir.path(), "exec sleep 30\n"));
-    backend.spawn();
+    spawnOrFail(backend);
     LogTail log;
     EXPECT_TRUE(runTask(backend.waitForSpawnedExit(0.2)));
     const QStringList lines = log.starting(u"quit: "_s);
@@ -360,7 +532,7 @@ TEST(BackendEmbedded, FindsItsChildByThePortFileAndForgetsItWhenItDies)
     ASSERT_TRUE(backend.authKey().has_value());
 
     EXPECT_EQ(runTask(backend.findRunning()).value_or(0), std::nullopt);   // no child yet
-    backend.spawn();
+    spawnOrFail(backend);
     const std::optional<int> port = runTask(waitForPort(&backend)).value_or(std::nullopt);
     ASSERT_TRUE(port.has_value());
     backend.adopt(*port);
@@ -389,7 +561,7 @@ TEST(BackendEmbedded, QuitStopsTheChild)
     QTemporaryDir dir;
     const AppConfig config = EngineFixture::embeddedConfig(dir.path());
     Backend backend(config, false, EngineFixture::embeddedLayout(dir.path(), config));
-    backend.spawn();
+    spawnOrFail(backend);
     const std::optional<int> port = runTask(waitForPort(&backend)).value_or(std::nullopt);
     ASSERT_TRUE(port.has_value());
     backend.adopt(*port);

@@ -163,13 +163,14 @@ void readEverything(const QJsonValue& v)
 TEST(EndpointReaderFuzz, MutatedAnswers)
 {
     JsonFuzz fuzz(20261216, seeds, keys);
-    fuzz.mutatedAnswers(answerMutations, [](const QByteArray& bytes) { JsonFuzz::readAnswer(bytes, readEverything); });
+    fuzz.mutatedAnswers(JsonFuzz::count(answerMutations), [](const QByteArray& bytes) { JsonFuzz::readAnswer(bytes, readEverything); });
 }
 
 TEST(EndpointReaderFuzz, BuiltAnswers)
 {
     JsonFuzz fuzz(5, seeds, keys);
-    for (int n = 0; n < builtAnswers; ++n) {
+    const int runs = JsonFuzz::count(builtAnswers);
+    for (int n = 0; n < runs; ++n) {
         const QJsonValue v = fuzz.value(0);
         readEverything(v);
         // Nested where the readers look for blocks: a session wrapper, an import block, a row.

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QtGlobal>
 
 #include <random>
 #include <span>
@@ -16,8 +17,29 @@
 class JsonFuzz
 {
 public:
+    // Long runs set these; each run's own values stand when they are unset or unreadable.
+    static constexpr const char* countVariable = "KIVO_FUZZ_COUNT";
+    static constexpr const char* seedVariable = "KIVO_FUZZ_SEED";
+
+    // The number of inputs of a run: "KIVO_FUZZ_COUNT" when set to a positive number, else `fallback`.
+    static int count(int fallback)
+    {
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue(countVariable, &ok);
+        return ok && n > 0 ? n : fallback;
+    }
+
+    // The seed of a run: "KIVO_FUZZ_SEED" when set to a number, else `fallback`. A failing long
+    // run is repeated with the same two variables.
+    static unsigned seedOf(unsigned fallback)
+    {
+        bool ok = false;
+        const uint seed = qEnvironmentVariable(seedVariable).toUInt(&ok);
+        return ok ? seed : fallback;
+    }
+
     JsonFuzz(unsigned seed, std::span<const char* const> seeds, std::span<const char* const> keys)
-        : m_random(seed)
+        : m_random(seedOf(seed))
         , m_seeds(seeds)
         , m_keys(keys)
     {

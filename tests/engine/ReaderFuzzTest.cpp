@@ -90,13 +90,14 @@ void readBytes(const QByteArray& bytes)
 TEST(ReaderFuzz, MutatedAnswers)
 {
     JsonFuzz fuzz(20260922, seeds, keys);
-    fuzz.mutatedAnswers(byteMutations, readBytes);
+    fuzz.mutatedAnswers(JsonFuzz::count(byteMutations), readBytes);
 }
 
 TEST(ReaderFuzz, BuiltAnswers)
 {
     JsonFuzz fuzz(7, seeds, keys);
-    for (int n = 0; n < builtValues; ++n) {
+    const int runs = JsonFuzz::count(builtValues);
+    for (int n = 0; n < runs; ++n) {
         const QJsonValue v = fuzz.value();
         readEverything(v);
         // Through the wire form too: what the engine would send for it.
@@ -107,7 +108,8 @@ TEST(ReaderFuzz, BuiltAnswers)
 TEST(ReaderFuzz, QueryValuesAlwaysEncodeToValidUtf8)
 {
     JsonFuzz fuzz(11, seeds, keys);
-    for (int n = 0; n < queryValues; ++n) {
+    const int runs = JsonFuzz::count(queryValues);
+    for (int n = 0; n < runs; ++n) {
         const QString raw = fuzz.text();
         const QString encoded = Backend::encodeQueryValue(raw);
         for (qsizetype i = 0; i < encoded.size(); ++i) {
@@ -131,5 +133,29 @@ TEST(ReaderFuzz, QueryValuesAlwaysEncodeToValidUtf8)
             }
         }
         EXPECT_EQ(QUrl::fromPercentEncoding(encoded.toUtf8()), expected);
+    }
+}
+
+TEST(ReaderFuzz, LongRunsTakeTheirCountAndSeedFromTheEnvironment)
+{
+    const QByteArray count = qgetenv(JsonFuzz::countVariable);
+    const QByteArray seed = qgetenv(JsonFuzz::seedVariable);
+    qunsetenv(JsonFuzz::countVariable);
+    qunsetenv(JsonFuzz::seedVariable);
+    EXPECT_EQ(JsonFuzz::count(6000), 6000);
+    EXPECT_EQ(JsonFuzz::seedOf(7u), 7u);
+    qputenv(JsonFuzz::countVariable, "250000");
+    qputenv(JsonFuzz::seedVariable, "4242");
+    EXPECT_EQ(JsonFuzz::count(6000), 250000);
+    EXPECT_EQ(JsonFuzz::seedOf(7u), 4242u);
+    qputenv(JsonFuzz::countVariable, "many");
+    qputenv(JsonFuzz::seedVariable, "-");
+    EXPECT_EQ(JsonFuzz::count(6000), 6000);
+    EXPECT_EQ(JsonFuzz::seedOf(7u), 7u);
+    for (const auto& [name, value] : {std::pair{JsonFuzz::countVariable, count}, std::pair{JsonFuzz::seedVariable, seed}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
 }

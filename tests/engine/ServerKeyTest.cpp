@@ -1,4 +1,5 @@
 #include "engine/ServerKey.h"
+#include "support/PipeRead.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -140,15 +142,59 @@ TEST(ServerKey, AKeyOthersCanReadIsReplaced)
     EXPECT_EQ(modeOf(path), 0600);
 }
 
+// Whatever stands at the key's name and is no regular file is never read: not through a link
+// (another file of ours would become the key), not from a pipe (the read would wait forever).
+// It is replaced like a key that others can read.
+TEST(ServerKey, ANameThatIsNoRegularFileIsReplacedUnread)
+{
+    QTemporaryDir dir(TestSupport::tempRoot() + u"/key-XXXXXX"_s);
+    const QString other = dir.filePath(u"other-secret"_s);
+    const QByteArray otherContent = QByteArray(43, 'o');
+    write(other, otherContent);
+
+    using Plant = std::function<void(const QString&)>;
+    const struct
+    {
+        const char* what;
+        Plant plant;
+    } cases[] = {
+        {"link to a file of ours", [&](const QString& p) { ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(p).constData()), 0); }},
+        {"dangling link", [&](const QString& p) { ASSERT_EQ(::symlink("nowhere", QFile::encodeName(p).constData()), 0); }},
+        {"empty folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
+        {"pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(u"state-"_s + QString::fromLatin1(c.what).replace(u' ', u'-') + u"/server.key"_s);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        c.plant(path);
+
+        const std::optional<QString> key = TestSupport::readWithin(path, [path] { return ServerKey::ensure(path); });
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(key->size(), 43);
+        EXPECT_NE(key->toLatin1(), otherContent);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(readAll(path), key->toLatin1());
+        EXPECT_EQ(modeOf(path), 0600);
+        EXPECT_TRUE(leftovers(path).isEmpty());
+    }
+    EXPECT_EQ(readAll(other), otherContent);
+    EXPECT_EQ(modeOf(other), 0600);
+}
+
 TEST(ServerKey, FailuresGiveNoKey)
 {
     QTemporaryDir dir(TestSupport::tempRoot() + u"/key-XXXXXX"_s);
 
-    // Something at the key's name that cannot be read: every attempt's new key finds it in
-    // place, and after the last attempt there is no key.
+    // Something at the key's name that cannot be taken away: a folder with content stays, and
+    // there is no key.
     const QString blocked = keyPath(dir);
     QDir().mkpath(blocked);
+    write(QDir(blocked).filePath(u"kept"_s), "the user's");
     EXPECT_EQ(ServerKey::ensure(blocked), std::nullopt);
+    EXPECT_EQ(readAll(QDir(blocked).filePath(u"kept"_s)), "the user's");
     EXPECT_TRUE(leftovers(blocked).isEmpty());
 
     // A folder that cannot be made.

@@ -83,6 +83,29 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def second_copy_ends(exe, env, support):
+    """Without a session bus a second launch on the same support folder must not run: it says
+    so and ends with status 0, leaving the first copy alone."""
+    second = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              env=env, start_new_session=True)
+    try:
+        _, err = second.communicate(timeout=START_LIMIT_S)
+    except subprocess.TimeoutExpired:
+        os.killpg(second.pid, signal.SIGKILL)
+        second.wait()
+        raise AssertionError("a second copy on the same support folder went on running")
+    finally:
+        if group_alive(second.pid):
+            os.killpg(second.pid, signal.SIGKILL)
+    lines = log_lines(err.decode("utf-8", "replace").splitlines())
+    wanted = ("launch: already running (" + os.path.join(support, "instance.lock")
+              + " is locked); it cannot be asked to reopen without a session bus, exiting")
+    if wanted not in lines:
+        raise AssertionError("the second copy did not say why it ended; stderr:\n" + "\n".join(lines))
+    if second.returncode != 0:
+        raise AssertionError(f"the second copy ended with status {second.returncode}")
+
+
 def main():
     built = os.path.normpath(sys.argv[2])
     with tempfile.TemporaryDirectory() as root:
@@ -115,6 +138,7 @@ def main():
             before, started, past = read_until(proc.stderr, START_LINE, START_LIMIT_S)
             if not started:
                 raise AssertionError("no start line within the limit; stderr:\n" + "\n".join(before))
+            second_copy_ends(exe, env, folders["support"])
             os.kill(proc.pid, signal.SIGTERM)
             try:
                 rest = (past + proc.stderr.read()).decode("utf-8", "replace").splitlines()

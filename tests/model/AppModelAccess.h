@@ -67,6 +67,17 @@ struct AppModelTestAccess
         setWritingLangQuietly(model, QStringLiteral("ja"));
     }
 
+    // Gives the model a client already attached to `port` (a stub), without a poll.
+    static Backend& attach(AppModel& model, int port) { return useEngine(model, port); }
+
+    // A fresh model on a running engine of the development layout, as above.
+    static std::unique_ptr<AppModel> onRunningEngine(int port, const QString& stateDir)
+    {
+        std::unique_ptr<AppModel> model = make(true);
+        useDevelopmentEngine(*model, port, stateDir);
+        return model;
+    }
+
     // Runs the poll as the connection starts it, on the client in use.
     static void startPolling(AppModel& model) { model.startPolling(model.m_backend.get()); }
 
@@ -132,4 +143,12 @@ struct AppModelTestAccess
     {
         model.m_status = std::make_unique<StatusSnapshot>(*StatusSnapshot::fromJson(json));
     }
+};
+
+// The status line's inputs that only the poll and the timers set.
+struct StatusLineTestAccess
+{
+    static void setFatal(AppModel& model, std::optional<QString> key) { model.m_fatalKey = std::move(key); }
+    static void setOverride(AppModel& model, std::optional<QString> key) { model.m_statusOverrideKey = std::move(key); }
+    static void setLastVavadRow(AppModel& model, std::optional<QString> sid) { model.m_lastVavadRowSid = std::move(sid); }
 };

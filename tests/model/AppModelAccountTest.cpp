@@ -28,6 +28,7 @@ const QString statusPath = u"/api/status"_s;
 const QString guidePath = u"/api/guide"_s;
 const QString logoutPath = u"/api/account/logout"_s;
 const QString takePath = u"/api/inbox/take"_s;
+const QString kpValuesPath = u"/api/kp/values"_s;
 
 Strings copy()
 {
@@ -90,6 +91,7 @@ struct Account
         });
         engine->answer(guidePath, 200, QJsonObject{{u"signed_in"_s, true}, {u"has_vavad"_s, false}});
         engine->answer(logoutPath, 200, QJsonObject{{u"ok"_s, true}});
+        engine->answer(kpValuesPath, 200, QJsonObject{{u"values"_s, QJsonObject()}, {u"owner"_s, u"acct-1"_s}});
         Onboarding::shared().forgetGuide();
     }
 
@@ -257,7 +259,7 @@ TEST(AppModelSignOut, SignedOutStatusPutsTheOldAccountAway)
 {
     Account a;
     a.start(cloud(u"ready"_s, true));
-    ASSERT_TRUE(waitUntil([&] { return A::signedInSeen(*a.model) && a.model->kp().storedRead(); }));
+    ASSERT_TRUE(waitUntil([&] { return A::signedInSeen(*a.model) && a.model->kp().storedLoaded(); }));
     a.model->setTab(AppModel::Tab::Onboarding);
     a.model->setInput(u"old account's draft"_s);
     AppModel::Done shown;
@@ -281,7 +283,7 @@ TEST(AppModelSignOut, SignedOutStatusPutsTheOldAccountAway)
     EXPECT_TRUE(a.model->result().isEmpty());
     EXPECT_FALSE(a.model->jobID());
     EXPECT_TRUE(a.model->history().isEmpty());
-    EXPECT_FALSE(a.model->kp().storedRead()) << "the key-point values went";
+    EXPECT_FALSE(a.model->kp().storedLoaded()) << "the key-point values went";
     EXPECT_FALSE(A::watching(*a.model)) << "the stopped-job watch went";
     EXPECT_GT(A::panesEpoch(*a.model), epoch);
     EXPECT_TRUE(a.model->reopenWritingScreenPending) << "style training was in front";

@@ -3,6 +3,7 @@
 #include "model/AppModelAccess.h"
 
 #include "support/EngineFixture.h"
+#include "support/HeldSweep.h"
 #include "support/LogTail.h"
 #include "support/TestSupport.h"
 
@@ -160,5 +161,26 @@ TEST(AppModelEngine, SpawnFailureSetsTheFatalKeyAndStartsNoPoll)
     EXPECT_EQ(model->fatalKey(), u"status_error_model_missing"_s);
     EXPECT_EQ(model->fatalDetail(), layout.python);
     EXPECT_EQ(log.starting(u"spawn failed: "_s), QStringList{u"spawn failed: status_error_model_missing"_s});
+    EXPECT_FALSE(model->polling());
+}
+
+// A quit while the search for a running engine is on its way ends the search at once: no probe
+// is left waiting when the event loop stops, and nothing is attached or started afterwards.
+TEST(AppModelEngine, AQuitDuringTheSearchEndsItAndStartsNothing)
+{
+    QTemporaryDir dir;
+    const int first = 47940;
+    const AppConfig config = EngineFixture::developmentConfig(dir.path(), first);
+    const ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
+    HeldSweep sweep(first);
+    auto model = A::make(true);
+    LogTail log;
+    A::connect(*model, config, layout);
+    ASSERT_TRUE(waitUntil([&] { return sweep.held() == Backend::sweepWidth; }));
+
+    EXPECT_TRUE(TestSupport::runTask(model->shutdown()));
+    EXPECT_TRUE(sweep.allStopped());
+    EXPECT_TRUE(log.starting(u"spawn"_s).isEmpty());
+    EXPECT_TRUE(log.starting(u"attached"_s).isEmpty());
     EXPECT_FALSE(model->polling());
 }

@@ -20,8 +20,7 @@ protected:
     void SetUp() override
     {
         LiveEngine::SetUp();
-        model = A::make(true);
-        A::useDevelopmentEngine(*model, *s_backend->port(), QDir(s_dir->path()).filePath(u"client"_s));
+        model = A::onRunningEngine(*s_backend->port(), QDir(s_dir->path()).filePath(u"client"_s));
         A::startPolling(*model);
         ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr; }));
         // Every progress the pane showed, in order.

@@ -1,5 +1,6 @@
 // A text field holding its first argument, all selected and focused; says "ready" once it has
-// the keyboard focus, so a test can send it keys. Ends when standard input closes.
+// the keyboard focus, so a test can send it keys. On the line "text" it prints "text:" and what
+// the field holds. Ends when standard input closes.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -38,11 +39,21 @@ int main(int argc, char** argv)
     });
     look.start(20);
 
+    QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[64];
-        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
             QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, got);
+        while (pending.contains("text\n")) {
+            pending.remove(0, pending.indexOf("text\n") + 5);
+            std::printf("text:%s\n", field.text().toUtf8().constData());
+            std::fflush(stdout);
+        }
     });
     return QApplication::exec();
 }

@@ -1,0 +1,151 @@
+"""A large mail upload leaves the engine answering: status reads stay quick while it is read,
+sorted and saved, and a session changed outside the engine lock loses no other change."""
+
+import os
+import tempfile
+import threading
+import time
+import unittest
+
+from tests import mail_fixtures as mf
+from tests.engine_harness import Child, call, wait_until
+
+import onb_sessions  # noqa: E402 - the harness puts the engine on the path
+from engine_state import Engine  # noqa: E402
+from routes import Refusal  # noqa: E402
+
+MAILS = 1500
+# Far above a quick status read even on a loaded machine, far below the stall of an import
+# whose session is sorted and saved while the engine lock is held.
+STATUS_BOUND_SEC = 0.3
+STATUS_PAUSE_SEC = 0.02
+IMPORT_TIMEOUT_SEC = 120
+
+
+def large_mbox(path):
+    sentences = ["先日の打ち合わせでは資料の見直しについて多くの意見をいただきました。",
+                 "来週までに修正版をお送りしますので、ご確認をお願いいたします。",
+                 "The schedule moved by a week; I will send the updated plan on Friday."]
+    mails = []
+    for n in range(MAILS):
+        body = "\n".join("%s(%d-%d)" % (sentences[(n + line) % 3], n, line) for line in range(60))
+        mails.append(mf.raw_mail(body + "\n\n> 前のメールの引用です。", sender="writer%d@example.com" % (n % 5)))
+    return mf.write(path, mf.mbox(mails))
+
+
+class LargeImportTest(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self._dir.cleanup)
+        self.mbox = large_mbox(os.path.join(self._dir.name, "archive.mbox"))
+        self.child = Child().started()
+        self.addCleanup(self.child.close)
+
+    def post(self, path, body, timeout=5):
+        status, answer = call(self.child.port, "POST", path, body, timeout=timeout)
+        self.assertEqual(status, 200, answer)
+        return answer
+
+    def test_status_reads_stay_quick_during_a_large_import(self):
+        def start():
+            status, answer = call(self.child.port, "POST", "/api/onb/start", {"lang": "ja"})
+            return answer["sid"] if status == 200 else None
+        sid = wait_until(start)
+        self.assertIsNotNone(sid)
+        self.post("/api/onb/route", {"sid": sid, "route": "upload"})
+        reads = []
+        failures = []
+        done = threading.Event()
+
+        def read_status():
+            while not done.is_set():
+                began = time.perf_counter()
+                try:
+                    status, _ = call(self.child.port, "GET", "/api/status?lang=ja")
+                except OSError as error:
+                    failures.append(repr(error))
+                    return
+                reads.append(time.perf_counter() - began)
+                if status != 200:
+                    failures.append(status)
+                done.wait(STATUS_PAUSE_SEC)
+
+        reader = threading.Thread(target=read_status)
+        reader.start()
+        try:
+            answer = self.post("/api/onb/import", {"sid": sid, "paths": [self.mbox]},
+                               timeout=IMPORT_TIMEOUT_SEC)
+        finally:
+            done.set()
+            reader.join()
+        self.assertEqual(failures, [])
+        self.assertEqual([(row["name"], row.get("error")) for row in answer["files"]], [("archive.mbox", None)])
+        self.assertGreater(answer["import"]["units"], 0)
+        # The reads covered the import, its end included.
+        self.assertGreater(len(reads), 10)
+        self.assertLess(max(reads), STATUS_BOUND_SEC, "slowest of %d status reads" % len(reads))
+        # The session read afterwards is the one the import answered.
+        status, again = call(self.child.port, "GET", "/api/onb/session?sid=" + sid)
+        self.assertEqual((status, again["import"], again["files"]), (200, answer["import"], answer["files"]))
+
+
+class SessionUpdateTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.engine = Engine(os.path.join(folder.name, "state"), mock=True, environ={})
+        self.engine.echo = False
+        self.engine.set_account({"id": "acct-update", "email": "writer@example.com"}, loading=False)
+        self.session = onb_sessions.new_session(self.engine, "ja")
+        onb_sessions.save(self.engine, self.session)
+        self.sid = self.session["id"]
+
+    def stored(self):
+        return onb_sessions.load(self.engine, self.sid)
+
+    def test_a_save_in_between_is_kept_and_the_change_made_again_on_it(self):
+        seen = []
+
+        def add_file(session):
+            seen.append(session["use"])
+            if len(seen) == 1:
+                # Another request changes the session while this change is being written.
+                other = onb_sessions.load(self.engine, self.sid)
+                other["use"] = "work_mail"
+                onb_sessions.save(self.engine, other)
+            session["files"].append({"n": session["next_n"], "name": "a.mbox"})
+            session["next_n"] += 1
+
+        answered = onb_sessions.update(self.engine, self.sid, add_file)
+        self.assertEqual(seen, ["", "work_mail"])
+        stored = self.stored()
+        self.assertEqual(answered, stored)
+        self.assertEqual((stored["use"], stored["files"], stored["next_n"]),
+                         ("work_mail", [{"n": 1, "name": "a.mbox"}], 2))
+        # The copy written for the first try is gone.
+        folder = os.path.dirname(onb_sessions._path(self.engine, self.sid))
+        self.assertEqual(os.listdir(folder), [self.sid + ".json"])
+
+    def test_a_refused_change_or_another_account_leaves_the_session_as_it_was(self):
+        def refused(session):
+            session["use"] = "changed"
+            raise Refusal(409, "status_error_generic")
+
+        with self.assertRaises(Refusal) as caught:
+            onb_sessions.update(self.engine, self.sid, refused)
+        self.assertEqual(caught.exception.status, 409)
+        self.assertEqual(self.stored(), self.session)
+
+        def sign_out_meanwhile(session):
+            session["use"] = "changed"
+            self.engine.set_account({"id": "acct-other", "email": "other@example.com"}, loading=False)
+
+        with self.assertRaises(Refusal) as caught:
+            onb_sessions.update(self.engine, self.sid, sign_out_meanwhile)
+        self.assertEqual(caught.exception.status, 404)
+        self.engine.set_account({"id": "acct-update", "email": "writer@example.com"}, loading=False)
+        self.assertEqual(self.stored(), self.session)
+
+
+if __name__ == "__main__":
+    unittest.main()

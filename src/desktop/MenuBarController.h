@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/Strings.h"
+#include "desktop/HotkeySpec.h"
+
+#include <QIcon>
+#include <QKeySequence>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AppModel;
+class QMenu;
+class QSystemTrayIcon;
+
+// The tray icon and its menu. The menu is emptied and built again from the model each time it
+// opens, so every title, check mark and enabled state is that of the moment.
+class MenuBarController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MenuBarController(AppModel& model, QObject* parent = nullptr);
+    ~MenuBarController() override;
+
+    std::function<void()> onCapture;
+    std::function<void()> onPaste;
+    std::function<void()> onOpenWindow;
+    std::function<void()> onGrantAX;
+    std::function<void()> onUnload;
+    std::function<void()> onQuit;
+    std::function<void()> onOpenOnboarding;
+    std::function<void()> onOpenAnotherUse;
+    std::function<void()> onOpenAIConnect;
+    std::function<void()> onToggleLoginItem;
+    std::function<void(const QString& sid)> onSelectProfile;
+    std::function<void()> onCheckUpdates;
+    std::function<void()> onOpenAccountPage;
+    std::function<void()> onSignOut;
+
+    Strings strings = Strings::placeholder();
+    bool busy = false;
+    HotkeySpec capture;
+    HotkeySpec paste;
+
+    // Whether the notices file ships; the real answer unless a test replaces it.
+    std::function<bool()> licensesAvailable;
+
+    // Makes the tray icon and its menu. Without a tray on this desktop only the menu is made;
+    // the window is then reached by launching the application again.
+    void install();
+    // Redraws the tray icon from `busy` and `strings`.
+    void refreshButton();
+    // Empties the menu and builds it from the model.
+    void menuNeedsUpdate(QMenu* menu);
+    // The titles of a freshly built menu, "---" for each separator.
+    QStringList titlesForSelftest();
+
+    QSystemTrayIcon* item() const { return m_item; }
+    // The tray's menu; none without a tray.
+    QMenu* menu() const { return m_menu.get(); }
+
+    // The key sequence a hot key shows in the menu: option is Alt, control Ctrl, command Super.
+    static QKeySequence keyEquivalent(const HotkeySpec& spec);
+    // The first themed icon of the names; a null icon, and a log line, when none resolves.
+    static QIcon symbol(const QStringList& names, const QString& description);
+
+private:
+    void addProfileSubmenuIfNeeded(QMenu* menu);
+    void addWritingLanguageSubmenuIfNeeded(QMenu* menu);
+    void addInputFormSubmenuIfNeeded(QMenu* menu);
+    void addLoginItem(QMenu* menu);
+    void addAccountItemsIfNeeded(QMenu* menu);
+    bool choicesOpen() const;
+
+    AppModel& m_model;
+    std::unique_ptr<QMenu> m_menu;
+    QPointer<QSystemTrayIcon> m_item;
+};

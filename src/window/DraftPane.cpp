@@ -1,0 +1,183 @@
+#include "window/DraftPane.h"
+
+#include "model/AppModel.h"
+#include "model/KeypointFieldsModel.h"
+#include "window/InputFormSwitch.h"
+#include "window/KeypointFieldsPane.h"
+#include "window/KeypointModeSwitch.h"
+#include "window/TextStyles.h"
+#include "window/VavadSwitch.h"
+#include "window/ViewSync.h"
+#include "window/WritingLangNoteLine.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using TextStyles::Style;
+
+namespace {
+
+constexpr int padding = 18;
+constexpr int rowSpacing = 8;
+constexpr int editorMargin = 6;
+constexpr int placeholderPadX = 11;
+constexpr int placeholderPadY = 14;
+constexpr int blockRadius = 6;
+// The border: the secondary colour at a quarter opacity.
+constexpr int borderAlpha = 64;
+
+} // namespace
+
+DraftPane::DraftPane(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(u"draft-pane"_s);
+    setMinimumWidth(narrowest);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(rowSpacing);
+
+    m_formSwitch = new InputFormSwitch(m_model, this);
+    column->addWidget(m_formSwitch);
+
+    // With key points on a cloud engine: the way switch, and the fields in place of the editor.
+    m_kpSwitch = new KeypointModeSwitch(m_model, m_model.kp(), this);
+    column->addWidget(m_kpSwitch);
+    m_kpFields = new KeypointFieldsPane(m_model, m_model.kp(), this);
+    column->addWidget(m_kpFields, 1);
+
+    m_block = new QWidget(this);
+    m_block->setObjectName(u"input-block"_s);
+    m_block->setAttribute(Qt::WA_StyledBackground, true);
+    m_block->setStyleSheet(u"#input-block { background-color: palette(base); border: 1px solid rgba(128, 128, 128, %1);"
+                           u" border-radius: %2px; }"_s.arg(borderAlpha).arg(blockRadius));
+    auto* layers = new QGridLayout(m_block);
+    layers->setContentsMargins(1, 1, 1, 1);
+    m_editor = new QPlainTextEdit(m_block);
+    m_editor->setObjectName(u"input-editor"_s);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setStyleSheet(u"QPlainTextEdit { background: transparent; }"_s);
+    m_editor->document()->setDocumentMargin(editorMargin);
+    layers->addWidget(m_editor, 0, 0);
+    m_placeholder = new QLabel(m_block);
+    m_placeholder->setObjectName(u"input-placeholder"_s);
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_placeholder->setContentsMargins(placeholderPadX, placeholderPadY, placeholderPadX, placeholderPadY);
+    m_placeholder->setWordWrap(true);
+    m_placeholder->setForegroundRole(QPalette::PlaceholderText);
+    layers->addWidget(m_placeholder, 0, 0, Qt::AlignLeading | Qt::AlignTop);
+    column->addWidget(m_block, 1);
+
+    m_vavad = new VavadSwitch(m_model, this);
+    column->addWidget(m_vavad);
+
+    auto* actions = new QHBoxLayout;
+    m_count = new QLabel(this);
+    m_count->setObjectName(u"input-count"_s);
+    TextStyles::apply(m_count, Style::Caption);
+    TextStyles::secondary(m_count);
+    actions->addWidget(m_count);
+    actions->addStretch(1);
+    // The files button stands here once file rewriting is offered.
+    m_rewrite = new QPushButton(this);
+    m_rewrite->setObjectName(u"rewrite-button"_s);
+    m_rewrite->setAutoDefault(false);
+    m_rewrite->setToolTip(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText));
+    actions->addWidget(m_rewrite);
+    column->addLayout(actions);
+
+    m_splitNote = TextStyles::wrapping(Style::Caption, this);
+    m_splitNote->setObjectName(u"input-split-note"_s);
+    TextStyles::secondary(m_splitNote);
+    column->addWidget(m_splitNote);
+    m_lengthNote = TextStyles::wrapping(Style::Caption, this);
+    m_lengthNote->setObjectName(u"input-length-note"_s);
+    TextStyles::secondary(m_lengthNote);
+    column->addWidget(m_lengthNote);
+    m_langNote = new WritingLangNoteLine(m_model, this);
+    column->addWidget(m_langNote);
+
+    // Ctrl+Return and Ctrl+Enter (the keypad's) start a rewrite from anywhere in the window.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &DraftPane::startRewrite);
+    }
+    connect(m_rewrite, &QPushButton::clicked, this, &DraftPane::startRewrite);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &DraftPane::typed);
+    connect(&m_model, &AppModel::changed, this, &DraftPane::refresh);
+    refresh();
+}
+
+QSize DraftPane::sizeHint() const
+{
+    return QSize(idealWidth, QWidget::sizeHint().height());
+}
+
+bool DraftPane::composing() const
+{
+    const QTextLayout* layout = m_editor->textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
+}
+
+void DraftPane::typed()
+{
+    const QString text = m_editor->toPlainText();
+    if (text != m_model.input())
+        m_model.setInput(text);
+}
+
+void DraftPane::startRewrite()
+{
+    // The button's state is the shortcut's: a disabled button starts nothing either.
+    if (m_model.canRewrite())
+        m_model.rewriteFromWindow();
+}
+
+void DraftPane::refresh()
+{
+    const Strings& strings = m_model.strings();
+
+    ViewSync::visible(m_formSwitch, m_model.offersInputForm());
+    const KeypointFieldsModel& kp = m_model.kp();
+    const bool keypoints = m_model.inputForm() == u"keypoints"_s && kp.schema() && m_model.isCloud();
+    const bool fields = keypoints && kp.way() == KeypointFieldsModel::Mode::Fields;
+    ViewSync::visible(m_kpSwitch, keypoints);
+    ViewSync::visible(m_kpFields, fields);
+    ViewSync::visible(m_block, !fields);
+
+    if (m_editor->toPlainText() != m_model.input() && !composing())
+        m_editor->setPlainText(m_model.input());
+    ViewSync::typeset(m_editor, m_model.writingLang());
+    const QString placeholder = strings.t(m_model.formKey(u"input_placeholder"_s));
+    ViewSync::text(m_placeholder, placeholder);
+    ViewSync::visible(m_placeholder, m_model.input().isEmpty());
+    if (m_editor->accessibleName() != placeholder)
+        m_editor->setAccessibleName(placeholder);
+
+    ViewSync::visible(m_vavad, m_model.showsVavadSwitch());
+
+    ViewSync::text(m_count, m_model.countText());
+    ViewSync::text(m_rewrite, strings.t(u"rewrite_button"_s));
+    ViewSync::enabled(m_rewrite, m_model.canRewrite());
+
+    const std::optional<QString> split = m_model.splitNoteText();
+    ViewSync::visible(m_splitNote, split.has_value());
+    ViewSync::text(m_splitNote, split.value_or(QString()));
+
+    // A refusal, kept until the input changes, wins over the live length verdict.
+    const std::optional<QString> lengthKey = m_model.noteKey() ? m_model.noteKey() : m_model.lengthHintKey();
+    ViewSync::visible(m_lengthNote, lengthKey.has_value());
+    ViewSync::text(m_lengthNote, lengthKey ? strings.t(m_model.formKey(*lengthKey)) : QString());
+
+    ViewSync::visible(m_langNote, WritingLangNoteLine::due(m_model));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+class AppModel;
+class InputFormSwitch;
+class KeypointFieldsPane;
+class KeypointModeSwitch;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class VavadSwitch;
+class WritingLangNoteLine;
+
+// The left pane of the rewrite screen: the input form, the draft editor, the style switch, the
+// count and the rewrite button (also Ctrl+Return), and the notes under them.
+class DraftPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int narrowest = 320;
+    static constexpr int idealWidth = 460;
+
+    explicit DraftPane(AppModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+    QSize sizeHint() const override;
+
+private:
+    void typed();
+    void startRewrite();
+    // An input-method composition is open in the editor.
+    bool composing() const;
+
+    AppModel& m_model;
+    InputFormSwitch* m_formSwitch = nullptr;
+    KeypointModeSwitch* m_kpSwitch = nullptr;
+    KeypointFieldsPane* m_kpFields = nullptr;
+    QWidget* m_block = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QLabel* m_placeholder = nullptr;
+    VavadSwitch* m_vavad = nullptr;
+    QLabel* m_count = nullptr;
+    QPushButton* m_rewrite = nullptr;
+    QLabel* m_splitNote = nullptr;
+    QLabel* m_lengthNote = nullptr;
+    WritingLangNoteLine* m_langNote = nullptr;
+};

@@ -1,0 +1,350 @@
+#include "window/ResultPane.h"
+
+#include "account/GuideRefusal.h"
+#include "core/AppLanguage.h"
+#include "core/Fmt.h"
+#include "core/Typesetting.h"
+#include "window/Badge.h"
+#include "window/CanceledView.h"
+#include "window/DiffBody.h"
+#include "window/DiffControls.h"
+#include "window/EditingView.h"
+#include "window/LineOrLinesLayout.h"
+#include "window/StoppedView.h"
+#include "window/TextStyles.h"
+#include "window/ViewSync.h"
+#include "window/WarnCopy.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using TextStyles::Style;
+
+namespace {
+
+constexpr int padding = 18;
+constexpr int spacing = 10;
+constexpr int busySpacing = 8;
+constexpr int buttonLineSpacing = 8;
+constexpr int noteSpacing = 4;
+
+QVBoxLayout* pageColumn(QWidget* page, int gap)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(gap);
+    return column;
+}
+
+// Selectable body text that wraps to its full height inside a vertical scroll view.
+QScrollArea* scrolledText(QLabel* text, QWidget* parent, QWidget* below = nullptr)
+{
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* content = new QWidget;
+    auto* column = pageColumn(content, 0);
+    column->addWidget(text);
+    if (below)
+        column->addWidget(below);
+    column->addStretch(1);
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QPushButton* fittedButton(const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+ResultPane::ResultPane(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(u"result-pane"_s);
+    setMinimumWidth(narrowest);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
+    m_pages = new QStackedWidget(this);
+    column->addWidget(m_pages);
+    m_emptyPage = buildEmpty();
+    m_runningPage = buildRunning();
+    m_donePage = buildDone();
+    m_editingPage = new EditingView(m_model);
+    m_canceledPage = new CanceledView(m_model);
+    m_stoppedPage = new StoppedView(m_model);
+    for (QWidget* page : {m_emptyPage, m_runningPage, m_donePage, m_editingPage, m_canceledPage, m_stoppedPage})
+        m_pages->addWidget(page);
+
+    connect(&m_model, &AppModel::changed, this, &ResultPane::refresh);
+    refresh();
+}
+
+QSize ResultPane::sizeHint() const
+{
+    return QSize(idealWidth, QWidget::sizeHint().height());
+}
+
+QWidget* ResultPane::buildEmpty()
+{
+    auto* page = new QWidget;
+    page->setObjectName(u"result-empty"_s);
+    auto* column = pageColumn(page, 0);
+    m_emptyHint = TextStyles::wrapping(Style::Callout, page);
+    m_emptyHint->setObjectName(u"result-empty-hint"_s);
+    TextStyles::secondary(m_emptyHint);
+    column->addWidget(m_emptyHint);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ResultPane::buildRunning()
+{
+    auto* page = new QWidget;
+    page->setObjectName(u"result-running"_s);
+    auto* column = pageColumn(page, spacing);
+
+    m_busyRow = new QWidget(page);
+    m_busyRow->setObjectName(u"result-busy"_s);
+    auto* busy = new QHBoxLayout(m_busyRow);
+    busy->setContentsMargins(0, 0, 0, 0);
+    busy->setSpacing(busySpacing);
+    busy->addWidget(Badge::spinner(m_busyRow));
+    m_busyText = new QLabel(m_busyRow);
+    m_busyText->setObjectName(u"result-busy-text"_s);
+    TextStyles::apply(m_busyText, Style::Callout);
+    TextStyles::secondary(m_busyText);
+    busy->addWidget(m_busyText);
+    busy->addStretch(1);
+    column->addWidget(m_busyRow, 0, Qt::AlignTop);
+
+    m_partial = new QLabel;
+    m_partial->setObjectName(u"result-partial"_s);
+    auto* tail = new QWidget;
+    tail->setObjectName(QString::fromLatin1(tailAnchor));
+    tail->setFixedHeight(1);
+    m_partialScroll = scrolledText(m_partial, page, tail);
+    m_partialScroll->setObjectName(u"result-partial-scroll"_s);
+    column->addWidget(m_partialScroll, 1);
+    // New text keeps the tail marker at the bottom edge once the layout took the new height.
+    connect(m_partialScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (m_followTail)
+            m_partialScroll->verticalScrollBar()->setValue(max);
+    });
+    column->addStretch(0);
+
+    auto* cancelRow = new QHBoxLayout;
+    cancelRow->setSpacing(spacing);
+    m_cancelSpinner = Badge::spinner(page);
+    m_cancelSpinner->setObjectName(u"result-cancel-spinner"_s);
+    cancelRow->addWidget(m_cancelSpinner);
+    m_cancel = fittedButton(u"cancel-button"_s, page);
+    cancelRow->addWidget(m_cancel);
+    cancelRow->addStretch(1);
+    column->addLayout(cancelRow);
+
+    connect(m_cancel, &QPushButton::clicked, &m_model, &AppModel::cancelRewrite);
+    return page;
+}
+
+QWidget* ResultPane::buildDone()
+{
+    auto* page = new QWidget;
+    page->setObjectName(u"result-done"_s);
+    auto* column = pageColumn(page, spacing);
+
+    column->addWidget(new DiffControls(m_model, page));
+    m_output = new QLabel;
+    m_output->setObjectName(u"result-output"_s);
+    m_outputScroll = scrolledText(m_output, page);
+    m_outputScroll->setObjectName(u"result-output-scroll"_s);
+    column->addWidget(m_outputScroll, 1);
+    m_diffBody = new DiffBody(m_model, page);
+    column->addWidget(m_diffBody, 1);
+
+    m_refusalExit = new QWidget(page);
+    m_refusalExit->setObjectName(u"result-refusal-exit"_s);
+    auto* exitRow = new QHBoxLayout(m_refusalExit);
+    exitRow->setContentsMargins(0, 0, 0, 0);
+    m_openGuide = fittedButton(u"result-open-guide"_s, m_refusalExit);
+    exitRow->addWidget(m_openGuide);
+    exitRow->addStretch(1);
+    column->addWidget(m_refusalExit);
+    connect(m_openGuide, &QPushButton::clicked, &m_model, &AppModel::openOnboarding);
+
+    m_notes = new QWidget(page);
+    m_notes->setObjectName(u"result-notes"_s);
+    auto* notes = pageColumn(m_notes, noteSpacing);
+    m_meta = TextStyles::wrapping(Style::Caption, m_notes);
+    m_meta->setObjectName(u"result-meta"_s);
+    TextStyles::secondary(m_meta);
+    notes->addWidget(m_meta);
+    m_warnings = new QWidget(m_notes);
+    m_warnings->setObjectName(u"result-warnings"_s);
+    m_warningLines = pageColumn(m_warnings, noteSpacing);
+    notes->addWidget(m_warnings);
+    m_editedNote = TextStyles::wrapping(Style::Caption, m_notes);
+    m_editedNote->setObjectName(u"result-edited-note"_s);
+    TextStyles::secondary(m_editedNote);
+    notes->addWidget(m_editedNote);
+    // The prose, style-changed and redo-allowance notes stand here once redo is built.
+
+    auto* buttons = new QWidget(m_notes);
+    buttons->setObjectName(u"result-buttons"_s);
+    auto* buttonLines = new LineOrLinesLayout(buttons);
+    buttonLines->setLineSpacing(buttonLineSpacing);
+    buttonLines->setBreaks({2});
+    m_copy = fittedButton(u"result-copy"_s, buttons);
+    m_again = fittedButton(u"result-again"_s, buttons);
+    m_redo = fittedButton(u"result-redo"_s, buttons);
+    m_edit = fittedButton(u"result-edit"_s, buttons);
+    for (QPushButton* button : {m_copy, m_again, m_redo, m_edit})
+        buttonLines->addWidget(button);
+    notes->addWidget(buttons);
+    column->addWidget(m_notes);
+
+    connect(m_copy, &QPushButton::clicked, &m_model, &AppModel::copyOutput);
+    connect(m_again, &QPushButton::clicked, &m_model, &AppModel::again);
+    connect(m_edit, &QPushButton::clicked, &m_model, &AppModel::beginEdit);
+    return page;
+}
+
+QString ResultPane::metaLine(const AppModel::Done& done, const Strings& strings, const QString& uiLanguage)
+{
+    QStringList parts;
+    if (done.tookSec > 0) {
+        QString sec = Fmt::oneDecimal(done.tookSec, uiLanguage);
+        if (sec.isEmpty())
+            sec = QString::number(done.tookSec);
+        parts.append(strings.fill(u"took_pattern"_s, {{u"sec"_s, sec}}));
+    }
+    if (done.regen >= 1)
+        parts.append(strings.fill(u"regen_note_pattern"_s, {{u"n"_s, QString::number(done.regen)}}));
+    return parts.join(u' ');
+}
+
+QStringList ResultPane::warnKeys(const QStringList& warns, const QString& form, const Strings& strings)
+{
+    return WarnCopy::keys(warns, form, [&](const QString& key) { return strings.values().contains(key); });
+}
+
+void ResultPane::refresh()
+{
+    const ResultState& result = m_model.result();
+    QWidget* page = m_emptyPage;
+    // The file result list takes this place while a file job is held, once file rewriting is built.
+    if (const AppModel::Running* running = result.busy()) {
+        page = m_runningPage;
+        showRunning(*running);
+    } else if (result.done() && m_model.isEditing()) {
+        page = m_editingPage;
+    } else if (const AppModel::Done* done = result.done()) {
+        page = m_donePage;
+        showDone(*done);
+    } else if (result.canceled()) {
+        page = m_canceledPage;
+    } else if (result.stopped()) {
+        page = m_stoppedPage;
+    }
+    if (page != m_runningPage)
+        m_followTail = false;
+    ViewSync::text(m_emptyHint, m_model.strings().t(u"result_empty_hint"_s));
+    if (m_pages->currentWidget() != page)
+        m_pages->setCurrentWidget(page);
+}
+
+void ResultPane::showRunning(const AppModel::Running& running)
+{
+    const Strings& strings = m_model.strings();
+    const bool hasText = !running.partial.isEmpty();
+    // The first text appears at the top; later text keeps the end in sight.
+    m_followTail = hasText && !m_partial->text().isEmpty() && m_partial->text() != running.partial;
+    ViewSync::visible(m_busyRow, !hasText);
+    ViewSync::text(m_busyText, strings.t(running.redoing ? u"redo_busy"_s : u"rewriting"_s));
+    ViewSync::visible(m_partialScroll, hasText);
+    ViewSync::typeset(m_partial, m_model.writingLang());
+    ViewSync::text(m_partial, running.partial);
+    if (m_followTail)
+        m_partialScroll->verticalScrollBar()->setValue(m_partialScroll->verticalScrollBar()->maximum());
+    ViewSync::visible(m_cancelSpinner, hasText);
+    ViewSync::text(m_cancel, strings.t(u"cancel_button"_s));
+    ViewSync::enabled(m_cancel, m_model.canCancel());
+}
+
+void ResultPane::showDone(const AppModel::Done& done)
+{
+    const Strings& strings = m_model.strings();
+    // An error's text is the application's own, in its language.
+    ViewSync::typeset(m_output, done.isError ? Typesetting::appTag(AppLanguage::current()) : m_model.writingLang());
+    ViewSync::text(m_output, done.output);
+    // The comparison stands in for the plain output while it is on.
+    const bool diff = m_model.showDiff() && m_model.canShowDiff();
+    ViewSync::visible(m_outputScroll, !diff);
+    ViewSync::visible(m_diffBody, diff);
+
+    const bool guide = done.isError && GuideRefusal::exitFor(done.errorKey) == GuideRefusal::Exit::Guide;
+    ViewSync::visible(m_refusalExit, guide);
+    ViewSync::text(m_openGuide, strings.t(u"status_open_guide"_s));
+
+    ViewSync::visible(m_notes, !done.isError);
+    const QString meta = metaLine(done, strings, AppLanguage::current());
+    ViewSync::visible(m_meta, !meta.isEmpty());
+    ViewSync::text(m_meta, meta);
+    QStringList warnings;
+    for (const QString& key : warnKeys(done.warns, done.form, strings))
+        warnings.append(strings.t(key));
+    setWarnings(warnings);
+    ViewSync::visible(m_editedNote, m_model.editedNoteVisible());
+    ViewSync::text(m_editedNote, strings.t(u"edited_saved_note"_s));
+
+    ViewSync::text(m_copy, m_model.copyButtonText());
+    ViewSync::text(m_again, strings.t(u"again_button"_s));
+    ViewSync::enabled(m_again, m_model.canAgain());
+    ViewSync::text(m_redo, strings.t(u"redo_button"_s));
+    ViewSync::visible(m_redo, false);
+    ViewSync::text(m_edit, strings.t(u"edit_button"_s));
+    ViewSync::enabled(m_edit, m_model.canEdit());
+}
+
+void ResultPane::setWarnings(const QStringList& texts)
+{
+    QStringList shown;
+    for (int i = 0; i < m_warningLines->count(); ++i) {
+        if (const auto* label = qobject_cast<QLabel*>(m_warningLines->itemAt(i)->widget()))
+            shown.append(label->text());
+    }
+    ViewSync::visible(m_warnings, !texts.isEmpty());
+    if (shown == texts)
+        return;
+    while (QLayoutItem* item = m_warningLines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& text : texts) {
+        QLabel* line = TextStyles::wrapping(Style::Caption, m_warnings);
+        line->setObjectName(u"result-warning"_s);
+        TextStyles::secondary(line);
+        line->setText(text);
+        m_warningLines->addWidget(line);
+    }
+}

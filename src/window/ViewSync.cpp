@@ -1,0 +1,51 @@
+#include "window/ViewSync.h"
+
+#include "core/Typesetting.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWidget>
+
+namespace ViewSync {
+
+void text(QLabel* label, const QString& value)
+{
+    if (label->text() != value)
+        label->setText(value);
+}
+
+void text(QAbstractButton* button, const QString& value)
+{
+    if (button->text() != value)
+        button->setText(value);
+}
+
+void visible(QWidget* widget, bool value)
+{
+    if (widget->isHidden() == value)
+        widget->setVisible(value);
+}
+
+void enabled(QWidget* widget, bool value)
+{
+    if (widget->isEnabled() != value)
+        widget->setEnabled(value);
+}
+
+void toolTip(QWidget* widget, const QString& value)
+{
+    if (widget->toolTip() != value)
+        widget->setToolTip(value);
+}
+
+void typeset(QWidget* widget, const QString& tag)
+{
+    // The tag the widget was last typeset for; a widget is typeset again only for another one.
+    static constexpr char property[] = "kivoTypesetTag";
+    if (widget->property(property).toString() == tag)
+        return;
+    widget->setProperty(property, tag);
+    Typesetting::apply(widget, tag);
+}
+
+} // namespace ViewSync

@@ -1,0 +1,307 @@
+// The history bar, the stopped, canceled and editing views, and the diff display, offscreen,
+// found by object name; pictures go to <build>/test-output/history/.
+#include "window/CanceledView.h"
+#include "window/DiffBody.h"
+#include "window/DiffControls.h"
+#include "window/DiffVavad.h"
+#include "window/EditingView.h"
+#include "window/HistoryBar.h"
+#include "window/StoppedView.h"
+
+#include "model/AppModelAccess.h"
+#include "model/FakePresenter.h"
+#include "model/StubEngine.h"
+#include "support/EngineFixture.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using A = AppModelTestAccess;
+using TestSupport::waitUntil;
+
+namespace {
+
+QString outputFolder()
+{
+    const QString folder = QStringLiteral(KIVO_BINARY_DIR "/test-output/history");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void picture(QWidget& widget, const QString& name)
+{
+    // Widgets added to a shown parent show on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    widget.grab().save(QDir(outputFolder()).filePath(name + u".png"_s));
+}
+
+HistoryItem row(const QString& jobId, const QString& input, bool partial = false)
+{
+    HistoryItem item;
+    item.id = QUuid::createUuid();
+    item.at = 1767225600.0 + 3600 * 9.5;
+    item.jobId = jobId;
+    item.input = input;
+    item.output = u"Rewritten: "_s + input;
+    item.lang = u"en"_s;
+    item.form = u"draft"_s;
+    item.partial = partial;
+    if (partial)
+        item.doneParts = 2;
+    return item;
+}
+
+AppModel::Stopped stopped(std::optional<QString> errorKey, bool resumable, std::optional<QString> stop, bool fromHistory)
+{
+    AppModel::Stopped s;
+    s.partial = u"Dear team,"_s;
+    s.errorKey = errorKey;
+    s.doneParts = 1;
+    s.partsTotal = 3;
+    s.resumable = resumable;
+    s.id = u"j"_s;
+    s.stop = stop;
+    s.waitMin = stop ? std::optional<int>(5) : std::nullopt;
+    s.fromHistory = fromHistory;
+    return s;
+}
+
+class HistoryViews : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        A::useEngine(*model, port);
+        A::fastTimings(*model);
+        A::setStrings(*model, Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.en.json"), u"test"_s, u"en"_s,
+                                      Strings::required()));
+        A::setWritingLangQuietly(*model, u"en"_s);
+        model->setPresenter(&presenter);
+    }
+
+    void TearDown() override { model->setPresenter(nullptr); }
+
+    template <typename T = QWidget>
+    T* find(QWidget& root, const QString& name) const
+    {
+        return root.findChild<T*>(name);
+    }
+
+    static bool shows(QWidget* widget, QWidget& root) { return widget && widget->isVisibleTo(&root); }
+
+    const int port = EngineFixture::freePort();
+    std::unique_ptr<StubEngine> engine = std::make_unique<StubEngine>(port);
+    FakePresenter presenter;
+    std::unique_ptr<AppModel> model = A::make(false);
+};
+
+} // namespace
+
+TEST(HistoryBarPreview, OneLineOfAtMostSeventyCharacters)
+{
+    const struct
+    {
+        QString input;
+        QString preview;
+    } cases[] = {
+        {u"a\n\nb"_s, u"a b"_s},
+        {u"\n\r\n\u2028"_s, QString()},
+        {u"one\r\ntwo\u0085three\u2029four"_s, u"one two three four"_s},
+        {u"tab\tstays  spaced"_s, u"tab\tstays  spaced"_s},
+        {QString(100, u'x'), QString(70, u'x')},
+        // A cluster of a letter and its accent counts once.
+        {QString(80, u'e').replace(u"e"_s, u"e\u0301"_s), QString(70, u'e').replace(u"e"_s, u"e\u0301"_s)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HistoryBar::preview(c.input), c.preview) << c.input.toStdString();
+}
+
+TEST_F(HistoryViews, TheBarListsFiveRowsTagsPartialOnesAndRestoresOnAClickAnywhereInTheRow)
+{
+    HistoryBar bar(*model);
+    bar.resize(760, HistoryBar::barHeight);
+    bar.show();
+    EXPECT_TRUE(shows(find(bar, u"history-empty"_s), bar));
+    EXPECT_FALSE(shows(find(bar, u"history-clear"_s), bar));
+    picture(bar, u"history-empty"_s);
+
+    QList<HistoryItem> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.append(row(u"j"_s + QString::number(i), u"Draft number "_s + QString::number(i) + u"\nsecond line"_s, i == 1));
+    A::setHistory(*model, rows);
+    EXPECT_FALSE(shows(find(bar, u"history-empty"_s), bar));
+    EXPECT_TRUE(shows(find(bar, u"history-clear"_s), bar));
+    EXPECT_NE(find(bar, u"history-row-4"_s), nullptr);
+    EXPECT_EQ(find(bar, u"history-row-5"_s), nullptr);
+    EXPECT_EQ(find(*find(bar, u"history-row-0"_s), u"history-partial-tag"_s), nullptr);
+    EXPECT_NE(find(*find(bar, u"history-row-1"_s), u"history-partial-tag"_s), nullptr);
+    EXPECT_EQ(find(bar, u"history-row-0"_s)->toolTip(), model->strings().t(u"history_restore_hint"_s));
+    picture(bar, u"history-rows"_s);
+
+    // The empty space after the preview takes the click too.
+    QWidget* second = find(bar, u"history-row-2"_s);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() - 3, second->height() / 2));
+    ASSERT_NE(model->result().done(), nullptr);
+    EXPECT_EQ(model->result().done()->output, u"Rewritten: Draft number 2\nsecond line"_s);
+
+    // While a job runs no row can be put back.
+    model->setWorking(true);
+    EXPECT_FALSE(find(bar, u"history-row-0"_s)->isEnabled());
+    model->setWorking(false);
+}
+
+TEST_F(HistoryViews, ARefusedClearKeepsTheRowsAndSaysSo)
+{
+    engine->answer(u"/api/history/clear"_s, 500, QJsonObject{{u"error"_s, u"status_error_generic"_s}});
+    HistoryBar bar(*model);
+    bar.resize(760, HistoryBar::barHeight);
+    bar.show();
+    A::setHistory(*model, {row(u"j1"_s, u"Private draft"_s), row(u"j2"_s, u"Another"_s)});
+    presenter.answer = true;
+    QTest::mouseClick(find<QPushButton>(bar, u"history-clear"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return model->historyClearErrorKey().has_value(); }));
+    EXPECT_EQ(model->history().size(), 2);
+    EXPECT_NE(find(bar, u"history-row-1"_s), nullptr);
+    auto* refusal = find<QLabel>(bar, u"history-clear-error"_s);
+    EXPECT_TRUE(shows(refusal, bar));
+    EXPECT_EQ(refusal->text(), model->strings().t(u"history_clear_failed"_s));
+    picture(bar, u"history-clear-refused"_s);
+}
+
+TEST_F(HistoryViews, StoppedViewShowsCauseReasonNoteAndResumeByItsOrigin)
+{
+    StoppedView view(*model);
+    view.resize(460, 360);
+    view.show();
+    const struct
+    {
+        const char* name;
+        AppModel::Stopped stopped;
+        bool cause;
+        bool historyNote;
+        bool reason;
+        bool resume;
+    } cases[] = {
+        {"error, not restored", stopped(u"status_error_generic"_s, false, std::nullopt, false), true, false, false, false},
+        {"canceled", stopped(std::nullopt, false, std::nullopt, false), true, false, false, false},
+        {"waiting", stopped(std::nullopt, true, u"wait"_s, false), true, false, true, false},
+        {"resumable", stopped(u"status_error_generic"_s, true, std::nullopt, false), true, false, false, true},
+        {"from history", stopped(std::nullopt, false, u"wait"_s, true), false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        A::setResult(*model, c.stopped);
+        emit model->changed();
+        EXPECT_EQ(shows(find(view, u"result-stopped-cause"_s), view), c.cause);
+        EXPECT_TRUE(shows(find(view, u"result-stopped-parts"_s), view));
+        EXPECT_EQ(shows(find(view, u"result-history-partial-note"_s), view), c.historyNote);
+        EXPECT_EQ(shows(find(view, u"result-split-stop-reason"_s), view), c.reason);
+        EXPECT_EQ(shows(find(view, u"result-split-resume"_s), view), c.resume);
+        EXPECT_EQ(find<QLabel>(view, u"result-stopped-text"_s)->text(), u"Dear team,"_s);
+        picture(view, u"stopped-"_s + QString::fromLatin1(c.name).replace(u' ', u'-').remove(u','));
+    }
+    EXPECT_EQ(find<QLabel>(view, u"result-stopped-parts"_s)->text(), model->stoppedLine(*model->result().stopped()));
+}
+
+TEST_F(HistoryViews, CanceledViewShowsTheTextSelectableWithItsNote)
+{
+    CanceledView view(*model);
+    view.resize(460, 300);
+    view.show();
+    A::setResult(*model, ResultState::Canceled{u"Dear team, thank you"_s});
+    emit model->changed();
+    auto* text = find<QLabel>(view, u"result-canceled-text"_s);
+    EXPECT_EQ(text->text(), u"Dear team, thank you"_s);
+    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(find<QLabel>(view, u"result-canceled-note"_s)->text(), model->strings().t(u"canceled_note"_s));
+    picture(view, u"canceled"_s);
+}
+
+TEST_F(HistoryViews, CtrlReturnSavesOnlyATextThatIsNotBlank)
+{
+    engine->answer(u"/api/output"_s, 200, QJsonObject{{u"ok"_s, true}});
+    AppModel::Done done;
+    done.output = u"Dear team"_s;
+    A::setResult(*model, done, u"j1"_s);
+    model->beginEdit();
+    EditingView view(*model);
+    view.resize(460, 300);
+    view.show();
+    auto* editor = find<QWidget>(view, u"result-edit-text"_s);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Space);
+    EXPECT_EQ(model->editingText(), u" "_s);
+    EXPECT_FALSE(find<QPushButton>(view, u"result-edit-save"_s)->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(engine->count(u"/api/output"_s), 0);
+
+    QTest::keyClicks(editor, u"Dear all"_s);
+    EXPECT_TRUE(find<QPushButton>(view, u"result-edit-save"_s)->isEnabled());
+    picture(view, u"editing"_s);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !model->isEditing(); }));
+    EXPECT_EQ(model->lastCompletedOutput(), u" Dear all"_s);
+}
+
+TEST(DiffVavadTest, AddedAndRemovedRunsKeepTheirOwnMarks)
+{
+    QPalette palette;
+    const QList<TextDiff::Run> runs = {{QUuid::createUuid(), TextDiff::Op::Equal, u"Dear "_s},
+                                       {QUuid::createUuid(), TextDiff::Op::Removed, u"team"_s},
+                                       {QUuid::createUuid(), TextDiff::Op::Added, u"all"_s}};
+    const std::unique_ptr<QTextDocument> document = DiffVavad::attributed(runs, palette);
+    EXPECT_EQ(document->toPlainText(), u"Dear teamall"_s);
+    QList<QTextCharFormat> formats;
+    QStringList texts;
+    for (auto it = document->begin().begin(); !it.atEnd(); ++it) {
+        formats.append(it.fragment().charFormat());
+        texts.append(it.fragment().text());
+    }
+    ASSERT_EQ(texts, (QStringList{u"Dear "_s, u"team"_s, u"all"_s}));
+    EXPECT_FALSE(formats[0].fontUnderline() || formats[0].fontStrikeOut());
+    EXPECT_TRUE(formats[1].fontStrikeOut());
+    EXPECT_EQ(formats[1].foreground().color(), palette.color(QPalette::PlaceholderText));
+    EXPECT_TRUE(formats[2].fontUnderline());
+    EXPECT_EQ(formats[2].foreground().color(), palette.color(QPalette::Highlight));
+    EXPECT_TRUE(DiffVavad::attributed({}, palette)->isEmpty());
+}
+
+TEST_F(HistoryViews, TheCheckboxShowsTheLegendAndTheBodyMarksEachPair)
+{
+    AppModel::Done done;
+    done.output = u"Dear all,\n\nSee you soon."_s;
+    done.pairs = {DiffPair{u"Dear team,"_s, u"Dear all,"_s}, DiffPair{u"See you."_s, u"See you soon."_s}};
+    A::setResult(*model, done, u"j1"_s);
+    QWidget root;
+    auto* column = new QVBoxLayout(&root);
+    column->addWidget(new DiffControls(*model, &root));
+    column->addWidget(new DiffBody(*model, &root), 1);
+    root.resize(460, 300);
+    root.show();
+    EXPECT_FALSE(shows(find(root, u"diff-legend-added"_s), root));
+    find<QCheckBox>(root, u"diff-show"_s)->click();
+    EXPECT_TRUE(model->showDiff());
+    EXPECT_TRUE(shows(find(root, u"diff-legend-added"_s), root));
+    EXPECT_TRUE(shows(find(root, u"diff-legend-removed"_s), root));
+    ASSERT_TRUE(waitUntil([&] { return find(root, u"diff-pair-1"_s) != nullptr; }));
+    EXPECT_NE(find<QLabel>(root, u"diff-pair-0"_s)->text().indexOf(u"line-through"_s), -1);
+    EXPECT_NE(find<QLabel>(root, u"diff-pair-1"_s)->text().indexOf(u"underline"_s), -1);
+    picture(root, u"diff-on"_s);
+
+    // A hand-corrected result offers no comparison.
+    done.edited = true;
+    A::setResult(*model, done, u"j1"_s);
+    emit model->changed();
+    EXPECT_FALSE(shows(find(root, u"diff-controls"_s), root));
+}

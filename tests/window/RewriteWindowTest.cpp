@@ -1,0 +1,278 @@
+// The rewrite window offscreen against an engine stub: its rows in every result state, a rewrite
+// started with Ctrl+Return growing to its result, the style switch, and the sign-in sheet.
+#include "window/WindowFixture.h"
+
+#include "account/SignInFlow.h"
+#include "core/AppLanguage.h"
+#include "window/ContentView.h"
+#include "window/ElidedLabel.h"
+#include "window/ResultPane.h"
+#include "window/SignInSheet.h"
+#include "window/VavadSwitch.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace WindowTesting;
+using TestSupport::waitUntil;
+using S = StatusLineTestAccess;
+
+namespace {
+
+constexpr int windowWidth = 980;
+constexpr int windowHeight = 760;
+
+AppModel::Done finished(const QString& output)
+{
+    AppModel::Done done;
+    done.output = output;
+    return done;
+}
+
+QJsonObject runningAnswer(const QString& partial)
+{
+    return {{u"state"_s, u"running"_s}, {u"partial"_s, partial}};
+}
+
+QJsonObject doneAnswer(const QString& output)
+{
+    return {{u"state"_s, u"done"_s},
+            {u"output"_s, output},
+            {u"took_sec"_s, 12.34},
+            {u"regen"_s, 1},
+            {u"warns"_s, QJsonArray{u"typo"_s, u"future_code"_s, u"length"_s}}};
+}
+
+class RewriteWindow : public ModelWithStub
+{
+protected:
+    void SetUp() override
+    {
+        ModelWithStub::SetUp();
+        view = std::make_unique<ContentView>(*model);
+        view->resize(windowWidth, windowHeight);
+        view->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        ModelWithStub::TearDown();
+    }
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
+    bool shows(const QString& name) const
+    {
+        const QWidget* w = find(name);
+        return w && w->isVisibleTo(view.get());
+    }
+
+    std::unique_ptr<ContentView> view;
+};
+
+} // namespace
+
+TEST_F(RewriteWindow, EveryRowIsThereInEachResultState)
+{
+    const QStringList inputRows = {u"input-form-switch"_s, u"input-block"_s,     u"input-editor"_s,
+                                   u"input-placeholder"_s, u"vavad-switch"_s,    u"input-count"_s,
+                                   u"rewrite-button"_s,    u"input-split-note"_s, u"input-length-note"_s,
+                                   u"input-writing-lang-note"_s};
+    const QStringList resultRows = {u"result-empty-hint"_s, u"result-busy"_s,    u"result-partial"_s,
+                                    u"result-tail"_s,       u"cancel-button"_s,  u"result-output"_s,
+                                    u"result-refusal-exit"_s, u"result-meta"_s, u"result-warnings"_s,
+                                    u"result-copy"_s,       u"result-again"_s,   u"result-edit"_s};
+    const QList<QPair<const char*, ResultState>> states = {
+        {"empty", ResultState()},
+        {"running", ResultState(AppModel::Running{u"Dear"_s, 0, 0, std::nullopt, false})},
+        {"done", ResultState(finished(u"Dear team"_s))},
+        {"canceled", ResultState(ResultState::Canceled{u"Dear"_s})},
+    };
+    for (const auto& [name, state] : states) {
+        SCOPED_TRACE(name);
+        A::setResult(*model, state);
+        emit model->changed();
+        for (const QString& row : inputRows + resultRows + QStringList{u"top-bar"_s, u"status-line"_s,
+                                                                         u"screen-switch"_s, u"history-bar"_s})
+            EXPECT_NE(find(row), nullptr) << row.toStdString();
+    }
+    // What each state shows of the result pane.
+    A::setResult(*model, ResultState());
+    emit model->changed();
+    EXPECT_TRUE(shows(u"result-empty-hint"_s));
+    EXPECT_FALSE(shows(u"result-output"_s));
+    A::setResult(*model, AppModel::Running{QString(), 0, 0, std::nullopt, true});
+    emit model->changed();
+    EXPECT_TRUE(shows(u"result-busy"_s));
+    EXPECT_FALSE(shows(u"result-cancel-spinner"_s));
+    EXPECT_EQ(find<QLabel>(u"result-busy-text"_s)->text(), model->strings().t(u"redo_busy"_s));
+    A::setResult(*model, AppModel::Running{u"Dear"_s, 0, 0, std::nullopt, false});
+    emit model->changed();
+    EXPECT_FALSE(shows(u"result-busy"_s));
+    EXPECT_TRUE(shows(u"result-partial"_s));
+    EXPECT_TRUE(shows(u"result-cancel-spinner"_s));
+}
+
+TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
+{
+    engine.job = {runningAnswer(QString()), runningAnswer(u"Dear team,"_s),
+                  runningAnswer(u"Dear team, the meeting"_s), doneAnswer(u"Dear team, the meeting moves to Friday."_s)};
+    engine.holdAt(2);
+    picture(*view, u"idle"_s);
+    EXPECT_TRUE(shows(u"input-placeholder"_s));
+    EXPECT_FALSE(find<QPushButton>(u"rewrite-button"_s)->isEnabled());
+
+    auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
+    editor->setFocus();
+    const QString draft = u"Hello team, the meeting moves to Friday at ten. Please bring the notes from last week "
+                          "and the figures for the spring plan so we can close it in one go."_s;
+    QTest::keyClicks(editor, draft);
+    EXPECT_EQ(model->input(), draft);
+    EXPECT_FALSE(shows(u"input-placeholder"_s));
+    EXPECT_EQ(find<QLabel>(u"input-count"_s)->text(), model->countText());
+    ASSERT_TRUE(find<QPushButton>(u"rewrite-button"_s)->isEnabled());
+
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(editor->toPlainText(), model->input()) << "Ctrl+Return typed a line break";
+    ASSERT_TRUE(waitUntil([&] { return !requests(u"/api/rewrite"_s).isEmpty(); }));
+    EXPECT_EQ(requests(u"/api/rewrite"_s).first().jsonBody().value(u"text"_s).toString(), model->input());
+
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>(u"result-partial"_s)->text() == u"Dear team, the meeting"_s; }));
+    EXPECT_TRUE(shows(u"cancel-button"_s));
+    EXPECT_TRUE(find<QPushButton>(u"cancel-button"_s)->isEnabled());
+    picture(*view, u"running"_s);
+    engine.holdAt(3);
+
+    ASSERT_TRUE(waitUntil([&] { return shows(u"result-output"_s); }));
+    EXPECT_EQ(find<QLabel>(u"result-output"_s)->text(), u"Dear team, the meeting moves to Friday."_s);
+    const QString meta = find<QLabel>(u"result-meta"_s)->text();
+    EXPECT_TRUE(shows(u"result-meta"_s));
+    EXPECT_EQ(meta, ResultPane::metaLine(*model->result().done(), model->strings(), AppLanguage::current()));
+    EXPECT_FALSE(meta.isEmpty());
+    const QList<QLabel*> warnings = find(u"result-warnings"_s)->findChildren<QLabel*>(u"result-warning"_s);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings.at(0)->text(), model->strings().t(u"warn_typo"_s));
+    EXPECT_EQ(warnings.at(1)->text(), model->strings().t(u"warn_length"_s));
+    EXPECT_TRUE(find<QPushButton>(u"result-again"_s)->isEnabled());
+    picture(*view, u"done"_s);
+    EXPECT_EQ(requests(u"/api/rewrite"_s).size(), 1);
+}
+
+TEST_F(RewriteWindow, DisabledButtonMeansCtrlReturnDoesNothing)
+{
+    model->setInput(u"Hi"_s);   // below the minimum length
+    auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
+    EXPECT_EQ(editor->toPlainText(), u"Hi"_s);
+    EXPECT_FALSE(find<QPushButton>(u"rewrite-button"_s)->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(requests(u"/api/rewrite"_s).isEmpty());
+}
+
+TEST_F(RewriteWindow, StyleSwitchListsTheEnginesStylesAndAPickSendsTheSwitch)
+{
+    EXPECT_FALSE(shows(u"vavad-switch"_s));
+    engine.setStatus(twoStyles());
+    readStatus();
+    ASSERT_TRUE(shows(u"vavad-switch"_s));
+    auto* menu = find<QComboBox>(u"vavad-switch"_s);
+    ASSERT_EQ(menu->count(), 2);
+    EXPECT_EQ(menu->itemText(0), u"letters  2026-01-02"_s);
+    EXPECT_EQ(menu->itemText(1), u"mail"_s);
+    EXPECT_EQ(menu->currentText(), u"mail"_s);
+    EXPECT_TRUE(menu->isEnabled());
+
+    // The active style again sends nothing.
+    emit menu->activated(1);
+    EXPECT_TRUE(requests(u"/api/profile"_s).isEmpty());
+
+    emit menu->activated(0);
+    // Until a status names the new style the menu shows the engine's.
+    EXPECT_EQ(menu->currentText(), u"mail"_s);
+    EXPECT_EQ(find<VavadSwitch>(u"vavad-switch-row"_s)->redraw(), 2);
+    ASSERT_TRUE(waitUntil([&] { return menu->currentText() == u"letters  2026-01-02"_s; }));
+    ASSERT_EQ(requests(u"/api/profile"_s).size(), 1);
+    EXPECT_EQ(requests(u"/api/profile"_s).first().jsonBody().value(u"sid"_s).toString(), u"letters"_s);
+
+    model->setWorking(true);
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_TRUE(shows(u"vavad-switch"_s));
+    model->setWorking(false);
+}
+
+TEST_F(RewriteWindow, TheSheetFollowsThePresenterAndTheUsersCloseIsACancel)
+{
+    auto* sheet = view->signInSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->isVisible());
+    engine.setStatus({{u"engine"_s, u"cloud"_s},
+                      {u"state"_s, u"error"_s},
+                      {u"error"_s, u"status_error_signin"_s},
+                      {u"account"_s, QJsonObject{{u"signed_in"_s, false}}}});
+    // Over the style-training screen too.
+    model->setTab(AppModel::Tab::Onboarding);
+    readStatus();
+    EXPECT_TRUE(sheet->isVisible());
+    auto* status = find<ElidedLabel>(u"status-line"_s);
+    EXPECT_FALSE(status->isLink());
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(model->signInPresenter().dismissed);
+    EXPECT_TRUE(status->isLink());
+
+    QTest::mouseClick(status, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(status->isLink());
+
+    // The model hiding it is no cancel.
+    engine.setStatus({{u"state"_s, u"ready"_s}, {u"error"_s, QJsonValue()}, {u"account"_s, QJsonObject{{u"signed_in"_s, true}}}});
+    readStatus();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(model->signInPresenter().dismissed);
+    model->setTab(AppModel::Tab::Rewrite);
+}
+
+TEST_F(RewriteWindow, TopBarShowsTheGuideExitOnlyForTheMissingStyle)
+{
+    engine.setStatus({{u"state"_s, u"error"_s}, {u"error"_s, u"status_error_no_profile"_s}});
+    readStatus();
+    EXPECT_TRUE(shows(u"status-open-guide"_s));
+    EXPECT_EQ(find<ElidedLabel>(u"status-line"_s)->text(), model->statusLine());
+    find<QPushButton>(u"status-open-guide"_s)->click();
+    EXPECT_EQ(model->tab(), AppModel::Tab::Onboarding);
+    EXPECT_TRUE(shows(u"onboarding-screen"_s));
+    EXPECT_FALSE(shows(u"rewrite-screen"_s));
+    find<QPushButton>(u"tab-switch-rewrite"_s)->click();
+    EXPECT_EQ(model->tab(), AppModel::Tab::Rewrite);
+
+    engine.setStatus({{u"error"_s, u"status_error_generic"_s}});
+    readStatus();
+    EXPECT_FALSE(shows(u"status-open-guide"_s));
+    S::setOverride(*model, u"menu_unload_done"_s);
+    emit model->changed();
+    EXPECT_EQ(find<ElidedLabel>(u"status-line"_s)->text(), model->strings().t(u"menu_unload_done"_s));
+    S::setOverride(*model, std::nullopt);
+}
+
+TEST(RewriteWindowSize, CannotBeSmallerThanItsMinimum)
+{
+    auto model = AppModelTestAccess::make(true);
+    ContentView view(*model);
+    EXPECT_EQ(view.minimumSize(), QSize(ContentView::narrowest, ContentView::lowest));
+    view.resize(ContentView::narrowest, ContentView::lowest);
+    view.show();
+    QApplication::processEvents();
+    for (const char* name : {"top-bar", "screen-switch", "draft-pane", "result-pane", "history-bar"})
+        EXPECT_TRUE(view.findChild<QWidget*>(QString::fromLatin1(name))->isVisible()) << name;
+}
