@@ -46,7 +46,7 @@ QCoro::Task<std::optional<qint64>> Onboarding::maskedLeft(QString word)
     if (!m_sid || !client || m_phase != Phase::Upload)
         co_return std::nullopt;
     const QString sid = *m_sid;
-    const CallEnd<qint64> end = co_await SessionCall::settle<qint64>(
-        client, [sid, word](Backend& c) { return c.onbMaskFind(sid, word); });
+    const SessionCall::Call<qint64> call = [sid, word](Backend& c) { return c.onbMaskFind(sid, word); };
+    const CallEnd<qint64> end = co_await SessionCall::settle<qint64>(client, call);
     co_return end.value;
 }

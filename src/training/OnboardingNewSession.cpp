@@ -83,8 +83,8 @@ QCoro::Task<void> Onboarding::runNewSession(QString reason, std::optional<QStrin
     QPointer<Onboarding> self(this);
     const QPointer<Backend> client = host.client();
     const QString lang = host.writing();
-    const CallEnd<bool> end = co_await SessionCall::settle<bool>(
-        client, [this, client, epoch, lang](Backend&) { return startFresh(client, epoch, lang, nullptr); });
+    const SessionCall::Call<bool> call = [this, client, epoch, lang](Backend&) { return startFresh(client, epoch, lang, nullptr); };
+    const CallEnd<bool> end = co_await SessionCall::settle<bool>(client, call);
     if (!self)
         co_return;
     if (end.value && *end.value) {

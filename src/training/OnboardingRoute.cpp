@@ -18,11 +18,15 @@ void Onboarding::pick(const QString& use)
 QCoro::Task<void> Onboarding::sendUse(QString use, int epoch, QString sid, int ticket)
 {
     QPointer<Onboarding> self(this);
-    const CallEnd<OnbSession> end = co_await SessionCall::settle<OnbSession>(
-        host.client(), [sid, use](Backend& client) -> QCoro::Task<OnbSession> {
-            co_await client.onbUse(sid, use);
-            co_return co_await client.onbSession(sid);
-        });
+    const QPointer<Backend> client = host.client();
+    const SessionCall::Call<void> choose = [sid, use](Backend& c) { return c.onbUse(sid, use); };
+    const CallEnd<void> chosen = co_await SessionCall::settle<void>(client, choose);
+    CallEnd<OnbSession> end;
+    end.refusal = chosen.refusal;
+    end.failure = chosen.failure;
+    const SessionCall::Call<OnbSession> read = [sid](Backend& c) { return c.onbSession(sid); };
+    if (chosen.accepted())
+        end = co_await SessionCall::settle<OnbSession>(client, read);
     if (!self || !keepAnswer(epoch, sid, Busy::Sending, ticket))
         co_return;
     if (end.value) {
@@ -50,8 +54,9 @@ void Onboarding::chooseRoute(const QString& route, bool automatic)
 QCoro::Task<void> Onboarding::sendRoute(QString route, int epoch, QString sid, int ticket)
 {
     QPointer<Onboarding> self(this);
-    const CallEnd<OnbSession> end = co_await SessionCall::settle<OnbSession>(
-        host.client(), [sid, route](Backend& client) { return client.onbRoute(sid, route); });
+    const QPointer<Backend> client = host.client();
+    const SessionCall::Call<OnbSession> call = [sid, route](Backend& client) { return client.onbRoute(sid, route); };
+    const CallEnd<OnbSession> end = co_await SessionCall::settle<OnbSession>(client, call);
     if (!self || !keepAnswer(epoch, sid, Busy::Sending, ticket))
         co_return;
     if (end.value) {

@@ -63,8 +63,9 @@ void Onboarding::reallyRetryTraining()
 QCoro::Task<void> Onboarding::sendRetry(QString sid, int epoch, int ticket)
 {
     QPointer<Onboarding> self(this);
-    const CallEnd<void> end = co_await SessionCall::settle<void>(
-        host.client(), [sid](Backend& client) { return client.train(sid, false, true); });
+    const QPointer<Backend> client = host.client();
+    const SessionCall::Call<void> call = [sid](Backend& client) { return client.train(sid, false, true); };
+    const CallEnd<void> end = co_await SessionCall::settle<void>(client, call);
     if (!self || !keepAnswer(epoch, sid, Busy::Sending, ticket))
         co_return;
     if (end.accepted()) {
@@ -136,8 +137,9 @@ void Onboarding::startRefusedTraining(const QString& sid)
 QCoro::Task<void> Onboarding::sendRefusedStart(QString sid, int epoch, int ticket)
 {
     QPointer<Onboarding> self(this);
-    const CallEnd<void> end = co_await SessionCall::settle<void>(
-        host.client(), [sid](Backend& client) { return client.train(sid, false, false); });
+    const QPointer<Backend> client = host.client();
+    const SessionCall::Call<void> call = [sid](Backend& client) { return client.train(sid, false, false); };
+    const CallEnd<void> end = co_await SessionCall::settle<void>(client, call);
     // Every outcome, the consent refusal included, is for the session it was sent for: a late
     // one must not open another session's controls.
     if (!self || !keepAnswer(epoch, sid, Busy::Sending, ticket))

@@ -28,12 +28,13 @@ void Onboarding::runImport(const QString& label, SessionChange call, std::functi
     sendChange(Busy::Importing, u"import "_s + label, std::move(call), std::move(done), m_epoch, *m_sid, ticket);
 }
 
-QCoro::Task<void> Onboarding::sendChange(Busy which, QString logLabel, SessionChange call, std::function<void()> done,
+QCoro::Task<void> Onboarding::sendChange(Busy which, QString logLabel, SessionChange change, std::function<void()> done,
                                          int epoch, QString sid, int ticket)
 {
     QPointer<Onboarding> self(this);
-    const CallEnd<OnbSession> end = co_await SessionCall::settle<OnbSession>(
-        host.client(), [call, sid](Backend& client) { return call(client, sid); });
+    const QPointer<Backend> client = host.client();
+    const SessionCall::Call<OnbSession> call = [change, sid](Backend& c) { return change(c, sid); };
+    const CallEnd<OnbSession> end = co_await SessionCall::settle<OnbSession>(client, call);
     if (!self || !keepAnswer(epoch, sid, which, ticket))
         co_return;
     if (end.value) {
@@ -165,8 +166,9 @@ void Onboarding::reallyStartUpload()
 QCoro::Task<void> Onboarding::sendUploadStart(QString sid, bool useStored, int epoch, int ticket)
 {
     QPointer<Onboarding> self(this);
-    const CallEnd<void> end = co_await SessionCall::settle<void>(
-        host.client(), [sid, useStored](Backend& client) { return client.train(sid, useStored, false); });
+    const QPointer<Backend> client = host.client();
+    const SessionCall::Call<void> call = [sid, useStored](Backend& client) { return client.train(sid, useStored, false); };
+    const CallEnd<void> end = co_await SessionCall::settle<void>(client, call);
     if (!self || !keepAnswer(epoch, sid, Busy::Sending, ticket))
         co_return;
     const auto refusedLine = [](const APIError& refusal) {

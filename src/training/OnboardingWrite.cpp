@@ -56,10 +56,11 @@ QCoro::Task<void> Onboarding::postPiece(OnbTask task, QString piece, qint64 idx,
                                         int ticket)
 {
     QPointer<Onboarding> self(this);
-    const CallEnd<OnbPieceResult> end = co_await SessionCall::settle<OnbPieceResult>(
-        host.client(), [sid, task, piece, sec](Backend& client) {
+    const QPointer<Backend> client = host.client();
+    const SessionCall::Call<OnbPieceResult> call = [sid, task, piece, sec](Backend& client) {
             return client.onbPiece(sid, task.prompt, task.scene, task.material, piece, sec);
-        });
+        };
+    const CallEnd<OnbPieceResult> end = co_await SessionCall::settle<OnbPieceResult>(client, call);
     if (!self || !keepAnswer(epoch, sid, Busy::Sending, ticket))
         co_return;
     if (!end.value) {

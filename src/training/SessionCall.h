@@ -30,6 +30,10 @@ struct CallEnd
 
 namespace SessionCall {
 
+// One engine call on the client the action took.
+template <typename T>
+using Call = std::function<QCoro::Task<T>(Backend&)>;
+
 inline QString describe(const std::exception& error)
 {
     if (const auto* transport = dynamic_cast<const TransportError*>(&error))
@@ -39,8 +43,10 @@ inline QString describe(const std::exception& error)
 
 // Runs the call on the client and never throws. Without a client nothing can be sent: that ends
 // as a call without an answer, so the caller's busy flag is cleared like on any failure.
+// `call` is a named local of the awaiting coroutine: a temporary made inside the awaited
+// expression is destroyed twice by the compiler in use.
 template <typename T>
-QCoro::Task<CallEnd<T>> settle(QPointer<Backend> client, std::function<QCoro::Task<T>(Backend&)> call)
+QCoro::Task<CallEnd<T>> settle(QPointer<Backend> client, const Call<T>& call)
 {
     CallEnd<T> end;
     if (!client) {
