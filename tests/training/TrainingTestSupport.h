@@ -35,6 +35,7 @@ struct OnboardingTestAccess
         model.m_upload.minAny = minAny;
     }
     static void setStarted(Onboarding& model, double started) { model.m_started = started; }
+    static void setConsentRefused(Onboarding& model, bool refused) { model.m_consentRefused = refused; }
 };
 
 struct TrainingMonitorTestAccess
