@@ -8,6 +8,7 @@
 #include "engine/TransportError.h"
 #include "training/GuideRules.h"
 #include "training/OnbStore.h"
+#include "training/SessionCall.h"
 #include "training/TrainingMonitor.h"
 
 using namespace Qt::StringLiterals;
@@ -56,13 +57,6 @@ void Onboarding::open()
     runConnect(token, m_epoch, m_connectLang);
 }
 
-QString Onboarding::describe(const std::exception& error)
-{
-    if (const auto* transport = dynamic_cast<const TransportError*>(&error))
-        return transport->description;
-    return QString::fromUtf8(error.what());
-}
-
 bool Onboarding::superseded(int epoch, const std::shared_ptr<TaskToken>& token) const
 {
     return m_epoch != epoch || (token && token->cancelled());
@@ -103,9 +97,9 @@ QCoro::Task<void> Onboarding::connect(std::shared_ptr<TaskToken> token, int epoc
             co_await resumeOrStart(client, epoch, lang, token);
         } catch (const APIError& error) {
             refusal = error;
-            failure = describe(error);
+            failure = SessionCall::describe(error);
         } catch (const std::exception& error) {
-            failure = describe(error);
+            failure = SessionCall::describe(error);
         }
         if (!self)
             co_return;
