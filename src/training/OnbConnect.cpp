@@ -8,6 +8,7 @@
 #include "engine/TransportError.h"
 #include "training/GuideRules.h"
 #include "training/OnbStore.h"
+#include "training/SessionCall.h"
 #include "training/TrainingMonitor.h"
 
 using namespace Qt::StringLiterals;
@@ -25,13 +26,6 @@ const QString accountLoading = u"onb_account_loading"_s;
 bool isAccountLoading(const APIError& error)
 {
     return error.code == unavailable && error.key == accountLoading;
-}
-
-QString describe(const std::exception& error)
-{
-    if (const auto* transport = dynamic_cast<const TransportError*>(&error))
-        return transport->description;
-    return QString::fromUtf8(error.what());
 }
 
 // A client that went away is as good as no engine: nothing can be sent.
@@ -103,9 +97,9 @@ QCoro::Task<void> Onboarding::connect(std::shared_ptr<TaskToken> token, int epoc
             co_await resumeOrStart(client, epoch, lang, token);
         } catch (const APIError& error) {
             refusal = error;
-            failure = describe(error);
+            failure = SessionCall::describe(error);
         } catch (const std::exception& error) {
-            failure = describe(error);
+            failure = SessionCall::describe(error);
         }
         if (!self)
             co_return;

@@ -18,6 +18,8 @@ constexpr std::chrono::milliseconds retryInterval = 2s;
 constexpr std::chrono::milliseconds clockInterval = 30s;
 // An unforced guide read within this span of the last one is answered from the stored guide.
 constexpr std::chrono::milliseconds guideFreshSpan = 30s;
+// The written piece and the paste box are stored this long after their last change.
+constexpr std::chrono::milliseconds draftPauseSpan = 300ms;
 
 const QString accountLoading = u"onb_account_loading"_s;
 
@@ -25,7 +27,7 @@ const QString accountLoading = u"onb_account_loading"_s;
 
 Onboarding::Timings Onboarding::Timings::standard()
 {
-    return Timings{portLookInterval, accountLookInterval, retryInterval, clockInterval, guideFreshSpan};
+    return Timings{portLookInterval, accountLookInterval, retryInterval, clockInterval, guideFreshSpan, draftPauseSpan};
 }
 
 QString Onboarding::toText(Phase phase)
@@ -101,4 +103,53 @@ void Onboarding::apply(const Strings& copy)
     if (!copy.borrowed().isEmpty())
         NativeLog::write(u"onb: "_s + QString::number(copy.borrowed().size()) + u" key(s) fell back to ja: "_s
                          + copy.borrowed().join(u", "_s));
+}
+
+void Onboarding::setUseStored(bool value)
+{
+    if (value == m_useStored)
+        return;
+    m_useStored = value;
+    emit changed();
+}
+
+void Onboarding::setMaskSheetOpen(bool value)
+{
+    if (value == m_maskSheetOpen)
+        return;
+    m_maskSheetOpen = value;
+    emit changed();
+}
+
+int Onboarding::markBusy(Busy which)
+{
+    const int ticket = ++m_busySerial;
+    switch (which) {
+    case Busy::Sending:
+        m_sending = true;
+        m_sendingTicket = ticket;
+        break;
+    case Busy::Importing:
+        m_importing = true;
+        m_importingTicket = ticket;
+        break;
+    case Busy::Masking:
+        m_maskBusy = true;
+        m_maskTicket = ticket;
+        break;
+    }
+    emit changed();
+    return ticket;
+}
+
+void Onboarding::releaseBusy(Busy which, int ticket)
+{
+    bool& flag = which == Busy::Sending ? m_sending : which == Busy::Importing ? m_importing : m_maskBusy;
+    const int holder = which == Busy::Sending ? m_sendingTicket
+        : which == Busy::Importing           ? m_importingTicket
+                                             : m_maskTicket;
+    if (!flag || holder != ticket)
+        return;
+    flag = false;
+    emit changed();
 }

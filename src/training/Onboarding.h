@@ -5,6 +5,7 @@
 #include "engine/answers/GuideInfo.h"
 #include "engine/answers/OnbSession.h"
 #include "engine/answers/OnbUpload.h"
+#include "training/GuideRules.h"
 #include "training/OnbTasks.h"
 #include "training/TaskToken.h"
 #include "training/TrainingHost.h"
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -24,6 +26,8 @@
 #include <optional>
 
 class TrainingMonitor;
+template <typename T>
+struct CallEnd;
 
 // The state of the style-training tab: the one engine onboarding session it shows, the phase it
 // is in, and what its screens show and bind to. One shared instance on the GUI thread; `changed()`
@@ -51,6 +55,8 @@ public:
         std::chrono::milliseconds retryAfterFailure;
         std::chrono::milliseconds clock;
         std::chrono::milliseconds guideFresh;
+        // Drafts are stored once the typing has paused this long.
+        std::chrono::milliseconds draftPause;
         static Timings standard();
     };
 
@@ -106,6 +112,10 @@ public:
     bool guideChecking() const { return m_guideChecking; }
     const std::optional<QString>& shotsSource() const { return m_shotsSource; }
     bool consentRefused() const { return m_consentRefused; }
+    // The upload screen's stored-texts toggle.
+    void setUseStored(bool value);
+    // The masked row opens the sheet; its close button closes it.
+    void setMaskSheetOpen(bool value);
 
     // --- Unpublished state -------------------------------------------------------------------
 
@@ -140,15 +150,95 @@ public:
 
     // --- Route (OnboardingRoute.cpp) ---------------------------------------------------------
 
+    // Chooses the use of the session in the intro phase.
+    void pick(const QString& use);
     // Chooses "write" or "upload" in the route phase; `automatic` marks the model's own choice,
     // which does not wait for another call to end.
     void chooseRoute(const QString& route, bool automatic);
+
+    // --- Write route (OnboardingWrite.cpp) ---------------------------------------------------
+
+    // Next: sends the piece on screen once it counts the task's minimum.
+    void submit();
+    bool canGoNext() const;
+    // Moves the task on screen to its next topic variant; the written text stays.
+    void swapTopic();
+    // The editor's text changed: its draft is stored once the typing pauses.
+    void textChanged();
+    // A new session would drop work on screen.
+    bool hasWorkInProgress() const;
+    std::optional<WayBack> wayBack() const;
+    // One step back when the way-back row offers `back`; sends nothing.
+    void goBack();
 
     // --- Guide (OnboardingGuide.cpp) ---------------------------------------------------------
 
     // Reads the account's guide, at most once per `guideFresh` unless forced; `then` runs after
     // the next answer (at once when the stored answer is fresh enough).
     void refreshGuide(bool force, std::function<void()> then);
+    // A guide read elsewhere; taken only when it says signed in.
+    void noteGuide(const GuideInfo& guide);
+    // Sign-out: the guide answer is forgotten.
+    void forgetGuide();
+    // The account keeps one style per use.
+    static bool perUse(const std::optional<GuideInfo>& guide);
+    // The badge of a use whose style the account already holds in the session's language.
+    std::optional<QString> heldBadge(const OnbUse& use) const;
+    std::optional<GuideRules::Band> band(bool trainingDone, bool trainingFailed) const;
+    std::optional<QString> bandProgressLine() const;
+    // The written amount against the target.
+    QString statusChars() const;
+    // Training another use is offered: a guide answered at or after `after` allows it.
+    bool offersAnotherUse(const std::optional<QDateTime>& after) const;
+
+    // --- New sessions (OnboardingNewSession.cpp) ---------------------------------------------
+
+    // A send, import or masking call is under way.
+    bool wayBackBusy() const;
+    bool canStartOver() const;
+    // Trains a style for another use: a fresh session replaces the one on screen.
+    void startNewSession();
+    void startOver();
+
+    // --- Training start, failure and consent (OnboardingTraining.cpp) ------------------------
+
+    bool canAddWriting() const;
+    // Back to the upload phase to add writing after a failed run.
+    void addWritingAfterFailure();
+    bool canRetryTraining() const;
+    void reallyRetryTraining();
+    // After the user agreed to the terms: a forced guide read, then the refused run again.
+    void recheckConsent();
+    // A forced guide read, then the refused run again once a start is allowed.
+    void recheckRefusal();
+
+    // --- Upload route (OnboardingUpload.cpp) -------------------------------------------------
+
+    // Imports the file URLs (folders too); anything else is left out.
+    void addFiles(const QList<QUrl>& urls);
+    // Imports the trimmed paste box; the box and its draft are emptied once it is taken.
+    void addPaste();
+    void removeFile(qint64 n);
+    // Picks or unpicks one mail sender; the whole picked list is sent.
+    void setSender(const QString& addr, bool on);
+    // The paste box changed: its draft is stored once the typing pauses.
+    void pasteChanged();
+    bool canStartUpload() const;
+    // The last run failed for too little writing and nothing was added since.
+    bool needsMoreThanLastRun() const;
+    bool offersUseStored() const;
+    void reallyStartUpload();
+
+    // --- Masking (OnboardingMask.cpp) --------------------------------------------------------
+
+    // Lets a found name through unmasked (keep) or hides it again.
+    void keepMasked(const OnbMaskedItem& item, bool keep);
+    // `done` runs only after the engine took the word.
+    void addMaskWord(const QString& word, const QString& kind, std::function<void()> done);
+    void removeMaskWord(const OnbMaskWord& word);
+    // In how many places the word still occurs; none without a session, outside the upload
+    // phase or on any failure.
+    QCoro::Task<std::optional<qint64>> maskedLeft(QString word);
 
     // --- Tasks answer (OnboardingTasks.cpp) --------------------------------------------------
 
@@ -216,17 +306,54 @@ private:
     // The flow's session was put away, or its connect was cancelled, while it waited.
     bool superseded(int epoch, const std::shared_ptr<TaskToken>& token) const;
 
+    // Busy flags. Each call that sets one holds a ticket; an outcome releases the flag only
+    // while it still holds it, so a late answer never opens controls another call closed.
+    enum class Busy { Sending, Importing, Masking };
+    int markBusy(Busy which);
+    void releaseBusy(Busy which, int ticket);
+
     // OnboardingRoute.cpp
-    QCoro::Task<void> sendRoute(QString route, int epoch, QString sid);
+    QCoro::Task<void> sendUse(QString use, int epoch, QString sid, int ticket);
+    QCoro::Task<void> sendRoute(QString route, int epoch, QString sid, int ticket);
     // The answer rule: true when the session it was sent for is still on screen; logs the drop.
     bool answerStillWanted(int epoch, const QString& sid) const;
+    // The answer rule of a call holding a busy flag: a dropped answer gives the flag back
+    // while it still holds it.
+    bool keepAnswer(int epoch, const QString& sid, Busy which, int ticket);
     // The failure rule of a session action: the refusal's key, else "status_error_generic".
-    void showFailure(const std::optional<APIError>& refusal, const QString& description, const QString& refusedLine,
-                     const QString& failedLine);
+    template <typename T>
+    void showFailure(const CallEnd<T>& end, const QString& refusedLine, const QString& failedLine);
+
+    // OnboardingWrite.cpp
+    void sendPiece();
+    QCoro::Task<void> postPiece(OnbTask task, QString piece, qint64 idx, int sec, int epoch, QString sid, int ticket);
+    QCoro::Task<void> saveDraftLater(std::shared_ptr<TaskToken> token, QString sid, qint64 idx, QString text);
 
     // OnboardingGuide.cpp
-    QCoro::Task<void> readGuide();
+    QCoro::Task<void> readGuide(int epoch);
     void runGuideThen();
+
+    // OnboardingNewSession.cpp
+    bool newSessionReady() const;
+    void beginNewSession(const QString& reason);
+    QCoro::Task<void> runNewSession(QString reason, std::optional<QString> oldSid, qint64 oldPieces, int epoch,
+                                    int ticket);
+
+    // OnboardingTraining.cpp
+    void startedTraining(const QString& sid);
+    QCoro::Task<void> sendRetry(QString sid, int epoch, int ticket);
+    void startRefusedTraining(const QString& sid);
+    QCoro::Task<void> sendRefusedStart(QString sid, int epoch, int ticket);
+
+    // OnboardingUpload.cpp, OnboardingMask.cpp
+    using SessionChange = std::function<QCoro::Task<OnbSession>(Backend& client, QString sid)>;
+    void runImport(const QString& label, SessionChange call, std::function<void()> done);
+    void runMask(const QString& label, SessionChange call, std::function<void()> done);
+    // The common runner of imports and masking calls; `logLabel` begins each log line.
+    QCoro::Task<void> sendChange(Busy which, QString logLabel, SessionChange call, std::function<void()> done,
+                                 int epoch, QString sid, int ticket);
+    QCoro::Task<void> sendUploadStart(QString sid, bool useStored, int epoch, int ticket);
+    QCoro::Task<void> savePasteLater(std::shared_ptr<TaskToken> token, QString sid, QString text);
 
     // OnboardingTexts.cpp
     QString unitKey(const QString& key) const;
@@ -275,4 +402,8 @@ private:
     std::optional<QString> m_dataLang;
     // The writing language the running connect was started for.
     QString m_connectLang;
+    int m_busySerial = 0;
+    int m_sendingTicket = 0;
+    int m_importingTicket = 0;
+    int m_maskTicket = 0;
 };

@@ -2,9 +2,39 @@
 #include "training/Onboarding.h"
 
 #include "core/NativeLog.h"
-#include "engine/APIError.h"
+#include "training/SessionCall.h"
 
 using namespace Qt::StringLiterals;
+
+void Onboarding::pick(const QString& use)
+{
+    if (!m_sid || m_sending || m_phase != Phase::Intro)
+        return;
+    const int ticket = markBusy(Busy::Sending);
+    setRefusalKey(std::nullopt);
+    sendUse(use, m_epoch, *m_sid, ticket);
+}
+
+QCoro::Task<void> Onboarding::sendUse(QString use, int epoch, QString sid, int ticket)
+{
+    QPointer<Onboarding> self(this);
+    const CallEnd<OnbSession> end = co_await SessionCall::settle<OnbSession>(
+        host.client(), [sid, use](Backend& client) -> QCoro::Task<OnbSession> {
+            co_await client.onbUse(sid, use);
+            co_return co_await client.onbSession(sid);
+        });
+    if (!self || !keepAnswer(epoch, sid, Busy::Sending, ticket))
+        co_return;
+    if (end.value) {
+        adopt(*end.value);
+        m_resumeNotice.reset();
+        NativeLog::write(u"onb: use="_s + use);
+    } else {
+        showFailure(end, u"onb: use refused "_s, u"onb: use failed "_s);
+    }
+    releaseBusy(Busy::Sending, ticket);
+    emit changed();
+}
 
 void Onboarding::chooseRoute(const QString& route, bool automatic)
 {
@@ -12,36 +42,25 @@ void Onboarding::chooseRoute(const QString& route, bool automatic)
         return;
     if (!automatic && m_sending)
         return;
-    m_sending = true;
+    const int ticket = markBusy(Busy::Sending);
     setRefusalKey(std::nullopt);
-    sendRoute(route, m_epoch, *m_sid);
+    sendRoute(route, m_epoch, *m_sid, ticket);
 }
 
-QCoro::Task<void> Onboarding::sendRoute(QString route, int epoch, QString sid)
+QCoro::Task<void> Onboarding::sendRoute(QString route, int epoch, QString sid, int ticket)
 {
     QPointer<Onboarding> self(this);
-    const QPointer<Backend> client = host.client();
-    std::optional<OnbSession> session;
-    std::optional<APIError> refusal;
-    std::optional<QString> failure;
-    try {
-        if (!client)
-            throw APIError::generic(0);
-        session = co_await client->onbRoute(sid, route);
-    } catch (const APIError& error) {
-        refusal = error;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self || !answerStillWanted(epoch, sid))
+    const CallEnd<OnbSession> end = co_await SessionCall::settle<OnbSession>(
+        host.client(), [sid, route](Backend& client) { return client.onbRoute(sid, route); });
+    if (!self || !keepAnswer(epoch, sid, Busy::Sending, ticket))
         co_return;
-    if (session) {
-        adopt(*session);
+    if (end.value) {
+        adopt(*end.value);
         NativeLog::write(u"onb: route="_s + route);
     } else {
-        showFailure(refusal, failure.value_or(QString()), u"onb: route refused "_s, u"onb: route failed "_s);
+        showFailure(end, u"onb: route refused "_s, u"onb: route failed "_s);
     }
-    m_sending = false;
+    releaseBusy(Busy::Sending, ticket);
     emit changed();
 }
 
@@ -53,14 +72,26 @@ bool Onboarding::answerStillWanted(int epoch, const QString& sid) const
     return false;
 }
 
-void Onboarding::showFailure(const std::optional<APIError>& refusal, const QString& description,
-                             const QString& refusedLine, const QString& failedLine)
+bool Onboarding::keepAnswer(int epoch, const QString& sid, Busy which, int ticket)
 {
-    if (refusal) {
-        setRefusalKey(refusal->key);
-        NativeLog::write(refusedLine + QString::number(refusal->code) + u' ' + refusal->key);
+    if (answerStillWanted(epoch, sid))
+        return true;
+    releaseBusy(which, ticket);
+    return false;
+}
+
+template <typename T>
+void Onboarding::showFailure(const CallEnd<T>& end, const QString& refusedLine, const QString& failedLine)
+{
+    if (end.refusal) {
+        setRefusalKey(end.refusal->key);
+        NativeLog::write(refusedLine + QString::number(end.refusal->code) + u' ' + end.refusal->key);
         return;
     }
     setRefusalKey(u"status_error_generic"_s);
-    NativeLog::write(failedLine + description);
+    NativeLog::write(failedLine + end.failure);
 }
+
+template void Onboarding::showFailure(const CallEnd<OnbSession>&, const QString&, const QString&);
+template void Onboarding::showFailure(const CallEnd<OnbPieceResult>&, const QString&, const QString&);
+template void Onboarding::showFailure(const CallEnd<void>&, const QString&, const QString&);

@@ -39,8 +39,14 @@ void Onboarding::adopt(const OnbSession& session)
         m_route = session.route;
     else
         m_route = m_pieces >= 1 ? std::optional<QString>(u"write"_s) : std::nullopt;
-    m_upload = session.upload.value_or(OnbUpload());
     m_minAny = session.minAny;
+    // One floor on every screen: a session without an upload block states it for the upload.
+    if (session.upload) {
+        m_upload = *session.upload;
+    } else {
+        m_upload = OnbUpload();
+        m_upload.minAny = session.minAny;
+    }
     // The paste box of the session on screen stays as the user left it.
     if (!sameSession)
         m_pasteText = OnbStore::pasteDraft(session.sid).value_or(QString());

@@ -160,7 +160,8 @@ qint64 Onboarding::minutes() const
 
 QString Onboarding::floorLine(const QString& key, const QHash<QString, QString>& values) const
 {
-    QHash<QString, QString> vars{{u"min_any"_s, grouped(m_minAny)}};
+    // The upload's floor, the one the start and the remaining amount are judged by.
+    QHash<QString, QString> vars{{u"min_any"_s, grouped(m_upload.minAny)}};
     for (auto it = values.begin(); it != values.end(); ++it)
         vars.insert(it.key(), it.value());
     return host.strings().fill(unitKey(key), vars);
@@ -171,7 +172,7 @@ QString Onboarding::errorLine(const QString& key) const
     const QString tooLittle = u"upload_too_little"_s;
     if (key != tooLittle)
         return host.strings().t(key);
-    if (m_minAny >= 1)
+    if (m_upload.minAny >= 1)
         return floorLine(tooLittle, {});
     return host.strings().t(unitKey(u"upload_too_little_plain"_s));
 }

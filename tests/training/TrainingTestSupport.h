@@ -29,7 +29,11 @@ struct OnboardingTestAccess
         model.m_dataLang = lang;
     }
     static void setPhase(Onboarding& model, Onboarding::Phase phase) { model.m_phase = phase; }
-    static void setMinAny(Onboarding& model, qint64 minAny) { model.m_minAny = minAny; }
+    static void setMinAny(Onboarding& model, qint64 minAny)
+    {
+        model.m_minAny = minAny;
+        model.m_upload.minAny = minAny;
+    }
     static void setStarted(Onboarding& model, double started) { model.m_started = started; }
 };
 

@@ -1,0 +1,113 @@
+// A fresh session in place of the one on screen: to train another use, or to start over.
+#include "training/Onboarding.h"
+
+#include "core/NativeLog.h"
+#include "training/OnbStore.h"
+#include "training/SessionCall.h"
+#include "training/TrainingMonitor.h"
+
+using namespace Qt::StringLiterals;
+
+bool Onboarding::newSessionReady() const
+{
+    return m_sid && m_phase != Phase::Connecting && m_phase != Phase::Unreachable && !wayBackBusy();
+}
+
+bool Onboarding::wayBackBusy() const
+{
+    return m_sending || m_importing || m_maskBusy;
+}
+
+bool Onboarding::canStartOver() const
+{
+    if (!newSessionReady() || m_monitor.isOnItsWay())
+        return false;
+    switch (m_phase) {
+    case Phase::Write:
+    case Phase::Upload:
+        return wayBack() == WayBack::StartOver;
+    case Phase::Done:
+        return m_monitor.sid() == m_sid && m_monitor.isFailed()
+            && GuideRules::failedWayOn(m_route, m_monitor.failureKey(), m_monitor.canRetry())
+            == GuideRules::FailedWayOn::StartOver;
+    default:
+        return false;
+    }
+}
+
+void Onboarding::startNewSession()
+{
+    if (!newSessionReady()) {
+        NativeLog::write(u"onb: another use: the session is not ready (phase="_s + toText(m_phase)
+                         + u"); nothing is started"_s);
+        return;
+    }
+    if (GuideRules::anotherUse(m_guide, m_monitor.isOnItsWay(), false) != GuideRules::AnotherUse::On) {
+        NativeLog::write(u"onb: another use is not on offer; nothing is started"_s);
+        return;
+    }
+    if (m_phase == Phase::Intro) {
+        refreshGuide(true, {});
+        return;
+    }
+    if (hasWorkInProgress() && !(confirmNewSession && confirmNewSession(m_copy.t(u"new_session_confirm"_s)))) {
+        NativeLog::write(u"onb: another use declined at phase="_s + toText(m_phase));
+        return;
+    }
+    beginNewSession(u"another use"_s);
+}
+
+void Onboarding::startOver()
+{
+    if (!canStartOver()) {
+        NativeLog::write(u"onb: start over is not on offer (phase="_s + toText(m_phase) + u"); nothing is started"_s);
+        return;
+    }
+    if (!(confirmNewSession && confirmNewSession(m_copy.t(u"new_session_confirm"_s)))) {
+        NativeLog::write(u"onb: start over declined at phase="_s + toText(m_phase));
+        return;
+    }
+    beginNewSession(u"start over"_s);
+}
+
+void Onboarding::beginNewSession(const QString& reason)
+{
+    const int ticket = markBusy(Busy::Sending);
+    setRefusalKey(std::nullopt);
+    runNewSession(reason, m_sid, m_pieces, m_epoch, ticket);
+}
+
+QCoro::Task<void> Onboarding::runNewSession(QString reason, std::optional<QString> oldSid, qint64 oldPieces,
+                                            int epoch, int ticket)
+{
+    QPointer<Onboarding> self(this);
+    const QPointer<Backend> client = host.client();
+    const QString lang = host.writing();
+    const CallEnd<bool> end = co_await SessionCall::settle<bool>(
+        client, [this, client, epoch, lang](Backend&) { return startFresh(client, epoch, lang, nullptr); });
+    if (!self)
+        co_return;
+    if (end.value && *end.value) {
+        if (oldSid)
+            OnbStore::forget(*oldSid, oldPieces);
+        m_useStored = false;
+        m_pasteText.clear();
+        m_resumeNotice.reset();
+        m_maskSheetOpen = false;
+        m_monitor.forgetFinished();
+        refreshGuide(true, {});
+        NativeLog::write(u"onb: "_s + reason + u": a new session"_s);
+        releaseBusy(Busy::Sending, ticket);
+        emit changed();
+        co_return;
+    }
+    // Dropped, or failed after a sign-out: the flag belongs to whatever came since.
+    if (end.value || m_epoch != epoch) {
+        releaseBusy(Busy::Sending, ticket);
+        co_return;
+    }
+    setRefusalKey(u"status_error_generic"_s);
+    NativeLog::write(u"onb: "_s + reason + u" failed "_s
+                     + (end.refusal ? QString::number(end.refusal->code) + u' ' + end.refusal->key : end.failure));
+    releaseBusy(Busy::Sending, ticket);
+}
