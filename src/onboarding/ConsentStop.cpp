@@ -3,7 +3,6 @@
 #include "account/ConsentPage.h"
 #include "core/AppLanguage.h"
 #include "core/NativeLog.h"
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
 
@@ -52,7 +51,7 @@ ConsentStop::ConsentStop(Onboarding& model, std::function<void()> openPage, QWid
         if (m_openPage)
             m_openPage();
     });
-    connect(m_recheck, &QPushButton::clicked, this, [this] { OnbCalls::recheckConsent(m_model); });
+    connect(m_recheck, &QPushButton::clicked, this, [this] { m_model.recheckConsent(); });
     refresh();
 }
 

@@ -1,6 +1,5 @@
 #include "onboarding/GuideBand.h"
 
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
 #include "training/TrainingMonitor.h"
@@ -235,7 +234,7 @@ GuideBand::GuideBand(Onboarding& model, TrainingMonitor& training, QWidget* pare
 
 void GuideBand::refresh()
 {
-    show(OnbCalls::band(m_model, m_training.isDone(), m_training.isFailed()), OnbCalls::bandProgressLine(m_model));
+    show(m_model.band(m_training.isDone(), m_training.isFailed()), m_model.bandProgressLine());
 }
 
 void GuideBand::show(const std::optional<GuideRules::Band>& band, const std::optional<QString>& progress)

@@ -33,6 +33,8 @@ public:
     // What the band shows: nothing without a band.
     void show(const std::optional<GuideRules::Band>& band, const std::optional<QString>& progress);
     Names names() const { return m_names; }
+    // The width a row of the names mode takes at its natural size.
+    int rowWidth(Names names) const;
 
     // The accessibility label of a step: number, name, separator, state word.
     static QString stepLabel(const Strings& copy, GuideRules::Step step, GuideRules::StepState state);
@@ -42,7 +44,6 @@ protected:
 
 private:
     void chooseNames();
-    int rowWidth(Names names) const;
 
     Onboarding& m_model;
     TrainingMonitor& m_training;

@@ -2,7 +2,6 @@
 
 #include "onboarding/Capsule.h"
 #include "onboarding/Card.h"
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbLook.h"
 #include "onboarding/PanelButton.h"
 #include "onboarding/StartCardView.h"
@@ -77,7 +76,7 @@ void IntroView::rebuildRows(const QList<OnbUse>& uses)
         QLabel* name = OnbLook::label(OnbLook::Size::Body, first);
         name->setText(m_model.copyOr(u"use_label_"_s + use.id, use.label));
         line->addWidget(name, 1);
-        if (const auto held = OnbCalls::heldBadge(m_model, use.id)) {
+        if (const auto held = m_model.heldBadge(use)) {
             auto* badge = new Capsule(Capsule::Look::Outline, badgeInsetX, badgeInsetY, first);
             badge->setObjectName(u"use-held-"_s + use.id);
             badge->setText(*held);
@@ -101,7 +100,7 @@ void IntroView::rebuildRows(const QList<OnbUse>& uses)
         }
         connect(button, &QAbstractButton::clicked, this, [this, id = use.id] {
             if (!m_model.sending())
-                OnbCalls::pick(m_model, id);
+                m_model.pick(id);
         });
         m_rows->addWidget(button);
         m_buttons.append(button);
@@ -122,7 +121,7 @@ void IntroView::refresh()
     // The rows carry texts of the catalogue, the unit and the held badges: rebuilt when any moves.
     QString shape = m_model.units().unit + copy.origin() + copy.language();
     for (const OnbUse& use : uses)
-        shape += OnbCalls::heldBadge(m_model, use.id).value_or(QString());
+        shape += m_model.heldBadge(use).value_or(QString());
     if (uses != m_shownUses || shape != m_shownShape) {
         m_shownUses = uses;
         m_shownShape = shape;

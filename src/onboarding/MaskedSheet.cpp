@@ -1,8 +1,8 @@
 #include "onboarding/MaskedSheet.h"
 
+#include "core/DetachedTask.h"
 #include "core/Fmt.h"
 #include "onboarding/Capsule.h"
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
 
@@ -173,7 +173,7 @@ MaskedSheet::MaskedSheet(Onboarding& model, QWidget* parent)
     // Return in the field adds the word; it does not close the sheet.
     m_word->installEventFilter(this);
     connect(m_add, &QPushButton::clicked, this, &MaskedSheet::add);
-    connect(m_close, &QPushButton::clicked, this, [this] { OnbCalls::setMaskSheetOpen(m_model, false); });
+    connect(m_close, &QPushButton::clicked, this, [this] { m_model.setMaskSheetOpen(false); });
     connect(m_kinds, &QButtonGroup::buttonClicked, this, [this] { refresh(); });
     reset();
 }
@@ -203,7 +203,7 @@ bool MaskedSheet::eventFilter(QObject* watched, QEvent* event)
 
 void MaskedSheet::reject()
 {
-    OnbCalls::setMaskSheetOpen(m_model, false);
+    m_model.setMaskSheetOpen(false);
 }
 
 QString MaskedSheet::kind() const
@@ -242,14 +242,14 @@ void MaskedSheet::askLeft()
     const QString word = m_word->text().trimmed();
     if (word.isEmpty())
         return;
-    const int ask = m_leftAsk;
-    const QPointer<MaskedSheet> self(this);
-    OnbCalls::maskedLeft(m_model, word, [self, ask](std::optional<qint64> left) {
-        if (!self || self->m_leftAsk != ask)
-            return;
-        self->m_leftCount = left;
-        self->refresh();
-    });
+    // An answer for a word typed over since, or for a sheet gone meanwhile, is dropped.
+    DetachedTask::start(u"masked-left"_s, m_model.maskedLeft(word), this,
+                        [this, ask = m_leftAsk](std::optional<qint64> left) {
+                            if (m_leftAsk != ask)
+                                return;
+                            m_leftCount = left;
+                            refresh();
+                        });
 }
 
 void MaskedSheet::add()
@@ -258,7 +258,7 @@ void MaskedSheet::add()
     if (word.isEmpty() || m_model.maskBusy())
         return;
     const QPointer<MaskedSheet> self(this);
-    OnbCalls::addMaskWord(m_model, word, kind(), [self] {
+    m_model.addMaskWord(word, kind(), [self] {
         if (self)
             self->m_word->clear();
     });
@@ -303,7 +303,7 @@ void MaskedSheet::rebuildItems()
         keep->setObjectName(u"masked-keep-"_s + index);
         keep->setAutoDefault(false);
         keep->setAccessibleName(keep->text() + u' ' + item.w);
-        connect(keep, &QPushButton::clicked, this, [this, item] { OnbCalls::keepMasked(m_model, item, !item.kept); });
+        connect(keep, &QPushButton::clicked, this, [this, item] { m_model.keepMasked(item, !item.kept); });
         line->addWidget(keep, 0, Qt::AlignTop);
         m_items->addWidget(row);
         m_keepButtons.append(keep);
@@ -329,7 +329,7 @@ void MaskedSheet::rebuildWords()
         remove->setObjectName(u"masked-word-remove-"_s + QString::number(i));
         remove->setAutoDefault(false);
         remove->setAccessibleName(remove->text() + u' ' + word.w);
-        connect(remove, &QPushButton::clicked, this, [this, word] { OnbCalls::removeMaskWord(m_model, word); });
+        connect(remove, &QPushButton::clicked, this, [this, word] { m_model.removeMaskWord(word); });
         line->addWidget(remove);
         m_words->addWidget(row);
         m_removeButtons.append(remove);

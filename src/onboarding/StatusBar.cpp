@@ -1,6 +1,5 @@
 #include "onboarding/StatusBar.h"
 
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
 
@@ -31,7 +30,7 @@ StatusBar::StatusBar(Onboarding& model, QWidget* parent)
 
 void StatusBar::refresh()
 {
-    const QString chars = OnbCalls::statusChars(m_model);
+    const QString chars = m_model.statusChars();
     OnbLook::text(m_chars, chars);
     OnbLook::visible(m_chars, !chars.isEmpty());
     OnbLook::text(m_pieces, m_model.statusPieces());

@@ -3,7 +3,6 @@
 #include "core/Fmt.h"
 #include "core/Strings.h"
 #include "onboarding/ConsentStop.h"
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbLook.h"
 #include "onboarding/SelectionSummary.h"
 #include "training/GuideRules.h"
@@ -94,14 +93,14 @@ TrainingView::TrainingView(Onboarding& model, TrainingMonitor& training, std::fu
     m_consent = new ConsentStop(model, std::move(openConsentPage), this);
     column->addWidget(m_consent);
 
-    connect(m_anotherUse, &QPushButton::clicked, this, [this] { OnbCalls::startNewSession(m_model); });
+    connect(m_anotherUse, &QPushButton::clicked, this, [this] { m_model.startNewSession(); });
     connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (OnbCalls::canRetryTraining(m_model))
-            OnbCalls::reallyRetryTraining(m_model);
+        if (m_model.canRetryTraining())
+            m_model.reallyRetryTraining();
     });
-    connect(m_addWriting, &QPushButton::clicked, this, [this] { OnbCalls::addWritingAfterFailure(m_model); });
-    connect(m_startOver, &QPushButton::clicked, this, [this] { OnbCalls::startOver(m_model); });
-    connect(m_recheck, &QPushButton::clicked, this, [this] { OnbCalls::recheckRefusal(m_model); });
+    connect(m_addWriting, &QPushButton::clicked, this, [this] { m_model.addWritingAfterFailure(); });
+    connect(m_startOver, &QPushButton::clicked, this, [this] { m_model.startOver(); });
+    connect(m_recheck, &QPushButton::clicked, this, [this] { m_model.recheckRefusal(); });
     refresh();
 }
 
@@ -175,7 +174,7 @@ void TrainingView::refresh()
     OnbLook::text(m_closedNote, m_model.floorLine(u"upload_write_route_closed_note"_s, {}));
 
     showSummary(now == State::Done && m_training.status() ? m_training.status()->selection : std::nullopt, strings);
-    OnbLook::visible(m_anotherUse, now == State::Done && OnbCalls::offersAnotherUse(m_model, m_training.doneAt()));
+    OnbLook::visible(m_anotherUse, now == State::Done && m_model.offersAnotherUse(m_training.doneAt()));
     OnbLook::text(m_anotherUse, copy.t(u"train_another_use"_s));
 
     const auto wayOn = GuideRules::failedWayOn(m_model.route(), m_training.failureKey(), m_training.canRetry());
@@ -186,9 +185,9 @@ void TrainingView::refresh()
     OnbLook::text(m_retry, strings.t(u"training_retry_button"_s));
     OnbLook::text(m_addWriting, copy.t(u"training_add_writing_button"_s));
     OnbLook::text(m_startOver, copy.t(u"onb_start_over_button"_s));
-    OnbLook::enabled(m_retry, OnbCalls::canRetryTraining(m_model));
-    OnbLook::enabled(m_addWriting, OnbCalls::canAddWriting(m_model));
-    OnbLook::enabled(m_startOver, OnbCalls::canStartOver(m_model));
+    OnbLook::enabled(m_retry, m_model.canRetryTraining());
+    OnbLook::enabled(m_addWriting, m_model.canAddWriting());
+    OnbLook::enabled(m_startOver, m_model.canStartOver());
 
     OnbLook::visible(m_recheckRow, now == State::Refused);
     OnbLook::text(m_recheck, copy.t(u"guide_recheck"_s));

@@ -2,7 +2,6 @@
 
 #include "core/Fmt.h"
 #include "onboarding/Card.h"
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
 
@@ -101,7 +100,7 @@ UploadMaterial::UploadMaterial(Onboarding& model, QWidget* parent)
     excluded->addWidget(m_excludedTitle);
     column->addWidget(m_excluded);
 
-    connect(m_maskedView, &QPushButton::clicked, this, [this] { OnbCalls::setMaskSheetOpen(m_model, true); });
+    connect(m_maskedView, &QPushButton::clicked, this, [this] { m_model.setMaskSheetOpen(true); });
     refresh();
 }
 
@@ -151,13 +150,13 @@ void UploadMaterial::buildMeter(QVBoxLayout* column)
     auto* send = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), card);
     send->setContext(Qt::WidgetWithChildrenShortcut);
     connect(send, &QShortcut::activated, this, &UploadMaterial::start);
-    connect(m_useStored, &QCheckBox::clicked, this, [this](bool on) { OnbCalls::setUseStored(m_model, on); });
+    connect(m_useStored, &QCheckBox::clicked, this, [this](bool on) { m_model.setUseStored(on); });
 }
 
 void UploadMaterial::start()
 {
-    if (OnbCalls::canStartUpload(m_model))
-        OnbCalls::reallyStartUpload(m_model);
+    if (m_model.canStartUpload())
+        m_model.reallyStartUpload();
 }
 
 QString UploadMaterial::unitKey(const QString& key) const
@@ -169,7 +168,7 @@ QString UploadMaterial::levelLine(const Onboarding& model)
 {
     const OnbUpload& upload = model.upload();
     if (upload.counted >= upload.minAny)
-        return OnbCalls::needsMoreThanLastRun(model) ? model.copy().t(u"upload_need_more_than_last"_s) : QString();
+        return model.needsMoreThanLastRun() ? model.copy().t(u"upload_need_more_than_last"_s) : QString();
     if (upload.counted == 0)
         return {};
     return model.floorLine(u"upload_short_note"_s, {{u"remaining"_s, Fmt::integer(upload.minAny - upload.counted)}});
@@ -236,7 +235,7 @@ void UploadMaterial::rebuildFiles(const std::vector<OnbFile>& files)
         QPushButton* remove = OnbLook::link(row);
         remove->setObjectName(u"upload-remove"_s);
         remove->setText(copy.t(u"upload_remove_button"_s));
-        connect(remove, &QPushButton::clicked, this, [this, n = file.n] { OnbCalls::removeFile(m_model, n); });
+        connect(remove, &QPushButton::clicked, this, [this, n = file.n] { m_model.removeFile(n); });
         line->addWidget(remove);
         m_removeButtons.append(remove);
         m_files->column()->addWidget(row);
@@ -254,7 +253,7 @@ void UploadMaterial::rebuildSenders(const std::vector<OnbSender>& senders)
                                          {{u"addr"_s, sender.addr}, {u"n"_s, Fmt::integer(sender.n)}}));
         box->setChecked(sender.picked);
         connect(box, &QCheckBox::clicked, this, [this, addr = sender.addr](bool on) {
-            OnbCalls::setSender(m_model, addr, on);
+            m_model.setSender(addr, on);
             // The box shows what the engine took, not the click.
             refresh();
         });
@@ -282,7 +281,7 @@ void UploadMaterial::refresh()
     const bool importing = m_model.importing();
 
     OnbLook::text(m_count, copy.fill(unitKey(u"upload_count_pattern"_s), {{u"chars"_s, Fmt::integer(upload.counted)}}));
-    OnbLook::visible(m_ready, upload.counted >= upload.minAny && !OnbCalls::needsMoreThanLastRun(m_model));
+    OnbLook::visible(m_ready, upload.counted >= upload.minAny && !m_model.needsMoreThanLastRun());
     OnbLook::text(m_ready, copy.t(u"upload_ready"_s));
     const int floor = static_cast<int>(qMax<qint64>(upload.minAny, 1));
     if (m_bar->maximum() != floor)
@@ -291,8 +290,8 @@ void UploadMaterial::refresh()
     OnbLook::text(m_level, levelLine(m_model));
     OnbLook::visible(m_spinner, m_model.sending());
     OnbLook::text(m_start, copy.t(u"upload_start_button"_s));
-    OnbLook::enabled(m_start, OnbCalls::canStartUpload(m_model));
-    const bool offersStored = OnbCalls::offersUseStored(m_model);
+    OnbLook::enabled(m_start, m_model.canStartUpload());
+    const bool offersStored = m_model.offersUseStored();
     OnbLook::visible(m_useStored, offersStored);
     OnbLook::visible(m_useStoredNote, offersStored);
     OnbLook::text(m_useStored, copy.t(u"upload_use_stored"_s));

@@ -2,7 +2,6 @@
 
 #include "onboarding/Card.h"
 #include "onboarding/DropZone.h"
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbEditor.h"
 #include "onboarding/OnbLook.h"
 #include "onboarding/OpenPanel.h"
@@ -91,7 +90,7 @@ UploadView::UploadView(Onboarding& model, QWidget* parent)
         card->column()->addWidget(line);
     buildChooser(card);
 
-    m_drop = new DropZone([this](const QList<QUrl>& urls) { OnbCalls::addFiles(m_model, urls); }, card);
+    m_drop = new DropZone([this](const QList<QUrl>& urls) { m_model.addFiles(urls); }, card);
     m_drop->setObjectName(u"upload-drop"_s);
     auto* drop = new QVBoxLayout(m_drop);
     drop->setContentsMargins(dropRoom, dropRoom, dropRoom, dropRoom);
@@ -191,7 +190,7 @@ void UploadView::buildPasteBox(Card* card)
     rows->setSpacing(pasteRowsApart);
     m_paste = new OnbEditor([this] { return m_model.pasteText(); },
                             [this](const QString& text) { m_model.setPasteText(text); },
-                            [this] { OnbCalls::pasteChanged(m_model); }, pasteHeight, m_pasteBody);
+                            [this] { m_model.pasteChanged(); }, pasteHeight, m_pasteBody);
     m_paste->setObjectName(u"upload-paste-editor"_s);
     rows->addWidget(m_paste);
     auto* buttonRow = new QHBoxLayout;
@@ -205,7 +204,7 @@ void UploadView::buildPasteBox(Card* card)
     connect(m_pasteToggle, &QToolButton::clicked, this, [this](bool open) { setPasteOpen(open); });
     connect(m_pasteButton, &QPushButton::clicked, this, [this] {
         if (!m_model.importing() && !m_model.pasteText().trimmed().isEmpty())
-            OnbCalls::addPaste(m_model);
+            m_model.addPaste();
     });
 }
 
@@ -254,7 +253,7 @@ void UploadView::choose()
     const QPointer<UploadView> self(this);
     connect(panel, &QDialog::accepted, this, [self, panel] {
         if (self)
-            OnbCalls::addFiles(self->m_model, panel->chosen());
+            self->m_model.addFiles(panel->chosen());
     });
     panel->show();
 }

@@ -1,6 +1,5 @@
 #include "onboarding/WayBackRow.h"
 
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
 
@@ -23,19 +22,19 @@ WayBackRow::WayBackRow(Onboarding& model, QWidget* parent)
     row->addWidget(m_back);
     row->addWidget(m_startOver);
     row->addStretch(1);
-    connect(m_back, &QPushButton::clicked, this, [this] { OnbCalls::goBack(m_model); });
-    connect(m_startOver, &QPushButton::clicked, this, [this] { OnbCalls::startOver(m_model); });
+    connect(m_back, &QPushButton::clicked, this, [this] { m_model.goBack(); });
+    connect(m_startOver, &QPushButton::clicked, this, [this] { m_model.startOver(); });
     refresh();
 }
 
 void WayBackRow::refresh()
 {
-    const auto way = OnbCalls::wayBack(m_model);
+    const auto way = m_model.wayBack();
     OnbLook::visible(m_back, way == Onboarding::WayBack::Back);
     OnbLook::visible(m_startOver, way == Onboarding::WayBack::StartOver);
     OnbLook::text(m_back, m_model.copy().t(u"onb_back_button"_s));
     OnbLook::text(m_startOver, m_model.copy().t(u"onb_start_over_button"_s));
-    OnbLook::enabled(m_back, !OnbCalls::wayBackBusy(m_model));
-    OnbLook::enabled(m_startOver, OnbCalls::canStartOver(m_model));
+    OnbLook::enabled(m_back, !m_model.wayBackBusy());
+    OnbLook::enabled(m_startOver, m_model.canStartOver());
     OnbLook::visible(this, way.has_value());
 }

@@ -2,7 +2,6 @@
 
 #include "onboarding/Capsule.h"
 #include "onboarding/Card.h"
-#include "onboarding/OnbCalls.h"
 #include "onboarding/OnbEditor.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
@@ -79,7 +78,7 @@ WriteView::WriteView(Onboarding& model, QWidget* parent)
     rows->addWidget(m_swapRow);
 
     m_editor = new OnbEditor([this] { return m_model.text(); }, [this](const QString& text) { m_model.setText(text); },
-                             [this] { OnbCalls::textChanged(m_model); }, editorHeight, card);
+                             [this] { m_model.textChanged(); }, editorHeight, card);
     m_editor->setObjectName(u"write-editor"_s);
     rows->addWidget(m_editor);
 
@@ -111,7 +110,7 @@ WriteView::WriteView(Onboarding& model, QWidget* parent)
 
     connect(m_swap, &QPushButton::clicked, this, [this] {
         if (!m_model.sending())
-            OnbCalls::swapTopic(m_model);
+            m_model.swapTopic();
     });
     connect(m_next, &QPushButton::clicked, this, &WriteView::next);
     auto* send = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
@@ -122,8 +121,8 @@ WriteView::WriteView(Onboarding& model, QWidget* parent)
 
 void WriteView::next()
 {
-    if (OnbCalls::canGoNext(m_model))
-        OnbCalls::submit(m_model);
+    if (m_model.canGoNext())
+        m_model.submit();
 }
 
 void WriteView::refresh()
@@ -169,7 +168,7 @@ void WriteView::refresh()
         m_progress->setValue(progress);
     OnbLook::text(m_count, m_model.countLine());
     OnbLook::text(m_next, copy.t(u"next_button"_s));
-    OnbLook::enabled(m_next, OnbCalls::canGoNext(m_model));
+    OnbLook::enabled(m_next, m_model.canGoNext());
     OnbLook::visible(m_spinner, m_model.sending());
     const auto milestone = m_model.milestoneLine();
     OnbLook::visible(m_milestone, milestone.has_value());
