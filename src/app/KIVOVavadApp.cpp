@@ -7,8 +7,10 @@
 #include "desktop/MainWindow.h"
 #include "desktop/ServicesProvider.h"
 #include "model/AppModel.h"
+#include "onboarding/OnboardingView.h"
 #include "platform/ReopenService.h"
 #include "platform/TerminationSignals.h"
+#include "training/TrainingMonitor.h"
 #include "window/ContentView.h"
 #include "window/RedoPartsSheet.h"
 
@@ -39,6 +41,10 @@ KIVOVavadApp::KIVOVavadApp()
     m_window->setObjectName(u"main-window"_s);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* content = new ContentView(m_model);
+    auto* onboarding = new OnboardingView(Onboarding::shared(), TrainingMonitor::shared());
+    // The screens read the application catalogue through the model: they follow its changes too.
+    connect(&m_model, &AppModel::changed, onboarding, &OnboardingView::refresh);
+    content->setOnboardingScreen(onboarding);
     Typesetting::applyApp(content);
     m_window->setCentralWidget(content);
     RedoPartsSheet::attach(m_model, content);

@@ -50,6 +50,17 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
     refresh();
 }
 
+void ContentView::setOnboardingScreen(QWidget* screen)
+{
+    const bool shown = m_screens->currentWidget() == m_onboarding;
+    m_screens->insertWidget(m_screens->indexOf(m_onboarding), screen);
+    m_screens->removeWidget(m_onboarding);
+    m_onboarding->deleteLater();
+    m_onboarding = screen;
+    if (shown)
+        m_screens->setCurrentWidget(screen);
+}
+
 void ContentView::refresh()
 {
     QWidget* screen = m_model.tab() == AppModel::Tab::Onboarding ? m_onboarding : m_rewrite;

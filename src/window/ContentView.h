@@ -22,6 +22,9 @@ public:
     explicit ContentView(AppModel& model, QWidget* parent = nullptr);
 
     SignInSheet* signInSheet() const { return m_signIn; }
+    // Takes the style-training screen in place of the stand-in; the screen comes from a folder
+    // beside this one, so the application hands it over.
+    void setOnboardingScreen(QWidget* screen);
 
 private:
     void refresh();
