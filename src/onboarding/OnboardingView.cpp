@@ -52,6 +52,9 @@ OnboardingView::OnboardingView(Onboarding& model, TrainingMonitor& training, std
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Reached with Tab only: a click on the page or on one of its buttons leaves the keyboard
+    // in the editor being typed into.
+    m_scroll->setFocusPolicy(Qt::TabFocus);
     auto* page = new QWidget(m_scroll);
     page->setObjectName(u"onb-column"_s);
     auto* column = new QVBoxLayout(page);

@@ -108,6 +108,10 @@ WriteView::WriteView(Onboarding& model, QWidget* parent)
     OnbLook::secondary(m_milestone);
     column->addWidget(m_milestone);
 
+    // A click leaves the keyboard in the editor, so the next piece is typed on at once.
+    for (QPushButton* button : {m_swap, m_next})
+        button->setFocusPolicy(Qt::TabFocus);
+
     connect(m_swap, &QPushButton::clicked, this, [this] {
         if (!m_model.sending())
             m_model.swapTopic();

@@ -16,9 +16,9 @@ using namespace Qt::StringLiterals;
 using Access = OnboardingTestAccess;
 using Phase = Onboarding::Phase;
 
-inline Strings appCatalogue()
+inline Strings appCatalogue(const QString& lang = u"en"_s)
 {
-    return Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.en.json"), u"test"_s, u"en"_s,
+    return Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.") + lang + u".json"_s, u"test"_s, lang,
                    Strings::required());
 }
 
@@ -26,6 +26,22 @@ inline Strings onbCatalogue(const QString& lang = u"en"_s)
 {
     return Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/onboarding_page.") + lang + u".json"_s, u"test"_s, lang,
                    OnbCopy::required());
+}
+
+// Some views stand in more than one place (the consent card): any one on screen counts.
+inline bool shows(const QWidget& root, const QString& name)
+{
+    const QList<QWidget*> widgets = root.findChildren<QWidget*>(name);
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [&root](const QWidget* widget) { return widget->isVisibleTo(&root); });
+}
+
+// A picture of the tab in <build>/test-output/<folder>/<name>.png.
+inline void savePicture(QWidget& view, const QString& folder, const QString& name)
+{
+    const QString path = QStringLiteral(KIVO_BINARY_DIR "/test-output/") + folder;
+    QDir().mkpath(path);
+    view.grab().save(QDir(path).filePath(name + u".png"_s));
 }
 
 inline QJsonObject tasksAnswer(bool writeRoute = true)
@@ -105,13 +121,7 @@ protected:
         return view->findChild<T*>(name);
     }
 
-    // Some views stand in more than one place (the consent card): any one on screen counts.
-    bool shows(const QString& name) const
-    {
-        const QList<QWidget*> widgets = view->findChildren<QWidget*>(name);
-        return std::any_of(widgets.begin(), widgets.end(),
-                           [this](const QWidget* widget) { return widget->isVisibleTo(view.get()); });
-    }
+    bool shows(const QString& name) const { return ScreensTesting::shows(*view, name); }
 
     QString textOf(const QString& name) const
     {
@@ -122,12 +132,7 @@ protected:
         return {};
     }
 
-    void picture(const QString& name)
-    {
-        const QString folder = QStringLiteral(KIVO_BINARY_DIR "/test-output/onboarding");
-        QDir().mkpath(folder);
-        view->grab().save(QDir(folder).filePath(name + u".png"_s));
-    }
+    void picture(const QString& name) { savePicture(*view, u"onboarding"_s, name); }
 
     std::unique_ptr<TrainingMonitor> monitor = TrainingMonitorTestAccess::make();
     std::unique_ptr<Onboarding> model;

@@ -1,0 +1,242 @@
+// A person walks the style-training tab's write route to a finished training against the
+// reference engine: picks a use and the write route with the mouse, composes each piece through
+// the input method, sends it with Next or Ctrl+Return, and watches the training end. Every step
+// is pictured in <build>/test-output/onboarding-live/.
+#include "ScreensFixture.h"
+
+#include "engine/LiveEngine.h"
+#include "onboarding/OnbEditor.h"
+
+#include <QAbstractButton>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace ScreensTesting;
+using namespace std::chrono_literals;
+using Live::waitUntil;
+
+namespace {
+
+// The monitor looks often so the finished run shows soon after the engine ends it.
+constexpr auto trainingPoll = 100ms;
+// One step of the walk: an engine answer or the training's end, on a loaded machine.
+constexpr auto stepLimit = 20s;
+// Sentences composed per piece: 13 × 31 characters clears the task minimum of 180.
+constexpr int sentencesPerPiece = 13;
+// Below the warm-up's minimum of 150 characters.
+constexpr int sentencesTooFew = 3;
+// The blog's third task (after the warm-up) is the first with another topic.
+constexpr int swapAtPiece = 2;
+
+const QStringList sentences{
+    u"今日は朝から雨が降っていて、駅までの道がとても長く感じられた。"_s,
+    u"会議の資料は昨日のうちにまとめておいたので、朝は落ち着いていた。"_s,
+    u"帰りに本屋へ寄って、前から気になっていた料理の本を一冊買った。"_s,
+};
+
+class OnboardingLiveWalk : public Live::LiveEngine
+{
+protected:
+    void SetUp() override
+    {
+        Live::LiveEngine::SetUp();
+        if (HasFatalFailure())
+            return;
+        TrainingTest::clearStore();
+        // Pictures of an earlier walk would mix with this one's.
+        QDir(QStringLiteral(KIVO_BINARY_DIR "/test-output/onboarding-live")).removeRecursively();
+        monitor = TrainingMonitorTestAccess::make();
+        monitor->host = TrainingTest::hostFor(s_backend);
+        monitor->host.appStrings = [] { return appCatalogue(u"ja"_s); };
+        monitor->pollEvery = trainingPoll;
+        model = Access::make(*monitor);
+        model->host = monitor->host;
+        model->apply(onbCatalogue(u"ja"_s));
+        view = std::make_unique<OnboardingView>(*model, *monitor, [] { ADD_FAILURE() << "the consent page opened"; });
+        view->resize(900, 1400);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        model.reset();
+        monitor.reset();
+        TrainingTest::finish();
+    }
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
+
+    bool shows(const QString& name) const { return ScreensTesting::shows(*view, name); }
+
+    // Numbered in the order taken, so the folder reads as the walk.
+    void picture(const QString& name)
+    {
+        const QString step = QString::number(++shots).rightJustified(2, u'0');
+        savePicture(*view, u"onboarding-live"_s, step + u'-' + name);
+    }
+
+    // The model has no call under way and the tab shows its state.
+    bool settled() const { return !model->connecting() && !model->sending(); }
+
+    // A person clicks what they see: the button is scrolled into view first.
+    void click(const QString& name)
+    {
+        auto* button = find<QAbstractButton>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        ASSERT_TRUE(button->isVisibleTo(view.get())) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        find<QScrollArea>(u"onb-scroll"_s)->ensureWidgetVisible(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // One sentence through the input method: its reading grows in the editor, which keeps it
+    // and the keyboard through redraws while the model keeps the text without it; the commit
+    // hands the whole sentence over.
+    void compose(OnbEditor* editor, const QString& sentence)
+    {
+        const QString before = model->text();
+        for (const qsizetype length : {qsizetype(1), sentence.size() / 3, sentence.size() / 2}) {
+            const QString reading = sentence.left(length);
+            QInputMethodEvent growing(reading, {});
+            QCoreApplication::sendEvent(editor, &growing);
+            view->refresh();
+            ASSERT_EQ(editor->textCursor().block().layout()->preeditAreaText(), reading);
+            ASSERT_EQ(editor->toPlainText(), before) << "the reading was written back";
+            ASSERT_EQ(model->text(), before) << "the reading reached the model";
+            ASSERT_TRUE(editor->hasFocus());
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(sentence);
+        QCoreApplication::sendEvent(editor, &commit);
+        ASSERT_TRUE(editor->textCursor().block().layout()->preeditAreaText().isEmpty());
+        ASSERT_EQ(model->text(), before + sentence);
+        ASSERT_EQ(editor->toPlainText(), model->text());
+    }
+
+    std::unique_ptr<TrainingMonitor> monitor;
+    std::unique_ptr<Onboarding> model;
+    std::unique_ptr<OnboardingView> view;
+    int shots = 0;
+};
+
+TEST_F(OnboardingLiveWalk, TheWriteRouteEndsInAFinishedTraining)
+{
+    const Strings app = appCatalogue(u"ja"_s);
+    model->open();
+    ASSERT_TRUE(waitUntil([&] { return settled() && shows(u"use-blog"_s); }, stepLimit))
+        << Onboarding::toText(model->phase()).toStdString();
+    EXPECT_FALSE(shows(u"onb-connecting"_s));
+    picture(u"intro"_s);
+
+    click(u"use-blog"_s);
+    ASSERT_TRUE(waitUntil([&] { return settled() && shows(u"route-write"_s); }, stepLimit));
+    ASSERT_EQ(model->refusalKey(), std::nullopt);
+    EXPECT_EQ(model->use(), u"blog"_s);
+    picture(u"route"_s);
+
+    click(u"route-write"_s);
+    ASSERT_TRUE(waitUntil([&] { return settled() && shows(u"write-editor"_s); }, stepLimit));
+    ASSERT_EQ(model->phase(), Phase::Write);
+    auto* editor = find<OnbEditor>(u"write-editor"_s);
+    auto* next = find<QPushButton>(u"write-next"_s);
+    auto* count = find<QLabel>(u"write-count"_s);
+    auto* progress = find<QProgressBar>(u"write-progress"_s);
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+    EXPECT_FALSE(next->isEnabled());
+    picture(u"write"_s);
+
+    // Too little for the warm-up: Next stays off and Ctrl+Return sends nothing nor breaks the line.
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(editor->hasFocus());
+    for (int n = 0; n < sentencesTooFew; ++n)
+        ASSERT_NO_FATAL_FAILURE(compose(editor, sentences.at(n % sentences.size())));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(count->text(), model->countLine());
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->pieces(), 0);
+    EXPECT_FALSE(editor->toPlainText().contains(u'\n')) << "Ctrl+Return broke the line";
+    picture(u"write-short"_s);
+
+    // A plain Return is a line break within the piece.
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(model->text().endsWith(u'\n'));
+
+    for (int piece = 0; model->phase() == Phase::Write; ++piece) {
+        SCOPED_TRACE(piece);
+        ASSERT_LT(piece, 10) << "the target was never reached";
+        int first = piece == 0 ? sentencesTooFew : 0;
+        // The third task has another topic: one sentence in, the person swaps to it and writes on.
+        if (piece == swapAtPiece) {
+            ASSERT_TRUE(shows(u"write-swap"_s));
+            ASSERT_NO_FATAL_FAILURE(compose(editor, sentences.at(0)));
+            const QString prompt = find<QLabel>(u"write-prompt"_s)->text();
+            click(u"write-swap"_s);
+            EXPECT_NE(find<QLabel>(u"write-prompt"_s)->text(), prompt);
+            EXPECT_EQ(find<QLabel>(u"write-prompt"_s)->text(), model->task(model->pieces()).prompt);
+            EXPECT_EQ(model->variant(model->pieces()), 1);
+            EXPECT_EQ(editor->toPlainText(), sentences.at(0));
+            EXPECT_TRUE(editor->hasFocus()) << "the swap took the keyboard from the editor";
+            picture(u"write-swapped"_s);
+            first = 1;
+        }
+        for (int n = first; n < sentencesPerPiece; ++n)
+            ASSERT_NO_FATAL_FAILURE(compose(editor, sentences.at(n % sentences.size())));
+        EXPECT_EQ(editor->toPlainText(), model->text());
+        EXPECT_EQ(count->text(), model->countLine());
+        EXPECT_EQ(progress->value(), progress->maximum());
+        ASSERT_TRUE(next->isEnabled());
+        if (piece == 0)
+            picture(u"write-ready"_s);
+
+        // Pieces go alternately with the button and the keys.
+        if (piece % 2 == 0) {
+            click(u"write-next"_s);
+        } else {
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+            EXPECT_FALSE(editor->toPlainText().endsWith(u'\n')) << "Ctrl+Return broke the line";
+        }
+        ASSERT_TRUE(waitUntil([&] { return settled(); }, stepLimit));
+        ASSERT_EQ(model->refusalKey(), std::nullopt) << model->refusalKey()->toStdString();
+        ASSERT_EQ(model->pieces(), piece + 1) << "the piece was not sent";
+        if (model->phase() != Phase::Write)
+            break;
+        // The next task opens on an empty editor that kept the keyboard, also after a click on Next.
+        EXPECT_TRUE(editor->toPlainText().isEmpty());
+        EXPECT_EQ(count->text(), model->countLine());
+        EXPECT_FALSE(next->isEnabled());
+        EXPECT_TRUE(editor->hasFocus());
+        picture(u"piece-%1-sent"_s.arg(piece + 1));
+    }
+    EXPECT_GE(model->chars(), model->target());
+    ASSERT_EQ(model->phase(), Phase::Done);
+    ASSERT_TRUE(shows(u"onb-training"_s));
+    EXPECT_FALSE(shows(u"write-editor"_s));
+    picture(u"training-started"_s);
+
+    ASSERT_TRUE(waitUntil([&] { return monitor->isDone() || monitor->isFailed(); }, stepLimit));
+    ASSERT_TRUE(monitor->isDone()) << monitor->failureKey().value_or(QString()).toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QLabel>(u"training-headline"_s)->text(), app.t(u"training_done"_s));
+    EXPECT_EQ(find<QLabel>(u"training-note"_s)->text(), app.t(u"training_done_note"_s));
+    EXPECT_FALSE(shows(u"training-elapsed"_s));
+    EXPECT_FALSE(shows(u"training-retry"_s));
+    EXPECT_FALSE(shows(u"onb-refusal"_s));
+    EXPECT_TRUE(shows(u"selection-summary"_s));
+    picture(u"training-done"_s);
+}
+
+} // namespace
