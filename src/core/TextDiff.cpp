@@ -90,7 +90,10 @@ QList<TextDiff::Run> TextDiff::runs(const QString& from, const QString& to)
 
 QCoro::Task<QList<TextDiff::Run>> TextDiff::runsAsync(QString from, QString to)
 {
-    co_return co_await QtConcurrent::run([from = std::move(from), to = std::move(to)] { return runs(from, to); });
+    // A closure made inside the awaited expression is destroyed twice by the compiler in use
+    // (its strings freed twice): the work is a named local.
+    auto work = [from = std::move(from), to = std::move(to)] { return runs(from, to); };
+    co_return co_await QtConcurrent::run(std::move(work));
 }
 
 QList<TextDiff::Run> TextDiff::merge(const std::vector<Step>& script, const Clusters& from, const Clusters& to)

@@ -43,10 +43,10 @@ inline QString describe(const std::exception& error)
 
 // Runs the call on the client and never throws. Without a client nothing can be sent: that ends
 // as a call without an answer, so the caller's busy flag is cleared like on any failure.
-// `call` is a named local of the awaiting coroutine: a temporary made inside the awaited
-// expression is destroyed twice by the compiler in use.
+// `call` is held by this frame for the whole call. Callers pass a named local: a closure made
+// inside the awaited expression is destroyed twice by the compiler in use.
 template <typename T>
-QCoro::Task<CallEnd<T>> settle(QPointer<Backend> client, const Call<T>& call)
+QCoro::Task<CallEnd<T>> settle(QPointer<Backend> client, Call<T> call)
 {
     CallEnd<T> end;
     if (!client) {

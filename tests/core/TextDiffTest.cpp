@@ -246,8 +246,10 @@ TEST(TextDiff, ScriptAndRunsMatchTheFullTraceSearch)
 
 TEST(TextDiff, AsyncRunsResumeOnTheCallersThreadWithTheSameRuns)
 {
-    const QString from = u"the quick brown fox"_s;
-    const QString to = u"the slow brown cat"_s;
+    // Built at run time: literal text is never freed, so a string released twice by the
+    // coroutine would go unnoticed.
+    const QString from = QString::fromUtf8("the quick brown fox");
+    const QString to = QString::fromUtf8("the slow brown cat");
     QThread* resumedOn = nullptr;
     const auto task = [&]() -> QCoro::Task<QList<TextDiff::Run>> {
         QList<TextDiff::Run> runs = co_await TextDiff::runsAsync(from, to);

@@ -289,10 +289,14 @@ TEST(DropZone, HandsOverLocalFilesAndFoldersOnly)
     EXPECT_FALSE(snippet.isAccepted());
 }
 
-// Disabled: the model's import crashes when its call ends (a captured path list is destroyed
-// twice in Onboarding::sendChange); enable once the model is mended.
-TEST_F(Screens, DISABLED_DropReachesTheModelsImport)
+// The drop goes through the model to the engine, and the import ends on the engine's answer.
+TEST_F(Screens, DropReachesTheModelsImport)
 {
+    TrainingTest::StubEngine stub(48101, [](const StubRequest&) {
+        return TrainingTest::json(200, R"({"sid": "s1", "use": "work_mail", "route": "upload", "lang": "en",
+                                            "import": {"units": 2, "counted_chars": 40, "min_any": 4000}})");
+    });
+    model->host.backend = [&stub] { return &stub.backend(); };
     at(Phase::Upload, session(u"work_mail"_s, u"upload"_s));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(u"/tmp/letters"_s), QUrl::fromLocalFile(u"/tmp/note.md"_s)});
@@ -303,10 +307,13 @@ TEST_F(Screens, DISABLED_DropReachesTheModelsImport)
     QCoreApplication::sendEvent(zone, &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(zone, &drop);
-    EXPECT_TRUE(TestSupport::waitUntil([&] {
-        NativeLog::flush();
-        return !log.starting(u"onb: import add 2 file(s)"_s).isEmpty();
-    }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !model->importing(); }));
+    const QList<StubRequest> imports = stub.requests(u"/api/onb/import"_s);
+    ASSERT_EQ(imports.size(), 1);
+    EXPECT_EQ(imports[0].jsonBody().value(u"paths"_s).toArray(), (QJsonArray{u"/tmp/letters"_s, u"/tmp/note.md"_s}));
+    EXPECT_EQ(log.starting(u"onb: import add 2 file(s)"_s), QStringList{u"onb: import add 2 file(s) -> units=2 counted=40"_s});
+    settle();
+    picture(u"upload-after-drop"_s);
 }
 
 TEST_F(Screens, MaskedSheetCutsWordsAtSixtyGraphemes)
