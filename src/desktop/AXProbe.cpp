@@ -1,5 +1,6 @@
 #include "desktop/AXProbe.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
 #include "desktop/AXText.h"
@@ -38,7 +39,7 @@ QString flag(bool value)
 
 void AXProbe::start()
 {
-    QCoro::connect(run(), qApp, [] {});
+    DetachedTask::start(u"axprobe"_s, run());
 }
 
 QCoro::Task<void> AXProbe::run(bool exitWhenDone, std::chrono::milliseconds step)

@@ -476,6 +476,8 @@ private:
     QCoro::Task<void> computeDiffRuns(QList<DiffPair> pairs);
     // Runs `then` after `time` unless a newer call on the same slot came meanwhile.
     void later(std::shared_ptr<TaskHandle>& slot, std::chrono::milliseconds time, std::function<void()> then);
+    static QCoro::Task<void> runLater(std::shared_ptr<TaskHandle> handle, std::chrono::milliseconds time,
+                                      std::function<void()> then);
     // Takes a history row's redo allowance into the finished result on screen.
     void takeRedoFromRow(const HistoryItem& row);
     void scheduleHistoryRead();

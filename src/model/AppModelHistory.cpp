@@ -34,7 +34,8 @@ QCoro::Task<void> AppModel::refreshHistory()
         page = co_await m_backend->historyPage();
     } catch (const std::exception&) {
     }
-    // An answer that was on its way at a sign-out is never shown to the next account.
+    // An answer that was on its way at a sign-out is never shown to the next account, nor one
+    // from before a clear.
     if (!self || epoch != m_historyEpoch)
         co_return;
     if (!page) {
@@ -228,6 +229,9 @@ QCoro::Task<void> AppModel::runClearHistory()
         co_return;
     }
     NativeLog::write(u"history: cleared"_s);
+    // A read sent before the clear may still answer with the old rows: it is dropped, or the
+    // cleared history would come back on screen.
+    ++m_historyEpoch;
     m_kp->storedCleared();
     m_history.clear();
     forgetHistoryRedo();

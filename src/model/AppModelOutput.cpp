@@ -2,6 +2,7 @@
 // by hand and save the correction to the engine.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/Units.h"
 #include "engine/Backend.h"
@@ -24,14 +25,20 @@ const AppModel::Done* finished(const ResultState& result)
 
 void AppModel::later(std::shared_ptr<TaskHandle>& slot, std::chrono::milliseconds time, std::function<void()> then)
 {
-    // Only the newest of these tasks acts: each new one cancels the one before it.
+    // Only the newest of these tasks acts: each new one cancels the one before it. The handle
+    // belongs to this model, so its wait also ends (without acting) when the model goes.
     if (slot)
         slot->cancel();
-    slot = std::make_shared<TaskHandle>();
-    QCoro::connect(slot->sleep(time), this, [handle = slot, then = std::move(then)] {
-        if (!handle->cancelled())
-            then();
-    });
+    slot = std::make_shared<TaskHandle>(this);
+    DetachedTask::start(u"delayed action"_s, runLater(slot, time, std::move(then)));
+}
+
+QCoro::Task<void> AppModel::runLater(std::shared_ptr<TaskHandle> handle, std::chrono::milliseconds time,
+                                     std::function<void()> then)
+{
+    co_await handle->sleep(time);
+    if (!handle->cancelled())
+        then();
 }
 
 // --- Copy ---------------------------------------------------------------------------------

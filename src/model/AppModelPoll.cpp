@@ -89,7 +89,7 @@ void AppModel::startPolling(Backend* backend)
 {
     if (m_pollTask)
         m_pollTask->cancel();
-    m_pollTask = std::make_shared<TaskHandle>();
+    m_pollTask = std::make_shared<TaskHandle>(this);
     runPollPass(backend, m_pollTask);
 }
 

@@ -40,7 +40,7 @@ void AppModel::startResultPolling(const QString& id)
 {
     if (m_resultTask)
         m_resultTask->cancel();
-    m_resultTask = std::make_shared<TaskHandle>();
+    m_resultTask = std::make_shared<TaskHandle>(this);
     followResult(id, m_resultTask, ticket());
 }
 

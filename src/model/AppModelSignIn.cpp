@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "account/SignInFlow.h"
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
@@ -41,7 +42,7 @@ void AppModel::signInSucceeded()
     emit changed();
     NativeLog::write(u"signin: sheet closed on success; re-reading status"_s);
     // The signed-in status arrives without waiting for the next poll.
-    QCoro::connect(refreshStatusOnce(), this, [] {});
+    DetachedTask::start(u"status re-read after sign-in"_s, refreshStatusOnce());
 }
 
 void AppModel::cancelSignIn()
@@ -81,5 +82,5 @@ void AppModel::unload()
         NativeLog::write(u"unload: POST /api/unload"_s);
         self->showOverride(u"menu_unload_done"_s, unloadOverride);
     };
-    QCoro::connect(run(self, client), this, [] {});
+    DetachedTask::start(u"unload"_s, run(self, client));
 }

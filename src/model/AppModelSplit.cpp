@@ -46,7 +46,7 @@ void AppModel::scheduleSplitPlan()
     m_splitPlanKey = key;
     if (m_splitPlanTask)
         m_splitPlanTask->cancel();
-    m_splitPlanTask = std::make_shared<TaskHandle>();
+    m_splitPlanTask = std::make_shared<TaskHandle>(this);
     runSplitNotePlan(count, m_writingLang, form, m_panesEpoch, m_splitPlanTask);
 }
 

@@ -39,7 +39,7 @@ void AppModel::startStoppedWatch(const QString& id)
     const Stopped* shown = m_result.stopped();
     if (!shown || shown->id != id || shown->stop != u"wait"_s)
         return;
-    m_stoppedWatchTask = std::make_shared<TaskHandle>();
+    m_stoppedWatchTask = std::make_shared<TaskHandle>(this);
     runStoppedWatch(id, m_stoppedWatchTask, ticket());
 }
 

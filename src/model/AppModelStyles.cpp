@@ -1,5 +1,6 @@
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/APIError.h"
 #include "engine/Backend.h"
@@ -96,5 +97,5 @@ void AppModel::selectProfile(const QString& sid, bool evenIfCurrent)
         // The new style and what follows from it (limits, key-point use, picker) show at once.
         co_await self->refreshStatusOnce();
     };
-    QCoro::connect(run(QPointer<AppModel>(this), QPointer<Backend>(m_backend.get()), sid), this, [] {});
+    DetachedTask::start(u"style switch"_s, run(QPointer<AppModel>(this), QPointer<Backend>(m_backend.get()), sid));
 }

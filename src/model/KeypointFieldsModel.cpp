@@ -150,7 +150,7 @@ void KeypointFieldsModel::refreshSchema(bool force)
     m_requestedUse = wanted;
     if (m_schemaTask)
         m_schemaTask->cancel();
-    m_schemaTask = std::make_shared<TaskHandle>();
+    m_schemaTask = std::make_shared<TaskHandle>(this);
     runSchema(wanted, m_schemaTask);
 }
 
@@ -258,7 +258,7 @@ void KeypointFieldsModel::scheduleAssemble()
     m_assemblePending = true;
     if (m_assembleTask)
         m_assembleTask->cancel();
-    m_assembleTask = std::make_shared<TaskHandle>();
+    m_assembleTask = std::make_shared<TaskHandle>(this);
     runAssemble(m_assembleTask);
 }
 
@@ -283,7 +283,7 @@ QCoro::Task<bool> KeypointFieldsModel::putTogether()
 {
     // Whoever assembles now owns the assembly; an older one, waiting or sent, is dropped.
     cancelAssembly();
-    m_assembleTask = std::make_shared<TaskHandle>();
+    m_assembleTask = std::make_shared<TaskHandle>(this);
     return assemble(m_assembleTask);
 }
 

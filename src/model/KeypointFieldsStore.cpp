@@ -81,7 +81,7 @@ void KeypointFieldsModel::scheduleSave()
         return;
     if (m_saveTask)
         m_saveTask->cancel();
-    m_saveTask = std::make_shared<TaskHandle>();
+    m_saveTask = std::make_shared<TaskHandle>(this);
     runSave(m_storeEpoch, timings.saveDelay, m_saveTask);
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<int> KeypointFieldsModel::saveNow(std::optional<qint64> epoch)
     if (status == statusAccountLoading) {
         // A save scheduled while this one was out carries every value and retries by itself.
         if (!m_saveTask) {
-            m_saveTask = std::make_shared<TaskHandle>();
+            m_saveTask = std::make_shared<TaskHandle>(this);
             runSave(e, timings.saveRetry, m_saveTask);
         }
     } else if (status == statusOwnerChanged) {

@@ -131,7 +131,7 @@ QCoro::Task<bool> KeypointFieldsModel::waitForSchema(double seconds)
 {
     QPointer<KeypointFieldsModel> self(this);
     const QDeadlineTimer deadline(qint64(seconds * 1000));
-    TaskHandle look;
+    TaskHandle look(this);
     while (self && !deadline.hasExpired()) {
         if (m_schema)
             co_return true;

@@ -1,5 +1,6 @@
 #include "selfcheck/NotBuiltYet.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "model/AppModel.h"
 
@@ -30,6 +31,6 @@ void NotBuiltYet::finishRun(const QString& prefix)
         if (ending)
             return;
         ending = true;
-        QCoro::connect(endProcess(), qApp, [] {});
+        DetachedTask::start(u"not-built-yet exit"_s, endProcess());
     });
 }

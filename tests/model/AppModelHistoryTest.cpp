@@ -296,6 +296,27 @@ TEST(AppModelHistory, ClearAsksAndOnlyAnAcceptedClearEmptiesTheList)
     }
 }
 
+TEST(AppModelHistory, AReadAnsweredAfterAClearDoesNotBringTheRowsBack)
+{
+    Desk d;
+    d.engine->answer(clearPath, 200, QJsonObject{{u"ok"_s, true}});
+    ASSERT_TRUE(TestSupport::runTask(d.model->refreshHistory()));
+    // A read (a restore's, say) is out when the clear goes, and its answer comes last.
+    d.engine->hold(historyPath);
+    d.model->refreshHistory();
+    ASSERT_TRUE(waitUntil([&] { return d.engine->count(historyPath) == 2; }));
+    d.presenter.answer = true;
+    d.model->clearHistory();
+    ASSERT_TRUE(waitUntil([&] { return d.engine->count(clearPath) == 1 && d.model->history().isEmpty(); }));
+    d.engine->release(historyPath);
+    settle(100ms);
+    EXPECT_TRUE(d.model->history().isEmpty());
+
+    // A read sent after the clear shows what the engine has again.
+    ASSERT_TRUE(TestSupport::runTask(d.model->refreshHistory()));
+    EXPECT_EQ(d.model->history().size(), 2);
+}
+
 // --- Stopped jobs -----------------------------------------------------------------------------
 
 TEST(AppModelStopped, TheWatchReadsAWaitingJobUntilItMayGoOnAndTheLineFollowsTheMinutes)
