@@ -41,11 +41,12 @@ KIVOVavadApp::KIVOVavadApp()
     m_window->setObjectName(u"main-window"_s);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* content = new ContentView(m_model);
-    auto* onboarding = new OnboardingView(Onboarding::shared(), TrainingMonitor::shared());
-    // The screens read the application catalogue through the model: they follow its changes too.
-    connect(&m_model, &AppModel::changed, onboarding, &OnboardingView::refresh);
-    content->setOnboardingScreen(onboarding);
-    Typesetting::applyApp(content);
+    content->setOnboardingScreen([this] {
+        auto* onboarding = new OnboardingView(Onboarding::shared(), TrainingMonitor::shared());
+        // The screens read the application catalogue through the model: they follow its changes too.
+        connect(&m_model, &AppModel::changed, onboarding, &OnboardingView::refresh);
+        return onboarding;
+    });
     m_window->setCentralWidget(content);
     RedoPartsSheet::attach(m_model, content);
     m_window->resize(defaultWidth, defaultHeight);

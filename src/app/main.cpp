@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "core/AppPaths.h"
 #include "core/Boot.h"
+#include "core/FontWarmup.h"
 #include "core/NativeLog.h"
 #include "platform/InstanceLock.h"
 #include "platform/ReopenService.h"
@@ -14,6 +15,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const FontWarmup fontWarmup;
     QGuiApplication::setDesktopFileName(AppPaths::releasedBundleID.toString());
 
     // "--rewrite-selection": the Services entry's launch; the text comes on standard input, which

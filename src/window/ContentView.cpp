@@ -1,6 +1,7 @@
 #include "window/ContentView.h"
 
 #include "account/SignInFlow.h"
+#include "core/Typesetting.h"
 #include "model/AppModel.h"
 #include "training/TrainingMonitor.h"
 #include "window/Divider.h"
@@ -19,6 +20,9 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(u"content"_s);
+    // The UI language's font and locale before any child: set afterwards, they would reach every
+    // child again and send each of its layouts round once more.
+    Typesetting::applyApp(this);
     setMinimumSize(narrowest, lowest);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +54,13 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
     refresh();
 }
 
-void ContentView::setOnboardingScreen(QWidget* screen)
+void ContentView::setOnboardingScreen(std::function<QWidget*()> make)
+{
+    m_makeOnboarding = std::move(make);
+    refresh();
+}
+
+void ContentView::placeOnboardingScreen(QWidget* screen)
 {
     const bool shown = m_screens->currentWidget() == m_onboarding;
     m_screens->insertWidget(m_screens->indexOf(m_onboarding), screen);
@@ -63,6 +73,8 @@ void ContentView::setOnboardingScreen(QWidget* screen)
 
 void ContentView::refresh()
 {
+    if (m_model.tab() == AppModel::Tab::Onboarding && m_makeOnboarding)
+        placeOnboardingScreen(std::exchange(m_makeOnboarding, nullptr)());
     QWidget* screen = m_model.tab() == AppModel::Tab::Onboarding ? m_onboarding : m_rewrite;
     if (m_screens->currentWidget() != screen)
         m_screens->setCurrentWidget(screen);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AppModel;
 class QStackedWidget;
 class RewriteScreen;
@@ -22,12 +24,14 @@ public:
     explicit ContentView(AppModel& model, QWidget* parent = nullptr);
 
     SignInSheet* signInSheet() const { return m_signIn; }
-    // Takes the style-training screen in place of the stand-in; the screen comes from a folder
-    // beside this one, so the application hands it over.
-    void setOnboardingScreen(QWidget* screen);
+    // How to make the style-training screen, which takes the stand-in's place; the screen comes
+    // from a folder beside this one, so the application hands it over. It is made the first time
+    // that tab comes to the front, which keeps it out of the start-up.
+    void setOnboardingScreen(std::function<QWidget*()> make);
 
 private:
     void refresh();
+    void placeOnboardingScreen(QWidget* screen);
 
     AppModel& m_model;
     TopBar* m_topBar = nullptr;
@@ -35,5 +39,6 @@ private:
     QStackedWidget* m_screens = nullptr;
     RewriteScreen* m_rewrite = nullptr;
     QWidget* m_onboarding = nullptr;
+    std::function<QWidget*()> m_makeOnboarding;
     SignInSheet* m_signIn = nullptr;
 };

@@ -55,6 +55,9 @@ KeypointFieldsPane::KeypointFieldsPane(AppModel& model, KeypointFieldsModel& kp,
     content->setObjectName(u"kp-fields-content"_s);
     content->setAutoFillBackground(true);
     content->setBackgroundRole(QPalette::Base);
+    // Given to the scroll area while still empty: it measures what it holds at once, and the
+    // pane is mostly hidden at the start; the layout runs when it is shown.
+    m_scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
     column->setSpacing(partSpacing);
@@ -108,7 +111,6 @@ KeypointFieldsPane::KeypointFieldsPane(AppModel& model, KeypointFieldsModel& kp,
     preview->addWidget(m_previewEmpty);
     column->addWidget(m_preview);
     column->addStretch(1);
-    m_scroll->setWidget(content);
 
     connect(&m_model, &AppModel::changed, this, &KeypointFieldsPane::refresh);
     connect(&m_kp, &KeypointFieldsModel::changed, this, &KeypointFieldsPane::refresh);

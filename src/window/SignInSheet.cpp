@@ -169,7 +169,19 @@ void SignInSheet::refresh()
     m_signIn->setEnabled(m_flow.canStart());
 
     // The column's width is fixed; its height follows the wrapped texts.
-    adjustSize();
+    if (isVisible())
+        adjustSize();
+    else
+        m_heightStale = true;
+}
+
+void SignInSheet::setVisible(bool visible)
+{
+    if (visible && m_heightStale) {
+        m_heightStale = false;
+        adjustSize();
+    }
+    QDialog::setVisible(visible);
 }
 
 void SignInSheet::reject()

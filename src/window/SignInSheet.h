@@ -31,6 +31,8 @@ public:
 
     // Escape and the Cancel button put the request away instead of closing the sheet directly.
     void reject() override;
+    // Fits the height to the texts first when a refresh came while hidden.
+    void setVisible(bool visible) override;
 
 private:
     SignInFlow& m_flow;
@@ -47,4 +49,6 @@ private:
     QProgressBar* m_sendingSpinner = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_signIn = nullptr;
+    // Measuring wrapped texts costs; a hidden sheet does it when it is shown.
+    bool m_heightStale = false;
 };

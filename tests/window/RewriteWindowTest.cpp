@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace WindowTesting;
@@ -263,6 +265,40 @@ TEST_F(RewriteWindow, TopBarShowsTheGuideExitOnlyForTheMissingStyle)
     emit model->changed();
     EXPECT_EQ(find<ElidedLabel>(u"status-line"_s)->text(), model->strings().t(u"menu_unload_done"_s));
     S::setOverride(*model, std::nullopt);
+}
+
+TEST_F(RewriteWindow, TheStyleTrainingScreenIsMadeOnItsFirstTurnInFront)
+{
+    int made = 0;
+    QPointer<QWidget> screen;
+    view->setOnboardingScreen([&] {
+        ++made;
+        screen = new QLabel(u"training"_s);
+        screen->setObjectName(u"onboarding-screen"_s);
+        return screen.data();
+    });
+    auto* screens = find<QStackedWidget>(u"screens"_s);
+    ASSERT_NE(screens, nullptr);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(screens->count(), 2);
+
+    model->setTab(AppModel::Tab::Onboarding);
+    ASSERT_EQ(made, 1);
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_EQ(screens->count(), 2);
+    EXPECT_EQ(screens->indexOf(screen), 1);
+    EXPECT_EQ(screens->currentWidget(), screen.data());
+    EXPECT_TRUE(screen->isVisibleTo(view.get()));
+    // The stand-in it replaced goes with the deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->findChildren<QWidget*>(u"onboarding-screen"_s, Qt::FindChildrenRecursively).size(), 1);
+
+    model->setTab(AppModel::Tab::Rewrite);
+    EXPECT_TRUE(shows(u"rewrite-screen"_s));
+    model->setTab(AppModel::Tab::Onboarding);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(screens->currentWidget(), screen.data());
+    model->setTab(AppModel::Tab::Rewrite);
 }
 
 TEST(RewriteWindowSize, CannotBeSmallerThanItsMinimum)

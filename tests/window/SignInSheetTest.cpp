@@ -211,4 +211,21 @@ TEST_F(SignInSheetTest, LongTextsWrapInsideTheColumn)
     picture("long-text");
 }
 
+TEST_F(SignInSheetTest, TextsChangedWhileHiddenFitWhenShownAgain)
+{
+    const int shortHeight = sheet->height();
+    sheet->hide();
+    strings = catalogue(QString(40, u'x').append(u' ').repeated(30));
+    sheet->refresh();
+    sheet->show();
+    EXPECT_EQ(sheet->width(), SignInSheet::columnWidth);
+    EXPECT_GT(sheet->height(), shortHeight);
+
+    sheet->hide();
+    strings = catalogue();
+    sheet->refresh();
+    sheet->show();
+    EXPECT_EQ(sheet->height(), shortHeight);
+}
+
 } // namespace
