@@ -8,7 +8,7 @@
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
 #include "model/Presenter.h"
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "core/NativeLog.h"
 #include "core/Units.h"
 #include "engine/Backend.h"
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 #include "platform/Pasteboard.h"
 
 #include <QPointer>

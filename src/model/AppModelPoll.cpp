@@ -9,7 +9,7 @@
 #include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 #include "training/TrainingMonitor.h"
 
 #include <QPointer>

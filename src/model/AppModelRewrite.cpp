@@ -11,7 +11,7 @@
 #include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>

@@ -6,7 +6,7 @@
 #include "engine/Backend.h"
 #include "files/FilesFlow.h"
 #include "model/Presenter.h"
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 #include "platform/KeepAwake.h"
 
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "core/UnitsTable.h"
 #include "engine/Backend.h"
 #include "model/Presenter.h"
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 
 #include <QPointer>
 

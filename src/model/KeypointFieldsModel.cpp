@@ -4,7 +4,7 @@
 #include "core/NativeLog.h"
 #include "core/UserDefaults.h"
 #include "engine/Backend.h"
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 
 using namespace Qt::StringLiterals;
 

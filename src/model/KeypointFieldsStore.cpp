@@ -5,7 +5,7 @@
 
 #include "core/NativeLog.h"
 #include "engine/Backend.h"
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 // the hooks of the self-check runs.
 #include "model/KeypointFieldsModel.h"
 
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 
 #include <QDeadlineTimer>
 

@@ -51,18 +51,18 @@ void Onboarding::open()
         NativeLog::write(u"onb: nobody is signed in; the session is opened after the next sign-in"_s);
         return;
     }
-    auto token = std::make_shared<TaskToken>();
+    auto token = std::make_shared<TaskHandle>(this);
     m_connectTask = token;
     m_connectLang = host.writing();
     runConnect(token, m_epoch, m_connectLang);
 }
 
-bool Onboarding::superseded(int epoch, const std::shared_ptr<TaskToken>& token) const
+bool Onboarding::superseded(int epoch, const std::shared_ptr<TaskHandle>& token) const
 {
     return m_epoch != epoch || (token && token->cancelled());
 }
 
-QCoro::Task<void> Onboarding::runConnect(std::shared_ptr<TaskToken> token, int epoch, QString lang)
+QCoro::Task<void> Onboarding::runConnect(std::shared_ptr<TaskHandle> token, int epoch, QString lang)
 {
     QPointer<Onboarding> self(this);
     co_await connect(token, epoch, lang);
@@ -71,7 +71,7 @@ QCoro::Task<void> Onboarding::runConnect(std::shared_ptr<TaskToken> token, int e
         m_connectTask.reset();
 }
 
-QCoro::Task<void> Onboarding::connect(std::shared_ptr<TaskToken> token, int epoch, QString lang)
+QCoro::Task<void> Onboarding::connect(std::shared_ptr<TaskHandle> token, int epoch, QString lang)
 {
     QPointer<Onboarding> self(this);
     int pass = 0;
@@ -84,7 +84,7 @@ QCoro::Task<void> Onboarding::connect(std::shared_ptr<TaskToken> token, int epoc
         const QPointer<Backend> client = host.client();
         if (!client || !client->port()) {
             if (pass < portPassLimit) {
-                co_await TaskToken::sleep(token, timings.portLook);
+                co_await token->sleep(timings.portLook);
                 continue;
             }
             reason = u"no backend port after "_s + QString::number(pass) + u" tries"_s;
@@ -117,12 +117,12 @@ QCoro::Task<void> Onboarding::connect(std::shared_ptr<TaskToken> token, int epoc
             }
             // Waiting for the account is no failed attempt.
             --pass;
-            co_await TaskToken::sleep(token, timings.accountLook);
+            co_await token->sleep(timings.accountLook);
             continue;
         }
         NativeLog::write(u"onb: connect attempt "_s + QString::number(pass) + u" failed: "_s + *failure);
         if (pass < failurePassLimit) {
-            co_await TaskToken::sleep(token, timings.retryAfterFailure);
+            co_await token->sleep(timings.retryAfterFailure);
             continue;
         }
         reason = *failure;
@@ -140,7 +140,7 @@ void Onboarding::giveUp(int epoch, const QString& reason)
 }
 
 QCoro::Task<void> Onboarding::resumeOrStart(QPointer<Backend> client, int epoch, QString lang,
-                                            std::shared_ptr<TaskToken> token)
+                                            std::shared_ptr<TaskHandle> token)
 {
     QPointer<Onboarding> self(this);
     const QStringList stored = OnbStore::sidsFor(lang);
@@ -211,7 +211,7 @@ void Onboarding::decideResume(const OnbSession& session, const TrainStatus& stat
 }
 
 QCoro::Task<bool> Onboarding::startFresh(QPointer<Backend> client, int epoch, QString lang,
-                                         std::shared_ptr<TaskToken> token)
+                                         std::shared_ptr<TaskHandle> token)
 {
     QPointer<Onboarding> self(this);
     co_await loadTasks(client, lang);
@@ -253,15 +253,15 @@ void Onboarding::startClock()
 {
     if (m_clockTask)
         return;
-    m_clockTask = std::make_shared<TaskToken>();
+    m_clockTask = std::make_shared<TaskHandle>(this);
     runClock(m_clockTask);
 }
 
-QCoro::Task<void> Onboarding::runClock(std::shared_ptr<TaskToken> token)
+QCoro::Task<void> Onboarding::runClock(std::shared_ptr<TaskHandle> token)
 {
     QPointer<Onboarding> self(this);
     while (!token->cancelled()) {
-        co_await TaskToken::sleep(token, timings.clock);
+        co_await token->sleep(timings.clock);
         if (!self || token->cancelled())
             co_return;
         ++m_tick;

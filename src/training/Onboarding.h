@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/Strings.h"
+#include "core/TaskHandle.h"
 #include "core/UnitsTable.h"
 #include "engine/answers/GuideInfo.h"
 #include "engine/answers/OnbSession.h"
 #include "engine/answers/OnbUpload.h"
 #include "training/GuideRules.h"
 #include "training/OnbTasks.h"
-#include "training/TaskToken.h"
 #include "training/TrainingHost.h"
 
 #include <QCoroTask>
@@ -293,18 +293,18 @@ private:
     void cancelConnect();
 
     // OnbConnect.cpp
-    QCoro::Task<void> runConnect(std::shared_ptr<TaskToken> token, int epoch, QString lang);
-    QCoro::Task<void> connect(std::shared_ptr<TaskToken> token, int epoch, QString lang);
+    QCoro::Task<void> runConnect(std::shared_ptr<TaskHandle> token, int epoch, QString lang);
+    QCoro::Task<void> connect(std::shared_ptr<TaskHandle> token, int epoch, QString lang);
     QCoro::Task<void> resumeOrStart(QPointer<Backend> client, int epoch, QString lang,
-                                    std::shared_ptr<TaskToken> token);
-    QCoro::Task<bool> startFresh(QPointer<Backend> client, int epoch, QString lang, std::shared_ptr<TaskToken> token);
+                                    std::shared_ptr<TaskHandle> token);
+    QCoro::Task<bool> startFresh(QPointer<Backend> client, int epoch, QString lang, std::shared_ptr<TaskHandle> token);
     QCoro::Task<void> loadTasks(QPointer<Backend> client, QString lang);
     void decideResume(const OnbSession& session, const TrainStatus& status);
     void giveUp(int epoch, const QString& reason);
     void startClock();
-    QCoro::Task<void> runClock(std::shared_ptr<TaskToken> token);
+    QCoro::Task<void> runClock(std::shared_ptr<TaskHandle> token);
     // The flow's session was put away, or its connect was cancelled, while it waited.
-    bool superseded(int epoch, const std::shared_ptr<TaskToken>& token) const;
+    bool superseded(int epoch, const std::shared_ptr<TaskHandle>& token) const;
 
     // Busy flags. Each call that sets one holds a ticket; an outcome releases the flag only
     // while it still holds it, so a late answer never opens controls another call closed.
@@ -327,7 +327,7 @@ private:
     // OnboardingWrite.cpp
     void sendPiece();
     QCoro::Task<void> postPiece(OnbTask task, QString piece, qint64 idx, int sec, int epoch, QString sid, int ticket);
-    QCoro::Task<void> saveDraftLater(std::shared_ptr<TaskToken> token, QString sid, qint64 idx, QString text);
+    QCoro::Task<void> saveDraftLater(std::shared_ptr<TaskHandle> token, QString sid, qint64 idx, QString text);
 
     // OnboardingGuide.cpp
     QCoro::Task<void> readGuide(int epoch);
@@ -353,7 +353,7 @@ private:
     QCoro::Task<void> sendChange(Busy which, QString logLabel, SessionChange call, std::function<void()> done,
                                  int epoch, QString sid, int ticket);
     QCoro::Task<void> sendUploadStart(QString sid, bool useStored, int epoch, int ticket);
-    QCoro::Task<void> savePasteLater(std::shared_ptr<TaskToken> token, QString sid, QString text);
+    QCoro::Task<void> savePasteLater(std::shared_ptr<TaskHandle> token, QString sid, QString text);
 
     // OnboardingTexts.cpp
     QString unitKey(const QString& key) const;
@@ -394,10 +394,10 @@ private:
     int m_epoch = 0;
     QJsonObject m_data;
     QDateTime m_pieceStarted;
-    std::shared_ptr<TaskToken> m_draftTask;
-    std::shared_ptr<TaskToken> m_pasteTask;
-    std::shared_ptr<TaskToken> m_clockTask;
-    std::shared_ptr<TaskToken> m_connectTask;
+    std::shared_ptr<TaskHandle> m_draftTask;
+    std::shared_ptr<TaskHandle> m_pasteTask;
+    std::shared_ptr<TaskHandle> m_clockTask;
+    std::shared_ptr<TaskHandle> m_connectTask;
     bool m_consentRefused = false;
     std::optional<QString> m_dataLang;
     // The writing language the running connect was started for.

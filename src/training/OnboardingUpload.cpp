@@ -113,14 +113,14 @@ void Onboarding::pasteChanged()
         return;
     if (m_pasteTask)
         m_pasteTask->cancel();
-    m_pasteTask = std::make_shared<TaskToken>();
+    m_pasteTask = std::make_shared<TaskHandle>(this);
     savePasteLater(m_pasteTask, *m_sid, m_pasteText);
 }
 
-QCoro::Task<void> Onboarding::savePasteLater(std::shared_ptr<TaskToken> token, QString sid, QString text)
+QCoro::Task<void> Onboarding::savePasteLater(std::shared_ptr<TaskHandle> token, QString sid, QString text)
 {
     QPointer<Onboarding> self(this);
-    co_await TaskToken::sleep(token, timings.draftPause);
+    co_await token->sleep(timings.draftPause);
     if (!self || token->cancelled())
         co_return;
     OnbStore::setPasteDraft(text, sid);

@@ -124,14 +124,14 @@ void Onboarding::textChanged()
         return;
     if (m_draftTask)
         m_draftTask->cancel();
-    m_draftTask = std::make_shared<TaskToken>();
+    m_draftTask = std::make_shared<TaskHandle>(this);
     saveDraftLater(m_draftTask, *m_sid, m_pieces, m_text);
 }
 
-QCoro::Task<void> Onboarding::saveDraftLater(std::shared_ptr<TaskToken> token, QString sid, qint64 idx, QString text)
+QCoro::Task<void> Onboarding::saveDraftLater(std::shared_ptr<TaskHandle> token, QString sid, qint64 idx, QString text)
 {
     QPointer<Onboarding> self(this);
-    co_await TaskToken::sleep(token, timings.draftPause);
+    co_await token->sleep(timings.draftPause);
     if (!self || token->cancelled())
         co_return;
     OnbStore::setDraft(text, sid, idx);

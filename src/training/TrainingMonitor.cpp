@@ -87,11 +87,11 @@ void TrainingMonitor::watch(const QString& sid)
     m_nudged = false;
     emit changed();
     NativeLog::write(u"train: watching "_s + sid);
-    m_task = std::make_shared<TaskToken>();
+    m_task = std::make_shared<TaskHandle>(this);
     pollLoop(m_task, sid);
 }
 
-QCoro::Task<void> TrainingMonitor::pollLoop(std::shared_ptr<TaskToken> token, QString sid)
+QCoro::Task<void> TrainingMonitor::pollLoop(std::shared_ptr<TaskHandle> token, QString sid)
 {
     QPointer<TrainingMonitor> self(this);
     for (;;) {
@@ -102,11 +102,11 @@ QCoro::Task<void> TrainingMonitor::pollLoop(std::shared_ptr<TaskToken> token, QS
             co_return;
         if (stateIs(stateDone) || stateIs(stateFailed))
             co_return;
-        co_await TaskToken::sleep(token, pollEvery);
+        co_await token->sleep(pollEvery);
     }
 }
 
-QCoro::Task<void> TrainingMonitor::pollOnce(std::shared_ptr<TaskToken> token, QString sid)
+QCoro::Task<void> TrainingMonitor::pollOnce(std::shared_ptr<TaskHandle> token, QString sid)
 {
     QPointer<TrainingMonitor> self(this);
     const QPointer<Backend> client = host.client();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/TaskHandle.h"
 #include "engine/answers/TrainStatus.h"
-#include "training/TaskToken.h"
 #include "training/TrainingHost.h"
 
 #include <QCoroTask>
@@ -72,8 +72,8 @@ private:
     friend struct TrainingMonitorTestAccess;
     TrainingMonitor() = default;
 
-    QCoro::Task<void> pollLoop(std::shared_ptr<TaskToken> token, QString sid);
-    QCoro::Task<void> pollOnce(std::shared_ptr<TaskToken> token, QString sid);
+    QCoro::Task<void> pollLoop(std::shared_ptr<TaskHandle> token, QString sid);
+    QCoro::Task<void> pollOnce(std::shared_ptr<TaskHandle> token, QString sid);
     QCoro::Task<void> nudgeIfStuck(QString sid);
     void cancelTask();
     bool stateIs(const QString& state) const;
@@ -81,7 +81,7 @@ private:
     std::optional<TrainStatus> m_status;
     std::optional<QString> m_sid;
     std::optional<QDateTime> m_doneAt;
-    std::shared_ptr<TaskToken> m_task;
+    std::shared_ptr<TaskHandle> m_task;
     int m_noneStreak = 0;
     bool m_nudged = false;
     int m_epoch = 0;

@@ -36,11 +36,14 @@ struct OnboardingTestAccess
     }
     static void setStarted(Onboarding& model, double started) { model.m_started = started; }
     static void setConsentRefused(Onboarding& model, bool refused) { model.m_consentRefused = refused; }
+    static std::weak_ptr<TaskHandle> clockTask(const Onboarding& model) { return model.m_clockTask; }
+    static std::weak_ptr<TaskHandle> connectTask(const Onboarding& model) { return model.m_connectTask; }
 };
 
 struct TrainingMonitorTestAccess
 {
     static std::unique_ptr<TrainingMonitor> make() { return std::unique_ptr<TrainingMonitor>(new TrainingMonitor()); }
+    static std::weak_ptr<TaskHandle> pollTask(const TrainingMonitor& monitor) { return monitor.m_task; }
 };
 
 namespace TrainingTest {

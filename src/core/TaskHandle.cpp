@@ -1,4 +1,4 @@
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-// The cancellable sleep of long-running model tasks: it always resumes its coroutine, at the time,
+// The cancellable sleep of long-running tasks: it always resumes its coroutine, at the time,
 // soon after a cancel, or at once when the owner goes; a coroutine left waiting would keep its
 // frame for good.
-#include "model/TaskHandle.h"
+#include "core/TaskHandle.h"
 
 #include "support/TestSupport.h"
 
