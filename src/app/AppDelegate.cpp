@@ -8,6 +8,7 @@
 #include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
+#include "desktop/BackingStoreRelease.h"
 #include "desktop/AXProbe.h"
 #include "desktop/Clipboard.h"
 #include "desktop/DesktopPresenter.h"
@@ -162,6 +163,7 @@ void AppDelegate::attachWhenWindowExists(int attemptsLeft)
         NativeLog::write(LaunchLines::windowFound(LaunchLines::bareClassName(window->metaObject()->className()),
                                                   window->isVisible(), window->frameGeometry()));
         m_closeInterceptor = std::make_unique<CloseInterceptor>(window);
+        m_backingStoreRelease = std::make_unique<BackingStoreRelease>(window);
         return;
     }
     if (attemptsLeft > 0) {

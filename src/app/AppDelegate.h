@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class BackingStoreRelease;
 class CloseInterceptor;
 class DesktopPresenter;
 class QWidget;
@@ -68,6 +69,7 @@ private:
     QCoro::Task<void> shutdownThenReply();
 
     std::unique_ptr<CloseInterceptor> m_closeInterceptor;
+    std::unique_ptr<BackingStoreRelease> m_backingStoreRelease;
     std::unique_ptr<DesktopPresenter> m_presenter;
     bool m_confirmedQuit = false;
 };
