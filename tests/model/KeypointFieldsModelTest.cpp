@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,10 @@ TEST(KeypointStore, TypingBeforeTheReadIsKeptMergedAndSavedOnce)
     runTask(f.kp.readStored());
     EXPECT_FALSE(f.kp.storedLoaded());
     EXPECT_TRUE(f.saves().isEmpty());
-    f.store->loading = false;
+    {
+        QMutexLocker lock(&f.store->mutex);
+        f.store->loading = false;
+    }
     runTask(f.kp.readStored());
     ASSERT_TRUE(f.kp.storedLoaded());
     EXPECT_EQ(f.kp.storedOwner(), u"acct-1"_s);
@@ -178,7 +182,10 @@ TEST(KeypointStore, TypingBeforeTheReadIsKeptMergedAndSavedOnce)
     ASSERT_TRUE(waitUntil([&] { return f.saves().size() == 1; }));
     const QJsonObject body = f.saves()[0].jsonBody();
     EXPECT_EQ(body.value(u"owner"_s).toString(), u"acct-1"_s);
-    EXPECT_EQ(f.storedValues().value(u"work_mail"_s).toObject().value(u"party"_s).toString(), u"typed party"_s);
+    // The request is recorded before the stub's handler stores it.
+    EXPECT_TRUE(waitUntil([&] {
+        return f.storedValues().value(u"work_mail"_s).toObject().value(u"party"_s).toString() == u"typed party"_s;
+    }));
     // The box showed the mirrored draft, so the merged values were assembled.
     ASSERT_TRUE(waitUntil([&] { return f.input.contains(u"kept subject"_s); }));
 
@@ -191,7 +198,9 @@ TEST(KeypointStore, TypingBeforeTheReadIsKeptMergedAndSavedOnce)
     EXPECT_TRUE(f.kp.valuesByUse().isEmpty());
     f.binding(u"party"_s).set(u"again"_s);
     ASSERT_TRUE(waitUntil([&] { return f.saves().size() == 2; }));
-    EXPECT_EQ(f.storedValues(), (QJsonObject{{u"work_mail"_s, QJsonObject{{u"party"_s, u"again"_s}}}}));
+    EXPECT_TRUE(waitUntil([&] {
+        return f.storedValues() == QJsonObject{{u"work_mail"_s, QJsonObject{{u"party"_s, u"again"_s}}}};
+    })) << QJsonDocument(f.storedValues()).toJson().toStdString();
 }
 
 TEST(KeypointStore, ASaveAnswered503GoesAgainUntilTaken)
