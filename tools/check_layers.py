@@ -15,7 +15,7 @@ RANKS = {
     "platform": 2,
     "engine": 3,
     "account": 4, "files": 4, "training": 4,
-    "model": 5,
+    "model": 5, "widgets": 5,
     "window": 6, "onboarding": 6, "aiconnect": 6,
     "desktop": 7,
     "selfcheck": 8,

@@ -4,6 +4,7 @@
 #include "core/Boot.h"
 #include "core/InputForm.h"
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "core/Units.h"
 #include "core/UnitsTable.h"
 #include "core/WritingLanguage.h"
@@ -12,7 +13,6 @@
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
 #include "model/Presenter.h"
-#include "core/TaskHandle.h"
 #include "platform/KeepAwake.h"
 
 #include <QDesktopServices>

@@ -3,9 +3,9 @@
 #include "model/AppModel.h"
 
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "engine/Backend.h"
 #include "files/FilesFlow.h"
-#include "core/TaskHandle.h"
 
 #include <QPointer>
 

@@ -4,11 +4,11 @@
 #include "model/AppModel.h"
 
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "engine/Backend.h"
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
 #include "model/Presenter.h"
-#include "core/TaskHandle.h"
 
 #include <QPointer>
 

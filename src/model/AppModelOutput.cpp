@@ -4,9 +4,9 @@
 
 #include "core/DetachedTask.h"
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "core/Units.h"
 #include "engine/Backend.h"
-#include "core/TaskHandle.h"
 #include "platform/Pasteboard.h"
 
 #include <QPointer>

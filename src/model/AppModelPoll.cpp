@@ -4,12 +4,12 @@
 
 #include "core/DetachedTask.h"
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "engine/APIError.h"
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
-#include "core/TaskHandle.h"
 #include "training/TrainingMonitor.h"
 
 #include <QPointer>

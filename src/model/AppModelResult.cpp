@@ -3,8 +3,8 @@
 #include "model/AppModel.h"
 
 #include "core/NativeLog.h"
-#include "engine/Backend.h"
 #include "core/TaskHandle.h"
+#include "engine/Backend.h"
 
 #include <QPointer>
 

@@ -5,13 +5,13 @@
 
 #include "core/Fmt.h"
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "core/Units.h"
 #include "core/UnitsTable.h"
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
-#include "core/TaskHandle.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>

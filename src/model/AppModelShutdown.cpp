@@ -3,10 +3,10 @@
 
 #include "core/DetachedTask.h"
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "engine/Backend.h"
 #include "files/FilesFlow.h"
 #include "model/Presenter.h"
-#include "core/TaskHandle.h"
 #include "platform/KeepAwake.h"
 
 #include <QPointer>

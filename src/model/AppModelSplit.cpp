@@ -3,11 +3,11 @@
 #include "model/AppModel.h"
 
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "core/Units.h"
 #include "core/UnitsTable.h"
 #include "engine/Backend.h"
 #include "model/Presenter.h"
-#include "core/TaskHandle.h"
 
 #include <QPointer>
 

@@ -2,9 +2,9 @@
 #include "model/KeypointFieldsModel.h"
 
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "core/UserDefaults.h"
 #include "engine/Backend.h"
-#include "core/TaskHandle.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,8 +4,8 @@
 #include "model/KeypointFieldsModel.h"
 
 #include "core/NativeLog.h"
-#include "engine/Backend.h"
 #include "core/TaskHandle.h"
+#include "engine/Backend.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,8 @@
 #include "core/NativeLog.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -40,7 +42,7 @@ ConsentStop::ConsentStop(Onboarding& model, std::function<void()> openPage, QWid
     m_open->setObjectName(u"consent-open-account"_s);
     m_recheck = new QPushButton(this);
     m_recheck->setObjectName(u"consent-recheck"_s);
-    m_spinner = OnbLook::spinner(this);
+    m_spinner = Badge::spinner(this, OnbLook::spinnerWidth);
     row->addWidget(m_open);
     row->addWidget(m_recheck);
     row->addWidget(m_spinner);
@@ -59,13 +61,13 @@ void ConsentStop::refresh()
 {
     const Strings& copy = m_model.copy();
     const Strings strings = m_model.host.strings();
-    OnbLook::text(m_message, copy.values().contains(u"guide_blocked_policy_consent"_s)
+    ViewSync::text(m_message, copy.values().contains(u"guide_blocked_policy_consent"_s)
                                  ? copy.t(u"guide_blocked_policy_consent"_s)
                                  : copy.t(u"guide_blocked_other"_s));
-    OnbLook::text(m_open, strings.t(u"account_menu_open_page"_s));
-    OnbLook::text(m_recheck, copy.t(u"guide_recheck"_s));
-    OnbLook::enabled(m_recheck, !m_model.guideChecking() && !m_model.sending());
-    OnbLook::visible(m_spinner, m_model.guideChecking());
+    ViewSync::text(m_open, strings.t(u"account_menu_open_page"_s));
+    ViewSync::text(m_recheck, copy.t(u"guide_recheck"_s));
+    ViewSync::enabled(m_recheck, !m_model.guideChecking() && !m_model.sending());
+    ViewSync::visible(m_spinner, m_model.guideChecking());
 }
 
 void ConsentStop::openConsentPage()

@@ -3,6 +3,7 @@
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
 #include "training/TrainingMonitor.h"
+#include "widgets/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -172,7 +173,7 @@ public:
     {
         this->state = state;
         mark->setState(state);
-        OnbLook::text(name, copy.t(nameKey(step)));
+        ViewSync::text(name, copy.t(nameKey(step)));
         QFont font = baseFont;
         if (state == State::Current || state == State::Failed)
             font.setWeight(QFont::DemiBold);
@@ -183,7 +184,7 @@ public:
             OnbLook::tertiary(name);
         else
             name->setPalette(QPalette());
-        OnbLook::accessibleName(this, GuideBand::stepLabel(copy, step, state));
+        ViewSync::accessibleName(this, GuideBand::stepLabel(copy, step, state));
     }
 
     int widthWith(bool withName) const
@@ -240,7 +241,7 @@ void GuideBand::refresh()
 void GuideBand::show(const std::optional<GuideRules::Band>& band, const std::optional<QString>& progress)
 {
     m_band = band;
-    OnbLook::visible(this, band.has_value());
+    ViewSync::visible(this, band.has_value());
     if (!band)
         return;
     for (GuideStep* view : std::as_const(m_steps))
@@ -252,8 +253,8 @@ void GuideBand::show(const std::optional<GuideRules::Band>& band, const std::opt
         palette.setColor(QPalette::Window, OnbLook::secondaryColour(this, toUpcoming ? connectorFaint : connectorPlain));
         m_connectors[i]->setPalette(palette);
     }
-    OnbLook::text(m_progress, progress.value_or(QString()));
-    OnbLook::visible(m_progress, progress.has_value());
+    ViewSync::text(m_progress, progress.value_or(QString()));
+    ViewSync::visible(m_progress, progress.has_value());
     chooseNames();
 }
 
@@ -281,7 +282,7 @@ void GuideBand::chooseNames()
         }
     }
     for (GuideStep* view : std::as_const(m_steps))
-        OnbLook::visible(view->name, showsName(m_names, view->state));
+        ViewSync::visible(view->name, showsName(m_names, view->state));
 }
 
 void GuideBand::resizeEvent(QResizeEvent* event)

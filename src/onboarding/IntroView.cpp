@@ -7,6 +7,7 @@
 #include "onboarding/StartCardView.h"
 #include "training/GuideRules.h"
 #include "training/Onboarding.h"
+#include "widgets/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,12 +112,12 @@ void IntroView::refresh()
 {
     m_start->refresh();
     const bool blocked = StartCardView::blockedReason(m_model).has_value();
-    OnbLook::visible(m_card, !blocked);
-    OnbLook::visible(m_note, !blocked);
+    ViewSync::visible(m_card, !blocked);
+    ViewSync::visible(m_note, !blocked);
     const Strings& copy = m_model.copy();
-    OnbLook::text(m_prompt, copy.t(u"use_prompt"_s));
-    OnbLook::text(m_hint, copy.t(u"use_hint"_s));
-    OnbLook::text(m_note, copy.t(u"use_note"_s));
+    ViewSync::text(m_prompt, copy.t(u"use_prompt"_s));
+    ViewSync::text(m_hint, copy.t(u"use_hint"_s));
+    ViewSync::text(m_note, copy.t(u"use_note"_s));
     const QList<OnbUse> uses = m_model.uses();
     // The rows carry texts of the catalogue, the unit and the held badges: rebuilt when any moves.
     QString shape = m_model.units().unit + copy.origin() + copy.language();
@@ -128,5 +129,5 @@ void IntroView::refresh()
         rebuildRows(uses);
     }
     for (PanelButton* button : std::as_const(m_buttons))
-        OnbLook::enabled(button, !m_model.sending());
+        ViewSync::enabled(button, !m_model.sending());
 }

@@ -5,6 +5,7 @@
 #include "onboarding/Capsule.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
+#include "widgets/ViewSync.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -341,9 +342,9 @@ void MaskedSheet::refresh()
     const Strings& copy = m_model.copy();
     const OnbUpload& upload = m_model.upload();
     const bool busy = m_model.maskBusy();
-    OnbLook::text(m_title, copy.t(u"upload_masked_title"_s));
-    OnbLook::text(m_intro, copy.t(u"upload_masked_intro"_s));
-    OnbLook::text(m_storedNote, copy.t(u"upload_masked_stored_note"_s));
+    ViewSync::text(m_title, copy.t(u"upload_masked_title"_s));
+    ViewSync::text(m_intro, copy.t(u"upload_masked_intro"_s));
+    ViewSync::text(m_storedNote, copy.t(u"upload_masked_stored_note"_s));
 
     const QString shape = copy.origin() + copy.language();
     const bool reshaped = shape != m_shownShape;
@@ -353,42 +354,42 @@ void MaskedSheet::refresh()
         rebuildItems();
     }
     const bool found = !upload.maskedItems.empty();
-    OnbLook::visible(m_itemsArea, found);
+    ViewSync::visible(m_itemsArea, found);
     m_itemsArea->setFixedHeight(itemsHeight(upload.maskedItems.size()));
-    OnbLook::visible(m_more, found && upload.maskedMore >= 1);
-    OnbLook::text(m_more, copy.fill(u"upload_masked_more_pattern"_s, {{u"n"_s, Fmt::integer(upload.maskedMore)}}));
-    OnbLook::visible(m_empty, !found);
-    OnbLook::text(m_empty, copy.t(u"upload_masked_none"_s));
+    ViewSync::visible(m_more, found && upload.maskedMore >= 1);
+    ViewSync::text(m_more, copy.fill(u"upload_masked_more_pattern"_s, {{u"n"_s, Fmt::integer(upload.maskedMore)}}));
+    ViewSync::visible(m_empty, !found);
+    ViewSync::text(m_empty, copy.t(u"upload_masked_none"_s));
     for (QPushButton* keep : std::as_const(m_keepButtons))
-        OnbLook::enabled(keep, !busy);
+        ViewSync::enabled(keep, !busy);
 
-    OnbLook::text(m_wordsTitle, copy.t(u"upload_words_title"_s));
-    OnbLook::text(m_wordsHint, copy.t(u"upload_words_hint"_s));
+    ViewSync::text(m_wordsTitle, copy.t(u"upload_words_title"_s));
+    ViewSync::text(m_wordsHint, copy.t(u"upload_words_hint"_s));
     const QString placeholder = copy.t(u"upload_words_placeholder"_s);
     if (m_word->placeholderText() != placeholder)
         m_word->setPlaceholderText(placeholder);
-    OnbLook::text(m_kindName, copy.t(u"upload_masked_kind_name"_s));
-    OnbLook::text(m_kindCompany, copy.t(u"upload_masked_kind_company"_s));
-    OnbLook::text(m_add, copy.t(u"upload_words_add"_s));
+    ViewSync::text(m_kindName, copy.t(u"upload_masked_kind_name"_s));
+    ViewSync::text(m_kindCompany, copy.t(u"upload_masked_kind_company"_s));
+    ViewSync::text(m_add, copy.t(u"upload_words_add"_s));
     const bool typed = !m_word->text().trimmed().isEmpty();
-    OnbLook::enabled(m_add, typed && !busy);
-    OnbLook::visible(m_left, typed && m_leftCount.has_value());
-    OnbLook::text(m_left, copy.fill(u"upload_words_count_pattern"_s, {{u"n"_s, Fmt::integer(m_leftCount.value_or(0))}}));
+    ViewSync::enabled(m_add, typed && !busy);
+    ViewSync::visible(m_left, typed && m_leftCount.has_value());
+    ViewSync::text(m_left, copy.fill(u"upload_words_count_pattern"_s, {{u"n"_s, Fmt::integer(m_leftCount.value_or(0))}}));
 
     if (reshaped || upload.maskWords != m_shownWords) {
         m_shownWords = upload.maskWords;
         rebuildWords();
     }
     const bool added = !upload.maskWords.empty();
-    OnbLook::visible(m_wordsArea, added);
+    ViewSync::visible(m_wordsArea, added);
     m_wordsArea->setFixedHeight(wordsHeight(upload.maskWords.size()));
-    OnbLook::visible(m_noWords, !added);
-    OnbLook::text(m_noWords, copy.t(u"upload_words_none"_s));
+    ViewSync::visible(m_noWords, !added);
+    ViewSync::text(m_noWords, copy.t(u"upload_words_none"_s));
     for (QPushButton* remove : std::as_const(m_removeButtons))
-        OnbLook::enabled(remove, !busy);
+        ViewSync::enabled(remove, !busy);
 
     const auto refusal = m_model.refusalKey();
-    OnbLook::visible(m_refusal, refusal.has_value());
-    OnbLook::text(m_refusal, refusal ? m_model.errorLine(*refusal) : QString());
-    OnbLook::text(m_close, copy.t(u"upload_masked_close"_s));
+    ViewSync::visible(m_refusal, refusal.has_value());
+    ViewSync::text(m_refusal, refusal ? m_model.errorLine(*refusal) : QString());
+    ViewSync::text(m_close, copy.t(u"upload_masked_close"_s));
 }

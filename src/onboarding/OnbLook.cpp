@@ -1,13 +1,8 @@
 #include "onboarding/OnbLook.h"
 
-#include "core/Typesetting.h"
-
-#include <QAbstractButton>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -20,8 +15,6 @@ namespace {
 constexpr double titleScale = 1.45;
 constexpr double calloutScale = 0.92;
 constexpr double captionScale = 0.8;
-constexpr int spinnerWidth = 40;
-constexpr int spinnerHeight = 8;
 constexpr double tertiaryOpacity = 0.45;
 
 double scale(Size size)
@@ -99,65 +92,6 @@ QColor accentColour(const QWidget* widget, double opacity)
     QColor colour = widget->palette().color(QPalette::Highlight);
     colour.setAlphaF(float(opacity));
     return colour;
-}
-
-void text(QLabel* label, const QString& value)
-{
-    if (label->text() != value)
-        label->setText(value);
-}
-
-void text(QAbstractButton* button, const QString& value)
-{
-    if (button->text() != value)
-        button->setText(value);
-}
-
-void visible(QWidget* widget, bool value)
-{
-    if (widget->isHidden() == value)
-        widget->setVisible(value);
-}
-
-void enabled(QWidget* widget, bool value)
-{
-    if (widget->isEnabled() != value)
-        widget->setEnabled(value);
-}
-
-void accessibleName(QWidget* widget, const QString& value)
-{
-    if (widget->accessibleName() != value)
-        widget->setAccessibleName(value);
-}
-
-void typeset(QWidget* widget, const QString& lang)
-{
-    static constexpr char property[] = "onbTypesetLang";
-    if (widget->property(property).toString() == lang)
-        return;
-    widget->setProperty(property, lang);
-    Typesetting::apply(widget, lang);
-}
-
-QProgressBar* spinner(QWidget* parent)
-{
-    auto* out = new QProgressBar(parent);
-    out->setRange(0, 0);
-    out->setTextVisible(false);
-    out->setFixedSize(spinnerWidth, spinnerHeight);
-    return out;
-}
-
-QPushButton* link(QWidget* parent)
-{
-    auto* out = new QPushButton(parent);
-    out->setFlat(true);
-    out->setAutoDefault(false);
-    out->setCursor(Qt::PointingHandCursor);
-    out->setStyleSheet(u"QPushButton { color: palette(link); border: none; padding: 0; }"
-                       u"QPushButton:disabled { color: palette(mid); }"_s);
-    return out;
 }
 
 QString joined(const QString& language, const QString& first, const QString& second)

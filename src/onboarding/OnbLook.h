@@ -3,16 +3,12 @@
 #include <QColor>
 #include <QString>
 
-class QAbstractButton;
 class QFont;
 class QLabel;
-class QProgressBar;
-class QPushButton;
 class QWidget;
 
-// How the style-training screens set their texts and small controls: the named text sizes, the
-// label colours, and setters that touch a widget only when the value differs (so an unchanged
-// value never relayouts or moves a cursor).
+// How the style-training screens set their texts: the named text sizes and the label colours.
+// Setters that touch a widget only when the value differs are ViewSync's.
 namespace OnbLook {
 
 enum class Size { Title, Headline, Body, Callout, Caption };
@@ -27,18 +23,8 @@ void tertiary(QWidget* widget);
 QColor secondaryColour(const QWidget* widget, double opacity = 1.0);
 QColor accentColour(const QWidget* widget, double opacity = 1.0);
 
-void text(QLabel* label, const QString& value);
-void text(QAbstractButton* button, const QString& value);
-void visible(QWidget* widget, bool value);
-void enabled(QWidget* widget, bool value);
-void accessibleName(QWidget* widget, const QString& value);
-// Typesets the widget for a writing language, again only when the language changes.
-void typeset(QWidget* widget, const QString& lang);
-
-// A small indeterminate progress indicator.
-QProgressBar* spinner(QWidget* parent);
-// A borderless button drawn as a link.
-QPushButton* link(QWidget* parent);
+// The training screens' progress indicators are a little narrower than the window's.
+constexpr int spinnerWidth = 40;
 
 // The separator between two texts joined into one accessibility label, by the onboarding
 // catalogue's language: "。" for Japanese and Chinese, ". " otherwise.

@@ -14,6 +14,8 @@
 #include "onboarding/WayBackRow.h"
 #include "onboarding/WriteView.h"
 #include "training/TrainingMonitor.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -94,7 +96,7 @@ OnboardingView::OnboardingView(Onboarding& model, TrainingMonitor& training, std
     m_consentCard->column()->addWidget(m_consent);
     column->addWidget(m_consentCard);
 
-    m_connecting = OnbLook::spinner(page);
+    m_connecting = Badge::spinner(page, OnbLook::spinnerWidth);
     m_connecting->setObjectName(u"onb-connecting"_s);
     column->addSpacing(0);
     column->addWidget(m_connecting);
@@ -157,31 +159,31 @@ void OnboardingView::refresh()
     m_shownPhase = phase;
 
     m_band->refresh();
-    OnbLook::text(m_heading, m_model.headingText());
+    ViewSync::text(m_heading, m_model.headingText());
     const QString lead = m_model.leadText();
-    OnbLook::visible(m_lead, !lead.isEmpty());
-    OnbLook::text(m_lead, lead);
+    ViewSync::visible(m_lead, !lead.isEmpty());
+    ViewSync::text(m_lead, lead);
 
     const auto& resume = m_model.resumeNotice();
     const auto& refusal = m_model.refusalKey();
-    OnbLook::visible(m_notice, resume || refusal);
-    OnbLook::visible(m_resumeNotice, resume.has_value());
-    OnbLook::text(m_resumeNotice, resume.value_or(QString()));
-    OnbLook::visible(m_refusal, refusal.has_value());
-    OnbLook::text(m_refusal, refusal ? m_model.errorLine(*refusal) : QString());
-    OnbLook::visible(m_consentCard, m_model.consentRefused());
+    ViewSync::visible(m_notice, resume || refusal);
+    ViewSync::visible(m_resumeNotice, resume.has_value());
+    ViewSync::text(m_resumeNotice, resume.value_or(QString()));
+    ViewSync::visible(m_refusal, refusal.has_value());
+    ViewSync::text(m_refusal, refusal ? m_model.errorLine(*refusal) : QString());
+    ViewSync::visible(m_consentCard, m_model.consentRefused());
     m_consent->refresh();
 
     const bool routeScreen = m_model.units().writeRoute || refusal.has_value();
-    OnbLook::visible(m_connecting, phase == Phase::Connecting || (phase == Phase::Route && !routeScreen));
-    OnbLook::visible(m_unreachable, phase == Phase::Unreachable);
-    OnbLook::text(m_unreachableLine, m_model.host.strings().t(u"status_error_generic"_s));
-    OnbLook::text(m_reconnect, copy.t(u"onb_reconnect_button"_s));
-    OnbLook::visible(m_intro, phase == Phase::Intro);
-    OnbLook::visible(m_route, phase == Phase::Route && routeScreen);
-    OnbLook::visible(m_write, phase == Phase::Write);
-    OnbLook::visible(m_upload, phase == Phase::Upload);
-    OnbLook::visible(m_trainingView, phase == Phase::Done);
+    ViewSync::visible(m_connecting, phase == Phase::Connecting || (phase == Phase::Route && !routeScreen));
+    ViewSync::visible(m_unreachable, phase == Phase::Unreachable);
+    ViewSync::text(m_unreachableLine, m_model.host.strings().t(u"status_error_generic"_s));
+    ViewSync::text(m_reconnect, copy.t(u"onb_reconnect_button"_s));
+    ViewSync::visible(m_intro, phase == Phase::Intro);
+    ViewSync::visible(m_route, phase == Phase::Route && routeScreen);
+    ViewSync::visible(m_write, phase == Phase::Write);
+    ViewSync::visible(m_upload, phase == Phase::Upload);
+    ViewSync::visible(m_trainingView, phase == Phase::Done);
     // Only the body on screen follows the model; a body coming into view reads it afresh.
     switch (phase) {
     case Phase::Intro:
@@ -208,13 +210,13 @@ void OnboardingView::refresh()
     }
 
     m_wayBack->refresh();
-    OnbLook::visible(m_finePrint, phase != Phase::Upload);
-    OnbLook::text(m_finePrint, copy.t(u"privacy_line_app"_s));
+    ViewSync::visible(m_finePrint, phase != Phase::Upload);
+    ViewSync::text(m_finePrint, copy.t(u"privacy_line_app"_s));
 
     const bool status = m_model.sid() && phase != Phase::Route && phase != Phase::Upload
                         && m_model.route() != u"upload"_s;
-    OnbLook::visible(m_statusDivider, status);
-    OnbLook::visible(m_status, status);
+    ViewSync::visible(m_statusDivider, status);
+    ViewSync::visible(m_status, status);
     if (status)
         m_status->refresh();
 

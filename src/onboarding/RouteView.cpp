@@ -7,6 +7,7 @@
 #include "onboarding/PanelButton.h"
 #include "training/GuideRules.h"
 #include "training/Onboarding.h"
+#include "widgets/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,27 +109,27 @@ void RouteView::refresh()
 {
     const Strings& copy = m_model.copy();
     const auto useLine = m_model.useLine();
-    OnbLook::text(m_useLine, useLine.value_or(QString()));
-    OnbLook::visible(m_useLine, useLine.has_value());
-    OnbLook::text(m_prompt, copy.t(u"route_prompt"_s));
+    ViewSync::text(m_useLine, useLine.value_or(QString()));
+    ViewSync::visible(m_useLine, useLine.has_value());
+    ViewSync::text(m_prompt, copy.t(u"route_prompt"_s));
 
     const auto guide = GuideRules::useGuide(m_model.use());
     const auto recommends = [&guide](GuideRules::Way way) { return guide && guide->recommended.contains(way); };
-    OnbLook::visible(m_write.button, m_model.units().writeRoute);
-    OnbLook::text(m_write.title, copy.t(u"route_write_title"_s));
-    OnbLook::text(m_write.description, writeDescription(m_model));
-    OnbLook::visible(m_write.recommended, recommends(GuideRules::Way::Write));
-    OnbLook::text(m_upload.title, copy.t(u"route_upload_title"_s));
-    OnbLook::text(m_upload.description, m_model.floorLine(u"route_upload_desc_floor"_s, {}));
-    OnbLook::visible(m_upload.recommended, recommends(GuideRules::Way::Upload));
+    ViewSync::visible(m_write.button, m_model.units().writeRoute);
+    ViewSync::text(m_write.title, copy.t(u"route_write_title"_s));
+    ViewSync::text(m_write.description, writeDescription(m_model));
+    ViewSync::visible(m_write.recommended, recommends(GuideRules::Way::Write));
+    ViewSync::text(m_upload.title, copy.t(u"route_upload_title"_s));
+    ViewSync::text(m_upload.description, m_model.floorLine(u"route_upload_desc_floor"_s, {}));
+    ViewSync::visible(m_upload.recommended, recommends(GuideRules::Way::Upload));
     for (Capsule* tag : {m_write.recommended, m_upload.recommended})
-        OnbLook::text(tag, copy.t(u"route_recommended"_s));
+        ViewSync::text(tag, copy.t(u"route_recommended"_s));
     for (PanelButton* button : {m_write.button, m_upload.button})
-        OnbLook::enabled(button, !m_model.sending());
+        ViewSync::enabled(button, !m_model.sending());
 
     const bool reason = guide && !guide->recommended.isEmpty();
-    OnbLook::visible(m_reason, reason);
+    ViewSync::visible(m_reason, reason);
     if (reason)
-        OnbLook::text(m_reason, copy.t(u"route_reason_"_s + guide->id));
-    OnbLook::text(m_note, copy.t(u"route_note"_s));
+        ViewSync::text(m_reason, copy.t(u"route_reason_"_s + guide->id));
+    ViewSync::text(m_note, copy.t(u"route_note"_s));
 }

@@ -4,6 +4,8 @@
 #include "onboarding/ConsentStop.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +43,7 @@ StartCardView::StartCardView(Onboarding& model, std::function<void()> openConsen
     row->setSpacing(buttonsApart);
     m_recheck = new QPushButton(m_blockedCard);
     m_recheck->setObjectName(u"start-card-recheck"_s);
-    m_spinner = OnbLook::spinner(m_blockedCard);
+    m_spinner = Badge::spinner(m_blockedCard, OnbLook::spinnerWidth);
     row->addWidget(m_recheck);
     row->addWidget(m_spinner);
     row->addStretch(1);
@@ -64,14 +66,14 @@ void StartCardView::refresh()
 {
     const auto reason = blockedReason(m_model);
     const bool consent = reason == u"policy_consent"_s;
-    OnbLook::visible(this, reason.has_value());
-    OnbLook::visible(m_consentCard, consent);
-    OnbLook::visible(m_blockedCard, reason && !consent);
+    ViewSync::visible(this, reason.has_value());
+    ViewSync::visible(m_consentCard, consent);
+    ViewSync::visible(m_blockedCard, reason && !consent);
     if (consent)
         m_consent->refresh();
     const Strings& copy = m_model.copy();
-    OnbLook::text(m_message, reason == u"job_busy"_s ? copy.t(u"guide_blocked_job_busy"_s) : copy.t(u"guide_blocked_other"_s));
-    OnbLook::text(m_recheck, copy.t(u"guide_recheck"_s));
-    OnbLook::enabled(m_recheck, !m_model.guideChecking());
-    OnbLook::visible(m_spinner, m_model.guideChecking());
+    ViewSync::text(m_message, reason == u"job_busy"_s ? copy.t(u"guide_blocked_job_busy"_s) : copy.t(u"guide_blocked_other"_s));
+    ViewSync::text(m_recheck, copy.t(u"guide_recheck"_s));
+    ViewSync::enabled(m_recheck, !m_model.guideChecking());
+    ViewSync::visible(m_spinner, m_model.guideChecking());
 }

@@ -2,6 +2,7 @@
 
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
+#include "widgets/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +32,8 @@ StatusBar::StatusBar(Onboarding& model, QWidget* parent)
 void StatusBar::refresh()
 {
     const QString chars = m_model.statusChars();
-    OnbLook::text(m_chars, chars);
-    OnbLook::visible(m_chars, !chars.isEmpty());
-    OnbLook::text(m_pieces, m_model.statusPieces());
-    OnbLook::text(m_minutes, m_model.statusMinutes());
+    ViewSync::text(m_chars, chars);
+    ViewSync::visible(m_chars, !chars.isEmpty());
+    ViewSync::text(m_pieces, m_model.statusPieces());
+    ViewSync::text(m_minutes, m_model.statusMinutes());
 }

@@ -8,6 +8,8 @@
 #include "training/GuideRules.h"
 #include "training/Onboarding.h"
 #include "training/TrainingMonitor.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +42,7 @@ TrainingView::TrainingView(Onboarding& model, TrainingMonitor& training, std::fu
 
     auto* headlineRow = new QHBoxLayout;
     headlineRow->setSpacing(headlineApart);
-    m_runningSpinner = OnbLook::spinner(this);
+    m_runningSpinner = Badge::spinner(this, OnbLook::spinnerWidth);
     m_headline = OnbLook::label(OnbLook::Size::Headline, this);
     m_headline->setObjectName(u"training-headline"_s);
     m_elapsed = OnbLook::label(OnbLook::Size::Callout, this, false);
@@ -84,7 +86,7 @@ TrainingView::TrainingView(Onboarding& model, TrainingMonitor& training, std::fu
     recheckLine->setSpacing(headlineApart);
     m_recheck = new QPushButton(m_recheckRow);
     m_recheck->setObjectName(u"training-refused-recheck"_s);
-    m_recheckSpinner = OnbLook::spinner(m_recheckRow);
+    m_recheckSpinner = Badge::spinner(m_recheckRow, OnbLook::spinnerWidth);
     recheckLine->addWidget(m_recheck);
     recheckLine->addWidget(m_recheckSpinner);
     recheckLine->addStretch(1);
@@ -161,40 +163,40 @@ void TrainingView::refresh()
         headline = fillTraining(strings, u"training_running"_s, elapsed);
         note = fillTraining(strings, u"training_running_note"_s, elapsed);
     }
-    OnbLook::visible(m_headline, now != State::ConsentRefused);
-    OnbLook::text(m_headline, headline);
-    OnbLook::visible(m_runningSpinner, now == State::Running);
-    OnbLook::visible(m_elapsed, now == State::Running);
-    OnbLook::text(m_elapsed, m_model.elapsedLine(elapsed));
-    OnbLook::visible(m_note, !note.isEmpty());
-    OnbLook::text(m_note, note);
+    ViewSync::visible(m_headline, now != State::ConsentRefused);
+    ViewSync::text(m_headline, headline);
+    ViewSync::visible(m_runningSpinner, now == State::Running);
+    ViewSync::visible(m_elapsed, now == State::Running);
+    ViewSync::text(m_elapsed, m_model.elapsedLine(elapsed));
+    ViewSync::visible(m_note, !note.isEmpty());
+    ViewSync::text(m_note, note);
 
     const bool closedNote = now == State::Failed && m_model.route() != u"upload"_s && !m_model.units().writeRoute;
-    OnbLook::visible(m_closedNote, closedNote);
-    OnbLook::text(m_closedNote, m_model.floorLine(u"upload_write_route_closed_note"_s, {}));
+    ViewSync::visible(m_closedNote, closedNote);
+    ViewSync::text(m_closedNote, m_model.floorLine(u"upload_write_route_closed_note"_s, {}));
 
     showSummary(now == State::Done && m_training.status() ? m_training.status()->selection : std::nullopt, strings);
-    OnbLook::visible(m_anotherUse, now == State::Done && m_model.offersAnotherUse(m_training.doneAt()));
-    OnbLook::text(m_anotherUse, copy.t(u"train_another_use"_s));
+    ViewSync::visible(m_anotherUse, now == State::Done && m_model.offersAnotherUse(m_training.doneAt()));
+    ViewSync::text(m_anotherUse, copy.t(u"train_another_use"_s));
 
     const auto wayOn = GuideRules::failedWayOn(m_model.route(), m_training.failureKey(), m_training.canRetry());
     const bool failed = now == State::Failed;
-    OnbLook::visible(m_retry, failed && wayOn == GuideRules::FailedWayOn::Retry);
-    OnbLook::visible(m_addWriting, failed && wayOn == GuideRules::FailedWayOn::AddWriting);
-    OnbLook::visible(m_startOver, failed && wayOn == GuideRules::FailedWayOn::StartOver);
-    OnbLook::text(m_retry, strings.t(u"training_retry_button"_s));
-    OnbLook::text(m_addWriting, copy.t(u"training_add_writing_button"_s));
-    OnbLook::text(m_startOver, copy.t(u"onb_start_over_button"_s));
-    OnbLook::enabled(m_retry, m_model.canRetryTraining());
-    OnbLook::enabled(m_addWriting, m_model.canAddWriting());
-    OnbLook::enabled(m_startOver, m_model.canStartOver());
+    ViewSync::visible(m_retry, failed && wayOn == GuideRules::FailedWayOn::Retry);
+    ViewSync::visible(m_addWriting, failed && wayOn == GuideRules::FailedWayOn::AddWriting);
+    ViewSync::visible(m_startOver, failed && wayOn == GuideRules::FailedWayOn::StartOver);
+    ViewSync::text(m_retry, strings.t(u"training_retry_button"_s));
+    ViewSync::text(m_addWriting, copy.t(u"training_add_writing_button"_s));
+    ViewSync::text(m_startOver, copy.t(u"onb_start_over_button"_s));
+    ViewSync::enabled(m_retry, m_model.canRetryTraining());
+    ViewSync::enabled(m_addWriting, m_model.canAddWriting());
+    ViewSync::enabled(m_startOver, m_model.canStartOver());
 
-    OnbLook::visible(m_recheckRow, now == State::Refused);
-    OnbLook::text(m_recheck, copy.t(u"guide_recheck"_s));
-    OnbLook::enabled(m_recheck, !m_model.guideChecking() && !m_model.sending());
-    OnbLook::visible(m_recheckSpinner, m_model.guideChecking());
+    ViewSync::visible(m_recheckRow, now == State::Refused);
+    ViewSync::text(m_recheck, copy.t(u"guide_recheck"_s));
+    ViewSync::enabled(m_recheck, !m_model.guideChecking() && !m_model.sending());
+    ViewSync::visible(m_recheckSpinner, m_model.guideChecking());
 
-    OnbLook::visible(m_consent, now == State::ConsentRefused);
+    ViewSync::visible(m_consent, now == State::ConsentRefused);
     if (now == State::ConsentRefused)
         m_consent->refresh();
 }

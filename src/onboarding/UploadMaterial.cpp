@@ -4,6 +4,8 @@
 #include "onboarding/Card.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -129,7 +131,7 @@ void UploadMaterial::buildMeter(QVBoxLayout* column)
     m_level = OnbLook::label(OnbLook::Size::Callout, card);
     m_level->setObjectName(u"upload-level-line"_s);
     OnbLook::secondary(m_level);
-    m_spinner = OnbLook::spinner(card);
+    m_spinner = Badge::spinner(card, OnbLook::spinnerWidth);
     m_start = new QPushButton(card);
     m_start->setObjectName(u"upload-start"_s);
     startLine->addWidget(m_level, 1);
@@ -232,7 +234,7 @@ void UploadMaterial::rebuildFiles(const std::vector<OnbFile>& files)
                                       {{u"units"_s, Fmt::integer(file.units)}, {u"chars"_s, Fmt::integer(file.chars)}}));
         }
         line->addWidget(counts);
-        QPushButton* remove = OnbLook::link(row);
+        QPushButton* remove = Badge::link(row);
         remove->setObjectName(u"upload-remove"_s);
         remove->setText(copy.t(u"upload_remove_button"_s));
         connect(remove, &QPushButton::clicked, this, [this, n = file.n] { m_model.removeFile(n); });
@@ -280,25 +282,25 @@ void UploadMaterial::refresh()
     const OnbUpload& upload = m_model.upload();
     const bool importing = m_model.importing();
 
-    OnbLook::text(m_count, copy.fill(unitKey(u"upload_count_pattern"_s), {{u"chars"_s, Fmt::integer(upload.counted)}}));
-    OnbLook::visible(m_ready, upload.counted >= upload.minAny && !m_model.needsMoreThanLastRun());
-    OnbLook::text(m_ready, copy.t(u"upload_ready"_s));
+    ViewSync::text(m_count, copy.fill(unitKey(u"upload_count_pattern"_s), {{u"chars"_s, Fmt::integer(upload.counted)}}));
+    ViewSync::visible(m_ready, upload.counted >= upload.minAny && !m_model.needsMoreThanLastRun());
+    ViewSync::text(m_ready, copy.t(u"upload_ready"_s));
     const int floor = static_cast<int>(qMax<qint64>(upload.minAny, 1));
     if (m_bar->maximum() != floor)
         m_bar->setRange(0, floor);
     m_bar->setValue(static_cast<int>(qMin(upload.counted, upload.minAny)));
-    OnbLook::text(m_level, levelLine(m_model));
-    OnbLook::visible(m_spinner, m_model.sending());
-    OnbLook::text(m_start, copy.t(u"upload_start_button"_s));
-    OnbLook::enabled(m_start, m_model.canStartUpload());
+    ViewSync::text(m_level, levelLine(m_model));
+    ViewSync::visible(m_spinner, m_model.sending());
+    ViewSync::text(m_start, copy.t(u"upload_start_button"_s));
+    ViewSync::enabled(m_start, m_model.canStartUpload());
     const bool offersStored = m_model.offersUseStored();
-    OnbLook::visible(m_useStored, offersStored);
-    OnbLook::visible(m_useStoredNote, offersStored);
-    OnbLook::text(m_useStored, copy.t(u"upload_use_stored"_s));
-    OnbLook::text(m_useStoredNote, copy.t(u"upload_use_stored_note"_s));
+    ViewSync::visible(m_useStored, offersStored);
+    ViewSync::visible(m_useStoredNote, offersStored);
+    ViewSync::text(m_useStored, copy.t(u"upload_use_stored"_s));
+    ViewSync::text(m_useStoredNote, copy.t(u"upload_use_stored_note"_s));
     if (m_useStored->isChecked() != m_model.useStored())
         m_useStored->setChecked(m_model.useStored());
-    OnbLook::enabled(m_useStored, !m_model.sending());
+    ViewSync::enabled(m_useStored, !m_model.sending());
 
     const QString shape = copy.origin() + copy.language() + m_model.units().unit;
     const bool reshaped = shape != m_shownShape;
@@ -314,29 +316,29 @@ void UploadMaterial::refresh()
     for (int i = 0; i < m_senderBoxes.size(); ++i) {
         if (m_senderBoxes[i]->isChecked() != m_shownSenders[size_t(i)].picked)
             m_senderBoxes[i]->setChecked(m_shownSenders[size_t(i)].picked);
-        OnbLook::enabled(m_senderBoxes[i], !importing);
+        ViewSync::enabled(m_senderBoxes[i], !importing);
     }
     for (QPushButton* remove : std::as_const(m_removeButtons))
-        OnbLook::enabled(remove, !importing);
-    OnbLook::visible(m_files, !upload.files.empty());
-    OnbLook::visible(m_senders, upload.senders.size() >= 2);
-    OnbLook::text(m_sendersPrompt, copy.t(u"upload_senders_prompt"_s));
+        ViewSync::enabled(remove, !importing);
+    ViewSync::visible(m_files, !upload.files.empty());
+    ViewSync::visible(m_senders, upload.senders.size() >= 2);
+    ViewSync::text(m_sendersPrompt, copy.t(u"upload_senders_prompt"_s));
 
-    OnbLook::visible(m_masked, !upload.files.empty());
+    ViewSync::visible(m_masked, !upload.files.empty());
     const QString summary = upload.maskedPlaces < 1
                                 ? copy.t(u"upload_masked_none"_s)
                                 : copy.fill(u"upload_masked_pattern"_s, {{u"n"_s, Fmt::integer(upload.maskedPlaces)}});
-    OnbLook::text(m_maskedCount, summary);
-    OnbLook::text(m_maskedView, copy.t(u"upload_masked_view"_s));
-    OnbLook::accessibleName(m_maskedView, OnbLook::joined(copy.language(), summary, m_maskedView->text()));
-    OnbLook::enabled(m_maskedView, !importing);
-    OnbLook::text(m_maskedNote, copy.t(u"upload_masked_note"_s));
+    ViewSync::text(m_maskedCount, summary);
+    ViewSync::text(m_maskedView, copy.t(u"upload_masked_view"_s));
+    ViewSync::accessibleName(m_maskedView, OnbLook::joined(copy.language(), summary, m_maskedView->text()));
+    ViewSync::enabled(m_maskedView, !importing);
+    ViewSync::text(m_maskedNote, copy.t(u"upload_masked_note"_s));
 
     const QStringList excluded = excludedLines(m_model);
     if (reshaped || excluded != m_shownExcluded) {
         m_shownExcluded = excluded;
         rebuildExcluded(excluded);
     }
-    OnbLook::visible(m_excluded, !excluded.isEmpty());
-    OnbLook::text(m_excludedTitle, copy.t(u"upload_excluded_title"_s));
+    ViewSync::visible(m_excluded, !excluded.isEmpty());
+    ViewSync::text(m_excludedTitle, copy.t(u"upload_excluded_title"_s));
 }

@@ -9,6 +9,8 @@
 #include "onboarding/UploadMaterial.h"
 #include "training/GuideRules.h"
 #include "training/Onboarding.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -118,7 +120,7 @@ UploadView::UploadView(Onboarding& model, QWidget* parent)
     auto* reading = new QHBoxLayout(m_reading);
     reading->setContentsMargins(0, 0, 0, 0);
     reading->setSpacing(readingApart);
-    reading->addWidget(OnbLook::spinner(m_reading));
+    reading->addWidget(Badge::spinner(m_reading, OnbLook::spinnerWidth));
     m_readingText = OnbLook::label(OnbLook::Size::Callout, m_reading);
     OnbLook::secondary(m_readingText);
     reading->addWidget(m_readingText, 1);
@@ -280,7 +282,7 @@ void UploadView::resizeEvent(QResizeEvent* event)
 void UploadView::refreshSteps()
 {
     const auto choice = offered(m_source);
-    OnbLook::visible(m_steps, choice.has_value());
+    ViewSync::visible(m_steps, choice.has_value());
     const QString shape = choice ? choice->id + m_model.copy().origin() + m_model.copy().language() : QString();
     if (!choice || shape == m_stepsFor)
         return;
@@ -334,50 +336,50 @@ void UploadView::refresh()
     const Strings& copy = m_model.copy();
     const OnbUpload& upload = m_model.upload();
     const auto useLine = m_model.useLine();
-    OnbLook::visible(m_useLine, useLine.has_value());
-    OnbLook::visible(m_mixNote, useLine.has_value());
-    OnbLook::text(m_useLine, useLine.value_or(QString()));
-    OnbLook::text(m_mixNote, copy.t(u"upload_mix_note"_s));
-    OnbLook::text(m_ownOnly, copy.t(u"upload_own_only"_s));
-    OnbLook::visible(m_floorNote, upload.counted == 0);
-    OnbLook::text(m_floorNote, m_model.floorLine(u"upload_floor_note"_s, {}));
+    ViewSync::visible(m_useLine, useLine.has_value());
+    ViewSync::visible(m_mixNote, useLine.has_value());
+    ViewSync::text(m_useLine, useLine.value_or(QString()));
+    ViewSync::text(m_mixNote, copy.t(u"upload_mix_note"_s));
+    ViewSync::text(m_ownOnly, copy.t(u"upload_own_only"_s));
+    ViewSync::visible(m_floorNote, upload.counted == 0);
+    ViewSync::text(m_floorNote, m_model.floorLine(u"upload_floor_note"_s, {}));
 
-    OnbLook::visible(m_chooser, !m_sourceButtons.isEmpty());
-    OnbLook::text(m_sourcePrompt, copy.t(u"upload_source_prompt"_s));
+    ViewSync::visible(m_chooser, !m_sourceButtons.isEmpty());
+    ViewSync::text(m_sourcePrompt, copy.t(u"upload_source_prompt"_s));
     const QStringList ids = offeredSources();
     for (int i = 0; i < m_sourceButtons.size(); ++i) {
         m_sourceButtons[i]->setChosen(m_source == ids[i]);
         if (auto* name = m_sourceButtons[i]->findChild<QLabel*>())
-            OnbLook::text(name, copy.t(u"source_"_s + ids[i] + u"_name"_s));
+            ViewSync::text(name, copy.t(u"source_"_s + ids[i] + u"_name"_s));
     }
     refreshSteps();
-    OnbLook::text(m_skipNote, copy.t(u"upload_source_skip_note"_s));
-    OnbLook::text(m_otherNote, copy.t(u"upload_source_other_note"_s));
+    ViewSync::text(m_skipNote, copy.t(u"upload_source_skip_note"_s));
+    ViewSync::text(m_otherNote, copy.t(u"upload_source_other_note"_s));
 
-    OnbLook::text(m_dropHint, copy.t(u"upload_drop_hint"_s));
-    OnbLook::text(m_choose, copy.t(u"upload_choose_button"_s));
-    OnbLook::enabled(m_choose, !m_model.importing());
-    OnbLook::text(m_formats, copy.t(u"upload_formats"_s));
+    ViewSync::text(m_dropHint, copy.t(u"upload_drop_hint"_s));
+    ViewSync::text(m_choose, copy.t(u"upload_choose_button"_s));
+    ViewSync::enabled(m_choose, !m_model.importing());
+    ViewSync::text(m_formats, copy.t(u"upload_formats"_s));
     const QString mailHint = copy.t(u"upload_mail_hint"_s);
-    OnbLook::visible(m_mailHint, !mailHint.isEmpty());
-    OnbLook::text(m_mailHint, mailHint);
-    OnbLook::text(m_privacy, copy.t(u"upload_privacy_note"_s));
+    ViewSync::visible(m_mailHint, !mailHint.isEmpty());
+    ViewSync::text(m_mailHint, mailHint);
+    ViewSync::text(m_privacy, copy.t(u"upload_privacy_note"_s));
 
-    OnbLook::text(m_pasteToggle, copy.t(u"upload_paste_label"_s));
+    ViewSync::text(m_pasteToggle, copy.t(u"upload_paste_label"_s));
     m_pasteToggle->setArrowType(m_pasteOpen ? Qt::DownArrow : Qt::RightArrow);
     if (m_pasteToggle->isChecked() != m_pasteOpen)
         m_pasteToggle->setChecked(m_pasteOpen);
-    OnbLook::visible(m_pasteBody, m_pasteOpen);
-    OnbLook::typeset(m_paste, m_model.lang());
+    ViewSync::visible(m_pasteBody, m_pasteOpen);
+    ViewSync::typeset(m_paste, m_model.lang());
     const QString placeholder = copy.t(u"upload_paste_placeholder"_s);
     if (m_paste->placeholderText() != placeholder)
         m_paste->setPlaceholderText(placeholder);
-    OnbLook::accessibleName(m_paste, copy.t(u"upload_paste_label"_s));
+    ViewSync::accessibleName(m_paste, copy.t(u"upload_paste_label"_s));
     m_paste->refresh();
-    OnbLook::text(m_pasteButton, copy.t(u"upload_paste_button"_s));
-    OnbLook::enabled(m_pasteButton, !m_model.importing() && !m_model.pasteText().trimmed().isEmpty());
+    ViewSync::text(m_pasteButton, copy.t(u"upload_paste_button"_s));
+    ViewSync::enabled(m_pasteButton, !m_model.importing() && !m_model.pasteText().trimmed().isEmpty());
 
-    OnbLook::visible(m_reading, m_model.importing());
-    OnbLook::text(m_readingText, copy.t(u"upload_reading"_s));
+    ViewSync::visible(m_reading, m_model.importing());
+    ViewSync::text(m_readingText, copy.t(u"upload_reading"_s));
     m_material->refresh();
 }

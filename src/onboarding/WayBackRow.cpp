@@ -2,6 +2,7 @@
 
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
+#include "widgets/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -30,11 +31,11 @@ WayBackRow::WayBackRow(Onboarding& model, QWidget* parent)
 void WayBackRow::refresh()
 {
     const auto way = m_model.wayBack();
-    OnbLook::visible(m_back, way == Onboarding::WayBack::Back);
-    OnbLook::visible(m_startOver, way == Onboarding::WayBack::StartOver);
-    OnbLook::text(m_back, m_model.copy().t(u"onb_back_button"_s));
-    OnbLook::text(m_startOver, m_model.copy().t(u"onb_start_over_button"_s));
-    OnbLook::enabled(m_back, !m_model.wayBackBusy());
-    OnbLook::enabled(m_startOver, m_model.canStartOver());
-    OnbLook::visible(this, way.has_value());
+    ViewSync::visible(m_back, way == Onboarding::WayBack::Back);
+    ViewSync::visible(m_startOver, way == Onboarding::WayBack::StartOver);
+    ViewSync::text(m_back, m_model.copy().t(u"onb_back_button"_s));
+    ViewSync::text(m_startOver, m_model.copy().t(u"onb_start_over_button"_s));
+    ViewSync::enabled(m_back, !m_model.wayBackBusy());
+    ViewSync::enabled(m_startOver, m_model.canStartOver());
+    ViewSync::visible(this, way.has_value());
 }

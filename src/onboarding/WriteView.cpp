@@ -5,6 +5,8 @@
 #include "onboarding/OnbEditor.h"
 #include "onboarding/OnbLook.h"
 #include "training/Onboarding.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,7 +98,7 @@ WriteView::WriteView(Onboarding& model, QWidget* parent)
     m_next = new QPushButton(card);
     m_next->setObjectName(u"write-next"_s);
     m_next->setDefault(true);
-    m_spinner = OnbLook::spinner(card);
+    m_spinner = Badge::spinner(card, OnbLook::spinnerWidth);
     countRow->addWidget(m_count, 1);
     countRow->addWidget(m_next);
     countRow->addWidget(m_spinner);
@@ -133,48 +135,48 @@ void WriteView::refresh()
 {
     const Strings& copy = m_model.copy();
     const QString lang = m_model.lang();
-    OnbLook::visible(m_closedNote, !m_model.units().writeRoute);
-    OnbLook::text(m_closedNote, m_model.floorLine(u"upload_write_route_closed_note"_s, {}));
+    ViewSync::visible(m_closedNote, !m_model.units().writeRoute);
+    ViewSync::text(m_closedNote, m_model.floorLine(u"upload_write_route_closed_note"_s, {}));
     const auto useLine = m_model.useLine();
-    OnbLook::visible(m_useLine, useLine.has_value());
-    OnbLook::text(m_useLine, useLine.value_or(QString()));
+    ViewSync::visible(m_useLine, useLine.has_value());
+    ViewSync::text(m_useLine, useLine.value_or(QString()));
 
     const OnbTask task = m_model.task(m_model.pieces());
     const auto scene = m_model.sceneChip();
-    OnbLook::visible(m_scene, scene.has_value());
-    OnbLook::text(m_scene, scene.value_or(QString()));
-    OnbLook::visible(m_material, task.material.has_value());
-    OnbLook::text(m_material, task.material.value_or(QString()));
-    OnbLook::text(m_prompt, task.prompt);
+    ViewSync::visible(m_scene, scene.has_value());
+    ViewSync::text(m_scene, scene.value_or(QString()));
+    ViewSync::visible(m_material, task.material.has_value());
+    ViewSync::text(m_material, task.material.value_or(QString()));
+    ViewSync::text(m_prompt, task.prompt);
     for (QWidget* written : {static_cast<QWidget*>(m_material), static_cast<QWidget*>(m_prompt),
                              static_cast<QWidget*>(m_editor)})
-        OnbLook::typeset(written, lang);
+        ViewSync::typeset(written, lang);
     const QString hint = m_model.hintLine();
-    OnbLook::visible(m_hint, !hint.isEmpty());
-    OnbLook::text(m_hint, hint);
+    ViewSync::visible(m_hint, !hint.isEmpty());
+    ViewSync::text(m_hint, hint);
 
     const auto swapTitle = m_model.swapButtonTitle();
     const bool swaps = !task.warm && task.hasAlts && swapTitle.has_value();
-    OnbLook::visible(m_swapRow, swaps);
-    OnbLook::text(m_swap, swapTitle.value_or(QString()));
-    OnbLook::enabled(m_swap, !m_model.sending());
+    ViewSync::visible(m_swapRow, swaps);
+    ViewSync::text(m_swap, swapTitle.value_or(QString()));
+    ViewSync::enabled(m_swap, !m_model.sending());
     const auto swapNote = m_model.swapNote();
-    OnbLook::visible(m_swapNote, swapNote.has_value());
-    OnbLook::text(m_swapNote, swapNote.value_or(QString()));
+    ViewSync::visible(m_swapNote, swapNote.has_value());
+    ViewSync::text(m_swapNote, swapNote.value_or(QString()));
 
     const QString placeholder = copy.t(u"textarea_placeholder"_s);
     if (m_editor->placeholderText() != placeholder)
         m_editor->setPlaceholderText(placeholder);
-    OnbLook::accessibleName(m_editor, placeholder);
+    ViewSync::accessibleName(m_editor, placeholder);
     m_editor->refresh();
     const int progress = qRound(m_model.progress() * progressSteps);
     if (m_progress->value() != progress)
         m_progress->setValue(progress);
-    OnbLook::text(m_count, m_model.countLine());
-    OnbLook::text(m_next, copy.t(u"next_button"_s));
-    OnbLook::enabled(m_next, m_model.canGoNext());
-    OnbLook::visible(m_spinner, m_model.sending());
+    ViewSync::text(m_count, m_model.countLine());
+    ViewSync::text(m_next, copy.t(u"next_button"_s));
+    ViewSync::enabled(m_next, m_model.canGoNext());
+    ViewSync::visible(m_spinner, m_model.sending());
     const auto milestone = m_model.milestoneLine();
-    OnbLook::visible(m_milestone, milestone.has_value());
-    OnbLook::text(m_milestone, milestone.value_or(QString()));
+    ViewSync::visible(m_milestone, milestone.has_value());
+    ViewSync::text(m_milestone, milestone.value_or(QString()));
 }

@@ -2,12 +2,12 @@
 
 #include "model/AppModel.h"
 #include "model/KeypointFieldsModel.h"
+#include "widgets/ViewSync.h"
 #include "window/InputFormSwitch.h"
 #include "window/KeypointFieldsPane.h"
 #include "window/KeypointModeSwitch.h"
 #include "window/TextStyles.h"
 #include "window/VavadSwitch.h"
-#include "window/ViewSync.h"
 #include "window/WritingLangNoteLine.h"
 
 #include <QGridLayout>

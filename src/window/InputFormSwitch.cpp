@@ -2,10 +2,10 @@
 
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
+#include "widgets/ViewSync.h"
 #include "window/LineOrLinesLayout.h"
 #include "window/Segments.h"
 #include "window/TextStyles.h"
-#include "window/ViewSync.h"
 
 #include <QButtonGroup>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "core/Typesetting.h"
 #include "model/AppModel.h"
 #include "model/KeypointFieldsModel.h"
-#include "window/Badge.h"
+#include "widgets/Badge.h"
 #include "window/MultiLineField.h"
 #include "window/SingleLineField.h"
 #include "window/TextStyles.h"

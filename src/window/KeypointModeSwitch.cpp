@@ -2,9 +2,9 @@
 
 #include "model/AppModel.h"
 #include "model/KeypointFieldsModel.h"
+#include "widgets/ViewSync.h"
 #include "window/Segments.h"
 #include "window/TextStyles.h"
-#include "window/ViewSync.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

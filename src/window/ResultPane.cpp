@@ -4,7 +4,8 @@
 #include "core/AppLanguage.h"
 #include "core/Fmt.h"
 #include "core/Typesetting.h"
-#include "window/Badge.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 #include "window/CanceledView.h"
 #include "window/DiffBody.h"
 #include "window/DiffControls.h"
@@ -12,7 +13,6 @@
 #include "window/LineOrLinesLayout.h"
 #include "window/StoppedView.h"
 #include "window/TextStyles.h"
-#include "window/ViewSync.h"
 #include "window/WarnCopy.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "window/ScreenSwitch.h"
 
 #include "model/AppModel.h"
+#include "widgets/ViewSync.h"
 #include "window/Segments.h"
-#include "window/ViewSync.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "account/SignInFlow.h"
 #include "core/Strings.h"
-#include "window/Badge.h"
+#include "widgets/Badge.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -3,10 +3,10 @@
 #include "account/GuideRefusal.h"
 #include "model/AppModel.h"
 #include "training/TrainingMonitor.h"
-#include "window/Badge.h"
+#include "widgets/Badge.h"
+#include "widgets/ViewSync.h"
 #include "window/ElidedLabel.h"
 #include "window/TextStyles.h"
-#include "window/ViewSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

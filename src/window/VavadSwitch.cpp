@@ -1,9 +1,9 @@
 #include "window/VavadSwitch.h"
 
 #include "model/AppModel.h"
+#include "widgets/ViewSync.h"
 #include "window/LineOrLinesLayout.h"
 #include "window/TextStyles.h"
-#include "window/ViewSync.h"
 
 #include <QComboBox>
 #include <QLabel>

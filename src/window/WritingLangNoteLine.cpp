@@ -2,8 +2,8 @@
 
 #include "core/AppLanguage.h"
 #include "model/AppModel.h"
+#include "widgets/ViewSync.h"
 #include "window/TextStyles.h"
-#include "window/ViewSync.h"
 
 using namespace Qt::StringLiterals;
 

@@ -67,9 +67,6 @@ struct AppModelTestAccess
         setWritingLangQuietly(model, QStringLiteral("ja"));
     }
 
-    // Gives the model a client already attached to `port` (a stub), without a poll.
-    static Backend& attach(AppModel& model, int port) { return useEngine(model, port); }
-
     // A fresh model on a running engine of the development layout, as above.
     static std::unique_ptr<AppModel> onRunningEngine(int port, const QString& stateDir)
     {

@@ -1,4 +1,4 @@
-#include "window/ViewSync.h"
+#include "widgets/ViewSync.h"
 
 #include "core/Typesetting.h"
 
@@ -36,6 +36,12 @@ void toolTip(QWidget* widget, const QString& value)
 {
     if (widget->toolTip() != value)
         widget->setToolTip(value);
+}
+
+void accessibleName(QWidget* widget, const QString& value)
+{
+    if (widget->accessibleName() != value)
+        widget->setAccessibleName(value);
 }
 
 void typeset(QWidget* widget, const QString& tag)

@@ -5,14 +5,16 @@ class QPushButton;
 class QProgressBar;
 class QWidget;
 
-// Small pieces the window's views share.
+// Small pieces the views share.
 namespace Badge {
+
+constexpr int spinnerWidth = 48;
 
 // Caption text on a capsule of the secondary colour at the given opacity.
 void capsule(QWidget* widget, double opacity);
 // A borderless button drawn as a link.
 QPushButton* link(QWidget* parent);
 // A small indeterminate progress indicator.
-QProgressBar* spinner(QWidget* parent);
+QProgressBar* spinner(QWidget* parent, int width = spinnerWidth);
 
 } // namespace Badge

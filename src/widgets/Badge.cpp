@@ -1,4 +1,4 @@
-#include "window/Badge.h"
+#include "widgets/Badge.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,7 +13,6 @@ namespace {
 constexpr int capsuleRadius = 8;
 constexpr int capsulePadX = 7;
 constexpr int capsulePadY = 2;
-constexpr int spinnerWidth = 48;
 constexpr int spinnerHeight = 8;
 constexpr int secondaryGrey = 128;
 constexpr int opaque = 255;
@@ -43,12 +42,12 @@ QPushButton* link(QWidget* parent)
     return button;
 }
 
-QProgressBar* spinner(QWidget* parent)
+QProgressBar* spinner(QWidget* parent, int width)
 {
     auto* spinner = new QProgressBar(parent);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
-    spinner->setFixedSize(spinnerWidth, spinnerHeight);
+    spinner->setFixedSize(width, spinnerHeight);
     return spinner;
 }
 

@@ -15,6 +15,7 @@ void text(QAbstractButton* button, const QString& value);
 void visible(QWidget* widget, bool value);
 void enabled(QWidget* widget, bool value);
 void toolTip(QWidget* widget, const QString& value);
+void accessibleName(QWidget* widget, const QString& value);
 // Typesets the widget for a language tag ("ja", "en", or the UI language's tag).
 void typeset(QWidget* widget, const QString& tag);
 
