@@ -8,18 +8,21 @@ import time
 import unittest
 
 from tests import mail_fixtures as mf
-from tests.engine_harness import Child, call, wait_until
+from tests.engine_harness import Child, InProcess, call, wait_until
 
-import onb_sessions  # noqa: E402 - the harness puts the engine on the path
+import doc_readers  # noqa: E402 - the harness puts the engine on the path
+import onb_sessions  # noqa: E402
+import sender_pick  # noqa: E402
+import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
 from routes import Refusal  # noqa: E402
 
 MAILS = 1500
-# Far above a quick status read even on a loaded machine, far below the stall of an import
-# whose session is sorted and saved while the engine lock is held.
-STATUS_BOUND_SEC = 0.3
 STATUS_PAUSE_SEC = 0.02
 IMPORT_TIMEOUT_SEC = 120
+# Only the bound of a read that never comes: how quick the reads are is measured in
+# benchmarks/engine_mbox_import.py.
+STALL_SEC = 30
 
 
 def large_mbox(path):
@@ -83,10 +86,58 @@ class LargeImportTest(unittest.TestCase):
         self.assertGreater(answer["import"]["units"], 0)
         # The reads covered the import, its end included.
         self.assertGreater(len(reads), 10)
-        self.assertLess(max(reads), STATUS_BOUND_SEC, "slowest of %d status reads" % len(reads))
         # The session read afterwards is the one the import answered.
         status, again = call(self.child.port, "GET", "/api/onb/session?sid=" + sid)
         self.assertEqual((status, again["import"], again["files"]), (200, answer["import"], answer["files"]))
+
+
+class ImportPhasesTest(unittest.TestCase):
+    """The import is held in each of its long phases in turn; a status read must be answered
+    while it waits there, which it cannot be when the phase holds the engine lock."""
+
+    PHASES = [(doc_readers, "read_path"), (sender_pick, "refresh"), (state_files, "encode_json")]
+
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self._dir.cleanup)
+        self.mbox = mf.write(os.path.join(self._dir.name, "small.mbox"),
+                             mf.mbox([mf.raw_mail("先日の資料をお送りします。" * 10)]))
+        self.engine = InProcess()
+        self.addCleanup(self.engine.close)
+
+    def test_a_status_read_is_answered_in_every_phase_of_an_import(self):
+        def start():
+            status, answer = self.engine.post("/api/onb/start", {"lang": "ja"})
+            return answer["sid"] if status == 200 else None
+        sid = wait_until(start)
+        self.assertIsNotNone(sid)
+        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        for module, name in self.PHASES:
+            with self.subTest(name):
+                reached, release = threading.Event(), threading.Event()
+                original = getattr(module, name)
+
+                def parked(*args, original=original, reached=reached, release=release, **kw):
+                    # The first call, made by the import, waits; any later one goes through.
+                    if not reached.is_set():
+                        reached.set()
+                        release.wait(STALL_SEC)
+                    return original(*args, **kw)
+
+                answers = []
+                importer = threading.Thread(target=lambda: answers.append(self.engine.post(
+                    "/api/onb/import", {"sid": sid, "paths": [self.mbox]}, timeout=STALL_SEC)))
+                setattr(module, name, parked)
+                try:
+                    importer.start()
+                    self.assertTrue(wait_until(reached.is_set, STALL_SEC), "the phase never came")
+                    status, _ = self.engine.get("/api/status?lang=ja", timeout=STALL_SEC)
+                    self.assertEqual(status, 200)
+                finally:
+                    release.set()
+                    importer.join()
+                    setattr(module, name, original)
+                self.assertEqual(answers[0][0], 200)
 
 
 class SessionUpdateTest(unittest.TestCase):
