@@ -1,10 +1,10 @@
 """The engine program's door: what it refuses before reading a body, what a body must be, and
 how it treats connections that idle or stall. All over real sockets."""
 
-import collections
 import http.client
 import json
 import os
+import select
 import socket
 import threading
 import unittest
@@ -279,9 +279,10 @@ class KeylessFloodTest(unittest.TestCase):
         self.addCleanup(self.child.close)
         self.port = self.child.started().port
 
-    def half_sent(self):
+    def half_sent(self, closed_by_test=True):
         sock = socket.create_connection(("127.0.0.1", self.port), timeout=5)
-        self.addCleanup(sock.close)
+        if closed_by_test:
+            self.addCleanup(sock.close)
         sock.sendall(b"GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Par" % self.port)
         return sock
 
@@ -301,36 +302,38 @@ class KeylessFloodTest(unittest.TestCase):
             self.assertTrue(received == b"" or received.startswith(b"HTTP/1.1 408 "),
                             received[:40])
 
-    def test_a_keyless_flood_that_keeps_coming_never_locks_the_key_holder_out(self):
+    def test_keyless_connections_reopened_as_they_close_never_lock_the_key_holder_out(self):
+        # The attacker keeps FLOOD keyless connections open, opening a new one for each the
+        # engine closes, so every slot it loses it takes again at once.
         stop = threading.Event()
+        reopened = []
 
-        def flood():
-            # Opens keyless connections as fast as it can, keeping the newest FLOOD open.
+        def attacker():
+            held = [self.half_sent(closed_by_test=False) for _ in range(self.FLOOD)]
             while not stop.is_set():
-                try:
-                    sock = socket.create_connection(("127.0.0.1", self.port), timeout=5)
-                    sock.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n" % self.port)
-                except OSError:
-                    continue
-                opened.append(sock)
-                made.append(1)
-                if len(opened) > self.FLOOD:
-                    opened.popleft().close()
+                closed, _, _ = select.select(held, [], [], 0.05)
+                for sock in closed:
+                    held.remove(sock)
+                    sock.close()
+                    try:
+                        held.append(self.half_sent(closed_by_test=False))
+                    except OSError:
+                        continue
+                    reopened.append(1)
+            for sock in held:
+                sock.close()
 
-        opened, made = collections.deque(), []
-        attacker = threading.Thread(target=flood)
-        attacker.start()
+        thread = threading.Thread(target=attacker)
+        thread.start()
         try:
-            self.assertTrue(wait_until(lambda: len(made) >= 2 * self.FLOOD, 10))
+            self.assertTrue(wait_until(lambda: len(reopened) >= self.FLOOD, 10))
             for _ in range(10):
                 status, _ = call(self.port, "GET", "/api/status",
                                  headers={http_guard.KEY_HEADER: KEY}, timeout=2)
                 self.assertEqual(status, 200)
         finally:
             stop.set()
-            attacker.join()
-            for sock in opened:
-                sock.close()
+            thread.join()
 
 
 if __name__ == "__main__":

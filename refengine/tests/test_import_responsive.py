@@ -87,7 +87,9 @@ class LargeImportTest(unittest.TestCase):
         # The reads covered the import, its end included.
         self.assertGreater(len(reads), 10)
         # The session read afterwards is the one the import answered.
-        status, again = call(self.child.port, "GET", "/api/onb/session?sid=" + sid)
+        # Building the answer of a session this large takes seconds on a loaded machine.
+        status, again = call(self.child.port, "GET", "/api/onb/session?sid=" + sid,
+                             timeout=IMPORT_TIMEOUT_SEC)
         self.assertEqual((status, again["import"], again["files"]), (200, answer["import"], answer["files"]))
 
 
