@@ -87,14 +87,29 @@ def read_key(folder):
     return text if ok else None
 
 
+def process_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except (PermissionError, OverflowError):
+        pass
+    return True
+
+
 def engine_ports(folder):
-    """The ports named by the engines' port files, newest file first."""
+    """The ports named by the engines' port files, newest file first. A file left by an
+    application that is gone is passed over: its port may belong to another program now, which
+    must not be handed the key."""
     found = []
     try:
         entries = list((folder / "run").glob("server-*.port"))
     except OSError:
         return []
     for entry in entries:
+        owner = entry.name[len("server-"):-len(".port")]
+        if owner.isdigit() and not process_alive(int(owner)):
+            continue
         try:
             text = entry.read_text(encoding="ascii").strip()
             stamp = entry.stat().st_mtime

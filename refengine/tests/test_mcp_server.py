@@ -84,7 +84,7 @@ class McpServerTest(unittest.TestCase):
         self._dir.cleanup()
 
     def start_engine(self):
-        port_file = self.state / "run" / "server-4242.port"
+        port_file = self.state / "run" / ("server-%d.port" % os.getpid())
         self.engine = Child(args=["--port-file", str(port_file)], key=KEY, state_dir=self.state)
         self.engine.port_file = port_file
         self.engine.started()
@@ -150,6 +150,15 @@ class McpServerTest(unittest.TestCase):
                 reply = self.client.request("tools/call", {"name": "send_to_kivo_vavad",
                                                            "arguments": arguments})
                 self.assertIs(reply["result"]["isError"], True)
+        self.assertFalse(self.engine_call("GET", "/api/status")[1]["inbox"])
+
+    def test_a_port_file_of_an_application_that_is_gone_is_passed_over(self):
+        self.start_engine()
+        gone = subprocess.Popen([sys.executable, "-c", "pass"])
+        gone.wait()
+        self.engine.port_file.rename(self.state / "run" / ("server-%d.port" % gone.pid))
+        self.client.handshake()
+        self.assertIn("not running", self.send("text")["result"]["content"][0]["text"])
         self.assertFalse(self.engine_call("GET", "/api/status")[1]["inbox"])
 
     def test_malformed_messages_get_json_rpc_errors(self):
