@@ -86,17 +86,18 @@ class Document:
         self.paragraphs = [para.text() for para in self.paras]
 
     def render(self, texts, done=None):
-        """(package bytes, lossless): the source package with the paragraphs' new texts. With
+        """(package bytes, kept): the source package with the paragraphs' new texts, and how many
+        paragraphs were left as they were because their elements could not be placed. With
         `done`, only the body up to the block holding paragraph `done` - 1 is kept."""
         tokens = docx_xml.tokenize(self.text)
         paras = [para for para in docx_xml.scan(tokens, self.prefix) if para.depth == 0]
-        lossless = True
+        kept = 0
         for para, old, new in zip(paras, self.paragraphs, texts):
-            if new != old:
-                lossless = docx_xml.replace_text(tokens, para, new, self.prefix) and lossless
+            if new != old and not docx_xml.replace_text(tokens, para, new, self.prefix):
+                kept += 1
         if done is not None and 0 < done < len(paras):
             _cut_after(tokens, paras[done - 1].block, self.prefix)
-        return _repack(self.data, docx_xml.join(tokens).encode("utf-8")), lossless
+        return _repack(self.data, docx_xml.join(tokens).encode("utf-8")), kept
 
 
 def _cut_after(tokens, block, prefix):

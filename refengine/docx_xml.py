@@ -3,12 +3,20 @@
 The part is cut into tokens and put back together byte for byte, so everything the engine does
 not rewrite (styles, properties, namespace declarations Word insists on, tables, fields' codes)
 stays exactly as it was. Text boxes are read once (the compatibility fallback copy is skipped),
-ruby reads as its base text, tab stops of the paragraph properties are not tabs.
+ruby reads as its base text, tab stops of the paragraph properties are not tabs, and the old
+place of moved text (a tracked move) is not read, so a moved paragraph counts once.
+
+A rewrite maps the new text back onto the paragraph's own text holders by the stretches old and
+new share: every element between holders (note references, fields, hyperlinks, ruby, bookmarks,
+tracked changes, soft hyphens) stays where it was among the words, and each run keeps the words
+it covered. Field results, tracked insertions and ruby bases keep their text; only plain runs
+change. A paragraph whose elements cannot be placed with confidence is left as it was.
 """
 
 import html
 import re
 
+import text_align
 from safe_open import ReadError
 
 MAIN_NS = ("http://schemas.openxmlformats.org/wordprocessingml/2006/main",
@@ -78,9 +86,16 @@ def _local(name):
     return name.rsplit(":", 1)[-1]
 
 
+# Elements between two text holders that are only run formatting, not anything anchored there.
+_PLAIN_BETWEEN = frozenset(("r", "rPr", "t", "proofErr", "lastRenderedPageBreak"))
+# Holders whose text is not the writer's to change: tracked insertions, ruby bases, fields.
+_FROZEN_IN = frozenset(("ins", "moveTo", "rubyBase", "fldSimple"))
+
+
 class Paragraph:
     """One w:p: its text holders (indices of w:t start tokens) per segment, and the tab or
-    break that separates each segment from the next."""
+    break that separates each segment from the next. `frozen` holds the holders a rewrite keeps,
+    `anchored` the holders followed by an element before the next holder."""
 
     def __init__(self, depth, block):
         self.depth = depth
@@ -88,6 +103,26 @@ class Paragraph:
         self.segments = [[]]
         self.seps = []
         self.texts = {}
+        self.frozen = set()
+        self.anchored = set()
+        self.pending = False
+
+    def add_holder(self, index, frozen):
+        if self.pending:
+            last = self.last_holder()
+            if last is not None:
+                self.anchored.add(last)
+        self.pending = False
+        self.segments[-1].append(index)
+        self.texts[index] = ""
+        if frozen:
+            self.frozen.add(index)
+
+    def last_holder(self):
+        for segment in reversed(self.segments):
+            if segment:
+                return segment[-1]
+        return None
 
     def text(self):
         out = []
@@ -96,6 +131,19 @@ class Paragraph:
             if index < len(self.seps):
                 out.append(self.seps[index])
         return "".join(out)
+
+    def spans(self):
+        """(holder, start, end) of every holder in the paragraph's text."""
+        out = []
+        pos = 0
+        for index, segment in enumerate(self.segments):
+            for holder in segment:
+                end = pos + len(self.texts.get(holder, ""))
+                out.append((holder, pos, end))
+                pos = end
+            if index < len(self.seps):
+                pos += len(self.seps[index])
+        return out
 
 
 def scan(tokens, prefix):
@@ -109,6 +157,11 @@ def scan(tokens, prefix):
     depth = 0
     block = None
     body_depth = None
+    run_props = 0
+    moved_from = 0
+    frozen_in = 0
+    # Per open field: whether its result has begun.
+    fields = []
     for index, token in enumerate(tokens):
         if token.kind in (START, EMPTY, END):
             local = _local(token.name)
@@ -131,6 +184,9 @@ def scan(tokens, prefix):
             if token.kind == END:
                 depth -= 1
             continue
+        if (open_paras and token.kind in (START, EMPTY, END) and not run_props
+                and not (own and local in _PLAIN_BETWEEN)):
+            open_paras[-1].pending = True
         if token.kind == START and own:
             if local == "Fallback":
                 fallback = 1
@@ -140,21 +196,34 @@ def scan(tokens, prefix):
                 paragraphs.append(para)
             elif local == "r":
                 runs += 1
+            elif local == "rPr":
+                run_props += 1
             elif local == "rt":
                 ruby_text += 1
-            elif local == "t" and open_paras and not ruby_text:
+            elif local == "moveFrom":
+                moved_from += 1
+            elif local in _FROZEN_IN:
+                frozen_in += 1
+            elif local == "t" and open_paras and not ruby_text and not moved_from:
                 holder = index
-                open_paras[-1].segments[-1].append(index)
-                open_paras[-1].texts[index] = ""
-        elif token.kind == EMPTY and own and open_paras:
+                open_paras[-1].add_holder(index, frozen_in or any(fields))
+        elif token.kind == EMPTY and own and local == "fldChar":
+            kind = re.search(r"fldCharType\s*=\s*[\"'](\w+)", token.raw)
+            kind = kind.group(1) if kind else ""
+            if kind == "begin":
+                fields.append(False)
+            elif kind == "separate" and fields:
+                fields[-1] = True
+            elif kind == "end" and fields:
+                fields.pop()
+        elif token.kind == EMPTY and own and open_paras and not run_props:
             if local == "p":
                 paragraphs.append(Paragraph(len(open_paras), block))
-            elif runs and not ruby_text and local in ("tab", "br", "cr"):
+            elif runs and not ruby_text and not moved_from and local in ("tab", "br", "cr"):
                 open_paras[-1].seps.append("\t" if local == "tab" else "\n")
                 open_paras[-1].segments.append([])
-            elif local == "t" and not ruby_text:
-                open_paras[-1].segments[-1].append(index)
-                open_paras[-1].texts[index] = ""
+            elif local == "t" and not ruby_text and not moved_from:
+                open_paras[-1].add_holder(index, frozen_in or any(fields))
         elif token.kind == EMPTY and own and local == "p":
             paragraphs.append(Paragraph(0, block))
         elif token.kind == DATA and holder is not None:
@@ -165,8 +234,14 @@ def scan(tokens, prefix):
                 open_paras.pop()
             elif own and local == "r":
                 runs = max(runs - 1, 0)
+            elif own and local == "rPr":
+                run_props = max(run_props - 1, 0)
             elif own and local == "rt":
                 ruby_text = max(ruby_text - 1, 0)
+            elif own and local == "moveFrom":
+                moved_from = max(moved_from - 1, 0)
+            elif own and local in _FROZEN_IN:
+                frozen_in = max(frozen_in - 1, 0)
             elif own and local == "t":
                 holder = None
     # Text boxes after the paragraph that anchors them.
@@ -198,22 +273,63 @@ def _set_holder(tokens, index, text, prefix):
         start.raw = opened + _escape(text)
 
 
+def _landings(para, old, new):
+    """{holder: (start, end)} of each holder's part of `new`, or None when an element or a
+    separator cannot be placed with confidence."""
+    spans = para.spans()
+    if not spans:
+        return None
+    align = text_align.Alignment(old, new)
+    plain = [holder not in para.frozen for holder, _, _ in spans]
+    starts, ends = [], []
+    for k, (holder, start, end) in enumerate(spans):
+        if k == 0:
+            starts.append(align.place(start, prefer_hi=not plain[k]))
+        elif start == spans[k - 1][2]:
+            # Shared by two holders: inserted text goes to a plain side, the earlier by choice.
+            if plain[k - 1] or plain[k]:
+                landing = align.place(start, prefer_hi=plain[k - 1])
+            else:
+                lo, hi = align.sides(start)
+                landing = lo if lo == hi else None
+            if landing is None and plain[k - 1] and plain[k] and spans[k - 1][0] not in para.anchored:
+                # Only formatting changes here: keep it in proportion inside the changed words.
+                landing = align.proportional(start)
+            ends[-1] = landing
+            starts.append(landing)
+        else:
+            starts.append(align.place(start, prefer_hi=not plain[k]))
+        ends.append(align.place(end, prefer_hi=plain[k]) if end != start or k == len(spans) - 1
+                    else starts[-1])
+    if None in starts or None in ends:
+        return None
+    bounds = [0]
+    for k, (_, start, end) in enumerate(spans):
+        if starts[k] < bounds[-1] or ends[k] < starts[k]:
+            return None
+        gap_old = old[spans[k - 1][2] if k else 0:start]
+        if new[bounds[-1]:starts[k]] != gap_old:
+            return None
+        bounds.append(ends[k])
+    if new[bounds[-1]:] != old[spans[-1][2]:]:
+        return None
+    return {holder: (starts[k], ends[k]) for k, (holder, _, _) in enumerate(spans)}
+
+
 def replace_text(tokens, para, new, prefix):
-    """Write `new` into the paragraph; answers False when its tabs and breaks no longer line up
-    with the paragraph's own, in which case the text is put in its first holder with spaces."""
-    holders = [holder for segment in para.segments for holder in segment]
-    parts = re.split(r"[\t\n]", new)
-    seps = re.findall(r"[\t\n]", new)
-    if seps == para.seps and all(segment or not part for segment, part in zip(para.segments, parts)):
-        for segment, part in zip(para.segments, parts):
-            for position, holder in enumerate(segment):
-                _set_holder(tokens, holder, part if position == 0 else "", prefix)
+    """Write `new` into the paragraph's plain holders; answers False, leaving the paragraph as
+    it was, when its elements or separators cannot be placed in the new text."""
+    old = para.text()
+    if new == old:
         return True
-    if not holders:
-        return not new.strip()
-    for position, holder in enumerate(holders):
-        _set_holder(tokens, holder, re.sub(r"[\t\n]", " ", new) if position == 0 else "", prefix)
-    return False
+    landings = _landings(para, old, new)
+    if landings is None:
+        return False
+    for holder, (start, end) in landings.items():
+        part = new[start:end]
+        if holder not in para.frozen and part != para.texts.get(holder, ""):
+            _set_holder(tokens, holder, part, prefix)
+    return True
 
 
 def join(tokens):
