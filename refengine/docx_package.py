@@ -107,20 +107,20 @@ def _cut_after(tokens, block, prefix):
     depth = 0
     index = block
     while index < len(tokens):
-        kind = tokens[index].kind
+        kind = tokens.kind[index]
         depth += 1 if kind == docx_xml.START else (-1 if kind == docx_xml.END else 0)
         index += 1
         if depth <= 0:
             break
     nesting = 0
     while index < len(tokens):
-        token = tokens[index]
-        if nesting == 0 and token.kind in (docx_xml.START, docx_xml.EMPTY) and token.name == prefix + "sectPr":
+        kind = tokens.kind[index]
+        if nesting == 0 and kind in (docx_xml.START, docx_xml.EMPTY) and tokens.name[index] == prefix + "sectPr":
             break
-        if nesting == 0 and token.kind == docx_xml.END:
+        if nesting == 0 and kind == docx_xml.END:
             break
-        nesting += 1 if token.kind == docx_xml.START else (-1 if token.kind == docx_xml.END else 0)
-        token.raw = ""
+        nesting += 1 if kind == docx_xml.START else (-1 if kind == docx_xml.END else 0)
+        tokens.raw[index] = ""
         index += 1
 
 

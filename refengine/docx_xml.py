@@ -13,6 +13,7 @@ it covered. Field results, tracked insertions and ruby bases keep their text; on
 change. A paragraph whose elements cannot be placed with confidence is left as it was.
 """
 
+import array
 import html
 import re
 
@@ -31,13 +32,68 @@ _XML_DECL_ENCODING = re.compile(r"^<\?xml[^>]*encoding\s*=\s*[\"']([^\"']+)[\"']
 START, END, EMPTY, DATA, OTHER = range(5)
 
 
-class Token:
-    __slots__ = ("kind", "raw", "name")
+class Tokens:
+    """The tokens of a part as offsets into its text in typed arrays, with the raw text of the
+    tokens a rewrite replaced beside them. A long document's hundreds of thousands of tokens
+    then give the garbage collector nothing to walk, where lists of them held the engine for
+    tens of milliseconds at every pass. `raw[i]` and `name[i]` read (and `raw[i]` replaces) one
+    token's text and element name."""
 
-    def __init__(self, kind, raw, name=""):
-        self.kind = kind
-        self.raw = raw
-        self.name = name
+    __slots__ = ("text", "kind", "start", "end", "name_start", "name_end", "changed", "raw", "name")
+
+    def __init__(self, text):
+        self.text = text
+        self.kind = array.array("b")
+        self.start = array.array("q")
+        self.end = array.array("q")
+        self.name_start = array.array("q")
+        self.name_end = array.array("q")
+        self.changed = {}
+        self.raw = _TextView(text, self.start, self.end, self.changed)
+        self.name = _TextView(text, self.name_start, self.name_end)
+
+    def __len__(self):
+        return len(self.kind)
+
+    def add(self, kind, match):
+        self.kind.append(kind)
+        self.start.append(match.start())
+        self.end.append(match.end())
+        self.name_start.append(match.start(2) if kind in (START, END, EMPTY) else 0)
+        self.name_end.append(match.end(2) if kind in (START, END, EMPTY) else 0)
+
+    def joined(self):
+        if not self.changed:
+            return self.text
+        out = []
+        pos = 0
+        for index in sorted(self.changed):
+            out.append(self.text[pos:self.start[index]])
+            out.append(self.changed[index])
+            pos = self.end[index]
+        out.append(self.text[pos:])
+        return "".join(out)
+
+
+class _TextView:
+    """The text of each token between two offsets; with `changed`, replaced ones read (and are
+    written) there."""
+
+    __slots__ = ("text", "starts", "ends", "changed")
+
+    def __init__(self, text, starts, ends, changed=None):
+        self.text = text
+        self.starts = starts
+        self.ends = ends
+        self.changed = changed
+
+    def __getitem__(self, index):
+        if self.changed and index in self.changed:
+            return self.changed[index]
+        return self.text[self.starts[index]:self.ends[index]]
+
+    def __setitem__(self, index, value):
+        self.changed[index] = value
 
 
 def decode_part(data):
@@ -57,20 +113,21 @@ def decode_part(data):
 
 
 def tokenize(text):
-    tokens = []
+    tokens = Tokens(text)
+    pos = 0
     for match in _TOKEN.finditer(text):
+        if match.start() != pos:
+            raise ReadError("unreadable")
+        pos = match.end()
         raw = match.group(0)
         if match.group(2):
-            kind = END if match.group(1) else (EMPTY if match.group(4) else START)
-            tokens.append(Token(kind, raw, match.group(2)))
+            tokens.add(END if match.group(1) else (EMPTY if match.group(4) else START), match)
         elif raw.startswith("<!") and not raw.startswith("<!--") and not raw.startswith("<![CDATA["):
             # A document type may declare entities; nothing here expands any.
             raise ReadError("unreadable")
-        elif raw.startswith("<"):
-            tokens.append(Token(OTHER, raw))
         else:
-            tokens.append(Token(DATA, raw))
-    if "".join(token.raw for token in tokens) != text:
+            tokens.add(OTHER if raw.startswith("<") else DATA, match)
+    if pos != len(text):
         raise ReadError("unreadable")
     return tokens
 
@@ -162,32 +219,35 @@ def scan(tokens, prefix):
     frozen_in = 0
     # Per open field: whether its result has begun.
     fields = []
-    for index, token in enumerate(tokens):
-        if token.kind in (START, EMPTY, END):
-            local = _local(token.name)
-            own = token.name.startswith(prefix) or local in ("Fallback", "AlternateContent")
+    kinds = tokens.kind
+    for index in range(len(tokens)):
+        kind = kinds[index]
+        if kind in (START, EMPTY, END):
+            name = tokens.name[index]
+            local = _local(name)
+            own = name.startswith(prefix) or local in ("Fallback", "AlternateContent")
         else:
             local = own = None
-        if token.kind == START:
+        if kind == START:
             depth += 1
             if own and local == "body":
                 body_depth = depth
             elif body_depth is not None and depth == body_depth + 1:
                 block = index
-        elif token.kind == EMPTY and body_depth is not None and depth == body_depth:
+        elif kind == EMPTY and body_depth is not None and depth == body_depth:
             block = index
         if fallback:
-            if token.kind == START and local == "Fallback":
+            if kind == START and local == "Fallback":
                 fallback += 1
-            elif token.kind == END and local == "Fallback":
+            elif kind == END and local == "Fallback":
                 fallback -= 1
-            if token.kind == END:
+            if kind == END:
                 depth -= 1
             continue
-        if (open_paras and token.kind in (START, EMPTY, END) and not run_props
+        if (open_paras and kind in (START, EMPTY, END) and not run_props
                 and not (own and local in _PLAIN_BETWEEN)):
             open_paras[-1].pending = True
-        if token.kind == START and own:
+        if kind == START and own:
             if local == "Fallback":
                 fallback = 1
             elif local == "p":
@@ -207,16 +267,16 @@ def scan(tokens, prefix):
             elif local == "t" and open_paras and not ruby_text and not moved_from:
                 holder = index
                 open_paras[-1].add_holder(index, frozen_in or any(fields))
-        elif token.kind == EMPTY and own and local == "fldChar":
-            kind = re.search(r"fldCharType\s*=\s*[\"'](\w+)", token.raw)
-            kind = kind.group(1) if kind else ""
-            if kind == "begin":
+        elif kind == EMPTY and own and local == "fldChar":
+            field = re.search(r"fldCharType\s*=\s*[\"'](\w+)", tokens.raw[index])
+            field = field.group(1) if field else ""
+            if field == "begin":
                 fields.append(False)
-            elif kind == "separate" and fields:
+            elif field == "separate" and fields:
                 fields[-1] = True
-            elif kind == "end" and fields:
+            elif field == "end" and fields:
                 fields.pop()
-        elif token.kind == EMPTY and own and open_paras and not run_props:
+        elif kind == EMPTY and own and open_paras and not run_props:
             if local == "p":
                 paragraphs.append(Paragraph(len(open_paras), block))
             elif runs and not ruby_text and not moved_from and local in ("tab", "br", "cr"):
@@ -224,11 +284,11 @@ def scan(tokens, prefix):
                 open_paras[-1].segments.append([])
             elif local == "t" and not ruby_text and not moved_from:
                 open_paras[-1].add_holder(index, frozen_in or any(fields))
-        elif token.kind == EMPTY and own and local == "p":
+        elif kind == EMPTY and own and local == "p":
             paragraphs.append(Paragraph(0, block))
-        elif token.kind == DATA and holder is not None:
-            open_paras[-1].texts[holder] += html.unescape(token.raw)
-        elif token.kind == END:
+        elif kind == DATA and holder is not None:
+            open_paras[-1].texts[holder] += html.unescape(tokens.raw[index])
+        elif kind == END:
             depth -= 1
             if own and local == "p" and open_paras:
                 open_paras.pop()
@@ -256,21 +316,20 @@ def _escape(text):
 
 def _set_holder(tokens, index, text, prefix):
     """Put `text` into the w:t that starts at `index`, emptying what it held."""
-    start = tokens[index]
     opened = "<%st xml:space=\"preserve\">" % prefix
-    if start.kind == EMPTY:
-        start.raw = opened + _escape(text) + "</%st>" % prefix
+    if tokens.kind[index] == EMPTY:
+        tokens.raw[index] = opened + _escape(text) + "</%st>" % prefix
         return
-    start.raw = opened
+    tokens.raw[index] = opened
     cursor = index + 1
     first = True
-    while cursor < len(tokens) and tokens[cursor].kind != END:
-        if tokens[cursor].kind == DATA:
-            tokens[cursor].raw = _escape(text) if first else ""
+    while cursor < len(tokens) and tokens.kind[cursor] != END:
+        if tokens.kind[cursor] == DATA:
+            tokens.raw[cursor] = _escape(text) if first else ""
             first = False
         cursor += 1
     if first:
-        start.raw = opened + _escape(text)
+        tokens.raw[index] = opened + _escape(text)
 
 
 def _landings(para, old, new):
@@ -333,4 +392,4 @@ def replace_text(tokens, para, new, prefix):
 
 
 def join(tokens):
-    return "".join(token.raw for token in tokens)
+    return tokens.joined()

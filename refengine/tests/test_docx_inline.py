@@ -7,6 +7,7 @@ import unittest
 
 from tests import docx_fixtures as dx
 from tests.docx_inline_fixtures import FOOTNOTE, field, para, ruby, run
+import docx_package
 import file_docs
 import files
 
@@ -58,6 +59,24 @@ class InlineElementsInJapanese(unittest.TestCase):
                 view, rendered = self.rewrite([paragraph], lambda text, lang: rewritten)
                 self.assertEqual((view, rendered.kept), ([rewritten], 0))
                 self.assertEqual(dx.bold_words(rendered.data), [bold])
+
+
+class TrackedMoveTest(unittest.TestCase):
+    def test_a_moved_paragraph_is_read_once_and_rewritten_in_its_new_place(self):
+        moved = "移した段落です!"
+        data = dx.valid_docx([
+            para('<w:moveFromRangeStart w:id="1" w:name="move1"/><w:moveFrom w:id="2" w:author="Sato">',
+                 run(moved), "</w:moveFrom>", '<w:moveFromRangeEnd w:id="1"/>'),
+            para(run("間の段落です。")),
+            para('<w:moveToRangeStart w:id="3" w:name="move1"/><w:moveTo w:id="4" w:author="Sato">',
+                 run(moved), "</w:moveTo>", '<w:moveToRangeEnd w:id="3"/>'),
+        ])
+        self.assertEqual(docx_package.import_text(data).count(moved), 1)
+        doc = file_docs.DocxDoc(data)
+        self.assertEqual(doc.paragraphs, ["", "間の段落です。", moved])
+        # The move is another author's change: its text stays until it is accepted.
+        rendered = doc.render([files.restyle(text, "ja") for text in doc.paragraphs])
+        self.assertEqual(dx.inline_view(rendered.data), [moved, "間の段落です。", moved])
 
 
 if __name__ == "__main__":
