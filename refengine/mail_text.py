@@ -264,7 +264,7 @@ def clean_body(body):
             dropped += sum(1 for rest in lines[index:] if rest.strip())
             break
         if (_QUOTED.match(line) or _ATTRIBUTION.match(stripped) or _MOBILE_SIGNATURE.match(line)
-                or (_ATTRIBUTION_SHAPE.match(stripped) and _quote_follows(lines, index + 1))):
+                or (_quote_follows(lines, index + 1) and _ATTRIBUTION_SHAPE.match(stripped))):
             dropped += 1
             index += 1
             continue
