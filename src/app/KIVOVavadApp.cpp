@@ -12,7 +12,6 @@
 #include "platform/TerminationSignals.h"
 #include "training/TrainingMonitor.h"
 #include "window/ContentView.h"
-#include "window/RedoPartsSheet.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -48,7 +47,6 @@ KIVOVavadApp::KIVOVavadApp()
         return onboarding;
     });
     m_window->setCentralWidget(content);
-    RedoPartsSheet::attach(m_model, content);
     m_window->resize(defaultWidth, defaultHeight);
 
     m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());
