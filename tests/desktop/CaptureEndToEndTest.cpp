@@ -1,7 +1,7 @@
 // The whole road on a private X server with a window manager: the application with the
 // reference engine, another X client's selected sentence taken by Alt+C, and the rewrite typed
-// over it by Alt+V, each key held as people hold it; and a selection left in a window the user
-// has moved away from, which the capture does not take.
+// over it by Alt+V, each key held as people hold it; a selection left in a window the user has
+// moved away from, which the capture does not take; and a tray that comes after the application.
 #include "WindowManager.h"
 #include "Xvfb.h"
 #include "engine/Backend.h"
@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -64,6 +65,30 @@ void stop(QProcess& process)
         process.kill();
         process.waitForFinished(processLimitMs);
     }
+}
+
+// The window tree of the display shows a window of the application inside the tray's panel.
+bool iconInTray(const QProcessEnvironment& env)
+{
+    QProcess info;
+    info.setProcessEnvironment(env);
+    info.start(QStandardPaths::findExecutable(u"xwininfo"_s), {u"-root"_s, u"-tree"_s});
+    if (!info.waitForFinished(processLimitMs))
+        return false;
+    // Children are listed under their parent, indented further.
+    qsizetype panelIndent = -1;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n')) {
+        qsizetype indent = 0;
+        while (indent < line.size() && line[indent] == ' ')
+            ++indent;
+        if (panelIndent >= 0 && indent <= panelIndent)
+            panelIndent = -1;
+        if (panelIndent >= 0 && line.contains(R"(("kivo-vavad" "kivo-vavad"))"))
+            return true;
+        if (line.contains(R"(("panel" "trayer"))"))
+            panelIndent = indent;
+    }
+    return false;
 }
 
 QByteArray readLine(QProcess& process)
@@ -294,6 +319,28 @@ TEST_F(CaptureEndToEnd, ASelectionLeftInAnotherWindowIsNotTaken)
     EXPECT_TRUE(log.lines().contains(u"capture: ⌘C via the session tap changed nothing"_s));
     EXPECT_EQ(log.starting(u"capture: path="_s), QStringList{u"capture: path=clipboard chars=0"_s});
     EXPECT_TRUE(log.starting(u"hotkey: "_s).filter(u" sent"_s).isEmpty());
+}
+
+TEST_F(CaptureEndToEnd, TheTrayIconComesWhenTheTrayAppearsAfterTheApplication)
+{
+    const QString trayer = QStandardPaths::findExecutable(u"trayer"_s);
+    ASSERT_FALSE(trayer.isEmpty()) << "no tray program (trayer) on this machine; scripts/setup installs it";
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"xwininfo"_s).isEmpty()) << "no xwininfo; scripts/setup installs it";
+    const std::optional<int> port = startEngine();
+    ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
+    // As at a login where the panel comes up after the application.
+    LogTail log;
+    startApp(*port, log);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(log.starting(u"menubar: no system tray yet"_s).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(iconInTray(xEnvironment()));
+
+    QProcess tray;
+    startClient(tray, trayer.toLocal8Bit().constData(), {});
+    const bool docked = waitUntil([&] { return iconInTray(xEnvironment()); }, 30s);
+    stop(tray);
+    EXPECT_TRUE(docked) << "the icon never went into the tray";
 }
 
 } // namespace
