@@ -185,7 +185,8 @@ class DevelopmentLayoutTest(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: _answers(port), 10),
                                 "nothing answers on the settings' port")
                 self.assertEqual(call(port, "GET", "/api/status")[1]["engine"], "cloud")
-                self.assertTrue((app / "state" / "app.log").exists())
+                # The start line is logged just after serving began: wait for it.
+                self.assertTrue(wait_until(lambda: (app / "state" / "app.log").exists(), 10))
             finally:
                 process.kill()
                 process.wait()
