@@ -51,6 +51,7 @@ QCoro::Task<void> AccountSelftest::run()
     failures += co_await guarded(u"split"_s, checkSplit());
     failures += co_await guarded(u"files"_s, FilesSelftest::run());
     failures += checkPlan();
+    failures += checkGuide();
     failures += co_await guarded(u"copy"_s, checkCopy());
     failures += co_await guarded(u"live"_s, checkLive());
     co_await finish(std::move(failures));

@@ -90,6 +90,8 @@ private:
     static QCoro::Task<QStringList> checkFlow();
     static QCoro::Task<QStringList> checkAppGlue();
     static QStringList checkPlan();
+    static QStringList checkGuide();
+    static QStringList checkGuideScreens();
     static QCoro::Task<QStringList> checkCopy();
     static QCoro::Task<QStringList> checkLive();
     static QCoro::Task<QStringList> liveSignOut(Backend* client);
