@@ -97,6 +97,9 @@ def main():
         # A copy of the bundle beside settings of its own, so that the run never looks for an
         # engine on the usual ports, where another program's engine may answer.
         exe, env, folders, app_dir, bundle = app_sandbox.make(root, built, os.path.basename(sys.argv[1]))
+        # One folder per UI language the bundle carries.
+        resources = os.path.join(bundle, "resources")
+        localizations = sorted(name[:-len(".lproj")] for name in os.listdir(resources) if name.endswith(".lproj"))
         with open(os.path.join(app_dir, "config.json"), "w", encoding="utf-8") as config:
             json.dump({"port_start": free_port()}, config)
         proc = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -128,7 +131,8 @@ def main():
             re.escape("launch: appDir=" + app_dir),
             re.escape("launch: supportDir=" + folders["support"] + " bundledCopy=true bundledConfig=true"),
             r"language: resolved=\S+ rule=\S+ tag=\S+ preferred=\[.*\]",
-            r"language: bundleLocalizations=en ja preferredLocalization=(en|ja) copyBundled=\[ja en\]",
+            re.escape("language: bundleLocalizations=" + " ".join(localizations)) + r" preferredLocalization=en"
+            + r" copyBundled=\[ja en( \S+)*\]",
             re.escape("launch: ax trusted=false canPostEvents=false front=- heldModifiers=none"),
         ]
         after = [
