@@ -1,4 +1,4 @@
-// The shipped Japanese and English catalogues: every required key has a usable text, every
+// The shipped catalogues of every language that has its own: every required key has a usable text, every
 // placeholder that the application fills is there, and the rules the self-checks put on
 // particular texts hold.
 #include "core/Plural.h"
@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList languages{u"ja"_s, u"en"_s};
+const QStringList languages{u"ja"_s, u"en"_s, u"ko"_s, u"zh-Hant"_s, u"zh-Hans"_s, u"yue-Hant"_s, u"id"_s, u"vi"_s, u"th"_s};
 
 enum class Catalogue { App, Onb };
 
