@@ -50,6 +50,22 @@ def read_until(stream, wanted, limit_s):
     return lines, False, pending
 
 
+# The UI languages in the application's order of offer.
+UI_LANGUAGES = ["ja", "en", "ko", "zh-Hant", "zh-Hans", "yue-Hant", "fr", "de", "es", "pt-BR", "it", "id",
+                "vi", "th", "hi"]
+
+
+def language_line(bundle):
+    """The pattern of the language launch line for the catalogues that the bundle carries: the
+    localisations sorted, the bundled copy in the order of offer."""
+    resources = os.path.join(bundle, "resources")
+    bundled = [code for code in UI_LANGUAGES
+               if os.path.isfile(os.path.join(resources, "app_strings." + code + ".json"))]
+    return (re.escape("language: bundleLocalizations=" + " ".join(sorted(bundled)))
+            + r" preferredLocalization=(en|ja) "
+            + re.escape("copyBundled=[" + " ".join(bundled) + "]"))
+
+
 def group_alive(pgid):
     try:
         os.killpg(pgid, 0)
@@ -159,7 +175,7 @@ def main():
             re.escape("launch: appDir=" + app_dir),
             re.escape("launch: supportDir=" + folders["support"] + " bundledCopy=true bundledConfig=true"),
             r"language: resolved=\S+ rule=\S+ tag=\S+ preferred=\[.*\]",
-            r"language: bundleLocalizations=en ja preferredLocalization=(en|ja) copyBundled=\[ja en\]",
+            language_line(bundle),
             re.escape("launch: ax trusted=false canPostEvents=false front=- heldModifiers=none"),
         ]
         after = [
