@@ -50,22 +50,6 @@ def read_until(stream, wanted, limit_s):
     return lines, False, pending
 
 
-# The UI languages in the application's order of offer.
-UI_LANGUAGES = ["ja", "en", "ko", "zh-Hant", "zh-Hans", "yue-Hant", "fr", "de", "es", "pt-BR", "it", "id",
-                "vi", "th", "hi"]
-
-
-def language_line(bundle):
-    """The pattern of the language launch line for the catalogues that the bundle carries: the
-    localisations sorted, the bundled copy in the order of offer."""
-    resources = os.path.join(bundle, "resources")
-    bundled = [code for code in UI_LANGUAGES
-               if os.path.isfile(os.path.join(resources, "app_strings." + code + ".json"))]
-    return (re.escape("language: bundleLocalizations=" + " ".join(sorted(bundled)))
-            + r" preferredLocalization=(en|ja) "
-            + re.escape("copyBundled=[" + " ".join(bundled) + "]"))
-
-
 def group_alive(pgid):
     try:
         os.killpg(pgid, 0)
@@ -131,6 +115,9 @@ def main():
         bundle = os.path.join(app_dir, os.path.basename(built))
         shutil.copytree(built, bundle, copy_function=link_or_copy, ignore=shutil.ignore_patterns("config.json"))
         exe = os.path.join(bundle, "bin", os.path.basename(sys.argv[1]))
+        # One folder per UI language the bundle carries.
+        resources = os.path.join(bundle, "resources")
+        localizations = sorted(name[:-len(".lproj")] for name in os.listdir(resources) if name.endswith(".lproj"))
         with open(os.path.join(app_dir, "config.json"), "w", encoding="utf-8") as config:
             json.dump({"port_start": free_port()}, config)
         folders = {name: os.path.join(root, name) for name in ("home", "config", "data", "cache", "support", "runtime")}
@@ -175,7 +162,8 @@ def main():
             re.escape("launch: appDir=" + app_dir),
             re.escape("launch: supportDir=" + folders["support"] + " bundledCopy=true bundledConfig=true"),
             r"language: resolved=\S+ rule=\S+ tag=\S+ preferred=\[.*\]",
-            language_line(bundle),
+            re.escape("language: bundleLocalizations=" + " ".join(localizations)) + r" preferredLocalization=en"
+            + r" copyBundled=\[ja en( \S+)*\]",
             re.escape("launch: ax trusted=false canPostEvents=false front=- heldModifiers=none"),
         ]
         after = [
