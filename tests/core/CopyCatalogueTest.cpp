@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every UI language whose catalogues are written so far.
+// Every UI language ships both catalogues.
 const QStringList languages = AppLanguage::available();
 
 enum class Catalogue { App, Onb };
