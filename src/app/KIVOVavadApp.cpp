@@ -4,6 +4,7 @@
 #include "app/AppMenus.h"
 #include "core/AppLanguage.h"
 #include "core/Typesetting.h"
+#include "files/FilesFlow.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ServicesProvider.h"
 #include "model/AppModel.h"
@@ -12,6 +13,8 @@
 #include "platform/TerminationSignals.h"
 #include "training/TrainingMonitor.h"
 #include "window/ContentView.h"
+#include "window/FilesConfirmSheet.h"
+#include "window/FilesOpenPanel.h"
 #include "window/RedoPartsSheet.h"
 
 #include <QApplication>
@@ -49,6 +52,8 @@ KIVOVavadApp::KIVOVavadApp()
     });
     m_window->setCentralWidget(content);
     RedoPartsSheet::attach(m_model, content);
+    FilesConfirmSheet::attach(m_model, content);
+    m_model.files().showOpenPanel = FilesOpenPanel::shower(m_window);
     m_window->resize(defaultWidth, defaultHeight);
 
     m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());
