@@ -12,6 +12,47 @@ set(KIVO_RESOURCE_FILES
   "${CMAKE_SOURCE_DIR}/resources/THIRD_PARTY_NOTICES")
 file(GLOB KIVO_ENGINE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*.py")
 
+# The UI languages (the list in src/core/AppLanguage.cpp; a test holds the two together) and the
+# toolkit's translation each one takes: Qt's own where it has one (the traditional Chinese ones
+# share Taiwan's), else a small one of ours in resources/translations/.
+set(KIVO_UI_LANGUAGES ja en ko zh-Hant zh-Hans yue-Hant fr de es pt-BR it id vi th hi)
+set(KIVO_QT_TRANSLATION_ja ja)
+set(KIVO_QT_TRANSLATION_en en)
+set(KIVO_QT_TRANSLATION_ko ko)
+set(KIVO_QT_TRANSLATION_zh-Hant zh_TW)
+set(KIVO_QT_TRANSLATION_zh-Hans zh_CN)
+set(KIVO_QT_TRANSLATION_yue-Hant zh_TW)
+set(KIVO_QT_TRANSLATION_fr fr)
+set(KIVO_QT_TRANSLATION_de de)
+set(KIVO_QT_TRANSLATION_es es)
+set(KIVO_QT_TRANSLATION_pt-BR pt_BR)
+set(KIVO_QT_TRANSLATION_it it)
+get_target_property(kivo_qmake Qt6::qmake IMPORTED_LOCATION)
+execute_process(COMMAND "${kivo_qmake}" -query QT_INSTALL_TRANSLATIONS
+  OUTPUT_VARIABLE KIVO_QT_TRANSLATIONS_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(kivo_qt_bin_dir "${kivo_qmake}" DIRECTORY)
+find_program(KIVO_LRELEASE lrelease HINTS "${kivo_qt_bin_dir}" /usr/lib/qt6/bin REQUIRED NO_DEFAULT_PATH)
+
+set(KIVO_QT_TRANSLATION_FILES)
+foreach(code IN LISTS KIVO_UI_LANGUAGES)
+  if(DEFINED KIVO_QT_TRANSLATION_${code})
+    set(qm "${KIVO_QT_TRANSLATIONS_DIR}/qtbase_${KIVO_QT_TRANSLATION_${code}}.qm")
+    if(NOT EXISTS "${qm}")
+      message(FATAL_ERROR "The toolkit's translation ${qm} is missing (scripts/setup installs it)")
+    endif()
+  else()
+    set(ts "${CMAKE_SOURCE_DIR}/resources/translations/qtbase_${code}.ts")
+    set(qm "${CMAKE_BINARY_DIR}/translations/qtbase_${code}.qm")
+    add_custom_command(OUTPUT "${qm}"
+      COMMAND "${KIVO_LRELEASE}" -silent "${ts}" -qm "${qm}"
+      DEPENDS "${ts}"
+      VERBATIM)
+  endif()
+  set(KIVO_QT_TRANSLATION_QM_${code} "${qm}")
+  list(APPEND KIVO_QT_TRANSLATION_FILES "${qm}")
+endforeach()
+string(REPLACE ";" "\",\n    \"" kivo_localizations "${KIVO_UI_LANGUAGES}")
+
 function(kivo_write_info dir embedded)
   set(extra "")
   if(embedded)
@@ -23,7 +64,10 @@ function(kivo_write_info dir embedded)
   \"CFBundleDisplayName\": \"${KIVO_BUNDLE_NAME}\",
   \"CFBundleName\": \"${KIVO_BUNDLE_NAME}\",
   \"CFBundleShortVersionString\": \"${PROJECT_VERSION}\",
-  \"CFBundleVersion\": \"1\"${extra}
+  \"CFBundleVersion\": \"1\",
+  \"CFBundleLocalizations\": [
+    \"${kivo_localizations}\"
+  ]${extra}
 }
 ")
 endfunction()
@@ -36,12 +80,18 @@ foreach(bundle IN ITEMS "${KIVO_BUNDLE_DIR}" "${KIVO_EMBEDDED_BUNDLE_DIR}")
   list(APPEND copy_cmds
     COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle}/resources"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KIVO_RESOURCE_FILES} "${bundle}/resources/")
+  foreach(code IN LISTS KIVO_UI_LANGUAGES)
+    list(APPEND copy_cmds
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle}/resources/${code}.lproj"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${KIVO_QT_TRANSLATION_QM_${code}}"
+              "${bundle}/resources/${code}.lproj/qtbase.qm")
+  endforeach()
   if(KIVO_COPY_FILES)
     list(APPEND copy_cmds
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KIVO_COPY_FILES} "${bundle}/resources/")
   endif()
 endforeach()
-add_custom_target(bundle_resources ALL ${copy_cmds} VERBATIM)
+add_custom_target(bundle_resources ALL ${copy_cmds} DEPENDS ${KIVO_QT_TRANSLATION_FILES} VERBATIM)
 add_dependencies(kivo-vavad bundle_resources)
 
 add_custom_target(embedded_bundle ALL

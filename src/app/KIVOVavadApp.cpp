@@ -3,7 +3,8 @@
 #include "app/AppDelegate.h"
 #include "app/AppMenus.h"
 #include "core/AppLanguage.h"
-#include "core/Typesetting.h"
+#include "core/AppPaths.h"
+#include "core/ToolkitTranslation.h"
 #include "files/FilesFlow.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ServicesProvider.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSessionManager>
@@ -34,11 +34,12 @@ KIVOVavadApp::KIVOVavadApp()
 {
     QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    // The toolkit's own buttons ("OK", "Cancel") in the UI language, when the toolkit has it.
-    m_toolkitTranslator = std::make_unique<QTranslator>();
-    if (m_toolkitTranslator->load(QLocale(Typesetting::appTag(AppLanguage::current())), u"qtbase"_s, u"_"_s,
-                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(m_toolkitTranslator.get());
+    // The toolkit's own buttons ("OK", "Cancel") in the UI language, from the bundle.
+    if (const std::optional<QString> resources = AppPaths::resourcesDir()) {
+        m_toolkitTranslator = ToolkitTranslation::load(*resources, AppLanguage::current());
+        if (m_toolkitTranslator)
+            QCoreApplication::installTranslator(m_toolkitTranslator.get());
+    }
 
     m_window = new QMainWindow;
     m_window->setObjectName(u"main-window"_s);

@@ -3,6 +3,7 @@
 #include "core/JsonRead.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -33,4 +34,15 @@ std::optional<QString> BundleInfo::displayName() const
 bool BundleInfo::embeddedEngine() const
 {
     return text("KIVOEmbeddedEngine"_L1) == u"YES"_s;
+}
+
+QStringList BundleInfo::localizations() const
+{
+    QStringList codes;
+    const QJsonArray values = m_values.value("CFBundleLocalizations"_L1).toArray();
+    for (const QJsonValue& v : values) {
+        if (v.isString())
+            codes.append(v.toString());
+    }
+    return codes;
 }

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +24,8 @@ public:
     std::optional<QString> displayName() const;
     // "KIVOEmbeddedEngine" is the string "YES" exactly; true, 1 or "yes" do not count.
     bool embeddedEngine() const;
+    // "CFBundleLocalizations": the UI languages the bundle carries; the strings of the array.
+    QStringList localizations() const;
 
 private:
     QJsonObject m_values;

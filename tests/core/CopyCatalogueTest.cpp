@@ -1,6 +1,7 @@
-// The shipped Japanese and English catalogues: every required key has a usable text, every
+// The shipped catalogues of every UI language: every required key has a usable text, every
 // placeholder that the application fills is there, and the rules the self-checks put on
 // particular texts hold.
+#include "core/AppLanguage.h"
 #include "core/Plural.h"
 #include "core/Strings.h"
 #include "core/UserDefaults.h"
@@ -19,7 +20,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList languages{u"ja"_s, u"en"_s};
+// Every UI language whose catalogues are written so far.
+QStringList writtenLanguages()
+{
+    QStringList codes;
+    for (const QString& code : AppLanguage::available()) {
+        if (QFile::exists(QDir(QStringLiteral(KIVO_SOURCE_DIR)).filePath(u"copy/app_strings."_s + code + u".json"_s)))
+            codes.append(code);
+    }
+    return codes;
+}
+
+const QStringList languages = writtenLanguages();
 
 enum class Catalogue { App, Onb };
 
@@ -60,7 +72,7 @@ protected:
     void TearDown() override { UserDefaults::remove(u"rariz.kivo.vavad.writingLanguage"_s); }
 };
 
-TEST_F(CopyCatalogue, EveryRequiredKeyHasAUsableTextInJapaneseAndEnglish)
+TEST_F(CopyCatalogue, EveryRequiredKeyHasAUsableTextInEveryWrittenLanguage)
 {
     for (Catalogue c : {Catalogue::App, Catalogue::Onb}) {
         for (const QString& code : languages) {
