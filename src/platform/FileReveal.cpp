@@ -43,7 +43,7 @@ QString FileReveal::folderOf(const QString& path)
     return folder.isDir() ? folder.absoluteFilePath() : QString();
 }
 
-void FileReveal::reveal(const QString& path, std::function<void(Way)> done)
+void FileReveal::reveal(const QString& path, std::function<void(Way)> done, QDBusConnection bus)
 {
     const auto finish = [done](Way way) {
         if (done)
@@ -53,7 +53,6 @@ void FileReveal::reveal(const QString& path, std::function<void(Way)> done)
         finish(openFolder(path));
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         finish(openFolder(path));
         return;
