@@ -2,11 +2,11 @@
 // opens; the document itself is never handed to an opener.
 #include "platform/FileReveal.h"
 
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -44,20 +44,14 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-class FileRevealBus : public ::testing::Test
+class FileRevealBus : public PrivateBus
 {
 protected:
     void SetUp() override
     {
-        m_daemon.setProgram(u"dbus-daemon"_s);
-        m_daemon.setArguments({u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s});
-        m_daemon.start();
-        if (!m_daemon.waitForStarted(5000))
-            GTEST_SKIP() << "dbus-daemon is not available";
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        ASSERT_FALSE(m_address.isEmpty());
+        PrivateBus::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
         QDesktopServices::setUrlHandler(u"file"_s, &opened, "open");
         QFile file(dir.filePath(u"a_rewritten.docx"_s));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -67,18 +61,7 @@ protected:
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler(u"file"_s);
-        for (const QString& name : std::as_const(m_connections))
-            QDBusConnection::disconnectFromBus(name);
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(5000);
-        }
-    }
-
-    QDBusConnection connect(const QString& name)
-    {
-        m_connections.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
+        PrivateBus::TearDown();
     }
 
     FileReveal::Way reveal(const QString& path, QDBusConnection bus)
@@ -92,11 +75,6 @@ protected:
     QTemporaryDir dir;
     QString output;
     Opened opened;
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_connections;
 };
 
 TEST_F(FileRevealBus, TheFileManagerSelectsTheDocument)
