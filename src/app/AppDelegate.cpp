@@ -39,16 +39,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The bundle's localisations: the languages of its "app_strings" catalogues, whatever they are.
+// The bundle's localisations: a "<code>.lproj" folder in its resources for each UI language it
+// carries (they hold the toolkit's translations).
 QStringList bundleLocalizations()
 {
     const auto resources = AppPaths::mainBundle().resourcesDir();
     if (!resources)
         return {};
     QStringList codes;
-    const QStringList files = QDir(*resources).entryList({u"app_strings.*.json"_s}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        const QString code = file.mid(qsizetype(sizeof("app_strings.") - 1)).chopped(qsizetype(sizeof(".json") - 1));
+    const QStringList folders = QDir(*resources).entryList({u"*.lproj"_s}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& folder : folders) {
+        const QString code = folder.chopped(qsizetype(sizeof(".lproj") - 1));
         if (!code.isEmpty())
             codes.append(code);
     }

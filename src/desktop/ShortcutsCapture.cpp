@@ -26,7 +26,8 @@ constexpr int secondsPerMinute = 60;
 
 bool Shortcuts::refuseWhenBusy(const QString& logLine)
 {
-    if (!m_model.working() && !m_model.startPending() && !m_model.files().busy())
+    // An open hand correction counts: a captured text would replace the box and drop it.
+    if (!m_model.working() && !m_model.startPending() && !m_model.files().busy() && !m_model.isEditing())
         return false;
     hudKey(u"hud_busy"_s);
     NativeLog::write(logLine);

@@ -368,6 +368,8 @@ public:
     QCoro::Task<void> connectClaude();
     // Puts a text an AI application sent through the engine's inbox into the input box.
     void applyInbox(const QString& text, const QString& form);
+    // Takes up an inbox text that a quit left kept in the support folder.
+    void restoreHeldInbox();
     // A copy text with {minutes} filled from seconds, halves rounded away from zero.
     QString fillTraining(const QString& key, double seconds) const;
 
@@ -387,6 +389,8 @@ signals:
     void changed();
 
 private:
+    // How long the quit waits for a spawned engine: longer while a file job may still be writing.
+    static double quitWait(bool filesBusy, bool signOutStoppedRun);
     friend struct AppModelTestAccess;
     friend struct StatusLineTestAccess;
     AppModel();

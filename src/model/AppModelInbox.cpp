@@ -6,6 +6,7 @@
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
+#include "model/HeldInbox.h"
 #include "model/KeypointFieldsModel.h"
 #include "model/Presenter.h"
 #include "training/GuideRules.h"
@@ -123,6 +124,7 @@ QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
         const InboxItem item = *m_heldInbox;
         m_heldInbox.reset();
         applyInbox(item.text, item.form);
+        HeldInbox::drop();
         co_return;
     }
 
@@ -148,11 +150,22 @@ QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
     // Typing that began while the item was on its way is kept; the item waits here for a free box.
     if (m_working || m_files->busy() || inputIsUnsent()) {
         m_heldInbox = item;
+        HeldInbox::keep(*item);
         NativeLog::write(u"inbox: held until the input box is free (chars="_s
                          + QString::number(characters(item->text)) + u")"_s);
         co_return;
     }
     applyInbox(item->text, item->form);
+}
+
+void AppModel::restoreHeldInbox()
+{
+    if (m_selftest || m_heldInbox)
+        return;
+    m_heldInbox = HeldInbox::read();
+    if (m_heldInbox)
+        NativeLog::write(u"inbox: a text held at the last quit waits for the input box (chars="_s
+                         + QString::number(characters(m_heldInbox->text)) + u")"_s);
 }
 
 void AppModel::applyInbox(const QString& text, const QString& form)

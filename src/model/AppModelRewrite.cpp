@@ -132,9 +132,11 @@ void AppModel::rewriteFromWindow()
 QCoro::Task<void> AppModel::rewriteFromFields()
 {
     QPointer<AppModel> self(this);
+    const RunTicket started = ticket();
     m_kp->cancelAssembly();
     const bool ok = co_await m_kp->putTogether();
-    if (!self)
+    // Panes put away meanwhile (a sign-out) or a job begun meanwhile: this start is stale.
+    if (!self || !isCurrent(started))
         co_return;
     if (!ok) {
         m_noteKey = u"status_error_generic"_s;
@@ -192,6 +194,11 @@ QCoro::Task<std::optional<bool>> AppModel::confirmWhilePending(qint64 units, QSt
 
 bool AppModel::startHotkeyRewrite(const QString& text)
 {
+    // Refused before the box is touched: the draft under an open hand correction stays.
+    if (m_isEditing) {
+        NativeLog::write(u"rewrite: not started, a hand correction is open"_s);
+        return false;
+    }
     const QString box = m_input;
     const bool fields = keypointFieldsInUse();
     setInput(text);

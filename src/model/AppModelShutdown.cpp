@@ -8,6 +8,7 @@
 #include "files/FilesFlow.h"
 #include "model/Presenter.h"
 #include "platform/KeepAwake.h"
+#include "training/Onboarding.h"
 
 #include <QPointer>
 
@@ -19,9 +20,16 @@ constexpr double quitWaitSeconds = 3.0;
 constexpr double quitWaitFilesSeconds = 15.0;
 } // namespace
 
+double AppModel::quitWait(bool filesBusy, bool signOutStoppedRun)
+{
+    return filesBusy || signOutStoppedRun ? quitWaitFilesSeconds : quitWaitSeconds;
+}
+
 QCoro::Task<void> AppModel::shutdown()
 {
-    const double wait = m_files->busy() || m_files->signOutStoppedRun ? quitWaitFilesSeconds : quitWaitSeconds;
+    // Typing of the last 0.3 s has not reached its timed save yet.
+    Onboarding::shared().saveDraftNow();
+    const double wait = quitWait(m_files->busy(), m_files->signOutStoppedRun);
     if (m_keepAwakeActivity) {
         m_keepAwakeActivity.reset();
         NativeLog::write(u"awake: let go"_s);

@@ -9,6 +9,7 @@
 #include "engine/Backend.h"
 #include "engine/TransportError.h"
 #include "files/FilesFlow.h"
+#include "model/HeldInbox.h"
 #include "model/KeypointFieldsModel.h"
 #include "model/Presenter.h"
 #include "training/Onboarding.h"
@@ -118,7 +119,11 @@ void AppModel::seenSignedOut()
     forgetHistory();
     m_kp->forgetAccount();
     forgetWritingPanes();
-    m_heldInbox.reset();
+    // Sent for the account that left: it reaches no other.
+    if (m_heldInbox) {
+        m_heldInbox.reset();
+        HeldInbox::drop();
+    }
     if (trainingInFront)
         reopenWritingScreenPending = true;
     m_restoreWatchPending = true;

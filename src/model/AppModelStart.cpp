@@ -70,6 +70,7 @@ void AppModel::finishStart(Strings strings, Strings onbStrings, ConfigResult con
 
     if (!settings)
         return;
+    restoreHeldInbox();
     m_shuttingDown = false;
     m_backend = std::make_unique<Backend>(*settings, m_isMock);
     Backend* backend = m_backend.get();

@@ -6,6 +6,7 @@
 #include "onboarding/OnbLook.h"
 #include "onboarding/SelectionSummary.h"
 #include "training/GuideRules.h"
+#include "training/OnbRules.h"
 #include "training/Onboarding.h"
 #include "training/TrainingMonitor.h"
 #include "widgets/Badge.h"
@@ -17,15 +18,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int rowsApart = 8;
 constexpr int headlineApart = 10;
-constexpr double secondsPerMinute = 60.0;
 
 } // namespace
 
@@ -122,8 +120,8 @@ TrainingView::State TrainingView::state(const TrainingMonitor& training)
 
 QString TrainingView::fillTraining(const Strings& strings, const QString& key, double seconds)
 {
-    const qint64 minutes = seconds < 1 ? 0 : static_cast<qint64>(std::round(seconds / secondsPerMinute));
-    return strings.fill(key, {{u"minutes"_s, Fmt::integer(minutes)}});
+    // The engine's elapsed time may be anything: the one clamped rounding of whole minutes.
+    return strings.fill(key, {{u"minutes"_s, Fmt::integer(OnbRules::wholeMinutes(seconds))}});
 }
 
 void TrainingView::showSummary(const std::optional<TrainSelection>& selection, const Strings& strings)

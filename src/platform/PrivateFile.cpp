@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -88,6 +89,18 @@ bool createExclusive(const QString& path, const QByteArray& bytes)
     if (!written)
         ::unlink(native.constData());
     return written;
+}
+
+bool replace(const QString& path, const QByteArray& bytes)
+{
+    const QString staged = path + QStringLiteral(".new");
+    ::unlink(QFile::encodeName(staged).constData());
+    if (!createExclusive(staged, bytes))
+        return false;
+    if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    ::unlink(QFile::encodeName(staged).constData());
+    return false;
 }
 
 Linked link(const QString& from, const QString& to)

@@ -31,6 +31,10 @@ std::optional<Content> read(const QString& path, qsizetype limit);
 // bytes and syncs them to disk. On failure nothing is left behind.
 bool createExclusive(const QString& path, const QByteArray& bytes);
 
+// Puts `bytes` at `path` in one step (a file beside it, mode 0600, renamed over the name), so a
+// reader sees the old content or the new, never a part. On failure the old file stays.
+bool replace(const QString& path, const QByteArray& bytes);
+
 enum class Linked { Done, Exists, Failed };
 // Gives the file at `from` a second name `to`; an existing `to` is left as it is.
 Linked link(const QString& from, const QString& to);

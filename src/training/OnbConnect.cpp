@@ -28,6 +28,32 @@ bool isAccountLoading(const APIError& error)
     return error.code == unavailable && error.key == accountLoading;
 }
 
+// Refusals that say this session will never be read: gone, no session id, or another
+// account's. Any other refusal (a busy or failing engine) says nothing about the session.
+bool saysSessionIsGone(const APIError& error)
+{
+    constexpr int badRequest = 400;
+    constexpr int forbidden = 403;
+    constexpr int notFound = 404;
+    constexpr int gone = 410;
+    return error.code == badRequest || error.code == forbidden || error.code == notFound || error.code == gone;
+}
+
+// Whether a stored session holds anything of the user's. Written pieces count on the write
+// route; an upload session counts no pieces, its material being the imported files (pasted
+// texts among them), the words to mask and a paste typed but not added yet.
+bool holdsWork(const OnbSession& session)
+{
+    if (session.pieces >= 1)
+        return true;
+    if (session.route != u"upload"_s)
+        return false;
+    if (session.upload && (!session.upload->files.empty() || !session.upload->maskWords.empty()))
+        return true;
+    const std::optional<QString> paste = OnbStore::pasteDraft(session.sid);
+    return paste && !paste->trimmed().isEmpty();
+}
+
 // A client that went away is as good as no engine: nothing can be sent.
 void requireClient(const QPointer<Backend>& client)
 {
@@ -150,10 +176,10 @@ QCoro::Task<void> Onboarding::resumeOrStart(QPointer<Backend> client, int epoch,
         try {
             session = co_await client->onbSession(sid);
         } catch (const APIError& error) {
-            // The account still loading, or no answer at all, says nothing about the session:
-            // the attempt fails and is made again. Skipping here would start a fresh session
-            // and bury this one for every later launch.
-            if (isAccountLoading(error) || error.code == 0)
+            // Only an answer that the session is gone skips it. Anything else (the account
+            // still loading, a busy or failing engine, no answer at all) fails the attempt, which
+            // is made again: skipping would start a fresh session and bury this one for good.
+            if (!saysSessionIsGone(error))
                 throw;
         }
         // TransportError (no answer, time-out) goes up to the connect as it is.
@@ -179,7 +205,7 @@ QCoro::Task<void> Onboarding::resumeOrStart(QPointer<Backend> client, int epoch,
         if (!self || superseded(epoch, token))
             co_return;
 
-        if (session->pieces >= 1 && status.state != u"done"_s) {
+        if (holdsWork(*session) && status.state != u"done"_s) {
             decideResume(*session, status);
             co_return;
         }

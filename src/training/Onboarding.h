@@ -131,6 +131,9 @@ public:
     // The main window left the style-training tab (or its close button hid the window): stops
     // the clock and saves the unsent input. The session stays.
     void leftTab();
+    // Saves the unsent input (piece or paste draft) at once, without the 0.3 s wait: on leaving
+    // the tab, a sign-out and the quit.
+    void saveDraftNow();
     // Sign-out: saves the unsent input and puts the session on screen away.
     void forgetSession();
     // Self-check runs: puts the session and the guide answer away without saving.
@@ -287,7 +290,6 @@ private:
 
     // OnboardingSession.cpp
     void adopt(const OnbSession& session);
-    void saveDraftNow();
     void clearSession();
     void setPhase(Phase phase);
     void cancelConnect();

@@ -242,6 +242,45 @@ TEST(ShortcutsNotices, ALongCaptureAsksThePlanAndRefusesASecondCaptureMeanwhile)
     EXPECT_EQ(desk.engine->count(rewritePath), 1);
 }
 
+TEST(ShortcutsNotices, ACaptureUnderAnOpenHandCorrectionKeepsTheBoxAndShowsBusy)
+{
+    const QString typed = u"the draft the user typed"_s;
+    const struct
+    {
+        const char* name;
+        std::function<void(Desk&)> act;
+    } roads[] = {
+        {"hot key", [](Desk& d) { d.shortcuts.capture(u"hotkey"_s, false); }},
+        {"services entry", [](Desk& d) { d.shortcuts.ingest(draft(60), u"service"_s, false); }},
+        {"correction opened while the plan was asked",
+         [](Desk& d) {
+             A::closeEditor(*d.model);
+             d.engine->hold(planPath);
+             d.shortcuts.ingest(draft(500), u"hotkey"_s, false);
+             ASSERT_TRUE(waitUntil([&] { return d.engine->count(planPath) == 1; }));
+             A::openEditor(*d.model, u"corrected"_s);
+             d.engine->release(planPath);
+         }},
+        // The model itself refuses before touching the box, whoever calls it.
+        {"the model's own start", [](Desk& d) { EXPECT_FALSE(d.model->startHotkeyRewrite(draft(60))); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        Desk desk;
+        desk.select(draft(60));
+        desk.model->setInput(typed);
+        A::openEditor(*desk.model, u"corrected"_s);
+        road.act(desk);
+        ASSERT_TRUE(desk.settled());
+        EXPECT_EQ(desk.model->input(), typed);
+        EXPECT_TRUE(desk.model->isEditing());
+        EXPECT_EQ(desk.engine->count(rewritePath), 0);
+        if (QByteArray(road.name) != "the model's own start") {
+            EXPECT_EQ(desk.shortcuts.lastHudKey(), u"hud_busy"_s) << desk.notices.join(u" | "_s).toStdString();
+        }
+    }
+}
+
 TEST(ShortcutsClipboard, TheFinishedResultReachesTheClipboardOnlyWhenItIsStillTheUsers)
 {
     const struct

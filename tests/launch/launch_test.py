@@ -115,6 +115,9 @@ def main():
         bundle = os.path.join(app_dir, os.path.basename(built))
         shutil.copytree(built, bundle, copy_function=link_or_copy, ignore=shutil.ignore_patterns("config.json"))
         exe = os.path.join(bundle, "bin", os.path.basename(sys.argv[1]))
+        # One folder per UI language the bundle carries.
+        resources = os.path.join(bundle, "resources")
+        localizations = sorted(name[:-len(".lproj")] for name in os.listdir(resources) if name.endswith(".lproj"))
         with open(os.path.join(app_dir, "config.json"), "w", encoding="utf-8") as config:
             json.dump({"port_start": free_port()}, config)
         folders = {name: os.path.join(root, name) for name in ("home", "config", "data", "cache", "support", "runtime")}
@@ -159,7 +162,8 @@ def main():
             re.escape("launch: appDir=" + app_dir),
             re.escape("launch: supportDir=" + folders["support"] + " bundledCopy=true bundledConfig=true"),
             r"language: resolved=\S+ rule=\S+ tag=\S+ preferred=\[.*\]",
-            r"language: bundleLocalizations=en ja preferredLocalization=(en|ja) copyBundled=\[ja en\]",
+            re.escape("language: bundleLocalizations=" + " ".join(localizations)) + r" preferredLocalization=en"
+            + r" copyBundled=\[ja en( \S+)*\]",
             re.escape("launch: ax trusted=false canPostEvents=false front=- heldModifiers=none"),
         ]
         after = [

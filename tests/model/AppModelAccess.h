@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TaskHandle.h"
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "model/AppModel.h"
@@ -99,6 +100,15 @@ struct AppModelTestAccess
     {
         model.m_isEditing = true;
         model.m_editingText = text;
+    }
+    static void closeEditor(AppModel& model) { model.m_isEditing = false; }
+    static QCoro::Task<void> rewriteFromFields(AppModel& model) { return model.rewriteFromFields(); }
+    static void restoreHeldInbox(AppModel& model) { model.restoreHeldInbox(); }
+    static double quitWait(bool filesBusy, bool signOutStoppedRun) { return AppModel::quitWait(filesBusy, signOutStoppedRun); }
+    // One pass of the status poll on the model's client.
+    static QCoro::Task<void> pollOnce(AppModel& model)
+    {
+        return model.pollOnce(model.m_backend.get(), std::make_shared<TaskHandle>(&model));
     }
 
     static void setResult(AppModel& model, ResultState result, std::optional<QString> jobID = std::nullopt)

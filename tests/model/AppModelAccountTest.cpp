@@ -4,6 +4,7 @@
 #include "files/FilesFlow.h"
 #include "model/AppModelAccess.h"
 #include "model/FakePresenter.h"
+#include "model/HeldInbox.h"
 #include "model/KeypointFieldsModel.h"
 #include "model/StubEngine.h"
 
@@ -12,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "training/Onboarding.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QMutex>
 
@@ -396,6 +398,62 @@ TEST(AppModelInbox, UnsentTypingOrACompositionLeavesTheItemInTheEngineUntilTheBo
         ASSERT_TRUE(waitUntil([&] { return a.model->input() == u"from the AI"_s; }));
         EXPECT_FALSE(a.inboxWaits());
     }
+}
+
+TEST(AppModelInbox, ATextTakenAsTypingBeganOutlivesAQuitAndReachesTheFreeBoxAfterTheRelaunch)
+{
+    HeldInbox::drop();
+    {
+        Account a;
+        a.start(local(u"ready"_s));
+        a.engine->hold(takePath);
+        a.putInbox(u"from the AI"_s);
+        ASSERT_TRUE(waitUntil([&] { return a.engine->count(takePath) == 1; }));
+        // The user begins typing while the text is on its way; the engine has deleted it.
+        a.model->setInput(u"my own words"_s);
+        LogTail log;
+        a.engine->release(takePath);
+        ASSERT_TRUE(waitUntil([&] { return !log.starting(u"inbox: held until"_s).isEmpty(); }));
+        EXPECT_FALSE(a.inboxWaits());
+        EXPECT_EQ(a.model->input(), u"my own words"_s);
+        EXPECT_EQ(HeldInbox::read(), (InboxItem{u"from the AI"_s, u"draft"_s}));
+        EXPECT_EQ(QFile(HeldInbox::path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+            << "the user's text is nobody else's to read";
+        // The quit comes before the box is free.
+        EXPECT_TRUE(TestSupport::runTask(a.model->shutdown()));
+    }
+
+    // The relaunch: an empty box takes the kept text, and then it is kept no more.
+    Account b;
+    LogTail log;
+    A::restoreHeldInbox(*b.model);
+    b.start(local(u"ready"_s));
+    ASSERT_TRUE(waitUntil([&] { return b.model->input() == u"from the AI"_s; }));
+    EXPECT_EQ(log.starting(u"inbox: a text held at the last quit"_s).size(), 1);
+    EXPECT_EQ(HeldInbox::read(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(HeldInbox::path()));
+    EXPECT_EQ(b.engine->count(takePath), 0);
+}
+
+TEST(AppModelInbox, AKeptTextIsForgottenAtASignOutAndAForeignFileIsNeverTaken)
+{
+    // Sent for the account that left: it reaches no other.
+    {
+        HeldInbox::keep(InboxItem{u"for the account that left"_s, u"draft"_s});
+        Account a;
+        A::restoreHeldInbox(*a.model);
+        a.model->setInput(u"typing"_s);
+        a.start(cloud(u"ready"_s, true));
+        ASSERT_TRUE(waitUntil([&] { return A::signedInSeen(*a.model); }));
+        a.report(cloud(u"idle"_s, false));
+        ASSERT_TRUE(waitUntil([&] { return !A::signedInSeen(*a.model); }));
+        EXPECT_FALSE(QFile::exists(HeldInbox::path()));
+    }
+    // A file others could write is not the user's text.
+    ASSERT_TRUE(HeldInbox::keep(InboxItem{u"planted"_s, u"draft"_s}));
+    QFile(HeldInbox::path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther);
+    EXPECT_EQ(HeldInbox::read(), std::nullopt);
+    HeldInbox::drop();
 }
 
 TEST(AppModelInbox, TextRewrittenAlreadyDoesNotBlockAndKeyPointsFollowTheSwitch)

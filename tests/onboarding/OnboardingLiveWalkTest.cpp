@@ -1,21 +1,35 @@
-// A person walks the style-training tab's write route to a finished training against the
-// reference engine: picks a use and the write route with the mouse, composes each piece through
-// the input method, sends it with Next or Ctrl+Return, and watches the training end. Every step
-// is pictured in <build>/test-output/onboarding-live/.
+// A person walks the style-training tab to a finished training against the reference engine.
+// The write route: picks a use and the route with the mouse, composes each piece through the
+// input method, sends it with Next or Ctrl+Return, and watches the training end; every step is
+// pictured in <build>/test-output/onboarding-live/. The upload route: chooses a folder and a file
+// in one selection of the file chooser, pastes a text, picks the senders, masks a word and starts;
+// pictured in <build>/test-output/onboarding-live-upload/.
 #include "ScreensFixture.h"
 
 #include "engine/LiveEngine.h"
+#include "onboarding/MaskedSheet.h"
 #include "onboarding/OnbEditor.h"
+#include "onboarding/OpenPanel.h"
+#include "support/LogTail.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTreeView>
 
 using namespace ScreensTesting;
 using namespace std::chrono_literals;
@@ -39,6 +53,25 @@ const QStringList sentences{
     u"会議の資料は昨日のうちにまとめておいたので、朝は落ち着いていた。"_s,
     u"帰りに本屋へ寄って、前から気になっていた料理の本を一冊買った。"_s,
 };
+
+// Lines of one kind of writing, numbered so that no two texts are the same.
+QString notes(const QString& line, int lines)
+{
+    QStringList out;
+    for (int n = 0; n < lines; ++n)
+        out << line.arg(n);
+    return out.join(u'\n');
+}
+
+// The file chooser the choose button opened.
+OpenPanel* openPanel()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* panel = qobject_cast<OpenPanel*>(window); panel && panel->isVisible())
+            return panel;
+    }
+    return nullptr;
+}
 
 class OnboardingLiveWalk : public Live::LiveEngine
 {
@@ -82,10 +115,10 @@ protected:
     bool shows(const QString& name) const { return ScreensTesting::shows(*view, name); }
 
     // Numbered in the order taken, so the folder reads as the walk.
-    void picture(const QString& name)
+    void picture(const QString& name, QWidget* window = nullptr)
     {
         const QString step = QString::number(++shots).rightJustified(2, u'0');
-        savePicture(*view, u"onboarding-live"_s, step + u'-' + name);
+        savePicture(window ? *window : *view, pictures, step + u'-' + name);
     }
 
     // The model has no call under way and the tab shows its state.
@@ -130,6 +163,7 @@ protected:
     std::unique_ptr<Onboarding> model;
     std::unique_ptr<OnboardingView> view;
     int shots = 0;
+    QString pictures = u"onboarding-live"_s;
 };
 
 TEST_F(OnboardingLiveWalk, TheWriteRouteEndsInAFinishedTraining)
@@ -235,6 +269,158 @@ TEST_F(OnboardingLiveWalk, TheWriteRouteEndsInAFinishedTraining)
     EXPECT_FALSE(shows(u"training-elapsed"_s));
     EXPECT_FALSE(shows(u"training-retry"_s));
     EXPECT_FALSE(shows(u"onb-refusal"_s));
+    EXPECT_TRUE(shows(u"selection-summary"_s));
+    picture(u"training-done"_s);
+}
+
+TEST_F(OnboardingLiveWalk, TheUploadRouteTakesAFolderAFileAPasteSendersAndAMaskedWordToAFinishedTraining)
+{
+    pictures = u"onboarding-live-upload"_s;
+    QDir(QStringLiteral(KIVO_BINARY_DIR "/test-output/") + pictures).removeRecursively();
+    const Strings app = appCatalogue(u"ja"_s);
+    QTemporaryDir root;
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath(u"mail"_s));
+    ASSERT_TRUE(TestSupport::writeFile(top.filePath(u"mail/notes.txt"_s),
+                          notes(u"記録の方法を変えてから二週間がたった。朝の確認にかかる時間は短くなった。(%1日目)"_s, 130)));
+    ASSERT_TRUE(TestSupport::writeFile(top.filePath(u"mail/report.eml"_s),
+                          u"From: Sato <sato@example.com>\r\nTo: team@example.com\r\nSubject: 週報\r\n"
+                          "Date: Mon, 1 Jun 2026 09:00:00 +0900\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+                          "今週は資料の見直しを終え、来週の打ち合わせの準備に入りました。\r\n"
+                          "確認が必要な点はまとめて共有します。\r\n"_s));
+    ASSERT_TRUE(TestSupport::writeFile(top.filePath(u"mail/plan.eml"_s),
+                          u"From: Suzuki <suzuki@example.com>\r\nTo: team@example.com\r\nSubject: 予定\r\n"
+                          "Date: Tue, 2 Jun 2026 10:00:00 +0900\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+                          "来月の予定を共有します。出張が二件あるので、会議の日程を調整させてください。\r\n"
+                          "ご都合の悪い日があれば、今週中にお知らせいただけると助かります。\r\n"_s));
+    ASSERT_TRUE(TestSupport::writeFile(top.filePath(u"diary.txt"_s),
+                          notes(u"週末は近くの公園まで歩いて、季節の花を見てから家に帰った。(%1回目)"_s, 130)));
+
+    model->open();
+    ASSERT_TRUE(waitUntil([&] { return settled() && shows(u"use-blog"_s); }, stepLimit));
+    click(u"use-blog"_s);
+    ASSERT_TRUE(waitUntil([&] { return settled() && shows(u"route-upload"_s); }, stepLimit));
+    click(u"route-upload"_s);
+    ASSERT_TRUE(waitUntil([&] { return settled() && shows(u"upload-choose"_s); }, stepLimit));
+    ASSERT_EQ(model->phase(), Phase::Upload);
+    EXPECT_FALSE(find<QPushButton>(u"upload-start"_s)->isEnabled());
+    picture(u"upload"_s);
+
+    // The file chooser: the folder and a file beside it, chosen together with Ctrl.
+    click(u"upload-choose"_s);
+    ASSERT_TRUE(waitUntil([&] { return openPanel() != nullptr; }, stepLimit));
+    OpenPanel* panel = openPanel();
+    panel->setDirectory(root.path());
+    auto* files = panel->findChild<QFileSystemModel*>();
+    ASSERT_TRUE(files);
+    // The person clicks in whichever view the chooser shows, the list or the details.
+    QAbstractItemView* shown = nullptr;
+    for (QAbstractItemView* view : panel->findChildren<QAbstractItemView*>()) {
+        if ((qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view)) && view->isVisible()
+            && view->model() == files)
+            shown = view;
+    }
+    ASSERT_TRUE(shown);
+    const QModelIndex rootIndex = files->index(root.path());
+    ASSERT_TRUE(waitUntil([&] { return shown->rootIndex() == rootIndex && files->rowCount(rootIndex) == 2; }, stepLimit));
+    const QModelIndex folderRow = files->index(top.filePath(u"mail"_s));
+    const QModelIndex fileRow = files->index(top.filePath(u"diary.txt"_s));
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, shown->visualRect(folderRow).center());
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::ControlModifier, shown->visualRect(fileRow).center());
+    ASSERT_EQ(shown->selectionModel()->selectedRows().size(), 2);
+    QPushButton* choose = nullptr;
+    for (QAbstractButton* button : panel->findChild<QDialogButtonBox*>()->buttons()) {
+        if (panel->findChild<QDialogButtonBox*>()->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            choose = qobject_cast<QPushButton*>(button);
+    }
+    ASSERT_TRUE(choose);
+    ASSERT_TRUE(choose->isEnabled()) << "a folder and a file together cannot be confirmed";
+    picture(u"chooser"_s, panel);
+    LogTail log;
+    QTest::mouseClick(choose, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !model->importing() && !model->upload().files.empty(); }, stepLimit));
+    ASSERT_EQ(model->refusalKey(), std::nullopt);
+    EXPECT_EQ(openPanel(), nullptr);
+    EXPECT_EQ(log.starting(u"onb: import add 2 file(s)"_s).size(), 1) << log.lines().join(u'\n').toStdString();
+    const std::size_t chosenRows = model->upload().files.size();
+    ASSERT_TRUE(shows(u"upload-senders"_s));
+    picture(u"files-added"_s);
+
+    // A pasted text, put in through the input method and added with the button.
+    click(u"upload-paste-toggle"_s);
+    auto* paste = find<OnbEditor>(u"upload-paste-editor"_s);
+    ASSERT_TRUE(paste && paste->isVisibleTo(view.get()));
+    QTest::mouseClick(paste->viewport(), Qt::LeftButton);
+    QInputMethodEvent commit;
+    commit.setCommitString(notes(u"電車の中で読んだ本の感想を、忘れないうちに書き留めておく。(%1)"_s, 20));
+    QCoreApplication::sendEvent(paste, &commit);
+    ASSERT_FALSE(model->pasteText().isEmpty());
+    picture(u"paste"_s);
+    click(u"upload-paste-add"_s);
+    ASSERT_TRUE(waitUntil([&] { return !model->importing() && model->upload().files.size() == chosenRows + 1; }, stepLimit));
+    EXPECT_TRUE(model->pasteText().isEmpty());
+    EXPECT_TRUE(paste->toPlainText().isEmpty());
+
+    // One mail's sender is left out and taken back.
+    const auto senderBox = [&] {
+        for (QCheckBox* box : view->findChildren<QCheckBox*>(u"upload-sender"_s)) {
+            if (box->text().contains(u"sato@example.com"_s))
+                return box;
+        }
+        return static_cast<QCheckBox*>(nullptr);
+    };
+    const auto satoPicked = [&] {
+        for (const OnbSender& sender : model->upload().senders) {
+            if (sender.addr == u"sato@example.com"_s)
+                return sender.picked;
+        }
+        return false;
+    };
+    // A box reaches across the card; the person clicks its tick box at the left.
+    const auto clickSender = [&] {
+        QCheckBox* box = senderBox();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->height() / 2, box->height() / 2));
+    };
+    ASSERT_TRUE(senderBox() && senderBox()->isChecked());
+    const qint64 counted = model->upload().counted;
+    find<QScrollArea>(u"onb-scroll"_s)->ensureWidgetVisible(senderBox());
+    clickSender();
+    ASSERT_TRUE(waitUntil([&] { return !model->importing() && !satoPicked(); }, stepLimit));
+    EXPECT_LT(model->upload().counted, counted);
+    EXPECT_FALSE(senderBox()->isChecked());
+    picture(u"sender-left-out"_s);
+    clickSender();
+    ASSERT_TRUE(waitUntil([&] { return !model->importing() && satoPicked(); }, stepLimit));
+    EXPECT_EQ(model->upload().counted, counted);
+
+    // A word to hide, typed in the sheet and added as a company.
+    click(u"upload-masked-view"_s);
+    ASSERT_TRUE(waitUntil([&] { return model->maskSheetOpen() && find<MaskedSheet>(u"masked-sheet"_s)->isVisible(); }));
+    auto* sheet = find<MaskedSheet>(u"masked-sheet"_s);
+    auto* word = sheet->findChild<QLineEdit*>(u"masked-word-field"_s);
+    QTest::mouseClick(word, Qt::LeftButton);
+    QTest::keyClicks(word, u"Kivo Lab"_s);
+    QTest::mouseClick(sheet->findChild<QPushButton*>(u"masked-kind-company"_s), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>(u"masked-word-add"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !model->maskBusy() && model->upload().maskWords.size() == 1; }, stepLimit));
+    EXPECT_EQ(model->upload().maskWords.front().w, u"Kivo Lab"_s);
+    EXPECT_TRUE(word->text().isEmpty());
+    picture(u"masked-word"_s, sheet);
+    QTest::mouseClick(sheet->findChild<QPushButton*>(u"masked-close"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !model->maskSheetOpen() && !sheet->isVisible(); }));
+
+    ASSERT_GE(model->upload().counted, model->upload().minAny);
+    click(u"upload-start"_s);
+    ASSERT_TRUE(waitUntil([&] { return settled() && model->phase() == Phase::Done; }, stepLimit));
+    ASSERT_EQ(model->refusalKey(), std::nullopt);
+    ASSERT_TRUE(shows(u"onb-training"_s));
+    picture(u"training-started"_s);
+    ASSERT_TRUE(waitUntil([&] { return monitor->isDone() || monitor->isFailed(); }, stepLimit));
+    ASSERT_TRUE(monitor->isDone()) << monitor->failureKey().value_or(QString()).toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QLabel>(u"training-headline"_s)->text(), app.t(u"training_done"_s));
     EXPECT_TRUE(shows(u"selection-summary"_s));
     picture(u"training-done"_s);
 }

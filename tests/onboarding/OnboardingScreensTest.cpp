@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include <limits>
+
 using namespace ScreensTesting;
 
 namespace {
@@ -181,6 +183,15 @@ TEST_F(Screens, TrainingShowsFiveStates)
     for (const auto& [seconds, minutes] : QList<std::pair<double, int>>{{29, 0}, {30, 1}, {89, 1}, {90, 2}})
         EXPECT_EQ(TrainingView::fillTraining(strings, u"training_running"_s, seconds),
                   strings.fill(u"training_running"_s, {{u"minutes"_s, QString::number(minutes)}}))
+            << seconds;
+    // Whatever time the engine reports: beyond any integer, not a number, or below zero.
+    const QList<std::pair<double, qint64>> odd{{1e300, qint64(1) << 53},
+                                               {std::numeric_limits<double>::infinity(), 0},
+                                               {std::numeric_limits<double>::quiet_NaN(), 0},
+                                               {-1e300, 0}};
+    for (const auto& [seconds, minutes] : odd)
+        EXPECT_EQ(TrainingView::fillTraining(strings, u"training_running"_s, seconds),
+                  strings.fill(u"training_running"_s, {{u"minutes"_s, Fmt::integer(minutes)}}))
             << seconds;
 
     // The consent card's page button goes through the given opener.

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QSaveFile>
 #include <QString>
 #include <QTimer>
 
@@ -13,6 +14,16 @@ namespace TestSupport {
 
 // The temporary folder that stands in for HOME in this test process.
 QString tempRoot();
+
+// Writes a file of the test's own material in UTF-8; false when it could not be written.
+inline bool writeFile(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
 
 // Runs a coroutine to its end on the event loop, at most for the given time. Returns nothing
 // when the time ran out.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -196,6 +197,98 @@ TEST_F(OnbConnect, TheResumeDecisionPicksThePhaseAndTheWatch)
             // The older session behind it is never tried, and the spent one is dropped.
             EXPECT_EQ(OnbStore::sidsFor(u"ja"_s), (QStringList{u"s-new"_s, u"older"_s})) << row.name;
             EXPECT_EQ(log.starting(u"onb: old is not resumable"_s).size(), 1) << row.name;
+        }
+        model.reset();
+    }
+}
+
+TEST_F(OnbConnect, AnUploadSessionIsResumedForItsMaterialThoughItCountsNoPieces)
+{
+    const QJsonObject file{{u"n"_s, 1}, {u"name"_s, u"mail.mbox"_s}, {u"type"_s, u"mbox"_s}, {u"units"_s, 3},
+                           {u"chars"_s, 900}};
+    struct Row {
+        const char* name;
+        QJsonArray files;
+        QString pasteDraft;
+        bool resumed;
+    };
+    const QList<Row> rows{
+        {"imported files", QJsonArray{file}, QString(), true},
+        {"only a paste typed, not added", QJsonArray(), u"a paste kept as a draft"_s, true},
+        {"nothing", QJsonArray(), u" \n "_s, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearStore();
+        OnbStore::setLastSid(u"up"_s, u"ja"_s);
+        OnbStore::setPasteDraft(row.pasteDraft, u"up"_s);
+        QJsonObject session = sessionJson(u"up"_s, 0, 0);
+        session.insert(u"route"_s, u"upload"_s);
+        session.insert(u"files"_s, row.files);
+        StubEngine stub(EngineFixture::freePort(), engine([session](const StubRequest& r) -> std::optional<StubResponse> {
+            if (r.path == u"/api/onb/session"_s && r.query.value(u"sid"_s) == u"up"_s)
+                return json(200, session);
+            return std::nullopt;
+        }));
+        Onboarding& onb = make(&stub.backend());
+        onb.open();
+        ASSERT_TRUE(waitUntil([&] { return settled(); }));
+        EXPECT_EQ(onb.sid(), row.resumed ? u"up"_s : u"s-new"_s);
+        if (row.resumed) {
+            EXPECT_EQ(onb.phase(), Phase::Upload);
+            EXPECT_EQ(onb.upload().files.size(), std::size_t(row.files.size()));
+            EXPECT_EQ(onb.pasteText(), row.pasteDraft);
+            EXPECT_TRUE(stub.requests(u"/api/onb/start"_s).isEmpty());
+        }
+        model.reset();
+    }
+}
+
+TEST_F(OnbConnect, OnlyASessionThatIsGoneIsSkippedAPassingErrorIsRetried)
+{
+    struct Row {
+        const char* name;
+        int status;
+        const char* body;
+        bool skipped;
+    };
+    const QList<Row> rows{
+        {"engine error", 500, R"({"error": "boom"})", false},
+        {"engine busy", 503, R"({"error": "engine_busy"})", false},
+        {"too many requests", 429, R"({"error": "busy"})", false},
+        {"gone", 404, R"({"error": "onb_no_session"})", true},
+        {"another account's", 403, R"({"error": "not_yours"})", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearStore();
+        OnbStore::setLastSid(u"with-work"_s, u"ja"_s);
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        const int status = row.status;
+        const char* body = row.body;
+        StubEngine stub(EngineFixture::freePort(),
+                        engine([reads, status, body](const StubRequest& r) -> std::optional<StubResponse> {
+                            if (r.path != u"/api/onb/session"_s || r.query.value(u"sid"_s) != u"with-work"_s)
+                                return std::nullopt;
+                            // The first read fails; the engine has come round by the next one.
+                            if (reads->fetch_add(1) == 0)
+                                return json(status, body);
+                            QJsonObject s = sessionJson(u"with-work"_s, 4, 800);
+                            s.insert(u"route"_s, u"write"_s);
+                            return json(200, s);
+                        }));
+        Onboarding& onb = make(&stub.backend());
+        LogTail log;
+        onb.open();
+        ASSERT_TRUE(waitUntil([&] { return settled(); }));
+        if (row.skipped) {
+            EXPECT_EQ(onb.sid(), u"s-new"_s);
+            EXPECT_EQ(OnbStore::sidsFor(u"ja"_s), (QStringList{u"s-new"_s, u"with-work"_s}));
+        } else {
+            EXPECT_EQ(onb.sid(), u"with-work"_s);
+            EXPECT_TRUE(stub.requests(u"/api/onb/start"_s).isEmpty());
+            EXPECT_EQ(OnbStore::sidsFor(u"ja"_s), QStringList{u"with-work"_s});
+            EXPECT_EQ(log.starting(u"onb: connect attempt 1 failed"_s).size(), 1);
         }
         model.reset();
     }

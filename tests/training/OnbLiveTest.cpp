@@ -4,6 +4,9 @@
 #include "training/OnbStore.h"
 #include "training/TrainingTestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -60,6 +63,42 @@ TEST_F(OnbLive, TheTabStartsASessionAndARelaunchResumesIt)
     const QStringList resumed = again.starting(u"onb: resumed "_s);
     ASSERT_EQ(resumed.size(), 1);
     EXPECT_TRUE(resumed[0].startsWith(u"onb: resumed "_s + sid + u" pieces=1 chars="_s)) << resumed[0].toStdString();
+    EXPECT_TRUE(again.starting(u"onb: started "_s).isEmpty());
+}
+
+TEST_F(OnbLive, AnUploadSessionComesBackAfterARelaunchWithItsFilesAndPaste)
+{
+    auto monitor = TrainingMonitorTestAccess::make();
+    auto first = openedModel(*monitor);
+    ASSERT_TRUE(first->sid());
+    const QString sid = *first->sid();
+    QTemporaryDir folder;
+    const QString notes = QDir(folder.path()).filePath(u"notes.txt"_s);
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Live::draft(300).toUtf8());
+    file.close();
+
+    ASSERT_TRUE(Live::liveVoid(s_backend->onbUse(sid, u"blog"_s)));
+    ASSERT_TRUE(Live::live(s_backend->onbRoute(sid, u"upload"_s)));
+    ASSERT_TRUE(Live::live(s_backend->onbImport(sid, {notes}, std::nullopt)));
+    const std::optional<OnbSession> imported
+        = Live::live(s_backend->onbImport(sid, {}, u"a pasted text of my own, "_s + Live::draft(100)));
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->upload->files.size(), 2u);
+    EXPECT_EQ(imported->pieces, 0) << "the engine counts no pieces on the upload route";
+    OnboardingTestAccess::adopt(*first, *imported);
+    first->setPasteText(u"a second paste, not added yet"_s);
+    first->leftTab();
+    first.reset();
+
+    LogTail again;
+    auto second = openedModel(*monitor);
+    EXPECT_EQ(second->sid(), sid);
+    EXPECT_EQ(second->phase(), Onboarding::Phase::Upload);
+    EXPECT_EQ(second->upload().files.size(), 2u);
+    EXPECT_EQ(second->pasteText(), u"a second paste, not added yet"_s);
+    EXPECT_EQ(again.starting(u"onb: resumed "_s).size(), 1);
     EXPECT_TRUE(again.starting(u"onb: started "_s).isEmpty());
 }
 

@@ -2,23 +2,13 @@
 // finished training.
 #include "engine/LiveEngine.h"
 #include "support/LogTail.h"
+#include "support/TestSupport.h"
 #include "training/TrainingTestSupport.h"
-
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool writeFile(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
-}
 
 class OnbLiveWalk : public Live::LiveEngine
 {
@@ -101,8 +91,8 @@ TEST_F(OnbLiveWalk, AnUploadedFolderEndsInAFinishedTraining)
     QStringList lines;
     for (int n = 0; n < 220; ++n)
         lines << u"記録の方法を変えてから二週間がたった。朝の確認にかかる時間は短くなった。(%1日目)"_s.arg(n);
-    ASSERT_TRUE(writeFile(QDir(folder).filePath(u"notes.txt"_s), lines.join(u'\n')));
-    ASSERT_TRUE(writeFile(QDir(folder).filePath(u"report.eml"_s),
+    ASSERT_TRUE(TestSupport::writeFile(QDir(folder).filePath(u"notes.txt"_s), lines.join(u'\n')));
+    ASSERT_TRUE(TestSupport::writeFile(QDir(folder).filePath(u"report.eml"_s),
                           u"From: Sato <sato@example.com>\r\nTo: team@example.com\r\nSubject: 週報\r\n"
                           "Date: Mon, 1 Jun 2026 09:00:00 +0900\r\nMIME-Version: 1.0\r\n"
                           "Content-Type: text/plain; charset=utf-8\r\n\r\n"

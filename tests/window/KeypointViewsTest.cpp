@@ -189,6 +189,35 @@ TEST_F(KeypointViews, OneInputPerFieldOfTheSchemaAndTheLengthHintOfTheDraft)
     EXPECT_EQ(window.findChild<QWidget*>(u"kp-field-title"_s), nullptr);
 }
 
+TEST_F(KeypointViews, AnAssemblyAnsweredAfterThePanesWerePutAwayStartsNothing)
+{
+    // Answered: without the check the assembled draft would be sent; refused: a note would show
+    // on the emptied panes.
+    for (const int assembleStatus : {200, 500}) {
+        SCOPED_TRACE(assembleStatus);
+        engine.on(assemblePath, [assembleStatus](const StubRequest& r) {
+            if (assembleStatus != 200)
+                return StubResponse::json(assembleStatus, QJsonObject{{u"error"_s, u"status_error_generic"_s}});
+            return StubResponse::json(200, assembledFrom(r.jsonBody().value(u"values"_s).toObject()));
+        });
+        type(u"party"_s, u"Ms. Tanaka, Sales"_s);
+        type(u"subject"_s, u"Friday meeting"_s);
+        type(u"points"_s, u"The meeting moves to Friday\nThe room stays the same"_s);
+        ASSERT_TRUE(settled());
+        const int asked = engine.count(assemblePath);
+        engine.hold(assemblePath);
+        QCoro::Task<void> start = A::rewriteFromFields(*model);
+        ASSERT_TRUE(waitUntil([&] { return engine.count(assemblePath) == asked + 1; }));
+        // A sign-out puts the panes away while the assembly is on its way.
+        A::forgetWritingPanes(*model);
+        engine.release(assemblePath);
+        ASSERT_TRUE(TestSupport::runTask(std::move(start)));
+        EXPECT_EQ(engine.count(u"/api/rewrite"_s), 0);
+        EXPECT_FALSE(model->working());
+        EXPECT_EQ(model->noteKey(), std::nullopt);
+    }
+}
+
 TEST_F(KeypointViews, TheSwitchConvertsBetweenFieldsAndFreeText)
 {
     // The user's own draft was in the box before the fields.
