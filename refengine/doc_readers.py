@@ -1,6 +1,6 @@
 """Reading the user's own writing out of a handed-over path: a document (.txt, .md, .docx), a
-mail (.eml), a mail store (.mbox, a Thunderbird folder file, a "….mbox" export, Maildir) or a
-folder of them.
+mail (.eml), a mail store (.mbox, a Thunderbird folder file, a "….mbox" export, Maildir with
+its Maildir++ sub-folders) or a folder of them. An empty mail folder file is passed over.
 
 Every path answers texts or an error code ("unsupported", "unreadable", "too_large",
 "no_text"); a folder also names each file it skipped and why. Files inside a given folder are
@@ -206,7 +206,7 @@ def _walk(folder, root, depth, found, result):
                 result.skip(name, "unreadable")
             elif entry.is_dir(follow_symlinks=False):
                 if mail_store.is_maildir(entry.path):
-                    found.append(("maildir", entry.path))
+                    found += _maildir_stores(entry.path)
                 elif mail_store.export_mbox(entry.path):
                     found.append(("mbox", mail_store.export_mbox(entry.path)))
                 elif entry.name.startswith(".") or entry.name in ("tmp",):
@@ -219,6 +219,9 @@ def _walk(folder, root, depth, found, result):
                 result.skip(name, "unreadable")
             else:
                 kind = _kind_of_file(entry.path, follow=False)
+                if kind in (None, "mbox") and entry.stat(follow_symlinks=False).st_size == 0:
+                    # An empty mail folder file (a folder a mail program has not filled yet).
+                    continue
                 if kind is None:
                     result.skip(name, "unsupported")
                 else:
@@ -227,9 +230,13 @@ def _walk(folder, root, depth, found, result):
             result.skip(name, "unreadable")
 
 
+def _maildir_stores(path):
+    return [("maildir", path)] + [("maildir", sub) for sub in mail_store.maildir_subfolders(path)]
+
+
 def _read_folder(path, result):
     if mail_store.is_maildir(path):
-        found = [("maildir", path)]
+        found = _maildir_stores(path)
     elif mail_store.export_mbox(path):
         found = [("mbox", mail_store.export_mbox(path))]
     else:

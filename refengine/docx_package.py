@@ -86,17 +86,18 @@ class Document:
         self.paragraphs = [para.text() for para in self.paras]
 
     def render(self, texts, done=None):
-        """(package bytes, lossless): the source package with the paragraphs' new texts. With
+        """(package bytes, kept): the source package with the paragraphs' new texts, and how many
+        paragraphs were left as they were because their elements could not be placed. With
         `done`, only the body up to the block holding paragraph `done` - 1 is kept."""
         tokens = docx_xml.tokenize(self.text)
         paras = [para for para in docx_xml.scan(tokens, self.prefix) if para.depth == 0]
-        lossless = True
+        kept = 0
         for para, old, new in zip(paras, self.paragraphs, texts):
-            if new != old:
-                lossless = docx_xml.replace_text(tokens, para, new, self.prefix) and lossless
+            if new != old and not docx_xml.replace_text(tokens, para, new, self.prefix):
+                kept += 1
         if done is not None and 0 < done < len(paras):
             _cut_after(tokens, paras[done - 1].block, self.prefix)
-        return _repack(self.data, docx_xml.join(tokens).encode("utf-8")), lossless
+        return _repack(self.data, docx_xml.join(tokens).encode("utf-8")), kept
 
 
 def _cut_after(tokens, block, prefix):
@@ -106,20 +107,20 @@ def _cut_after(tokens, block, prefix):
     depth = 0
     index = block
     while index < len(tokens):
-        kind = tokens[index].kind
+        kind = tokens.kind[index]
         depth += 1 if kind == docx_xml.START else (-1 if kind == docx_xml.END else 0)
         index += 1
         if depth <= 0:
             break
     nesting = 0
     while index < len(tokens):
-        token = tokens[index]
-        if nesting == 0 and token.kind in (docx_xml.START, docx_xml.EMPTY) and token.name == prefix + "sectPr":
+        kind = tokens.kind[index]
+        if nesting == 0 and kind in (docx_xml.START, docx_xml.EMPTY) and tokens.name[index] == prefix + "sectPr":
             break
-        if nesting == 0 and token.kind == docx_xml.END:
+        if nesting == 0 and kind == docx_xml.END:
             break
-        nesting += 1 if token.kind == docx_xml.START else (-1 if token.kind == docx_xml.END else 0)
-        token.raw = ""
+        nesting += 1 if kind == docx_xml.START else (-1 if kind == docx_xml.END else 0)
+        tokens.raw[index] = ""
         index += 1
 
 

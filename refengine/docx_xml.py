@@ -3,12 +3,21 @@
 The part is cut into tokens and put back together byte for byte, so everything the engine does
 not rewrite (styles, properties, namespace declarations Word insists on, tables, fields' codes)
 stays exactly as it was. Text boxes are read once (the compatibility fallback copy is skipped),
-ruby reads as its base text, tab stops of the paragraph properties are not tabs.
+ruby reads as its base text, tab stops of the paragraph properties are not tabs, and the old
+place of moved text (a tracked move) is not read, so a moved paragraph counts once.
+
+A rewrite maps the new text back onto the paragraph's own text holders by the stretches old and
+new share: every element between holders (note references, fields, hyperlinks, ruby, bookmarks,
+tracked changes, soft hyphens) stays where it was among the words, and each run keeps the words
+it covered. Field results, tracked insertions and ruby bases keep their text; only plain runs
+change. A paragraph whose elements cannot be placed with confidence is left as it was.
 """
 
+import array
 import html
 import re
 
+import text_align
 from safe_open import ReadError
 
 MAIN_NS = ("http://schemas.openxmlformats.org/wordprocessingml/2006/main",
@@ -23,13 +32,68 @@ _XML_DECL_ENCODING = re.compile(r"^<\?xml[^>]*encoding\s*=\s*[\"']([^\"']+)[\"']
 START, END, EMPTY, DATA, OTHER = range(5)
 
 
-class Token:
-    __slots__ = ("kind", "raw", "name")
+class Tokens:
+    """The tokens of a part as offsets into its text in typed arrays, with the raw text of the
+    tokens a rewrite replaced beside them. A long document's hundreds of thousands of tokens
+    then give the garbage collector nothing to walk, where lists of them held the engine for
+    tens of milliseconds at every pass. `raw[i]` and `name[i]` read (and `raw[i]` replaces) one
+    token's text and element name."""
 
-    def __init__(self, kind, raw, name=""):
-        self.kind = kind
-        self.raw = raw
-        self.name = name
+    __slots__ = ("text", "kind", "start", "end", "name_start", "name_end", "changed", "raw", "name")
+
+    def __init__(self, text):
+        self.text = text
+        self.kind = array.array("b")
+        self.start = array.array("q")
+        self.end = array.array("q")
+        self.name_start = array.array("q")
+        self.name_end = array.array("q")
+        self.changed = {}
+        self.raw = _TextView(text, self.start, self.end, self.changed)
+        self.name = _TextView(text, self.name_start, self.name_end)
+
+    def __len__(self):
+        return len(self.kind)
+
+    def add(self, kind, match):
+        self.kind.append(kind)
+        self.start.append(match.start())
+        self.end.append(match.end())
+        self.name_start.append(match.start(2) if kind in (START, END, EMPTY) else 0)
+        self.name_end.append(match.end(2) if kind in (START, END, EMPTY) else 0)
+
+    def joined(self):
+        if not self.changed:
+            return self.text
+        out = []
+        pos = 0
+        for index in sorted(self.changed):
+            out.append(self.text[pos:self.start[index]])
+            out.append(self.changed[index])
+            pos = self.end[index]
+        out.append(self.text[pos:])
+        return "".join(out)
+
+
+class _TextView:
+    """The text of each token between two offsets; with `changed`, replaced ones read (and are
+    written) there."""
+
+    __slots__ = ("text", "starts", "ends", "changed")
+
+    def __init__(self, text, starts, ends, changed=None):
+        self.text = text
+        self.starts = starts
+        self.ends = ends
+        self.changed = changed
+
+    def __getitem__(self, index):
+        if self.changed and index in self.changed:
+            return self.changed[index]
+        return self.text[self.starts[index]:self.ends[index]]
+
+    def __setitem__(self, index, value):
+        self.changed[index] = value
 
 
 def decode_part(data):
@@ -49,20 +113,21 @@ def decode_part(data):
 
 
 def tokenize(text):
-    tokens = []
+    tokens = Tokens(text)
+    pos = 0
     for match in _TOKEN.finditer(text):
+        if match.start() != pos:
+            raise ReadError("unreadable")
+        pos = match.end()
         raw = match.group(0)
         if match.group(2):
-            kind = END if match.group(1) else (EMPTY if match.group(4) else START)
-            tokens.append(Token(kind, raw, match.group(2)))
+            tokens.add(END if match.group(1) else (EMPTY if match.group(4) else START), match)
         elif raw.startswith("<!") and not raw.startswith("<!--") and not raw.startswith("<![CDATA["):
             # A document type may declare entities; nothing here expands any.
             raise ReadError("unreadable")
-        elif raw.startswith("<"):
-            tokens.append(Token(OTHER, raw))
         else:
-            tokens.append(Token(DATA, raw))
-    if "".join(token.raw for token in tokens) != text:
+            tokens.add(OTHER if raw.startswith("<") else DATA, match)
+    if pos != len(text):
         raise ReadError("unreadable")
     return tokens
 
@@ -78,9 +143,16 @@ def _local(name):
     return name.rsplit(":", 1)[-1]
 
 
+# Elements between two text holders that are only run formatting, not anything anchored there.
+_PLAIN_BETWEEN = frozenset(("r", "rPr", "t", "proofErr", "lastRenderedPageBreak"))
+# Holders whose text is not the writer's to change: tracked insertions, ruby bases, fields.
+_FROZEN_IN = frozenset(("ins", "moveTo", "rubyBase", "fldSimple"))
+
+
 class Paragraph:
     """One w:p: its text holders (indices of w:t start tokens) per segment, and the tab or
-    break that separates each segment from the next."""
+    break that separates each segment from the next. `frozen` holds the holders a rewrite keeps,
+    `anchored` the holders followed by an element before the next holder."""
 
     def __init__(self, depth, block):
         self.depth = depth
@@ -88,6 +160,26 @@ class Paragraph:
         self.segments = [[]]
         self.seps = []
         self.texts = {}
+        self.frozen = set()
+        self.anchored = set()
+        self.pending = False
+
+    def add_holder(self, index, frozen):
+        if self.pending:
+            last = self.last_holder()
+            if last is not None:
+                self.anchored.add(last)
+        self.pending = False
+        self.segments[-1].append(index)
+        self.texts[index] = ""
+        if frozen:
+            self.frozen.add(index)
+
+    def last_holder(self):
+        for segment in reversed(self.segments):
+            if segment:
+                return segment[-1]
+        return None
 
     def text(self):
         out = []
@@ -96,6 +188,19 @@ class Paragraph:
             if index < len(self.seps):
                 out.append(self.seps[index])
         return "".join(out)
+
+    def spans(self):
+        """(holder, start, end) of every holder in the paragraph's text."""
+        out = []
+        pos = 0
+        for index, segment in enumerate(self.segments):
+            for holder in segment:
+                end = pos + len(self.texts.get(holder, ""))
+                out.append((holder, pos, end))
+                pos = end
+            if index < len(self.seps):
+                pos += len(self.seps[index])
+        return out
 
 
 def scan(tokens, prefix):
@@ -109,29 +214,40 @@ def scan(tokens, prefix):
     depth = 0
     block = None
     body_depth = None
-    for index, token in enumerate(tokens):
-        if token.kind in (START, EMPTY, END):
-            local = _local(token.name)
-            own = token.name.startswith(prefix) or local in ("Fallback", "AlternateContent")
+    run_props = 0
+    moved_from = 0
+    frozen_in = 0
+    # Per open field: whether its result has begun.
+    fields = []
+    kinds = tokens.kind
+    for index in range(len(tokens)):
+        kind = kinds[index]
+        if kind in (START, EMPTY, END):
+            name = tokens.name[index]
+            local = _local(name)
+            own = name.startswith(prefix) or local in ("Fallback", "AlternateContent")
         else:
             local = own = None
-        if token.kind == START:
+        if kind == START:
             depth += 1
             if own and local == "body":
                 body_depth = depth
             elif body_depth is not None and depth == body_depth + 1:
                 block = index
-        elif token.kind == EMPTY and body_depth is not None and depth == body_depth:
+        elif kind == EMPTY and body_depth is not None and depth == body_depth:
             block = index
         if fallback:
-            if token.kind == START and local == "Fallback":
+            if kind == START and local == "Fallback":
                 fallback += 1
-            elif token.kind == END and local == "Fallback":
+            elif kind == END and local == "Fallback":
                 fallback -= 1
-            if token.kind == END:
+            if kind == END:
                 depth -= 1
             continue
-        if token.kind == START and own:
+        if (open_paras and kind in (START, EMPTY, END) and not run_props
+                and not (own and local in _PLAIN_BETWEEN)):
+            open_paras[-1].pending = True
+        if kind == START and own:
             if local == "Fallback":
                 fallback = 1
             elif local == "p":
@@ -140,33 +256,52 @@ def scan(tokens, prefix):
                 paragraphs.append(para)
             elif local == "r":
                 runs += 1
+            elif local == "rPr":
+                run_props += 1
             elif local == "rt":
                 ruby_text += 1
-            elif local == "t" and open_paras and not ruby_text:
+            elif local == "moveFrom":
+                moved_from += 1
+            elif local in _FROZEN_IN:
+                frozen_in += 1
+            elif local == "t" and open_paras and not ruby_text and not moved_from:
                 holder = index
-                open_paras[-1].segments[-1].append(index)
-                open_paras[-1].texts[index] = ""
-        elif token.kind == EMPTY and own and open_paras:
+                open_paras[-1].add_holder(index, frozen_in or any(fields))
+        elif kind == EMPTY and own and local == "fldChar":
+            field = re.search(r"fldCharType\s*=\s*[\"'](\w+)", tokens.raw[index])
+            field = field.group(1) if field else ""
+            if field == "begin":
+                fields.append(False)
+            elif field == "separate" and fields:
+                fields[-1] = True
+            elif field == "end" and fields:
+                fields.pop()
+        elif kind == EMPTY and own and open_paras and not run_props:
             if local == "p":
                 paragraphs.append(Paragraph(len(open_paras), block))
-            elif runs and not ruby_text and local in ("tab", "br", "cr"):
+            elif runs and not ruby_text and not moved_from and local in ("tab", "br", "cr"):
                 open_paras[-1].seps.append("\t" if local == "tab" else "\n")
                 open_paras[-1].segments.append([])
-            elif local == "t" and not ruby_text:
-                open_paras[-1].segments[-1].append(index)
-                open_paras[-1].texts[index] = ""
-        elif token.kind == EMPTY and own and local == "p":
+            elif local == "t" and not ruby_text and not moved_from:
+                open_paras[-1].add_holder(index, frozen_in or any(fields))
+        elif kind == EMPTY and own and local == "p":
             paragraphs.append(Paragraph(0, block))
-        elif token.kind == DATA and holder is not None:
-            open_paras[-1].texts[holder] += html.unescape(token.raw)
-        elif token.kind == END:
+        elif kind == DATA and holder is not None:
+            open_paras[-1].texts[holder] += html.unescape(tokens.raw[index])
+        elif kind == END:
             depth -= 1
             if own and local == "p" and open_paras:
                 open_paras.pop()
             elif own and local == "r":
                 runs = max(runs - 1, 0)
+            elif own and local == "rPr":
+                run_props = max(run_props - 1, 0)
             elif own and local == "rt":
                 ruby_text = max(ruby_text - 1, 0)
+            elif own and local == "moveFrom":
+                moved_from = max(moved_from - 1, 0)
+            elif own and local in _FROZEN_IN:
+                frozen_in = max(frozen_in - 1, 0)
             elif own and local == "t":
                 holder = None
     # Text boxes after the paragraph that anchors them.
@@ -181,40 +316,80 @@ def _escape(text):
 
 def _set_holder(tokens, index, text, prefix):
     """Put `text` into the w:t that starts at `index`, emptying what it held."""
-    start = tokens[index]
     opened = "<%st xml:space=\"preserve\">" % prefix
-    if start.kind == EMPTY:
-        start.raw = opened + _escape(text) + "</%st>" % prefix
+    if tokens.kind[index] == EMPTY:
+        tokens.raw[index] = opened + _escape(text) + "</%st>" % prefix
         return
-    start.raw = opened
+    tokens.raw[index] = opened
     cursor = index + 1
     first = True
-    while cursor < len(tokens) and tokens[cursor].kind != END:
-        if tokens[cursor].kind == DATA:
-            tokens[cursor].raw = _escape(text) if first else ""
+    while cursor < len(tokens) and tokens.kind[cursor] != END:
+        if tokens.kind[cursor] == DATA:
+            tokens.raw[cursor] = _escape(text) if first else ""
             first = False
         cursor += 1
     if first:
-        start.raw = opened + _escape(text)
+        tokens.raw[index] = opened + _escape(text)
+
+
+def _landings(para, old, new):
+    """{holder: (start, end)} of each holder's part of `new`, or None when an element or a
+    separator cannot be placed with confidence."""
+    spans = para.spans()
+    if not spans:
+        return None
+    align = text_align.Alignment(old, new)
+    plain = [holder not in para.frozen for holder, _, _ in spans]
+    starts, ends = [], []
+    for k, (holder, start, end) in enumerate(spans):
+        if k == 0:
+            starts.append(align.place(start, prefer_hi=not plain[k]))
+        elif start == spans[k - 1][2]:
+            # Shared by two holders: inserted text goes to a plain side, the earlier by choice.
+            if plain[k - 1] or plain[k]:
+                landing = align.place(start, prefer_hi=plain[k - 1])
+            else:
+                lo, hi = align.sides(start)
+                landing = lo if lo == hi else None
+            if landing is None and plain[k - 1] and plain[k] and spans[k - 1][0] not in para.anchored:
+                # Only formatting changes here: keep it in proportion inside the changed words.
+                landing = align.proportional(start)
+            ends[-1] = landing
+            starts.append(landing)
+        else:
+            starts.append(align.place(start, prefer_hi=not plain[k]))
+        ends.append(align.place(end, prefer_hi=plain[k]) if end != start or k == len(spans) - 1
+                    else starts[-1])
+    if None in starts or None in ends:
+        return None
+    bounds = [0]
+    for k, (_, start, end) in enumerate(spans):
+        if starts[k] < bounds[-1] or ends[k] < starts[k]:
+            return None
+        gap_old = old[spans[k - 1][2] if k else 0:start]
+        if new[bounds[-1]:starts[k]] != gap_old:
+            return None
+        bounds.append(ends[k])
+    if new[bounds[-1]:] != old[spans[-1][2]:]:
+        return None
+    return {holder: (starts[k], ends[k]) for k, (holder, _, _) in enumerate(spans)}
 
 
 def replace_text(tokens, para, new, prefix):
-    """Write `new` into the paragraph; answers False when its tabs and breaks no longer line up
-    with the paragraph's own, in which case the text is put in its first holder with spaces."""
-    holders = [holder for segment in para.segments for holder in segment]
-    parts = re.split(r"[\t\n]", new)
-    seps = re.findall(r"[\t\n]", new)
-    if seps == para.seps and all(segment or not part for segment, part in zip(para.segments, parts)):
-        for segment, part in zip(para.segments, parts):
-            for position, holder in enumerate(segment):
-                _set_holder(tokens, holder, part if position == 0 else "", prefix)
+    """Write `new` into the paragraph's plain holders; answers False, leaving the paragraph as
+    it was, when its elements or separators cannot be placed in the new text."""
+    old = para.text()
+    if new == old:
         return True
-    if not holders:
-        return not new.strip()
-    for position, holder in enumerate(holders):
-        _set_holder(tokens, holder, re.sub(r"[\t\n]", " ", new) if position == 0 else "", prefix)
-    return False
+    landings = _landings(para, old, new)
+    if landings is None:
+        return False
+    for holder, (start, end) in landings.items():
+        part = new[start:end]
+        if holder not in para.frozen and part != para.texts.get(holder, ""):
+            _set_holder(tokens, holder, part, prefix)
+    return True
 
 
 def join(tokens):
-    return "".join(token.raw for token in tokens)
+    return tokens.joined()

@@ -13,11 +13,13 @@ UTF8 = "utf-8"
 
 
 class Rendered:
-    def __init__(self, data, lossless=True, encoding=None):
+    def __init__(self, data, lossless=True, encoding=None, kept=0):
         self.data = data
         self.lossless = lossless
         # Set when the output's encoding differs from the source's.
         self.encoding = encoding
+        # Paragraphs left as they were because the rewrite could not be placed in them.
+        self.kept = kept
 
 
 class PlainDoc:
@@ -62,8 +64,8 @@ class DocxDoc:
         self.paragraphs = self.document.paragraphs
 
     def render(self, texts, done=None):
-        data, lossless = self.document.render(texts, done)
-        return Rendered(data, lossless)
+        data, kept = self.document.render(texts, done)
+        return Rendered(data, not kept, kept=kept)
 
 
 KINDS = {".txt": PlainDoc, ".md": MarkdownDoc, ".docx": DocxDoc}

@@ -206,6 +206,8 @@ def _write_row(engine, st, index, row, lang, suffix, suffix_partial):
                "unchanged": finished and out == paragraphs and rendered.lossless}
     if rendered.encoding:
         changes["out_encoding"] = rendered.encoding
+    if rendered.kept:
+        changes["kept_paragraphs"] = rendered.kept
     _set_row(engine, index, **changes)
     engine.log("[files] %s -> %s" % (row["name"], os.path.basename(target)))
     return finished

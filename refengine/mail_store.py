@@ -1,5 +1,6 @@
 """Mail stores as users have them: .eml files, mbox files (with or without an extension, as
-Thunderbird keeps its folders), a "….mbox" export folder holding an "mbox" file, and Maildir.
+Thunderbird keeps its folders), a "….mbox" export folder holding an "mbox" file, and Maildir
+with its Maildir++ sub-folders.
 
 An mbox is read as a stream: a message starts only at a "From " line shaped like a separator
 (sender and date), so a body line that merely begins with "From " does not split a message, and
@@ -75,6 +76,27 @@ def is_maildir(folder):
                for sub in ("cur", "new"))
 
 
+# Maildir++ folders that hold no writing of the user's.
+_PASSED_OVER = re.compile(r"^(?:trash|deleted|deleted items|deleted messages|junk|junk e-?mail|spam|bulk mail|"
+                          r"ゴミ箱|削除済み|削除済みアイテム|迷惑メール)$", re.I)
+
+
+def maildir_subfolders(folder):
+    """The Maildir++ sub-folders of a Maildir root (".Sent", ".Drafts", ".Work.2024" …), by
+    name, without the trash and junk folders."""
+    try:
+        entries = sorted(os.scandir(folder), key=lambda entry: entry.name)
+    except OSError:
+        return []
+    out = []
+    for entry in entries:
+        if (entry.name.startswith(".") and entry.name not in (".", "..")
+                and entry.is_dir(follow_symlinks=False) and is_maildir(entry.path)
+                and not any(_PASSED_OVER.match(part.strip()) for part in _folder_parts(entry.name))):
+            out.append(entry.path)
+    return out
+
+
 def maildir_files(folder):
     """The message files of a Maildir folder, new ones after the read ones, by name."""
     out = []
@@ -104,4 +126,9 @@ def is_sent_store(path):
     if name.lower() in ("cur", "new"):
         name = os.path.basename(os.path.dirname(os.path.dirname(path.rstrip("/"))))
     stem = name[:-5] if name.lower().endswith(".mbox") else name
-    return bool(_SENT_NAMES.match(stem.lstrip(".").strip()))
+    return any(_SENT_NAMES.match(part.strip()) for part in _folder_parts(stem))
+
+
+def _folder_parts(name):
+    """A Maildir++ folder's name is its path with dots (".INBOX.Sent"); another name is whole."""
+    return name[1:].split(".") if name.startswith(".") else [name]

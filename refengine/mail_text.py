@@ -1,9 +1,10 @@
 """The writer's own words of one mail: its body decoded, HTML made text, quotes and signature cut.
 
-Left out as other people's words or boilerplate: quoted lines ("> ", "＞"), reply attributions
-(English and Japanese, over one or two lines), Outlook's original-message and header blocks and
-forwarded messages with everything after them, HTML quotes and reply dividers, and signatures
-("-- " or a separator line near the end).
+A format=flowed body is unwrapped first. Left out as other people's words or boilerplate: quoted
+lines ("> ", "＞"), reply attributions (English and Japanese, over one or two lines, with an
+address or followed by a quoted block), a phone's "Sent from" line, Outlook's original-message
+and header blocks and forwarded messages with everything after them, HTML quotes and reply
+dividers, and signatures ("-- " or a separator line near the end).
 """
 
 import email
@@ -42,7 +43,44 @@ def body_of(message):
     text = text_codec.decode_labelled(payload, charset)
     if subtype == "html":
         text = html_to_text(text)
-    return text.replace("\r\n", "\n").replace("\r", "\n")
+    text = text.replace("\r\n", "\n").replace("\r", "\n")
+    if subtype == "plain" and _param(part, "format") == "flowed":
+        text = unflow(text, _param(part, "delsp") == "yes")
+    return text
+
+
+def _param(part, name):
+    try:
+        value = part.get_param(name)
+    except (LookupError, ValueError, TypeError, AttributeError, IndexError):
+        return ""
+    return str(value).strip().lower() if isinstance(value, str) else ""
+
+
+def unflow(text, delsp=False):
+    """A format=flowed body as its writer wrote it: a line ending in a space goes on in the next
+    line of the same quote depth; space-stuffing is taken off; "-- " stays a signature line."""
+    out = []
+    joined = None
+    depth = 0
+    for line in text.split("\n"):
+        level = len(line) - len(line.lstrip(">"))
+        content = line[level:]
+        if content.startswith(" "):
+            content = content[1:]
+        if joined is not None and level != depth:
+            out.append(">" * depth + (" " if depth else "") + joined)
+            joined = None
+        if joined is None:
+            joined, depth = "", level
+        soft = content.endswith(" ") and content != "-- "
+        joined += content[:-1] if soft and delsp else content
+        if not soft:
+            out.append(">" * depth + (" " if depth else "") + joined)
+            joined = None
+    if joined is not None:
+        out.append(">" * depth + (" " if depth else "") + joined)
+    return "\n".join(out)
 
 
 def parse(data):
@@ -170,9 +208,19 @@ _ADDR = r"<[^<>@\s]+@[^<>\s]+>"
 _ATTRIBUTION = re.compile(
     r"^(?:On\s.+\bwrote:|.*%s\s*wrote:|.+(?:は|が)書きました\s*[:：]|"
     r"\d{4}(?:年\d{1,2}月\d{1,2}日|[/-]\d{1,2}[/-]\d{1,2}).*%s.*[:：])\s*$" % (_ADDR, _ADDR))
+# The shape of a reply's attribution line without an address: "<date>, <name> wrote:",
+# "<name> wrote:", "<name>さんは書きました：", "<date> <name>:"; taken only when a quoted block follows.
+_ATTRIBUTION_SHAPE = re.compile(
+    r"^.{1,200}?(?:\bwrote|\bwrites|書きました|書かれました|書いています|のメッセージ|からのメール)\s*[:：]\s*$"
+    r"|^.{0,80}\d{1,4}\s*[:：]\s*\d{2}.{0,80}[:：]\s*$")
 _ATTRIBUTION_START = re.compile(r"^On\s.+")
 _ATTRIBUTION_END = re.compile(r".*\bwrote:\s*$")
 _SEPARATOR = re.compile(r"^\s*([━─＝=\-*＊_＿~〜～・])\1{4,}\s*$")
+# The line a phone's mail program adds under every message.
+_MOBILE_SIGNATURE = re.compile(
+    r"^\s*(?:Sent from my [\w -]{1,40}|Sent from (?:Mail|Outlook|Yahoo Mail|Gmail)\b[\w -]{0,40}"
+    r"|Get Outlook for (?:iOS|Android)|(?:iPhone|iPad|Android|Outlook|Gmail|Galaxy|Xperia|AQUOS|"
+    r"Outlook\s?モバイル|携帯|スマートフォン|スマホ)から送信(?:しました)?)\s*[.。]?\s*$", re.I)
 # A separator line starts a signature when this few lines follow it.
 MAX_SIGNATURE_LINES = 12
 
@@ -183,6 +231,14 @@ def _header_block_at(lines, index):
         return False
     following = [line for line in lines[index + 1:index + 5] if line.strip()]
     return any(_HEADER_NEXT.match(line) for line in following[:3])
+
+
+def _quote_follows(lines, index):
+    """Whether the next line with text is quoted."""
+    for line in lines[index:index + 3]:
+        if line.strip():
+            return bool(_QUOTED.match(line))
+    return False
 
 
 def _signature_at(lines, index):
@@ -207,7 +263,8 @@ def clean_body(body):
         if _ORIGINAL.match(line) or _header_block_at(lines, index) or _signature_at(lines, index):
             dropped += sum(1 for rest in lines[index:] if rest.strip())
             break
-        if _QUOTED.match(line) or _ATTRIBUTION.match(stripped):
+        if (_QUOTED.match(line) or _ATTRIBUTION.match(stripped) or _MOBILE_SIGNATURE.match(line)
+                or (_quote_follows(lines, index + 1) and _ATTRIBUTION_SHAPE.match(stripped))):
             dropped += 1
             index += 1
             continue

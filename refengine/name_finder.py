@@ -3,14 +3,16 @@
 Japanese: the word before an honorific or a title (さん, 様, 部長 ...), the name in "…と申します",
 and company names with 株式会社 or 有限会社. English: capitalised names after a greeting, a
 title (Mr., Ms., Dr. ...) or a closing line, and company names ending in Inc., Ltd. and the like.
-A full name written in two parts ("山田 太郎 さん", "John Smith") also hides the given name where
-it stands alone, and mail addresses are hidden too. Each name found is then hidden wherever it
+A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
+stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
+is a company, and honorifics ("Mr", "様") are never names. Each name found is then hidden wherever it
 occurs in the material; fragments of garbled text are never taken for names.
 """
 
 import re
 
 import text_codec
+import text_pieces
 
 KIND_NAME = "name"
 KIND_COMPANY = "company"
@@ -58,6 +60,20 @@ _EN_STOP = {"Dear", "Hi", "Hello", "Hey", "Thanks", "The", "This", "That", "I", 
 
 # Words before an honorific that address no one in particular.
 _JA_STOP = {"皆", "客", "各位", "神", "奥", "担当", "担当者", "先方", "皆々", "御中"}
+# Words that end a company's name ("ひまわり物産", "青空商事"): before an honorific they make a
+# company, never a person.
+_JA_COMPANY_WORDS = (
+    "物産", "商事", "産業", "工業", "興業", "商店", "商会", "工務店", "製作所", "建設", "電機", "電気",
+    "電工", "銀行", "信金", "証券", "保険", "不動産", "運輸", "物流", "食品", "製薬", "化学", "精機",
+    "技研", "通信", "電力", "鉄道", "印刷", "出版", "新聞", "放送", "薬品", "工房", "事務所",
+    "研究所", "法律事務所", "ホールディングス", "グループ", "システムズ", "コーポレーション")
+_JA_COMPANY_WORD = re.compile("(?:%s)$" % "|".join(map(re.escape, sorted(_JA_COMPANY_WORDS, key=len, reverse=True))))
+# Characters a company's name may hold before its closing word.
+_JA_COMPANY_CHAR = re.compile(r"[%s%s\u3041-\u3096A-Za-zＡ-Ｚａ-ｚ&＆・]" % (_KANJI, _KATAKANA))
+# Hiragana that, going back from a company's closing word, ends ordinary text before its name.
+_JA_PARTICLES = "のはがをにへとでもや、。"
+# Honorifics are never names.
+_EN_HONORIFICS = {"Mr", "Mrs", "Ms", "Miss", "Mx", "Dr", "Prof", "Sir", "Madam", "Dame", "Lord", "Lady"}
 
 
 def _kana_company_at(text, start):
@@ -76,6 +92,19 @@ def _kana_company_at(text, start):
     return None
 
 
+def _company_before(text, end):
+    """The company whose name ends at `end` with a company word ("ひまわり物産"), or None."""
+    head = text[max(0, end - 16):end]
+    word = _JA_COMPANY_WORD.search(head)
+    if not word:
+        return None
+    start = end - (len(head) - word.start())
+    while start > 0 and end - start < 16 and _JA_COMPANY_CHAR.match(text[start - 1]) \
+            and text[start - 1] not in _JA_PARTICLES:
+        start -= 1
+    return text[start:end]
+
+
 def _garbled(text, start, end):
     around = text[max(start - 2, 0):end + 2]
     return bool(_GARBLED_CHAR.search(around)) or text_codec.looks_garbled(around)
@@ -91,17 +120,25 @@ def _ja_names(text):
             found.setdefault(word, KIND_COMPANY)
     for match in _JA_SPACED.finditer(text):
         parts = [part for part in match.groups() if part]
-        if parts[0] in _JA_STOP or _garbled(text, match.start(), match.end()):
+        if parts[0] in _JA_STOP or parts[0] in _HONORIFICS + _TITLES or _garbled(text, match.start(), match.end()):
+            continue
+        company = _company_before(text, match.end(len(parts)))
+        if company:
+            found.setdefault(company, KIND_COMPANY)
             continue
         found.setdefault(text[match.start(1):match.end(len(parts))], KIND_NAME)
         if len(parts) > 1:
-            # The given name, where it stands alone ("太郎さん", "太郎が").
+            # Each part where it stands alone ("太郎さん", "…と山田。").
+            found.setdefault(parts[0], KIND_NAME)
             found.setdefault(parts[1], KIND_NAME)
     for match in _JA_BEFORE_TITLE.finditer(text):
         word = match.group(1)
-        if word in _JA_STOP or _garbled(text, match.start(1), match.end(1)):
+        if word in _JA_STOP or word in _HONORIFICS + _TITLES or _garbled(text, match.start(1), match.end(1)):
             continue
-        if not any(word in company for company in found):
+        company = _company_before(text, match.end(1))
+        if company:
+            found.setdefault(company, KIND_COMPANY)
+        elif not any(word in company for company, kind in found.items() if kind == KIND_COMPANY):
             found.setdefault(word, KIND_NAME)
     for match in _JA_SELF.finditer(text):
         if not _garbled(text, match.start(1), match.end(1)):
@@ -115,11 +152,14 @@ def _en_names(text):
         found.setdefault(match.group(1).strip(), KIND_COMPANY)
     for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING):
         for match in pattern.finditer(text):
-            words = [word for word in match.group(1).split() if word not in _EN_STOP]
+            words = [word for word in match.group(1).split()
+                     if word not in _EN_STOP and word not in _EN_HONORIFICS]
             if words:
                 found.setdefault(" ".join(words), KIND_NAME)
                 if len(words) > 1:
+                    # Each part where it stands alone ("Thanks, John", "ask Smith.").
                     found.setdefault(words[0], KIND_NAME)
+                    found.setdefault(words[-1], KIND_NAME)
     return found
 
 
@@ -128,10 +168,11 @@ def find_names(texts, lang):
     found = {}
     finder = _en_names if lang == "en" else _ja_names
     for text in texts:
-        for word, kind in finder(text).items():
-            found.setdefault(word, kind)
-        for match in _ADDRESS.finditer(text):
-            found.setdefault(match.group(0), KIND_NAME)
+        for piece in text_pieces.pieces(text):
+            for word, kind in finder(piece).items():
+                found.setdefault(word, kind)
+            for match in _ADDRESS.finditer(piece):
+                found.setdefault(match.group(0), KIND_NAME)
     return found
 
 
@@ -146,7 +187,7 @@ def count_places(word, texts):
     if not word:
         return 0
     pattern = _pattern(word)
-    return sum(len(pattern.findall(text)) for text in texts)
+    return sum(len(pattern.findall(piece)) for text in texts for piece in text_pieces.pieces(text))
 
 
 def mask(text, words):

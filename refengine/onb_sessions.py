@@ -11,6 +11,7 @@ import secrets
 
 import name_finder
 import state_files
+import text_pieces
 import units
 from routes import refuse
 
@@ -175,15 +176,20 @@ def keep_stored(engine, lang, texts):
 
 
 _JAPANESE = re.compile("[\u3040-\u30ff\u3400-\u9fff\u3005]")
+# The most of a text whose letters are looked at to tell its language.
+SHARE_SAMPLE_CHARS = 65536
 
 
 def japanese_share(text):
     # str.isalpha is exactly the Unicode letter categories (L*); filtering and matching in C
-    # keeps a 5,000-mail upload's answer quick.
-    letters = "".join(filter(str.isalpha, text))
-    if not letters:
-        return 0.0
-    return len(_JAPANESE.findall(letters)) / len(letters)
+    # keeps a 5,000-mail upload's answer quick. A long document is judged from an even sample
+    # of it, in pieces, so that the engine keeps answering meanwhile.
+    letters = japanese = 0
+    for piece in text_pieces.sample(text, SHARE_SAMPLE_CHARS):
+        found = "".join(filter(str.isalpha, piece))
+        letters += len(found)
+        japanese += len(found) - len(_JAPANESE.sub("", found))
+    return japanese / letters if letters else 0.0
 
 
 def _exclusion(body, lang):
@@ -220,12 +226,27 @@ def sort_material(session):
             if reason is None:
                 amount = units.count(body, lang)
                 if total + amount > cap:
-                    reason = "over_cap"
-                else:
-                    total += amount
+                    part = _taken_in_part(text, body, lang, cap - total, amount)
+                    reason = "over_cap" if part is None else None
+                    text = part or text
+                if reason is None:
+                    total += text.get("counted", amount)
                     seen.add(body)
             out.append((file, text, reason))
     return out
+
+
+def _taken_in_part(text, body, lang, room, amount):
+    """A long document over the room left under the cap is taken up to it (a copy of the text
+    with the start that fits, its count and the amount left out); a mail or a start too short
+    to say anything is not."""
+    if text.get("sender") is not None or room < SHORT_MIN[lang]:
+        return None
+    start = units.head(body, lang, room)
+    counted = units.count(start, lang)
+    if counted < SHORT_MIN[lang]:
+        return None
+    return dict(text, body=start, counted=counted, cut=amount - counted)
 
 
 def taken_texts(session):
@@ -273,6 +294,7 @@ def import_block(engine, session):
     excluded = {}
     per_file = {}
     taken = []
+    counted_total = 0
     senders = {}
     for file, text, reason in sorted_texts:
         body = units.norm(text["body"])
@@ -282,14 +304,18 @@ def import_block(engine, session):
             excluded[reason] = excluded.get(reason, 0) + 1
             continue
         taken.append(body)
-        figures = per_file.setdefault(file["n"], [0, 0])
+        amount = text.get("counted") or units.count(body, lang)
+        counted_total += amount
+        figures = per_file.setdefault(file["n"], [0, 0, 0, 0])
         figures[0] += 1
         figures[1] += len(body)
+        figures[2] += amount
+        figures[3] += text.get("cut", 0)
     picked = session.get("picked")
     block = {
         "units": len(taken),
         "chars": sum(len(body) for body in taken),
-        "counted_chars": sum(units.count(body, lang) for body in taken),
+        "counted_chars": counted_total,
         "min_any": table["min_any"],
         "min_full": table["min_full"],
         "cap": table["cap"],
@@ -302,9 +328,12 @@ def import_block(engine, session):
     }
     files = []
     for file in session["files"]:
-        figures = per_file.get(file["n"], [0, 0])
+        figures = per_file.get(file["n"], [0, 0, 0, 0])
         row = {"n": file["n"], "name": file["name"], "type": file["type"],
-               "units": figures[0], "chars": figures[1]}
+               "units": figures[0], "chars": figures[1], "counted_chars": figures[2]}
+        if figures[3]:
+            # Taken up to the cap: how much of it was left out, in the session's unit.
+            row["over_cap"] = figures[3]
         if file.get("error"):
             row["error"] = file["error"]
         files.append(row)

@@ -2,6 +2,7 @@
 counts by: words for "en", Unicode scalars of the normalised text otherwise."""
 
 import copy
+import re
 
 WRITING_LANGUAGES = ("ja", "en")
 INPUT_FORMS = ("keypoints", "draft")
@@ -39,6 +40,29 @@ def count(text, lang):
                 words += 1
         return words
     return len(norm(text))
+
+
+_SPACE_CLASS = "".join("\\x%02x" % code if code < 0x100 else "\\u%04x" % code for code in sorted(WHITE_SPACE))
+_WORD = re.compile("[^%s]+" % _SPACE_CLASS)
+# Where a text taken in part may end: a line or a sentence.
+_BREAK = re.compile(r"\n|[。．！？!?](?=\s|$|[^」』）)])|\.(?=\s)")
+
+
+def head(text, lang, room):
+    """The longest start of a normalised text that counts at most `room` units, ended at a line
+    or a sentence when one ends in its second half."""
+    if lang == "en":
+        words = _WORD.finditer(text)
+        end = 0
+        for index, word in enumerate(words):
+            if index >= room:
+                break
+            end = word.end()
+    else:
+        end = min(len(text), room)
+    part = text[:end]
+    ends = [match.end() for match in _BREAK.finditer(part, len(part) // 2)]
+    return norm(part[:ends[-1]] if ends else part)
 
 
 _TABLES = {

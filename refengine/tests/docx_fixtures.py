@@ -2,6 +2,8 @@
 a footnote, a comment, a page break, a text box with its fallback copy, ruby and a field."""
 
 import io
+import posixpath
+import xml.etree.ElementTree as ET
 import zipfile
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
@@ -89,3 +91,122 @@ def rich_docx(document=None, stored=("word/media/image1.png",)):
 def members(data):
     with zipfile.ZipFile(io.BytesIO(data)) as archive:
         return {info.filename: archive.read(info) for info in archive.infolist()}
+
+
+# -- a complete package with notes and a hyperlink, and what a rewrite must leave true of it
+
+R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+_REL_TYPE = R + "/"
+_WORD_MAIN = "application/vnd.openxmlformats-officedocument.wordprocessingml."
+
+
+def valid_docx(paragraphs):
+    """A package as a word processor writes it: every part typed, every relationship resolved."""
+    notes = ('<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>'
+             '<w:footnote w:id="1"><w:p><w:r><w:t>A note.</w:t></w:r></w:p></w:footnote>')
+    parts = {
+        "[Content_Types].xml": (
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/word/document.xml" ContentType="%sdocument.main+xml"/>'
+            '<Override PartName="/word/footnotes.xml" ContentType="%sfootnotes+xml"/></Types>'
+            % (_WORD_MAIN, _WORD_MAIN)),
+        "_rels/.rels": (
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="%sofficeDocument" Target="word/document.xml"/></Relationships>'
+            % _REL_TYPE),
+        "word/_rels/document.xml.rels": (
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rIdF" Type="%sfootnotes" Target="footnotes.xml"/>'
+            '<Relationship Id="rIdL" Type="%shyperlink" Target="https://example.com/" TargetMode="External"/>'
+            '</Relationships>' % (_REL_TYPE, _REL_TYPE)),
+        "word/document.xml": part("document", "<w:body>%s<w:sectPr/></w:body>" % "".join(paragraphs)),
+        "word/footnotes.xml": part("footnotes", notes),
+    }
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in parts.items():
+            archive.writestr(name, data)
+    return out.getvalue()
+
+
+def package_faults(data):
+    """What keeps a package from opening: relationships to missing parts, untyped parts."""
+    faults = []
+    parts = members(data)
+    types = ET.fromstring(parts["[Content_Types].xml"])
+    defaults = {e.get("Extension").lower() for e in types if e.tag.endswith("Default")}
+    overrides = {e.get("PartName") for e in types if e.tag.endswith("Override")}
+    for name, body in parts.items():
+        if name == "[Content_Types].xml" or name.endswith("/"):
+            continue
+        if "/" + name not in overrides and name.rsplit(".", 1)[-1].lower() not in defaults:
+            faults.append("no content type: " + name)
+        if name.endswith(".rels"):
+            base = posixpath.dirname(posixpath.dirname(name))
+            for rel in ET.fromstring(body):
+                if rel.get("TargetMode") == "External":
+                    continue
+                target = posixpath.normpath(posixpath.join(base, rel.get("Target"))).lstrip("/")
+                if target not in parts:
+                    faults.append("unresolved %s -> %s" % (name, target))
+        else:
+            try:
+                ET.fromstring(body)
+            except ET.ParseError as error:
+                faults.append("not well formed: %s (%s)" % (name, error))
+    return faults
+
+
+_MARKS = {"footnoteReference": "[fn]", "endnoteReference": "[en]", "softHyphen": "~",
+          "bookmarkStart": "[bm", "bookmarkEnd": "]", "tab": "\t", "br": "\n"}
+
+
+def inline_view(data):
+    """Each body paragraph with its text and its inline elements in order: fields as {code|result},
+    tracked insertions and hyperlinks as <ins>…</ins> and <a>…</a>, ruby as (base/reading)."""
+    root = ET.fromstring(members(data)["word/document.xml"])
+    w = "{%s}" % W
+
+    def walk(element, out):
+        local = element.tag[len(w):] if element.tag.startswith(w) else element.tag
+        if local in ("t", "delText"):
+            out.append(element.text or "")
+        elif local == "instrText":
+            out.append((element.text or "").strip())
+        elif local == "fldChar":
+            out.append({"begin": "{", "separate": "|", "end": "}"}[element.get(w + "fldCharType")])
+        elif local in _MARKS:
+            out.append(_MARKS[local])
+        elif local in ("ins", "hyperlink", "del"):
+            tag = "a" if local == "hyperlink" else local
+            out.append("<%s>" % tag)
+            for child in element:
+                walk(child, out)
+            out.append("</%s>" % tag)
+        elif local == "ruby":
+            reading = "".join(t.text or "" for t in element.find(w + "rt").iter(w + "t"))
+            base = "".join(t.text or "" for t in element.find(w + "rubyBase").iter(w + "t"))
+            out.append("(%s/%s)" % (base, reading))
+        elif local != "rPr":
+            for child in element:
+                walk(child, out)
+
+    paragraphs = []
+    for para in root.find(w + "body").findall(w + "p"):
+        out = []
+        walk(para, out)
+        paragraphs.append("".join(out))
+    return paragraphs
+
+
+def bold_words(data):
+    """The text of every bold run of the body, in order."""
+    root = ET.fromstring(members(data)["word/document.xml"])
+    w = "{%s}" % W
+    return ["".join(t.text or "" for t in run.iter(w + "t"))
+            for run in root.iter(w + "r") if run.find(w + "rPr/" + w + "b") is not None]

@@ -8,6 +8,7 @@ from pathlib import Path
 from unittest import mock
 
 from tests import docx_fixtures as dx
+from tests import docx_inline_fixtures as ix
 from tests import mail_fixtures as mf
 from tests.test_files_keypoints_http import EngineCase
 from tests.engine_harness import wait_until
@@ -53,6 +54,36 @@ class FileOutputsTest(EngineCase):
         row = self.run_job([source])["files"][0]
         self.assertEqual((row["state"], row["unchanged"]), ("saved", True))
         self.assertEqual(dx.members(Path(row["out_path"]).read_bytes()), dx.members(Path(source).read_bytes()))
+
+    def test_a_docx_keeps_every_inline_element_in_place(self):
+        source = self.doc("inline.docx", dx.valid_docx([case[1] for case in ix.ENGLISH]))
+        row = self.run_job([source], lang="en")["files"][0]
+        self.assertEqual(row["state"], "saved", row)
+        self.assertNotIn("kept_paragraphs", row)
+        out = Path(row["out_path"]).read_bytes()
+        self.assertEqual(dx.package_faults(out), [])
+        for (name, _, expected), got in zip(ix.ENGLISH, dx.inline_view(out)):
+            with self.subTest(name):
+                self.assertEqual(got, expected)
+        self.assertEqual(dx.bold_words(out), ["Do not", "fine"])
+
+    def test_a_docx_paragraph_whose_elements_cannot_be_placed_is_left_and_counted(self):
+        source = self.doc("placed.docx", dx.valid_docx([
+            ix.para(ix.run("Keep it short"), ix.FOOTNOTE, ix.run(" and plain, please.")),
+            ix.para(ix.run("Don't wait.")),
+        ]))
+        real = files.restyle
+
+        def restyle(paragraph, lang):
+            # Shares no words with the first paragraph: its note has no place in it.
+            return "Completely different words here." if "short" in paragraph else real(paragraph, lang)
+
+        with mock.patch.object(files, "restyle", restyle):
+            row = self.run_job([source], lang="en")["files"][0]
+        self.assertEqual((row["state"], row["unchanged"], row.get("kept_paragraphs")), ("saved", False, 1))
+        out = Path(row["out_path"]).read_bytes()
+        self.assertEqual(dx.package_faults(out), [])
+        self.assertEqual(dx.inline_view(out), ["Keep it short[fn] and plain, please.", "Do not wait."])
 
     def test_plain_text_keeps_encoding_bom_and_line_ends(self):
         text = "最初の段落です!\r\n\r\n次の段落です?\r\n"

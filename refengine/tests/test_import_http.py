@@ -88,6 +88,24 @@ class ImportErrorsTest(ImportCase):
         ])
 
 
+class LongDocumentTest(ImportCase):
+    def test_a_document_over_the_cap_is_taken_up_to_it(self):
+        paragraphs = ["長い報告書の%05d段落目です。内容を確かめてから次の段落へ進みます。" % n for n in range(6000)]
+        # The fixture's footnote is read after the body.
+        total = len("\n".join(paragraphs + ["A note."]))
+        long_doc = mf.write(os.path.join(self.root, "long.docx"),
+                            dx.valid_docx(["<w:p><w:r><w:t>%s</w:t></w:r></w:p>" % text for text in paragraphs]))
+        after = mf.write(os.path.join(self.root, "after.txt"), (OWN * 3).encode("utf-8"))
+        answer = self.upload([long_doc, after])
+        block, rows = answer["import"], answer["files"]
+        self.assertGreater(total, block["cap"])
+        # Taken up to the last sentence that fits; the row says how much was taken and left out.
+        self.assertTrue(block["cap"] - len(paragraphs[0]) <= block["counted_chars"] <= block["cap"], block)
+        self.assertEqual((rows[0]["units"], rows[0]["counted_chars"], rows[0]["over_cap"], rows[0].get("error")),
+                         (1, block["counted_chars"], total - block["counted_chars"], None))
+        self.assertEqual((rows[1]["units"], block["excluded"]), (0, {"over_cap": 1}))
+
+
 class SendersTest(ImportCase):
     def test_default_pick_is_the_users_own_writing(self):
         news = {"List-Unsubscribe": "<mailto:off@news.example>", "Precedence": "bulk"}

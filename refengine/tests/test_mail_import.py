@@ -54,10 +54,38 @@ class QuotesAndSignaturesTest(MailCase):
             ("signature equals", OWN + "\n＝＝＝＝＝＝＝＝＝＝\n山田 太郎\n＝＝＝＝＝＝＝＝＝＝"),
             ("signature hyphens", OWN + "\n----------------\n山田 太郎"),
             ("signature stars", OWN + "\n**********\n山田 太郎\n**********"),
+            # Attributions without an address, known by their shape above a quoted block.
+            ("attribution date name", OWN + "\n\n2024年5月10日(金) 10:00、佐藤 花子 wrote:\n\n> 前のメールです。"),
+            ("attribution name", OWN + "\n\nSato Hanako wrote:\n> 前のメールです。"),
+            ("attribution ja full-width colon", OWN + "\n\n佐藤さんは書きました：\n＞ 前のメールです。"),
+            ("attribution date name colon", OWN + "\n\n2024/05/10 10:00、佐藤 花子:\n> 前のメールです。"),
+            ("mobile outlook", OWN + "\n\nGet Outlook for iOS"),
+            ("mobile iphone ja", OWN + "\n\niPhoneから送信"),
+            ("mobile iphone en", OWN + "\n\nSent from my iPhone"),
         ]
         for name, body in cases:
             with self.subTest(name):
                 self.assertEqual(self.bodies(mf.raw_mail(body)), [OWN])
+
+    def test_a_line_ending_in_a_colon_without_a_quote_after_it_stays(self):
+        for body in (OWN + "\n\n以下の通りです：\n一、資料の確認。", OWN + "\n\nThe plan as Sato wrote:\nit holds."):
+            with self.subTest(body[-12:]):
+                self.assertEqual(self.bodies(mf.raw_mail(body)), [body])
+
+    def test_flowed_text_is_unwrapped(self):
+        flowed = ("I read the notes and the plan \nlooks good to me.\n\n"
+                  " From Friday on, I am away.\n> A quoted soft \n> line.\n-- \nYamada")
+        cases = [
+            ("flowed", "text/plain; format=flowed", flowed,
+             "I read the notes and the plan looks good to me.\n\nFrom Friday on, I am away."),
+            ("delsp", "text/plain; format=flowed; delsp=yes", "二行に分けた文 \nです。",
+             "二行に分けた文です。"),
+            # Without the parameter a trailing space is only a space.
+            ("fixed", "text/plain", "A line \nand another.", "A line \nand another."),
+        ]
+        for name, ctype, body, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.bodies(mf.raw_mail(body, ctype=ctype)), [expected])
 
     def test_writing_below_a_quote_and_a_long_section_after_a_rule_stay(self):
         below = "> 前のメールです。\n" + OWN
@@ -178,6 +206,32 @@ class MailStoresTest(MailCase):
                 result = doc_readers.read_path(path)
                 self.assertEqual((result.kind, [t.body for t in result.texts], result.skipped, result.error),
                                  (kind, bodies, [], None))
+
+    def test_maildir_plus_sub_folders_are_read_and_sent_is_the_users(self):
+        root = os.path.join(self.root, "Maildir")
+        mf.write(os.path.join(root, "cur", "1.host:2,S"), mf.raw_mail(OWN + "(受信)", sender="sato@example.com"))
+        for n in range(3):
+            mf.write(os.path.join(root, ".Sent", "cur", "%d.host:2,S" % n),
+                     mf.raw_mail(OWN + "(送信%d)" % n, sender="me@example.com"))
+        mf.write(os.path.join(root, ".Drafts", "new", "9.host"), mf.raw_mail(OWN + "(下書き)", sender="me@example.com"))
+        mf.write(os.path.join(root, ".Trash", "cur", "8.host:2,S"), mf.raw_mail(OWN + "(削除)"))
+        for sub in ("", ".Sent", ".Drafts", ".Trash"):
+            for part in ("cur", "new"):
+                os.makedirs(os.path.join(root, sub, part), exist_ok=True)
+        for path in (root, self.root):
+            with self.subTest(path):
+                result = doc_readers.read_path(path)
+                self.assertEqual(sorted(t.body[len(OWN):] for t in result.texts),
+                                 sorted(["(受信)", "(送信0)", "(送信1)", "(送信2)", "(下書き)"]))
+                self.assertEqual((result.own_senders, result.skipped, result.error), ({"me@example.com"}, [], None))
+
+    def test_an_empty_mail_folder_file_gives_no_row(self):
+        thunderbird = os.path.join(self.root, "Local Folders")
+        mf.write(os.path.join(thunderbird, "Drafts"), b"")
+        mf.write(os.path.join(thunderbird, "Unsent.mbox"), b"")
+        mf.write(os.path.join(thunderbird, "Inbox"), mf.mbox([mf.raw_mail(OWN)]))
+        result = doc_readers.read_path(thunderbird)
+        self.assertEqual(([t.body for t in result.texts], result.skipped, result.error), ([OWN], [], None))
 
 
 if __name__ == "__main__":

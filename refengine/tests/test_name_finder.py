@@ -15,10 +15,19 @@ class NameFinderTest(unittest.TestCase):
             ("ja", fx.LETTER.replace(fx.COMPANY, "株式会社さくら商事"),
              {"株式会社さくら商事": "company", "佐藤": "name", fx.MANAGER: "name", "山田": "name"}),
             ("ja", "株式会社でございます。株式会社として承ります。株式会社なら大丈夫です。", {}),
-            # A full name also hides its given name where that stands alone.
+            # A full name also hides each of its parts where that stands alone.
             ("en", english, {"Acme Widgets Inc.": "company", "John": "name", "Clara Ortiz": "name",
-                             "Clara": "name", "Peter Hall": "name", "Peter": "name"}),
+                             "Clara": "name", "Ortiz": "name", "Peter Hall": "name", "Peter": "name",
+                             "Hall": "name"}),
             ("en", "The report is done. Thanks for reading.", {}),
+            # Honorifics are never names, whether with a full stop or not.
+            ("en", "Dear Mr Smith,\nThe dates hold.\nBest regards,\nDr. Jane Moss",
+             {"Smith": "name", "Jane Moss": "name", "Jane": "name", "Moss": "name"}),
+            # A company word before an honorific makes a company, not a person; titles alone name no one.
+            ("ja", "いつもひまわり物産様にはお世話になっております。青空商事 様にも。社長さんにもよろしく。",
+             {"ひまわり物産": "company", "青空商事": "company"}),
+            ("ja", "山田 太郎 様\n先日の件、確認しました。担当は山田。",
+             {"山田 太郎": "name", "山田": "name", "太郎": "name"}),
         ]
         for lang, text, expected in cases:
             with self.subTest(text[:24]):
@@ -30,6 +39,11 @@ class NameFinderTest(unittest.TestCase):
         for word in (fx.COMPANY, "山田", "田中"):
             self.assertNotIn(word, masked)
         self.assertIn("佐藤さん", masked)
+        # A family name alone at the end of a sentence is hidden with the full name it came from.
+        text = "Dear John Brown,\nThe plan is fine. I told Brown."
+        masked = name_finder.mask(text, name_finder.find_names([text], "en"))
+        self.assertNotIn("Brown", masked)
+        self.assertNotIn("John", masked)
 
 
 if __name__ == "__main__":

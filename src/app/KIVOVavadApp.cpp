@@ -1,13 +1,16 @@
 #include "app/KIVOVavadApp.h"
 
+#include "aiconnect/AIConnect.h"
+#include "aiconnect/AIConnectSheet.h"
 #include "app/AppDelegate.h"
 #include "app/AppMenus.h"
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
 #include "core/ToolkitTranslation.h"
-#include "files/FilesFlow.h"
+#include "desktop/DesktopPlatform.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ServicesProvider.h"
+#include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "onboarding/OnboardingView.h"
 #include "platform/ReopenService.h"
@@ -51,6 +54,12 @@ KIVOVavadApp::KIVOVavadApp()
         connect(&m_model, &AppModel::changed, onboarding, &OnboardingView::refresh);
         return onboarding;
     });
+    content->setAIConnectSheet([this](QWidget* parent) -> QDialog* {
+        return new AIConnectSheet(m_model, DesktopPlatform::generalPasteboard(), parent);
+    });
+    m_model.claudeConnector = [](QString description, QString language) {
+        return AIConnect::connectClaude(std::move(description), std::move(language));
+    };
     m_window->setCentralWidget(content);
     RedoPartsSheet::attach(m_model, content);
     FilesConfirmSheet::attach(m_model, content);

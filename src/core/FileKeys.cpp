@@ -58,6 +58,7 @@ const QStringList& FileKeys::all()
             u"files_error_not_writing_lang"_s,
             u"files_state_running_parts"_s,
             u"files_state_not_written"_s,
+            u"files_kept_paragraphs"_s,
         };
         QStringList twins(unitKeys().begin(), unitKeys().end());
         std::sort(twins.begin(), twins.end());

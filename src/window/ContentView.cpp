@@ -10,6 +10,7 @@
 #include "window/SignInSheet.h"
 #include "window/TopBar.h"
 
+#include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -60,6 +61,25 @@ void ContentView::setOnboardingScreen(std::function<QWidget*()> make)
     refresh();
 }
 
+void ContentView::setAIConnectSheet(std::function<QDialog*(QWidget* parent)> make)
+{
+    m_makeAIConnect = std::move(make);
+    refresh();
+}
+
+void ContentView::refreshAIConnect()
+{
+    const bool wanted = m_model.aiConnectShown() && m_makeAIConnect;
+    if (wanted && !m_aiConnect) {
+        m_aiConnect = m_makeAIConnect(this);
+        m_aiConnect->show();
+    } else if (!wanted && m_aiConnect) {
+        m_aiConnect->hide();
+        m_aiConnect->deleteLater();
+        m_aiConnect = nullptr;
+    }
+}
+
 void ContentView::placeOnboardingScreen(QWidget* screen)
 {
     const bool shown = m_screens->currentWidget() == m_onboarding;
@@ -86,4 +106,5 @@ void ContentView::refresh()
     } else if (!shown && !m_signIn->isHidden()) {
         m_signIn->hide();
     }
+    refreshAIConnect();
 }

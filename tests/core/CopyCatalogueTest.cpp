@@ -166,6 +166,7 @@ QList<Slots> slotTable()
         same(app, u"files_done_summary"_s, {u"total"_s, u"saved"_s}),
         same(app, u"files_done_summary_partial"_s, {u"total"_s, u"saved"_s, u"partial"_s}),
         same(app, u"files_pdf_cut"_s, {u"pages"_s}),
+        same(app, u"files_kept_paragraphs"_s, {u"paragraphs"_s}),
 
         same(onb, u"task_h1_pattern"_s, {u"idx"_s}),
         same(onb, u"task_lead_pattern"_s, {u"goal"_s, u"min"_s}),
@@ -309,6 +310,8 @@ TEST_F(CopyCatalogue, EnglishPageCountTakesThePluralForm)
     const Strings en = catalogue(Catalogue::App, u"en"_s);
     EXPECT_FALSE(en.fill(u"files_pdf_cut"_s, {{u"pages"_s, u"1"_s}}).contains(u"1 pages"_s));
     EXPECT_TRUE(en.fill(u"files_pdf_cut"_s, {{u"pages"_s, u"400"_s}}).contains(u"400 pages"_s));
+    EXPECT_TRUE(en.fill(u"files_kept_paragraphs"_s, {{u"paragraphs"_s, u"1"_s}}).contains(u"1 paragraph was"_s));
+    EXPECT_TRUE(en.fill(u"files_kept_paragraphs"_s, {{u"paragraphs"_s, u"3"_s}}).contains(u"3 paragraphs were"_s));
 }
 
 TEST_F(CopyCatalogue, NotesQuoteTheButtonsTheyNameExactly)

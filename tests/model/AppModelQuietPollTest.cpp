@@ -59,6 +59,10 @@ TEST(AppModelQuietPoll, AnEqualStatusEmitsNothingAndAChangedOneEmitsOnce)
     QObject::connect(model.get(), &AppModel::changed, model.get(), [&changes] { ++changes; });
     A::connect(*model, config, layout);
     ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr; }));
+    // The first pass goes on after its status (the history is read and may be published); it
+    // has ended once the next read begins.
+    const qsizetype firstReads = statusReads(first);
+    ASSERT_TRUE(waitUntil([&] { return statusReads(first) > firstReads; }));
     const qsizetype afterFirst = changes;
     EXPECT_GE(afterFirst, 1);
 

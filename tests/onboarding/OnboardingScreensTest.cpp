@@ -179,19 +179,21 @@ TEST_F(Screens, TrainingShowsFiveStates)
               strings.fill(u"selection_used_pattern_words"_s,
                            {{u"used"_s, u"31"_s}, {u"in"_s, u"40"_s}, {u"chars"_s, Fmt::integer(9100)}}));
 
-    // Minutes round half away from zero.
-    for (const auto& [seconds, minutes] : QList<std::pair<double, int>>{{29, 0}, {30, 1}, {89, 1}, {90, 2}})
-        EXPECT_EQ(TrainingView::fillTraining(strings, u"training_running"_s, seconds),
-                  strings.fill(u"training_running"_s, {{u"minutes"_s, QString::number(minutes)}}))
-            << seconds;
-    // Whatever time the engine reports: beyond any integer, not a number, or below zero.
-    const QList<std::pair<double, qint64>> odd{{1e300, qint64(1) << 53},
-                                               {std::numeric_limits<double>::infinity(), 0},
-                                               {std::numeric_limits<double>::quiet_NaN(), 0},
-                                               {-1e300, 0}};
-    for (const auto& [seconds, minutes] : odd)
-        EXPECT_EQ(TrainingView::fillTraining(strings, u"training_running"_s, seconds),
-                  strings.fill(u"training_running"_s, {{u"minutes"_s, Fmt::integer(minutes)}}))
+    // Minutes round half away from zero, and any time the engine reports (beyond every integer,
+    // not a number, below zero) gives a count. A text with the placeholder shows the figure.
+    const Strings minutesText(QHash<QString, QString>{{u"training_running"_s, u"{minutes} min"_s}}, u"test"_s,
+                              u"en"_s, Strings::required(), std::nullopt);
+    const QList<std::pair<double, qint64>> spans{{29, 0},
+                                                 {30, 1},
+                                                 {89, 1},
+                                                 {90, 2},
+                                                 {1e300, qint64(1) << 53},
+                                                 {std::numeric_limits<double>::infinity(), 0},
+                                                 {std::numeric_limits<double>::quiet_NaN(), 0},
+                                                 {-1e300, 0}};
+    for (const auto& [seconds, minutes] : spans)
+        EXPECT_EQ(TrainingView::fillTraining(minutesText, u"training_running"_s, seconds),
+                  Fmt::integer(minutes) + u" min"_s)
             << seconds;
 
     // The consent card's page button goes through the given opener.

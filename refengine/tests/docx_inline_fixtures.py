@@ -1,0 +1,55 @@
+"""Paragraphs with inline elements, as word processors write them, and the English ones' view
+after the reference rewrite."""
+
+
+def run(text, bold=False):
+    props = "<w:rPr><w:b/></w:rPr>" if bold else ""
+    return '<w:r>%s<w:t xml:space="preserve">%s</w:t></w:r>' % (props, text)
+
+
+def para(*inner):
+    return "<w:p>%s</w:p>" % "".join(inner)
+
+
+FOOTNOTE = '<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="1"/></w:r>'
+
+
+def field(code, result):
+    return ('<w:r><w:fldChar w:fldCharType="begin"/></w:r>'
+            '<w:r><w:instrText xml:space="preserve"> %s </w:instrText></w:r>'
+            '<w:r><w:fldChar w:fldCharType="separate"/></w:r>%s'
+            '<w:r><w:fldChar w:fldCharType="end"/></w:r>' % (code, run(result)))
+
+
+def inserted(text):
+    return '<w:ins w:id="7" w:author="Sato" w:date="2024-05-10T10:00:00Z">%s</w:ins>' % run(text)
+
+
+def link(text):
+    return '<w:hyperlink r:id="rIdL">%s</w:hyperlink>' % run(text)
+
+
+def ruby(base, reading):
+    return ('<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val="distributeSpace"/></w:rubyPr><w:rt>%s</w:rt>'
+            '<w:rubyBase>%s</w:rubyBase></w:ruby></w:r>' % (run(reading), run(base)))
+
+
+SOFT_HYPHEN = "<w:r><w:t>Straw</w:t><w:softHyphen/><w:t>berry</w:t></w:r>"
+BOOKMARK = '<w:bookmarkStart w:id="3" w:name="here"/>%s<w:bookmarkEnd w:id="3"/>'
+
+# (name, paragraph, its view after an English rewrite)
+ENGLISH = [
+    ("footnote mid-sentence", para(run("It's late"), FOOTNOTE, run(" and we're tired.")),
+     "It is late[fn] and we are tired."),
+    ("date field", para(run("Today is "), field("DATE \\@ \"d MMMM yyyy\"", "10 May 2024"), run(" and I'm here.")),
+     "Today is {DATE \\@ \"d MMMM yyyy\"|10 May 2024} and I am here."),
+    ("tracked insertion", para(run("I "), inserted("don't "), run("think it's so.")),
+     # The insertion is another author's change: its words stay as they were.
+     "I <ins>don't </ins>think it is so."),
+    ("hyperlink", para(run("See "), link("the page, it's new"), run(" today, don't wait.")),
+     "See <a>the page, it is new</a> today, do not wait."),
+    ("soft hyphen and bookmark", para(run("We're eating "), SOFT_HYPHEN, BOOKMARK % run(" now, it's good.")),
+     "We are eating Straw~berry[bm now, it is good.]"),
+    ("formatting", para(run("Don't", bold=True), run(" stop, it's "), run("fine", bold=True), run(".")),
+     "Do not stop, it is fine."),
+]
