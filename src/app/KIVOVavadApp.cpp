@@ -10,16 +10,12 @@
 #include "desktop/DesktopPlatform.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ServicesProvider.h"
-#include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "onboarding/OnboardingView.h"
 #include "platform/ReopenService.h"
 #include "platform/TerminationSignals.h"
 #include "training/TrainingMonitor.h"
 #include "window/ContentView.h"
-#include "window/FilesConfirmSheet.h"
-#include "window/FilesOpenPanel.h"
-#include "window/RedoPartsSheet.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -61,9 +57,6 @@ KIVOVavadApp::KIVOVavadApp()
         return AIConnect::connectClaude(std::move(description), std::move(language));
     };
     m_window->setCentralWidget(content);
-    RedoPartsSheet::attach(m_model, content);
-    FilesConfirmSheet::attach(m_model, content);
-    m_model.files().showOpenPanel = FilesOpenPanel::shower(m_window);
     m_window->resize(defaultWidth, defaultHeight);
 
     m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());

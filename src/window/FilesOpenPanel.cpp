@@ -31,12 +31,13 @@ FilesOpenPanel::FilesOpenPanel(const FilesPickFilter& filter, const QString& tit
     setProxyModel(new Filter(filter, this));
 }
 
-FilesOpenPanelShow FilesOpenPanel::shower(QWidget* window)
+FilesOpenPanelShow FilesOpenPanel::shower(QWidget* widget)
 {
-    const QPointer<QWidget> host(window);
+    const QPointer<QWidget> host(widget);
     return [host](const FilesPickFilter& filter, const QString& title,
                   std::function<void(bool, QList<QUrl>)> done) -> QObject* {
-        auto* panel = new FilesOpenPanel(filter, title, host.data());
+        // Over the window that holds the host, whichever it is by now.
+        auto* panel = new FilesOpenPanel(filter, title, host ? host->window() : nullptr);
         panel->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(panel, &QFileDialog::finished, panel, [panel, done](int result) {
             done(result == QDialog::Accepted, panel->selectedUrls());

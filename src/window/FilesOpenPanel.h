@@ -15,8 +15,8 @@ class FilesOpenPanel : public QFileDialog
 public:
     FilesOpenPanel(const FilesPickFilter& filter, const QString& title, QWidget* parent);
 
-    // The flow's way to show the panel over `window` (made anew for each pick).
-    static FilesOpenPanelShow shower(QWidget* window);
+    // The flow's way to show the panel over the window of `host` (made anew for each pick).
+    static FilesOpenPanelShow shower(QWidget* host);
 
     // Keeps the entries the filter offers.
     class Filter : public QSortFilterProxyModel
