@@ -2,6 +2,7 @@
 // an engine job or a status poll, by the same rules as the paths they stand in for.
 #include "model/AppModel.h"
 
+#include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 
 using namespace Qt::StringLiterals;
@@ -57,5 +58,13 @@ void AppModel::showStoppedForSelftest()
     m_redoTargetID.reset();
     m_restoredRowID.reset();
     m_redoPartsOpen = false;
+    emit changed();
+}
+
+void AppModel::setBackendForSelftest(std::unique_ptr<Backend> backend)
+{
+    m_backend = std::move(backend);
+    // A plan asked of the previous client belongs to it; the next change asks the new one.
+    scheduleSplitPlan();
     emit changed();
 }
