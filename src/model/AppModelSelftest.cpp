@@ -14,6 +14,12 @@ void AppModel::ingestStatusForSelftest(const std::optional<StatusSnapshot>& stat
     emit changed();
 }
 
+void AppModel::setBackendForSelftest(std::unique_ptr<Backend> backend)
+{
+    m_backend = std::move(backend);
+    emit changed();
+}
+
 void AppModel::showRedoingForSelftest()
 {
     setWorking(true);
