@@ -384,8 +384,6 @@ public:
     void showEmptyForSelftest();
     // A rewrite in parts stopped after one of three parts, with part 1 open to a redo.
     void showStoppedForSelftest();
-    // Puts an engine client of a self-check run in place of the model's own (none drops it).
-    void setBackendForSelftest(std::unique_ptr<Backend> backend);
     // As if a signed-in status had been seen, so the next signed-out one puts the panes away.
     void setSignedInSeenForSelftest(bool value) { m_signedInSeen = value; }
     // The history was cleared: the restored row's redo goes with it.

@@ -66,11 +66,3 @@ void AppModel::showStoppedForSelftest()
     m_redoPartsOpen = false;
     emit changed();
 }
-
-void AppModel::setBackendForSelftest(std::unique_ptr<Backend> backend)
-{
-    m_backend = std::move(backend);
-    // A plan asked of the previous client belongs to it; the next change asks the new one.
-    scheduleSplitPlan();
-    emit changed();
-}
