@@ -1,10 +1,13 @@
 #include "app/KIVOVavadApp.h"
 
+#include "aiconnect/AIConnect.h"
+#include "aiconnect/AIConnectSheet.h"
 #include "app/AppDelegate.h"
 #include "app/AppMenus.h"
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
 #include "core/ToolkitTranslation.h"
+#include "desktop/DesktopPlatform.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ServicesProvider.h"
 #include "model/AppModel.h"
@@ -13,7 +16,6 @@
 #include "platform/TerminationSignals.h"
 #include "training/TrainingMonitor.h"
 #include "window/ContentView.h"
-#include "window/RedoPartsSheet.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -48,8 +50,13 @@ KIVOVavadApp::KIVOVavadApp()
         connect(&m_model, &AppModel::changed, onboarding, &OnboardingView::refresh);
         return onboarding;
     });
+    content->setAIConnectSheet([this](QWidget* parent) -> QDialog* {
+        return new AIConnectSheet(m_model, DesktopPlatform::generalPasteboard(), parent);
+    });
+    m_model.claudeConnector = [](QString description, QString language) {
+        return AIConnect::connectClaude(std::move(description), std::move(language));
+    };
     m_window->setCentralWidget(content);
-    RedoPartsSheet::attach(m_model, content);
     m_window->resize(defaultWidth, defaultHeight);
 
     m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());

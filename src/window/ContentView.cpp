@@ -5,11 +5,13 @@
 #include "model/AppModel.h"
 #include "training/TrainingMonitor.h"
 #include "window/Divider.h"
+#include "window/RedoPartsSheet.h"
 #include "window/RewriteScreen.h"
 #include "window/ScreenSwitch.h"
 #include "window/SignInSheet.h"
 #include "window/TopBar.h"
 
+#include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -49,6 +51,8 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
     m_signIn = new SignInSheet(
         SignInFlow::shared(), [this]() -> const Strings& { return m_model.strings(); },
         [this] { m_model.cancelSignIn(); }, this);
+    // The redo button of a result in parts opens this sheet over the window.
+    RedoPartsSheet::attach(m_model, this);
 
     connect(&m_model, &AppModel::changed, this, &ContentView::refresh);
     refresh();
@@ -58,6 +62,25 @@ void ContentView::setOnboardingScreen(std::function<QWidget*()> make)
 {
     m_makeOnboarding = std::move(make);
     refresh();
+}
+
+void ContentView::setAIConnectSheet(std::function<QDialog*(QWidget* parent)> make)
+{
+    m_makeAIConnect = std::move(make);
+    refresh();
+}
+
+void ContentView::refreshAIConnect()
+{
+    const bool wanted = m_model.aiConnectShown() && m_makeAIConnect;
+    if (wanted && !m_aiConnect) {
+        m_aiConnect = m_makeAIConnect(this);
+        m_aiConnect->show();
+    } else if (!wanted && m_aiConnect) {
+        m_aiConnect->hide();
+        m_aiConnect->deleteLater();
+        m_aiConnect = nullptr;
+    }
 }
 
 void ContentView::placeOnboardingScreen(QWidget* screen)
@@ -86,4 +109,5 @@ void ContentView::refresh()
     } else if (!shown && !m_signIn->isHidden()) {
         m_signIn->hide();
     }
+    refreshAIConnect();
 }

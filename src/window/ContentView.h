@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class AppModel;
+class QDialog;
 class QStackedWidget;
 class RewriteScreen;
 class ScreenSwitch;
@@ -28,10 +30,15 @@ public:
     // from a folder beside this one, so the application hands it over. It is made the first time
     // that tab comes to the front, which keeps it out of the start-up.
     void setOnboardingScreen(std::function<QWidget*()> make);
+    // How to make the AI-app connection sheet, from a folder beside this one too. A new one is
+    // made each time the model asks for the sheet, and it goes when the model puts it away.
+    void setAIConnectSheet(std::function<QDialog*(QWidget* parent)> make);
+    QDialog* aiConnectSheet() const { return m_aiConnect; }
 
 private:
     void refresh();
     void placeOnboardingScreen(QWidget* screen);
+    void refreshAIConnect();
 
     AppModel& m_model;
     TopBar* m_topBar = nullptr;
@@ -41,4 +48,6 @@ private:
     QWidget* m_onboarding = nullptr;
     std::function<QWidget*()> m_makeOnboarding;
     SignInSheet* m_signIn = nullptr;
+    std::function<QDialog*(QWidget* parent)> m_makeAIConnect;
+    QPointer<QDialog> m_aiConnect;
 };

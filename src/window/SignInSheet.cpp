@@ -3,6 +3,7 @@
 #include "account/SignInFlow.h"
 #include "core/Strings.h"
 #include "widgets/Badge.h"
+#include "widgets/SheetText.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -15,6 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using SheetText::scaled;
+using SheetText::wrappingLabel;
+
 constexpr int columnSpacing = 14;
 constexpr int columnMargin = 24;
 constexpr int waitingSpacing = 10;
@@ -26,39 +30,11 @@ constexpr int errorRadius = 8;
 constexpr double titleScale = 1.3;
 constexpr double calloutScale = 0.92;
 
-QFont scaled(const QFont& base, double factor)
-{
-    QFont font = base;
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    return font;
-}
-
-QLabel* wrappingLabel(const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    return label;
-}
-
 QPushButton* linkButton(const QFont& font, QWidget* parent)
 {
     QPushButton* button = Badge::link(parent);
     button->setFont(font);
     return button;
-}
-
-// The platform's own localised "Cancel".
-QString systemCancelText()
-{
-    QDialogButtonBox probe(QDialogButtonBox::Cancel);
-    const QPushButton* button = probe.button(QDialogButtonBox::Cancel);
-    return button && !button->text().isEmpty() ? button->text() : u"Cancel"_s;
 }
 
 } // namespace
@@ -124,7 +100,7 @@ SignInSheet::SignInSheet(SignInFlow& flow, std::function<const Strings&()> strin
     m_sendingSpinner->setObjectName(u"signin-sending"_s);
     buttons->addWidget(m_sendingSpinner);
     buttons->addStretch(1);
-    m_cancel = new QPushButton(systemCancelText(), this);
+    m_cancel = new QPushButton(SheetText::systemButtonText(QDialogButtonBox::Cancel, u"Cancel"_s), this);
     m_cancel->setObjectName(u"signin-cancel"_s);
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);

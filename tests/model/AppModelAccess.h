@@ -81,6 +81,18 @@ struct AppModelTestAccess
 
     static void setStrings(AppModel& model, Strings strings) { model.m_strings = std::move(strings); }
 
+    // The AI-app connection's last outcome and running flag, as a connection would leave them.
+    static void setClaudeOutcome(AppModel& model, std::optional<AppModel::ClaudeOutcome> outcome)
+    {
+        model.m_claudeConnect = outcome;
+        emit model.changed();
+    }
+    static void setClaudeBusy(AppModel& model, bool busy)
+    {
+        model.m_claudeConnectBusy = busy;
+        emit model.changed();
+    }
+
     // The rewrite road's waits in milliseconds, for tests that take no time.
     static void fastTimings(AppModel& model)
     {

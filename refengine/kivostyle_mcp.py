@@ -1,0 +1,291 @@
+"""The MCP server that an AI desktop application runs from the KIVO Vavad extension.
+
+It speaks MCP over standard input and output (JSON-RPC 2.0, one message a line) and offers one
+tool, "send_to_kivo_vavad", whose text goes to the running engine's inbox; the application then
+puts it into its input box. The engine is found through its state folder
+("KIVO_VAVAD_STATE_DIR", else the user's own): the port files under "run/" and the shared key
+"server.key". Diagnostics go to standard error only; standard output carries protocol alone.
+"""
+
+import http.client
+import json
+import os
+import sys
+from pathlib import Path
+
+SERVER_NAME = "kivo-style"
+SERVER_TITLE = "KIVO Vavad"
+TOOL_NAME = "send_to_kivo_vavad"
+# Newest first; a client asking for another version is answered with the newest.
+PROTOCOL_VERSIONS = ("2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05")
+KEY_HEADER = "X-KIVO-Vavad-Key"
+ENGINE_TIMEOUT_SEC = 10.0
+# A text beyond this is not a draft; the engine refuses bodies above 16 MiB anyway.
+MAX_TEXT_CHARS = 1_000_000
+
+PARSE_ERROR = -32700
+INVALID_REQUEST = -32600
+METHOD_NOT_FOUND = -32601
+INVALID_PARAMS = -32602
+INTERNAL_ERROR = -32603
+
+TOOL = {
+    "name": TOOL_NAME,
+    "title": "Send to KIVO Vavad",
+    "description": ("Puts a text into the KIVO Vavad input box on this computer. Nothing is "
+                    "rewritten until the user presses Rewrite there. Fails while the user has "
+                    "unsent typing in that box."),
+    "inputSchema": {
+        "type": "object",
+        "properties": {
+            "text": {"type": "string", "description": "The text for the input box."},
+        },
+        "required": ["text"],
+        "additionalProperties": False,
+    },
+}
+
+# What the user (through the AI application) reads when the engine says no.
+REFUSALS = {
+    "input_in_progress": ("KIVO Vavad's input box holds text the user has not sent yet, so "
+                          "nothing was put there. Ask the user to rewrite or clear it first."),
+    "form_unavailable": "KIVO Vavad does not take this kind of text from an AI app.",
+}
+NOT_RUNNING = "KIVO Vavad is not running. Ask the user to open it, then send the text again."
+REFUSED = "KIVO Vavad did not take the text ({}). Ask the user to check the app."
+
+
+def log(message):
+    sys.stderr.write("[kivostyle_mcp] " + message + "\n")
+    sys.stderr.flush()
+
+
+def app_version():
+    """The bundle's version ("info.json" two folders above this script), else "1.0.0"."""
+    info = Path(__file__).resolve().parent.parent.parent / "info.json"
+    try:
+        value = json.loads(info.read_text(encoding="utf-8")).get("CFBundleShortVersionString")
+    except (OSError, ValueError, AttributeError):
+        return "1.0.0"
+    return value if isinstance(value, str) and value else "1.0.0"
+
+
+def state_dir(environ=os.environ):
+    given = environ.get("KIVO_VAVAD_STATE_DIR")
+    if given:
+        return Path(given)
+    data = environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
+    return Path(data) / "KIVO Vavad" / "state"
+
+
+def read_key(folder):
+    try:
+        text = (folder / "server.key").read_bytes().decode("ascii").strip()
+    except (OSError, UnicodeDecodeError):
+        return None
+    ok = 32 <= len(text) <= 128 and all(c.isascii() and (c.isalnum() or c in "-_") for c in text)
+    return text if ok else None
+
+
+def process_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except (PermissionError, OverflowError):
+        pass
+    return True
+
+
+def engine_ports(folder):
+    """The ports named by the engines' port files, newest file first. A file left by an
+    application that is gone is passed over: its port may belong to another program now, which
+    must not be handed the key."""
+    found = []
+    try:
+        entries = list((folder / "run").glob("server-*.port"))
+    except OSError:
+        return []
+    for entry in entries:
+        owner = entry.name[len("server-"):-len(".port")]
+        if owner.isdigit() and not process_alive(int(owner)):
+            continue
+        try:
+            text = entry.read_text(encoding="ascii").strip()
+            stamp = entry.stat().st_mtime
+        except (OSError, UnicodeDecodeError):
+            continue
+        if text.isdigit() and 0 < int(text) < 65536:
+            found.append((stamp, int(text)))
+    ports = []
+    for _, port in sorted(found, reverse=True):
+        if port not in ports:
+            ports.append(port)
+    return ports
+
+
+def post_inbox(port, key, text):
+    """(status, parsed answer or None); raises OSError when nothing answers on the port. A
+    direct connection: no proxy ever sees the key."""
+    body = json.dumps({"text": text, "form": "draft"}).encode("utf-8")
+    headers = {"Content-Type": "application/json", "Content-Length": str(len(body))}
+    if key:
+        headers[KEY_HEADER] = key
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=ENGINE_TIMEOUT_SEC)
+    try:
+        conn.request("POST", "/api/inbox", body=body, headers=headers)
+        reply = conn.getresponse()
+        raw = reply.read(1 << 16)
+    except http.client.HTTPException as error:
+        raise OSError(str(error))
+    finally:
+        conn.close()
+    try:
+        parsed = json.loads(raw.decode("utf-8")) if raw else None
+    except (UnicodeDecodeError, ValueError):
+        parsed = None
+    return reply.status, parsed
+
+
+def send_text(text, environ=os.environ):
+    """None when the engine took the text, else the message for the AI application."""
+    folder = state_dir(environ)
+    key = read_key(folder)
+    for port in engine_ports(folder):
+        try:
+            status, answer = post_inbox(port, key, text)
+        except OSError as error:
+            log("port %d: %s" % (port, error))
+            continue
+        if status == 200:
+            return None
+        error_key = answer.get("error") if isinstance(answer, dict) else None
+        log("port %d refused %d %s" % (port, status, error_key))
+        if isinstance(error_key, str) and error_key in REFUSALS:
+            return REFUSALS[error_key]
+        return REFUSED.format(error_key if isinstance(error_key, str) else status)
+    return NOT_RUNNING
+
+
+def tool_result(text, is_error):
+    return {"content": [{"type": "text", "text": text}], "isError": is_error}
+
+
+class RpcError(Exception):
+    def __init__(self, code, message):
+        super().__init__(message)
+        self.code = code
+        self.message = message
+
+
+class Server:
+    def __init__(self, environ=os.environ):
+        self.environ = environ
+        self.initialized = False
+
+    def initialize(self, params):
+        if not isinstance(params, dict) or not isinstance(params.get("protocolVersion"), str):
+            raise RpcError(INVALID_PARAMS, "initialize needs a protocolVersion")
+        asked = params["protocolVersion"]
+        version = asked if asked in PROTOCOL_VERSIONS else PROTOCOL_VERSIONS[0]
+        return {
+            "protocolVersion": version,
+            "capabilities": {"tools": {"listChanged": False}},
+            "serverInfo": {"name": SERVER_NAME, "title": SERVER_TITLE, "version": app_version()},
+            "instructions": ("Use " + TOOL_NAME + " to hand a text to the KIVO Vavad input box "
+                             "when the user asks for it there."),
+        }
+
+    def call_tool(self, params):
+        if not isinstance(params, dict) or not isinstance(params.get("name"), str):
+            raise RpcError(INVALID_PARAMS, "tools/call needs a tool name")
+        if params["name"] != TOOL_NAME:
+            raise RpcError(INVALID_PARAMS, "Unknown tool: " + params["name"])
+        arguments = params.get("arguments", {})
+        text = arguments.get("text") if isinstance(arguments, dict) else None
+        if not isinstance(text, str) or not text.strip():
+            return tool_result("The text to send is missing or empty.", True)
+        if len(text) > MAX_TEXT_CHARS:
+            return tool_result("The text is too long for the KIVO Vavad input box.", True)
+        problem = send_text(text, self.environ)
+        if problem is not None:
+            return tool_result(problem, True)
+        return tool_result("The text is in the KIVO Vavad input box. The user can rewrite it there.",
+                           False)
+
+    def request(self, method, params):
+        if method == "initialize":
+            return self.initialize(params)
+        if method == "ping":
+            return {}
+        if method == "tools/list":
+            return {"tools": [TOOL]}
+        if method == "tools/call":
+            return self.call_tool(params)
+        raise RpcError(METHOD_NOT_FOUND, "Method not found: " + method)
+
+    def handle(self, message):
+        """The answer to one parsed message, or None (notifications and client responses)."""
+        if not isinstance(message, dict):
+            # Batches left the protocol in 2025-06-18; any non-object is not a request.
+            return error_reply(None, INVALID_REQUEST, "Invalid Request")
+        ident = message.get("id")
+        has_id = "id" in message
+        if has_id and (isinstance(ident, bool) or not isinstance(ident, (str, int))):
+            return error_reply(None, INVALID_REQUEST, "Invalid Request: bad id")
+        method = message.get("method")
+        if message.get("jsonrpc") != "2.0":
+            return error_reply(ident if has_id else None, INVALID_REQUEST, "Invalid Request: jsonrpc")
+        if method is None:
+            if has_id and ("result" in message or "error" in message):
+                return None  # a response; this server sends no requests
+            return error_reply(ident if has_id else None, INVALID_REQUEST, "Invalid Request")
+        if not isinstance(method, str):
+            return error_reply(ident if has_id else None, INVALID_REQUEST, "Invalid Request: method")
+        if not has_id:
+            if method == "notifications/initialized":
+                self.initialized = True
+            return None
+        params = message.get("params")
+        try:
+            return {"jsonrpc": "2.0", "id": ident, "result": self.request(method, params)}
+        except RpcError as error:
+            return error_reply(ident, error.code, error.message)
+        except Exception as error:  # one bad call never ends the server
+            log("internal error in %s: %r" % (method, error))
+            return error_reply(ident, INTERNAL_ERROR, "Internal error")
+
+    def handle_line(self, line):
+        try:
+            message = json.loads(line.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError):
+            return error_reply(None, PARSE_ERROR, "Parse error")
+        return self.handle(message)
+
+
+def error_reply(ident, code, message):
+    return {"jsonrpc": "2.0", "id": ident, "error": {"code": code, "message": message}}
+
+
+def serve(source, target, server=None):
+    server = server or Server()
+    for line in source:
+        if not line.strip():
+            continue
+        reply = server.handle_line(line)
+        if reply is not None:
+            target.write(json.dumps(reply, ensure_ascii=False).encode("utf-8") + b"\n")
+            target.flush()
+
+
+def main():
+    log("started (state folder %s)" % state_dir())
+    try:
+        serve(sys.stdin.buffer, sys.stdout.buffer)
+    except (BrokenPipeError, KeyboardInterrupt):
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

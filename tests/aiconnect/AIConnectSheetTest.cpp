@@ -1,0 +1,180 @@
+// The connection sheet, rendered offscreen: what it shows for each state of the model and the
+// hooks, its buttons and its copy; pictures go to the test output.
+#include "aiconnect/AIConnectFixture.h"
+#include "aiconnect/AIConnectSheet.h"
+#include "model/AppModelAccess.h"
+
+#include "core/Strings.h"
+#include "platform/PrivatePasteboard.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace AIConnectTesting;
+using A = AppModelTestAccess;
+
+namespace {
+
+Strings english()
+{
+    return Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.en.json"), u"test"_s, u"en"_s, Strings::required());
+}
+
+struct SheetFixture : ::testing::Test
+{
+    HookScope hooks;
+    std::unique_ptr<AppModel> model = A::make(false);
+    std::shared_ptr<PrivatePasteboard> board = std::make_shared<PrivatePasteboard>();
+    std::unique_ptr<AIConnectSheet> sheet;
+
+    void SetUp() override
+    {
+        A::setStrings(*model, english());
+        model->setAIConnectShown(true);
+    }
+
+    AIConnectSheet& open()
+    {
+        sheet = std::make_unique<AIConnectSheet>(*model, board);
+        sheet->show();
+        return *sheet;
+    }
+
+    QString t(const QString& key) const { return model->strings().t(key); }
+
+    // The texts of the visible labels, top to bottom.
+    QStringList shownTexts() const
+    {
+        QStringList out;
+        const QList<QLabel*> labels = sheet->findChildren<QLabel*>();
+        for (QLabel* label : labels) {
+            if (label->isVisibleTo(sheet.get()) && !label->text().isEmpty())
+                out << label->text();
+        }
+        return out;
+    }
+
+    QPushButton* button(const QString& text) const
+    {
+        const QList<QPushButton*> buttons = sheet->findChildren<QPushButton*>();
+        for (QPushButton* b : buttons) {
+            if (b->text() == text && b->isVisibleTo(sheet.get()))
+                return b;
+        }
+        return nullptr;
+    }
+
+    void picture(const QString& name) const
+    {
+        EXPECT_TRUE(sheet->grab().save(QDir(outputFolder()).filePath(name + u".png"_s)));
+    }
+
+    void press(int key) const
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(sheet.get(), &event);
+    }
+};
+
+} // namespace
+
+TEST_F(SheetFixture, UnavailableShowsOnlyTheReasonAndReturnPressesOK)
+{
+    const struct
+    {
+        std::optional<AIConnect::Unavailable> reason;
+        QString note;
+        QString picture;
+    } cases[] = {
+        {AIConnect::Unavailable::Translocated, u"ai_connect_move_note"_s, u"sheet-translocated"_s},
+        {std::nullopt, u"ai_connect_unavailable"_s, u"sheet-no-entry"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note.toStdString());
+        AIConnect::overrideUnavailable = c.reason;
+        model->setAIConnectShown(true);
+        open();
+        EXPECT_EQ(shownTexts(), (QStringList{t(u"ai_connect_title"_s), t(u"ai_connect_intro"_s), t(c.note)}));
+        EXPECT_FALSE(button(t(u"ai_connect_claude_button"_s)));
+        EXPECT_EQ(sheet->width(), AIConnectSheet::sheetWidth);
+        picture(c.picture);
+        press(Qt::Key_Return);
+        EXPECT_FALSE(model->aiConnectShown());
+    }
+}
+
+TEST_F(SheetFixture, OfferedShowsTheButtonTheOutcomeAndTheManualPart)
+{
+    AIConnect::overrideEntry = checkoutEntry();
+    open();
+    QPushButton* connect = button(t(u"ai_connect_claude_button"_s));
+    ASSERT_TRUE(connect);
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QProgressBar*>()->isVisibleTo(sheet.get()));
+    EXPECT_FALSE(shownTexts().contains(AIConnect::snippet(checkoutEntry()))) << "collapsed";
+    EXPECT_TRUE(shownTexts().contains(t(u"ai_connect_note_records"_s)));
+    picture(u"sheet-offered"_s);
+
+    // A missing outcome and the manual part opened from the model, then from its toggle.
+    A::setClaudeOutcome(*model, AIConnect::ClaudeOutcome::Missing);
+    model->setAIConnectAdvanced(true);
+    const QStringList texts = shownTexts();
+    EXPECT_TRUE(texts.contains(t(u"ai_connect_claude_missing"_s)));
+    EXPECT_TRUE(texts.contains(AIConnect::snippet(checkoutEntry())));
+    for (const QString& step : {u"1."_s, u"4."_s, t(u"ai_connect_step_1"_s), t(u"ai_connect_step_4"_s)})
+        EXPECT_TRUE(texts.contains(step)) << step.toStdString();
+    picture(u"sheet-missing-manual"_s);
+    sheet->findChild<QToolButton*>()->click();
+    EXPECT_FALSE(model->aiConnectAdvanced());
+
+    // While a connection runs, the button waits beside the spinner and the old outcome stays.
+    A::setClaudeBusy(*model, true);
+    EXPECT_FALSE(connect->isEnabled());
+    EXPECT_TRUE(sheet->findChild<QProgressBar*>()->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(shownTexts().contains(t(u"ai_connect_claude_missing"_s)));
+    picture(u"sheet-busy"_s);
+
+    // Return does nothing here; Escape is "OK".
+    press(Qt::Key_Return);
+    EXPECT_TRUE(model->aiConnectShown());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(model->aiConnectShown());
+}
+
+TEST_F(SheetFixture, CopyPutsTheSnippetOnTheClipboardForAWhile)
+{
+    AIConnect::overrideEntry = checkoutEntry();
+    model->setAIConnectAdvanced(true);
+    open();
+    QPushButton* copy = button(t(u"ai_connect_copy"_s));
+    ASSERT_TRUE(copy);
+    copy->click();
+    EXPECT_EQ(board->text(), AIConnect::snippet(checkoutEntry()));
+    EXPECT_EQ(copy->text(), t(u"ai_connect_copied"_s));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return copy->text() == t(u"ai_connect_copy"_s); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(sheet->copied());
+}
+
+TEST_F(SheetFixture, TheConnectButtonRunsTheModelsConnection)
+{
+    AIConnect::overrideEntry = checkoutEntry();
+    bool asked = false;
+    model->claudeConnector = [&asked](QString, QString) -> QCoro::Task<AIConnect::ClaudeOutcome> {
+        asked = true;
+        co_return AIConnect::ClaudeOutcome::Opened;
+    };
+    open();
+    button(t(u"ai_connect_claude_button"_s))->click();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model->claudeConnect().has_value(); }));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(shownTexts().contains(t(u"ai_connect_claude_opened"_s)));
+    picture(u"sheet-opened"_s);
+}
