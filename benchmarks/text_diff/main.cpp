@@ -63,16 +63,23 @@ QString reversed(QString text)
     return text;
 }
 
-// Latin letters each carrying a combining mark, written decomposed (letter, then mark).
-QString markedText(std::mt19937& random, qsizetype clusters)
+// Latin letters each carrying a combining mark, written decomposed (letter, then mark); every
+// hundredth cluster at random places replaced by a kana when `changedFrom` gives the text to
+// change (its clusters two units each).
+QString markedText(std::mt19937& random, qsizetype clusters, const QString& changedFrom = {})
 {
     static const char16_t letters[] = u"aeiouncyAEIOUNCY";
     static const char16_t marks[] = {0x0301, 0x0300, 0x0308, 0x0302, 0x0303, 0x0327};
     std::uniform_int_distribution<std::size_t> letter(0, std::size(letters) - 2);
     std::uniform_int_distribution<std::size_t> mark(0, std::size(marks) - 1);
+    std::uniform_real_distribution<double> share(0, 1);
     QString out;
     out.reserve(clusters * 2);
     for (qsizetype i = 0; i < clusters; ++i) {
+        if (!changedFrom.isEmpty()) {
+            out += share(random) < changedShare ? QStringView(u"カ") : QStringView(changedFrom).sliced(i * 2, 2);
+            continue;
+        }
         out += QChar(letters[letter(random)]);
         out += QChar(marks[mark(random)]);
     }
@@ -152,8 +159,9 @@ int runCase(const char* name, const QString& from, const QString& to, int rounds
         }
     }
     const char* labels[2] = {"near-linear", "full trace"};
-    std::printf("%s: %lld x %lld clusters, %lld runs, %d rounds\n", name, static_cast<long long>(from.size()),
-                static_cast<long long>(to.size()), static_cast<long long>(runCount), rounds);
+    const auto [oldClusters, newClusters] = TextDiff::split(from, to);
+    std::printf("%s: %lld x %lld clusters, %lld runs, %d rounds\n", name, static_cast<long long>(oldClusters.size()),
+                static_cast<long long>(newClusters.size()), static_cast<long long>(runCount), rounds);
     std::printf("  %-12s %10s %10s %10s %14s\n", "search", "min ms", "median ms", "max ms", "peak extra MiB");
     for (int i = 0; i < 2; ++i) {
         const Figures time = figures(ms[i]);
@@ -185,7 +193,7 @@ int main(int argc, char** argv)
     const QString edited = changed(random, from, other);
     // The rewrite writes the same marked letters precomposed where it can, and changes 1%.
     const QString marked = markedText(random, TextDiff::cap);
-    const QString markedEdited = changed(random, marked, other).normalized(QString::NormalizationForm_C);
+    const QString markedEdited = markedText(random, TextDiff::cap, marked).normalized(QString::NormalizationForm_C);
 
     int failures = 0;
     failures += runCase("nothing in common", from, unrelated, rounds);
