@@ -42,20 +42,21 @@ class WakeableServe:
             self._stopped.set()
 
     def shutdown(self):
-        self._stop_asked = True
-        try:
-            os.write(self._wake_write, b"\0")
-        except BlockingIOError:
-            pass  # the pipe already holds a wake-up
+        # After `server_close` the loop has ended and the pipe is gone: nothing to wake.
+        if self._wake_write is not None:
+            self._stop_asked = True
+            try:
+                os.write(self._wake_write, b"\0")
+            except BlockingIOError:
+                pass  # the pipe already holds a wake-up
         self._stopped.wait()
 
     def server_close(self):
         super().server_close()
-        for fd in (self._wake_read, self._wake_write):
-            try:
+        fds, self._wake_read, self._wake_write = (self._wake_read, self._wake_write), None, None
+        for fd in fds:
+            if fd is not None:
                 os.close(fd)
-            except OSError:
-                pass
 
 
 def watch_parent(pid, alive, gone):
