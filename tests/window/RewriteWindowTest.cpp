@@ -464,7 +464,7 @@ TEST_F(RewriteWindow, CtrlReturnInTheCorrectionEditorSavesItAndStartsNoRewrite)
     A::setResult(*model, finished(u"Dear team, the meeting moves to Friday."_s), u"job-1"_s);
     model->beginEdit();
     ASSERT_TRUE(model->isEditing());
-    auto* editor = find<QWidget>(u"result-pane"_s)->findChild<QPlainTextEdit*>();
+    auto* editor = find<QPlainTextEdit>(u"result-edit-text"_s);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisibleTo(view.get()));
     editor->setFocus();
