@@ -18,10 +18,11 @@ class WakeableServe:
     another thread."""
 
     def __init__(self, *args, **kwargs):
-        super().__init__(*args, **kwargs)
+        # Made first: a bind that fails closes the server from inside the base constructor.
         self._wake_read, self._wake_write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
         self._stop_asked = False
         self._stopped = threading.Event()
+        super().__init__(*args, **kwargs)
 
     def serve_forever(self, poll_interval=None):
         del poll_interval  # nothing is looked at on a timer
