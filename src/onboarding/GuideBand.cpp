@@ -33,47 +33,6 @@ bool showsName(GuideBand::Names names, State state)
            || (names == GuideBand::Names::Current && (state == State::Current || state == State::Failed));
 }
 
-State stateOf(const GuideRules::Band& band, Step step)
-{
-    switch (step) {
-    case Step::Use:
-        return band.use;
-    case Step::Prepare:
-        return band.prepare;
-    case Step::Train:
-        return band.train;
-    }
-    return State::Upcoming;
-}
-
-QString nameKey(Step step)
-{
-    switch (step) {
-    case Step::Use:
-        return u"guide_step_use"_s;
-    case Step::Prepare:
-        return u"guide_step_prepare"_s;
-    case Step::Train:
-        return u"guide_step_train"_s;
-    }
-    return {};
-}
-
-QString stateKey(State state)
-{
-    switch (state) {
-    case State::Done:
-        return u"guide_step_state_done"_s;
-    case State::Current:
-        return u"guide_step_state_current"_s;
-    case State::Upcoming:
-        return u"guide_step_state_upcoming"_s;
-    case State::Failed:
-        return u"guide_step_state_failed"_s;
-    }
-    return {};
-}
-
 // The step's round mark: a check when done, its number when current or upcoming, an
 // exclamation mark when failed.
 class StepMark : public QWidget
@@ -173,7 +132,7 @@ public:
     {
         this->state = state;
         mark->setState(state);
-        ViewSync::text(name, copy.t(nameKey(step)));
+        ViewSync::text(name, copy.t(GuideRules::nameKey(step)));
         QFont font = baseFont;
         if (state == State::Current || state == State::Failed)
             font.setWeight(QFont::DemiBold);
@@ -245,7 +204,7 @@ void GuideBand::show(const std::optional<GuideRules::Band>& band, const std::opt
     if (!band)
         return;
     for (GuideStep* view : std::as_const(m_steps))
-        view->show(m_model.copy(), stateOf(*band, view->step));
+        view->show(m_model.copy(), band->state(view->step));
     for (int i = 0; i < m_connectors.size(); ++i) {
         // The connector before step i + 1 fades when that step is still to come.
         QPalette palette = m_connectors[i]->palette();
@@ -260,8 +219,8 @@ void GuideBand::show(const std::optional<GuideRules::Band>& band, const std::opt
 
 QString GuideBand::stepLabel(const Strings& copy, Step step, State state)
 {
-    return OnbLook::joined(copy.language(), QString::number(static_cast<int>(step)) + u' ' + copy.t(nameKey(step)),
-                           copy.t(stateKey(state)));
+    return OnbLook::joined(copy.language(), QString::number(static_cast<int>(step)) + u' ' + copy.t(GuideRules::nameKey(step)),
+                           copy.t(GuideRules::wordKey(state)));
 }
 
 int GuideBand::rowWidth(Names names) const

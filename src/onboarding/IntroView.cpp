@@ -92,11 +92,11 @@ void IntroView::rebuildRows(const QList<OnbUse>& uses)
         line->addWidget(length, 0, Qt::AlignRight | Qt::AlignVCenter);
         button->addToFace(first);
 
-        if (GuideRules::useGuide(use.id)) {
+        if (const std::optional<GuideRules::UseGuide> guide = GuideRules::useGuide(use.id)) {
             QLabel* collect = OnbLook::label(OnbLook::Size::Caption, button);
             collect->setObjectName(u"use-collect-"_s + use.id);
             OnbLook::secondary(collect);
-            collect->setText(copy.t(u"onb_collect_"_s + use.id));
+            collect->setText(copy.t(guide->collectKey()));
             button->addToFace(collect);
         }
         connect(button, &QAbstractButton::clicked, this, [this, id = use.id] {

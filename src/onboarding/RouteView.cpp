@@ -130,6 +130,6 @@ void RouteView::refresh()
     const bool reason = guide && !guide->recommended.isEmpty();
     ViewSync::visible(m_reason, reason);
     if (reason)
-        ViewSync::text(m_reason, copy.t(u"route_reason_"_s + guide->id));
+        ViewSync::text(m_reason, copy.t(guide->reasonKey()));
     ViewSync::text(m_note, copy.t(u"route_note"_s));
 }

@@ -1,10 +1,78 @@
 #include "selfcheck/AccountSelftest.h"
 
-#include "selfcheck/NotBuiltYet.h"
+#include "core/Boot.h"
+#include "core/DetachedTask.h"
+#include "core/NativeLog.h"
+#include "selfcheck/AccountSwitchSelftest.h"
+#include "selfcheck/FilesSelftest.h"
+#include "selfcheck/RunReport.h"
+#include "selfcheck/SplitSelftest.h"
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QString outcomeLine(const QString& name, int checks, qsizetype failed)
+{
+    return AccountSelftest::prefix + name + u": "_s + QString::number(checks) + u" checks, "_s
+        + QString::number(failed) + u" failed"_s;
+}
+
+// A group that throws has broken a rule too; the run goes on and still reaches its report.
+QCoro::Task<QStringList> guarded(QString group, QCoro::Task<QStringList> task)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (const std::exception& e) {
+        co_return QStringList{group + u": stopped by an error: "_s + QString::fromUtf8(e.what())};
+    } catch (...) {
+    }
+    co_return QStringList{group + u": stopped by an unknown error"_s};
+}
+
+} // namespace
+
 void AccountSelftest::start()
 {
-    NotBuiltYet::finishRun(u"accountselftest: "_s);
+    DetachedTask::start(u"account self-check"_s, run());
+}
+
+QCoro::Task<void> AccountSelftest::run()
+{
+    NativeLog::write(prefix + u"begin (mock="_s + (Boot::mock() ? u"true"_s : u"false"_s) + u")"_s);
+    QStringList failures;
+    failures += checkStatusParsing();
+    failures += checkAccountParsing();
+    failures += checkMessageKeys();
+    failures += checkPresenter();
+    failures += co_await guarded(u"flow"_s, checkFlow());
+    failures += co_await guarded(u"app"_s, checkAppGlue());
+    failures += co_await guarded(u"account switch"_s, checkAccountSwitch());
+    failures += co_await guarded(u"split"_s, checkSplit());
+    failures += co_await guarded(u"files"_s, FilesSelftest::run());
+    failures += checkPlan();
+    failures += checkGuide();
+    failures += co_await guarded(u"copy"_s, checkCopy());
+    failures += co_await guarded(u"live"_s, checkLive());
+    co_await finish(std::move(failures));
+}
+
+QCoro::Task<void> AccountSelftest::finish(QStringList failures)
+{
+    // The account run stops no engine: it never started the application's own.
+    co_await RunReport::finish(prefix, std::move(failures));
+}
+
+QCoro::Task<QStringList> AccountSelftest::checkAccountSwitch()
+{
+    const AccountSwitchSelftest::Outcome outcome = co_await AccountSwitchSelftest::run();
+    NativeLog::write(outcomeLine(u"account switch"_s, outcome.checks, outcome.failures.size()));
+    co_return outcome.failures;
+}
+
+QCoro::Task<QStringList> AccountSelftest::checkSplit()
+{
+    const SplitSelftest::Outcome outcome = co_await SplitSelftest::run();
+    NativeLog::write(outcomeLine(u"split"_s, outcome.checks, outcome.failures.size()));
+    co_return outcome.failures;
 }

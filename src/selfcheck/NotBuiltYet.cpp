@@ -3,6 +3,7 @@
 #include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "model/AppModel.h"
+#include "selfcheck/RunReport.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -11,12 +12,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Stops the engine this process may have started, drains the log and ends with status 1.
-QCoro::Task<void> endProcess()
+QCoro::Task<void> stopEngine()
 {
     co_await AppModel::shared().shutdown();
-    NativeLog::flush();
-    QCoreApplication::exit(1);
+}
+
+QCoro::Task<void> endProcess(QString prefix)
+{
+    RunReport::Ending ending;
+    ending.stopEngine = stopEngine;
+    QStringList failures{u"not built yet"_s};
+    co_await RunReport::finish(std::move(prefix), std::move(failures), std::move(ending));
 }
 
 } // namespace
@@ -24,13 +30,14 @@ QCoro::Task<void> endProcess()
 void NotBuiltYet::finishRun(const QString& prefix)
 {
     QTimer::singleShot(0, qApp, [prefix] {
-        NativeLog::write(prefix + u"FAIL not built yet"_s);
-        NativeLog::write(prefix + u"FAIL (1)"_s);
         // Several runs may end together; the first one ends the process for all.
         static bool ending = false;
-        if (ending)
+        if (ending) {
+            NativeLog::write(prefix + u"FAIL not built yet"_s);
+            NativeLog::write(prefix + u"FAIL (1)"_s);
             return;
+        }
         ending = true;
-        DetachedTask::start(u"not-built-yet exit"_s, endProcess());
+        DetachedTask::start(u"not-built-yet exit"_s, endProcess(prefix));
     });
 }

@@ -65,8 +65,8 @@ const QStringList& GuideRules::useGuideKeys()
     static const QStringList keys = [] {
         QStringList list{u"route_recommended"_s};
         for (const UseGuide& guide : useGuides()) {
-            list.append(u"onb_collect_"_s + guide.id);
-            list.append(u"route_reason_"_s + guide.id);
+            list.append(guide.collectKey());
+            list.append(guide.reasonKey());
         }
         return list;
     }();
@@ -123,6 +123,19 @@ std::optional<GuideRules::Step> GuideRules::Band::current() const
     if (open(train))
         return Step::Train;
     return std::nullopt;
+}
+
+GuideRules::StepState GuideRules::Band::state(Step step) const
+{
+    switch (step) {
+    case Step::Use:
+        return use;
+    case Step::Prepare:
+        return prepare;
+    case Step::Train:
+        return train;
+    }
+    return StepState::Upcoming;
 }
 
 QString GuideRules::toText(Way way)
@@ -187,4 +200,32 @@ bool GuideRules::opensByItself(const std::optional<GuideInfo>& guide, bool train
             return false;
     }
     return !trainingRunningHere;
+}
+
+QString GuideRules::nameKey(Step step)
+{
+    switch (step) {
+    case Step::Use:
+        return u"guide_step_use"_s;
+    case Step::Prepare:
+        return u"guide_step_prepare"_s;
+    case Step::Train:
+        return u"guide_step_train"_s;
+    }
+    return {};
+}
+
+QString GuideRules::wordKey(StepState state)
+{
+    switch (state) {
+    case StepState::Done:
+        return u"guide_step_state_done"_s;
+    case StepState::Current:
+        return u"guide_step_state_current"_s;
+    case StepState::Upcoming:
+        return u"guide_step_state_upcoming"_s;
+    case StepState::Failed:
+        return u"guide_step_state_failed"_s;
+    }
+    return {};
 }

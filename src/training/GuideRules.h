@@ -19,8 +19,12 @@ public:
     enum class Step { Use = 3, Prepare = 4, Train = 5 };
     static std::optional<Step> step(int rawValue);
     static const QList<Step>& allSteps();
+    // "guide_step_use", "guide_step_prepare", "guide_step_train".
+    static QString nameKey(Step step);
 
     enum class StepState { Done, Current, Upcoming, Failed };
+    // A state is said in words too: "guide_step_state_" + done, current, upcoming or failed.
+    static QString wordKey(StepState state);
 
     struct Band {
         StepState use = StepState::Upcoming;
@@ -29,6 +33,7 @@ public:
 
         // The first step, in band order, that is current or failed.
         std::optional<Step> current() const;
+        StepState state(Step step) const;
         bool operator==(const Band&) const = default;
     };
 
@@ -45,6 +50,10 @@ public:
     struct UseGuide {
         QString id;
         QList<Way> recommended;
+        // "onb_collect_" + id: what the use's card says it collects.
+        QString collectKey() const { return QStringLiteral("onb_collect_") + id; }
+        // "route_reason_" + id: why the way is recommended.
+        QString reasonKey() const { return QStringLiteral("route_reason_") + id; }
     };
 
     // A place from which writing can be uploaded, with its numbered instructions.

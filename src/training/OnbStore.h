@@ -42,8 +42,10 @@ public:
 
     static constexpr int recentLimit = 8;
 
-private:
+    // The user-defaults key a piece's draft goes under.
     static QString draftKey(const QString& sid, qint64 idx);
+
+private:
     static QString pointerKey(const QString& lang);
     static QString recentKey(const QString& lang);
     // A stored array of texts; none for anything else.

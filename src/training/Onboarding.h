@@ -188,7 +188,12 @@ public:
     // The badge of a use whose style the account already holds in the session's language.
     std::optional<QString> heldBadge(const OnbUse& use) const;
     std::optional<GuideRules::Band> band(bool trainingDone, bool trainingFailed) const;
+    // The band rule itself, for any phase and guide answer; the route does not change it.
+    static std::optional<GuideRules::Band> band(Phase phase, const std::optional<GuideInfo>& guide,
+                                                bool trainingDone, bool trainingFailed);
     std::optional<QString> bandProgressLine() const;
+    // Only writing and handing over show a progress line under the band.
+    static bool hasBandProgressLine(Phase phase);
     // The written amount against the target.
     QString statusChars() const;
     // Training another use is offered: a guide answered at or after `after` allows it.

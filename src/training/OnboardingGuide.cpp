@@ -106,16 +106,22 @@ std::optional<QString> Onboarding::heldBadge(const OnbUse& use) const
 
 std::optional<GuideRules::Band> Onboarding::band(bool trainingDone, bool trainingFailed) const
 {
+    return band(m_phase, m_guide, trainingDone, trainingFailed);
+}
+
+std::optional<GuideRules::Band> Onboarding::band(Phase phase, const std::optional<GuideInfo>& guide,
+                                                 bool trainingDone, bool trainingFailed)
+{
     using State = GuideRules::StepState;
-    switch (m_phase) {
+    switch (phase) {
     case Phase::Connecting:
     case Phase::Unreachable:
         return std::nullopt;
     case Phase::Intro:
-        if (m_guide && m_guide->train && !m_guide->train->canStart) {
+        if (guide && guide->train && !guide->train->canStart) {
             // A training of this account on another device; any other block is the start
             // card's to tell.
-            if (m_guide->train->blockedBy.value_or(u"other"_s) == u"job_busy"_s)
+            if (guide->train->blockedBy.value_or(u"other"_s) == u"job_busy"_s)
                 return GuideRules::Band{State::Done, State::Done, State::Current};
             return std::nullopt;
         }
@@ -134,8 +140,15 @@ std::optional<GuideRules::Band> Onboarding::band(bool trainingDone, bool trainin
     return std::nullopt;
 }
 
+bool Onboarding::hasBandProgressLine(Phase phase)
+{
+    return phase == Phase::Write || phase == Phase::Upload;
+}
+
 std::optional<QString> Onboarding::bandProgressLine() const
 {
+    if (!hasBandProgressLine(m_phase))
+        return std::nullopt;
     if (m_phase == Phase::Upload)
         return m_copy.fill(unitKey(u"guide_progress_upload_pattern"_s),
                            {{u"chars"_s, grouped(m_upload.counted)}, {u"need"_s, grouped(m_upload.minAny)}});

@@ -6,13 +6,15 @@ import json
 import os
 import re
 import select
-import shutil
 import signal
 import socket
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import app_sandbox  # noqa: E402
 
 START_LIMIT_S = 30
 EXIT_LIMIT_S = 40
@@ -70,13 +72,6 @@ def expect_in_order(lines, patterns, where):
         at += 1
 
 
-def link_or_copy(source, target):
-    try:
-        os.link(source, target)
-    except OSError:
-        shutil.copy2(source, target)
-
-
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -86,24 +81,14 @@ def free_port():
 def second_copy_ends(exe, env, support):
     """Without a session bus a second launch on the same support folder must not run: it says
     so and ends with status 0, leaving the first copy alone."""
-    second = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                              env=env, start_new_session=True)
-    try:
-        _, err = second.communicate(timeout=START_LIMIT_S)
-    except subprocess.TimeoutExpired:
-        os.killpg(second.pid, signal.SIGKILL)
-        second.wait()
-        raise AssertionError("a second copy on the same support folder went on running")
-    finally:
-        if group_alive(second.pid):
-            os.killpg(second.pid, signal.SIGKILL)
-    lines = log_lines(err.decode("utf-8", "replace").splitlines())
+    status, lines = app_sandbox.run_to_end([exe], env, START_LIMIT_S,
+                                           "a second copy on the same support folder")
     wanted = ("launch: already running (" + os.path.join(support, "instance.lock")
               + " is locked); it cannot be asked to reopen without a session bus, exiting")
     if wanted not in lines:
         raise AssertionError("the second copy did not say why it ended; stderr:\n" + "\n".join(lines))
-    if second.returncode != 0:
-        raise AssertionError(f"the second copy ended with status {second.returncode}")
+    if status != 0:
+        raise AssertionError(f"the second copy ended with status {status}")
 
 
 def main():
@@ -111,28 +96,12 @@ def main():
     with tempfile.TemporaryDirectory() as root:
         # A copy of the bundle beside settings of its own, so that the run never looks for an
         # engine on the usual ports, where another program's engine may answer.
-        app_dir = os.path.join(root, "app")
-        bundle = os.path.join(app_dir, os.path.basename(built))
-        shutil.copytree(built, bundle, copy_function=link_or_copy, ignore=shutil.ignore_patterns("config.json"))
-        exe = os.path.join(bundle, "bin", os.path.basename(sys.argv[1]))
+        exe, env, folders, app_dir, bundle = app_sandbox.make(root, built, os.path.basename(sys.argv[1]))
         # One folder per UI language the bundle carries.
         resources = os.path.join(bundle, "resources")
         localizations = sorted(name[:-len(".lproj")] for name in os.listdir(resources) if name.endswith(".lproj"))
         with open(os.path.join(app_dir, "config.json"), "w", encoding="utf-8") as config:
             json.dump({"port_start": free_port()}, config)
-        folders = {name: os.path.join(root, name) for name in ("home", "config", "data", "cache", "support", "runtime")}
-        for path in folders.values():
-            os.makedirs(path, mode=0o700)
-        env = dict(os.environ)
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES"):
-            env.pop(name, None)
-        env.update({
-            "HOME": folders["home"], "XDG_CONFIG_HOME": folders["config"], "XDG_DATA_HOME": folders["data"],
-            "XDG_CACHE_HOME": folders["cache"], "XDG_RUNTIME_DIR": folders["runtime"], "KIVO_VAVAD_SUPPORT_DIR": folders["support"],
-            "QT_QPA_PLATFORM": "offscreen", "LANG": "en_US.UTF-8", "LANGUAGE": "en_US",
-            # A bus that is not there: this run must not meet any other copy of the application.
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(root, "no-bus"),
-        })
         proc = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 env=env, start_new_session=True)
         pgid = proc.pid

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+// A self-check's wait for a state the event loop brings about: tests the condition at once, at
+// every `changed` of `source` and after each look, until it has held or the limit has passed.
+// Testing at each change catches a state that lasts less than one look. Answers whether it held.
+// A wait never fails by itself; the check after it does. `source` must outlive the wait.
+template <typename Source, typename Signal>
+QCoro::Task<bool> waitFor(std::function<bool()> condition, Source* source, Signal changed,
+                          std::chrono::milliseconds limit = std::chrono::seconds(5),
+                          std::chrono::milliseconds look = std::chrono::milliseconds(50))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool held = condition();
+    const auto onChange = [&held, &condition] {
+        if (!held && condition())
+            held = true;
+    };
+    const QMetaObject::Connection watch = QObject::connect(source, changed, onChange);
+    while (!held && !condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        co_await QCoro::sleepFor(look);
+    }
+    QObject::disconnect(watch);
+    co_return held || condition();
+}

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Runs the real application's account self-check ("--account-selftest") offscreen with temporary
+folders and checks its report.
+
+  account_selftest.py EXE BUNDLE SERVER offline
+  account_selftest.py EXE BUNDLE SERVER live-signed-out|live-signed-in
+
+The live modes start the reference engine in mock mode on a free port (signed out or signed in,
+the sign-in code only in its environment), run the application with "--mock --port N" and the
+code in the application's environment, and end the engine by its process id.
+
+The split and files sub-runs may still be stand-ins that fail with "<name>: not built yet"; those
+failures, and no others, are accepted, and the run must then end with "FAIL (<count>)" and status 1
+instead of "PASS" and 0. The account-switch sub-run must report all its checks passed."""
+
+import os
+import re
+import secrets
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import app_sandbox  # noqa: E402
+
+RUN_LIMIT_S = 150
+ENGINE_START_LIMIT_S = 20
+PREFIX = "accountselftest: "
+STAND_INS = {"split: not built yet", "files: not built yet"}
+
+COMMON = [
+    r"begin \(mock={mock}\)",
+    "status table 14 rows, 0 wrong",
+    "account table 8 rows, 0 wrong",
+    "refusal table 15 rows, 0 wrong",
+    "presenter walk, 0 wrong",
+    "flow walk, 8 starts, 0 wrong",
+    "app glue, 0 wrong",
+    r"account switch: [1-9]\d* checks, 0 failed",
+    r"split: \d+ checks, \d+ failed",
+    r"files: \d+ checks, \d+ failed",
+    "plan, 0 wrong",
+    r"copy lang=\S+ origin=.* 29/29 keys have a value",
+]
+OFFLINE = ["live leg skipped (no --mock)"]
+LIVE_SIGNED_OUT = [
+    "live leg on port {port}",
+    "live status state=error error=status_error_signin engine=cloud signedIn=false",
+    "live sign-in done, 0 problems",
+    "live sign-out done, 0 problems",
+]
+LIVE_SIGNED_IN = [
+    "live leg on port {port}",
+    r"live status state=\S+ error=- engine=cloud signedIn=true",
+    "live sign-out done, 0 problems",
+    "live sign-in done, 0 problems",
+    "live sign-out done, 0 problems",
+]
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def expect_in_order(lines, patterns, where):
+    at = 0
+    for pattern in patterns:
+        regex = re.compile(re.escape(PREFIX) + pattern)
+        while at < len(lines) and not regex.fullmatch(lines[at]):
+            at += 1
+        if at == len(lines):
+            raise AssertionError("%s: no line matching %r in order; lines:\n%s" % (where, pattern, "\n".join(lines)))
+        at += 1
+
+
+def check_report(lines, status, where):
+    """Only stand-in failures, a summary that counts them, and the status that goes with it."""
+    failures = [line[len(PREFIX + "FAIL "):] for line in lines
+                if line.startswith(PREFIX + "FAIL ") and not re.fullmatch(r"FAIL \(\d+\)", line[len(PREFIX):])]
+    switch = [text for text in failures if text.startswith("switch: ")]
+    if switch:
+        raise AssertionError("%s: account-switch checks failed:\n%s" % (where, "\n".join(switch)))
+    unexpected = [text for text in failures if text not in STAND_INS]
+    if unexpected:
+        raise AssertionError("%s: failures besides the stand-ins:\n%s" % (where, "\n".join(unexpected)))
+    summary = PREFIX + ("PASS" if not failures else "FAIL (%d)" % len(failures))
+    if not lines or lines[-1] != summary:
+        raise AssertionError("%s: the last line is not %r; lines:\n%s" % (where, summary, "\n".join(lines)))
+    wanted = 0 if not failures else 1
+    if status != wanted:
+        raise AssertionError("%s: exit status %s, expected %d" % (where, status, wanted))
+
+
+KEPT_SID = "onb-kept-1"
+
+
+def seed_defaults(support):
+    """A remembered session of the user's, which the account-switch step must leave as it was."""
+    path = os.path.join(support, "defaults.ini")
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as ini:
+        ini.write("[General]\nrariz.kivo.vavad.onb.sid=%s\n" % KEPT_SID)
+
+
+def check_defaults_kept(support):
+    with open(os.path.join(support, "defaults.ini"), encoding="utf-8") as ini:
+        onb = sorted(line.strip() for line in ini if line.startswith("rariz.kivo.vavad.onb."))
+    if onb != ["rariz.kivo.vavad.onb.sid=%s" % KEPT_SID]:
+        raise AssertionError("the onboarding defaults are not as they were before the run: %r" % onb)
+
+
+def start_engine(server, root, port, code, signed_out):
+    state = os.path.join(root, "engine-state")
+    os.makedirs(state, mode=0o700)
+    env = dict(os.environ)
+    env.update({"KIVO_VAVAD_STATE_DIR": state, "KIVO_REFENGINE_VERIFY_CODE": code, "PYTHONDONTWRITEBYTECODE": "1"})
+    env.pop("KIVO_VAVAD_AUTH_FILE", None)
+    if signed_out:
+        env["KIVO_REFENGINE_SCENARIO"] = "signed_out"
+    else:
+        env.pop("KIVO_REFENGINE_SCENARIO", None)
+    log = open(os.path.join(root, "engine.log"), "wb")
+    engine = subprocess.Popen([sys.executable, server, "--mock", "--port", str(port)], stdin=subprocess.DEVNULL,
+                              stdout=log, stderr=subprocess.STDOUT, env=env, start_new_session=True)
+    log.close()
+    deadline = time.monotonic() + ENGINE_START_LIMIT_S
+    while time.monotonic() < deadline:
+        if engine.poll() is not None:
+            raise AssertionError("the engine ended at start with status %s" % engine.returncode)
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
+                return engine
+        except OSError:
+            time.sleep(0.1)
+    stop_engine(engine)
+    raise AssertionError("the engine did not listen on port %d" % port)
+
+
+def stop_engine(engine):
+    if engine.poll() is None:
+        engine.send_signal(signal.SIGTERM)
+        try:
+            engine.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            engine.kill()
+            engine.wait()
+
+
+def main():
+    exe, built, server, mode = sys.argv[1], os.path.normpath(sys.argv[2]), sys.argv[3], sys.argv[4]
+    live = mode.startswith("live")
+    with tempfile.TemporaryDirectory() as root:
+        exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
+        args = [exe, "--account-selftest"]
+        seed_defaults(folders["support"])
+        engine = None
+        port = None
+        try:
+            if live:
+                port = free_port()
+                # The code reaches the application through its environment, never its arguments.
+                code = "%06d" % (secrets.randbelow(999999) + 1)
+                env["KIVO_VAVAD_ACCOUNT_CODE"] = code
+                engine = start_engine(server, root, port, code, signed_out=(mode == "live-signed-out"))
+                args += ["--mock", "--port", str(port)]
+            status, stderr_lines = app_sandbox.run_to_end(args, env, RUN_LIMIT_S, "the account self-check run")
+        finally:
+            if engine is not None:
+                stop_engine(engine)
+        with open(os.path.join(folders["support"], "native.log"), encoding="utf-8") as log:
+            file_lines = app_sandbox.log_lines(line.rstrip("\n") for line in log)
+        expected = [p.replace("{mock}", "true" if live else "false") for p in COMMON]
+        if mode == "offline":
+            expected += [re.escape(p) for p in OFFLINE]
+        else:
+            steps = LIVE_SIGNED_OUT if mode == "live-signed-out" else LIVE_SIGNED_IN
+            expected += [p.replace("{port}", str(port)) for p in steps]
+        for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
+            run_lines = [line for line in lines if line.startswith(PREFIX)]
+            expect_in_order(run_lines, expected, where)
+            check_report(run_lines, status, where)
+        check_defaults_kept(folders["support"])
+    print("account self-check run %s passed" % mode)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as failure:
+        print("FAIL:", failure, file=sys.stderr)
+        sys.exit(1)

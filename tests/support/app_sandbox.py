@@ -1,0 +1,67 @@
+"""The real application in a sandbox: a copy of the built bundle in a temporary folder, with
+HOME, the XDG folders and the support folder of its own, offscreen, and without a session bus,
+so a run never touches a real user's files or meets another copy of the application."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+
+STAMP = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] ")
+FOLDERS = ("home", "config", "data", "cache", "support", "runtime")
+
+
+def log_lines(lines):
+    """The log's messages among other output (the toolkit writes its own warnings to stderr)."""
+    return [STAMP.sub("", line, count=1) for line in lines if STAMP.match(line)]
+
+
+def _link_or_copy(source, target):
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
+def make(root, built_bundle, exe_name):
+    """Copies the bundle (without its settings) to root/app and makes the folders. Returns the
+    executable, the environment, the folders by name, the app folder and the bundle copy."""
+    app_dir = os.path.join(root, "app")
+    bundle = os.path.join(app_dir, os.path.basename(os.path.normpath(built_bundle)))
+    shutil.copytree(built_bundle, bundle, copy_function=_link_or_copy, ignore=shutil.ignore_patterns("config.json"))
+    exe = os.path.join(bundle, "bin", exe_name)
+    folders = {name: os.path.join(root, name) for name in FOLDERS}
+    for path in folders.values():
+        os.makedirs(path, mode=0o700)
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "KIVO_VAVAD_ACCOUNT_CODE"):
+        env.pop(name, None)
+    env.update({
+        "HOME": folders["home"], "XDG_CONFIG_HOME": folders["config"], "XDG_DATA_HOME": folders["data"],
+        "XDG_CACHE_HOME": folders["cache"], "XDG_RUNTIME_DIR": folders["runtime"],
+        "KIVO_VAVAD_SUPPORT_DIR": folders["support"], "QT_QPA_PLATFORM": "offscreen",
+        "LANG": "en_US.UTF-8", "LANGUAGE": "en_US",
+        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(root, "no-bus"),
+    })
+    return exe, env, folders, app_dir, bundle
+
+
+def run_to_end(args, env, limit_s, what):
+    """Runs the application in a process group of its own until it ends; returns its exit status
+    and the log messages of its standard error. A run that outlives the limit, and anything it
+    left behind, is killed and fails as `what` + " went on running"."""
+    proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            env=env, start_new_session=True)
+    try:
+        _, err = proc.communicate(timeout=limit_s)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+        raise AssertionError(what + " went on running")
+    finally:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return proc.returncode, log_lines(err.decode("utf-8", "replace").splitlines())
