@@ -5,10 +5,10 @@
 #include <QWidget>
 
 class FilesResultView;
+class GrowingText;
 class LineOrLinesLayout;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -59,14 +59,13 @@ private:
 
     QWidget* m_busyRow = nullptr;
     QLabel* m_busyText = nullptr;
-    QScrollArea* m_partialScroll = nullptr;
-    QLabel* m_partial = nullptr;
+    QWidget* m_partialScroll = nullptr;
+    GrowingText* m_partial = nullptr;
     QWidget* m_cancelSpinner = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_followTail = false;
 
-    QLabel* m_output = nullptr;
-    QScrollArea* m_outputScroll = nullptr;
+    GrowingText* m_output = nullptr;
     QWidget* m_diffBody = nullptr;
     QWidget* m_refusalExit = nullptr;
     QPushButton* m_openGuide = nullptr;
