@@ -384,8 +384,20 @@ public:
     void showEmptyForSelftest();
     // A rewrite in parts stopped after one of three parts, with part 1 open to a redo.
     void showStoppedForSelftest();
+    // A finished result on screen with the given job, nothing running and no redo target.
+    void showDoneForSelftest(const Done& done, const std::optional<QString>& jobID);
+    // A hand correction of the shown output open in the editor with this text.
+    void showEditingForSelftest(const QString& text);
     // As if a signed-in status had been seen, so the next signed-out one puts the panes away.
     void setSignedInSeenForSelftest(bool value) { m_signedInSeen = value; }
+    bool signedInSeen() const { return m_signedInSeen; }
+    // A training the next account may have running is looked for once it has signed in.
+    bool restoreWatchPending() const { return m_restoreWatchPending; }
+    // The history of the current sign-in was read / a re-read waits while the account loads.
+    bool historyReadForAccount() const { return m_historyReadForAccount; }
+    bool historyRereadPending() const { return m_historyLoadingTask != nullptr; }
+    // The status poll's history step for a status, without taking the status in.
+    QCoro::Task<void> historyStepForSelftest(StatusSnapshot status);
     // The history was cleared: the restored row's redo goes with it.
     void forgetHistoryRedoForSelftest() { forgetHistoryRedo(); }
 
@@ -494,6 +506,9 @@ private:
     // Takes a history row's redo allowance into the finished result on screen.
     void takeRedoFromRow(const HistoryItem& row);
     void scheduleHistoryRead();
+    // Marks the history of this sign-in as read when it is due: not read yet and the account
+    // known. True when the caller is to read it now.
+    bool takeHistoryRead(const StatusSnapshot& status);
     void forgetHistoryRedo();
     // Puts the history away so nothing of it reaches the next account.
     void forgetHistory();

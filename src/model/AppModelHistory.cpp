@@ -84,6 +84,14 @@ void AppModel::refreshRestoredRow(const HistoryPage& page)
     later(reread, rewriteTimings.historyReread, [this] { refreshHistory(); });
 }
 
+bool AppModel::takeHistoryRead(const StatusSnapshot& status)
+{
+    if (m_historyReadForAccount || !accountIsKnown(status))
+        return false;
+    m_historyReadForAccount = true;
+    return true;
+}
+
 void AppModel::scheduleHistoryRead()
 {
     if (m_historyLoadingRetries >= accountLoadingReadLimit)

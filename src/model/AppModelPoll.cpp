@@ -218,8 +218,7 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
             co_return;
         m_restoreWatchPending = true;
     }
-    if (!m_historyReadForAccount && accountIsKnown(status)) {
-        m_historyReadForAccount = true;
+    if (takeHistoryRead(status)) {
         co_await refreshHistory();
         if (gone())
             co_return;

@@ -66,3 +66,27 @@ void AppModel::showStoppedForSelftest()
     m_redoPartsOpen = false;
     emit changed();
 }
+
+void AppModel::showDoneForSelftest(const Done& done, const std::optional<QString>& jobID)
+{
+    setWorking(false);
+    m_result = done;
+    m_jobID = jobID;
+    m_redoTargetID.reset();
+    m_restoredRowID.reset();
+    m_redoPartsOpen = false;
+    emit changed();
+}
+
+void AppModel::showEditingForSelftest(const QString& text)
+{
+    m_isEditing = true;
+    m_editingText = text;
+    emit changed();
+}
+
+QCoro::Task<void> AppModel::historyStepForSelftest(StatusSnapshot status)
+{
+    if (takeHistoryRead(status))
+        co_await refreshHistory();
+}

@@ -71,10 +71,23 @@ QCoro::Task<AccountSwitchSelftest::Outcome> AccountSwitchSelftest::run()
     storeTable();
     clearKeys();
     monitorTable();
-    // The restore, another-use, closed-route, trigger, floor, gate, loading, history, key-point
-    // and pane tables are not in this build; the walk follows the monitor table directly.
+    co_await restoreTable(engine);
     clearKeys();
     co_await flow(engine);
+    clearKeys();
+    co_await anotherUse(engine);
+    clearKeys();
+    co_await closedRouteTable(engine);
+    clearKeys();
+    triggerTable();
+    englishFloorsTable();
+    co_await gateTable(engine);
+    clearKeys();
+    co_await loadingTable(engine);
+    clearKeys();
+    co_await historyTable(engine);
+    co_await kpValuesTable(engine);
+    panesTable();
 
     model.ingestStatusForSelftest(std::nullopt);
     model.setTab(AppModel::Tab::Rewrite);

@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Backend;
 class StubEngine;
 class StubHold;
+struct StatusSnapshot;
 
 // The account-switch checks: one screen used by several accounts in turn never shows, sends or
 // resumes one account's work for another. Runs only as a step of the account self-check run, in
@@ -42,12 +44,33 @@ public:
     // Removes every user default of the onboarding store.
     static void clearOnb();
 
+    // --- Status fixtures and window reset (AccountSwitchFixtures.cpp) ---------------------------
+
+    // A status read from JSON text as the engine client reads one; none when it does not read.
+    static std::optional<StatusSnapshot> parse(const QString& json);
+    // A cloud engine's status around an account block ({"signed_in": true}), a state and an
+    // optional error key.
+    static std::optional<StatusSnapshot> status(const QString& account, const QString& state,
+                                                const std::optional<QString>& error);
+    // Rewrite tab in front, nobody seen signed in, no session on screen and nothing watched.
+    static void resetWindow();
+
     // --- Tables ---------------------------------------------------------------------------------
 
     static void storeTable();
     static void monitorTable();
+    static QCoro::Task<void> restoreTable(StubEngine& engine);
     // The account walk, accounts A to E then F to H: always 25 checks.
     static QCoro::Task<void> flow(StubEngine& engine);
+    static QCoro::Task<void> anotherUse(StubEngine& engine);
+    static QCoro::Task<void> closedRouteTable(StubEngine& engine);
+    static void triggerTable();
+    static void englishFloorsTable();
+    static QCoro::Task<void> gateTable(StubEngine& engine);
+    static QCoro::Task<void> loadingTable(StubEngine& engine);
+    static QCoro::Task<void> historyTable(StubEngine& engine);
+    static QCoro::Task<void> kpValuesTable(StubEngine& engine);
+    static void panesTable();
 
 private:
     // A mock client on the stub's port that never starts an engine.
@@ -63,6 +86,9 @@ private:
     // Sign-in and sign-out as the application plays them for the style training.
     static void signIn(StubEngine& engine, const QString& account);
     static void signOut(StubEngine& engine);
+    // What the model does once a signed-in account shows: a pending reopening is cleared, and
+    // the style training opens when its tab is in front.
+    static void takeReopening();
     // The use "mail", then the route.
     static QCoro::Task<void> mailOn(QString route);
     // Waits for the held request, signs out while it is held, then lets it go: its answer reaches

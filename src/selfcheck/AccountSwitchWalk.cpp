@@ -3,51 +3,17 @@
 #include "selfcheck/AccountSwitchSelftest.h"
 
 #include "model/AppModel.h"
+#include "selfcheck/AccountSwitchLooks.h"
 #include "selfcheck/StubEngine.h"
 #include "training/Onboarding.h"
 #include "training/TrainingMonitor.h"
 
 using namespace Qt::StringLiterals;
+using namespace AccountSwitchLooks;
 
 namespace {
 
 constexpr int waitMs = 5000;
-
-QString flag(bool value)
-{
-    return value ? u"true"_s : u"false"_s;
-}
-
-QString sidText()
-{
-    return Onboarding::shared().sid().value_or(u"-"_s);
-}
-
-QString currentSid()
-{
-    return Onboarding::shared().sid().value_or(QString());
-}
-
-std::function<bool()> atIntro()
-{
-    return [] {
-        const Onboarding& o = Onboarding::shared();
-        return o.sid().has_value() && o.phase() == Onboarding::Phase::Intro;
-    };
-}
-
-std::function<bool()> writing(const QString& sid)
-{
-    return [sid] {
-        const Onboarding& o = Onboarding::shared();
-        return o.sid() == sid && o.phase() == Onboarding::Phase::Write;
-    };
-}
-
-std::function<bool()> onScreen(const QString& sid)
-{
-    return [sid] { return Onboarding::shared().sid() == sid; };
-}
 
 bool emptyScreen()
 {

@@ -3,35 +3,19 @@
 // sign-out stay with their own account; 9 checks here.
 #include "selfcheck/AccountSwitchSelftest.h"
 
+#include "selfcheck/AccountSwitchLooks.h"
 #include "selfcheck/StubEngine.h"
 #include "training/OnbStore.h"
 #include "training/Onboarding.h"
 #include "training/TrainingMonitor.h"
 
 using namespace Qt::StringLiterals;
+using namespace AccountSwitchLooks;
 
 namespace {
 
 constexpr int waitMs = 5000;
 constexpr int handedOver = 4000;
-
-QString flag(bool value)
-{
-    return value ? u"true"_s : u"false"_s;
-}
-
-QString currentSid()
-{
-    return Onboarding::shared().sid().value_or(QString());
-}
-
-std::function<bool()> inPhase(std::optional<QString> sid, Onboarding::Phase phase)
-{
-    return [sid = std::move(sid), phase] {
-        const Onboarding& o = Onboarding::shared();
-        return o.sid().has_value() && (!sid || o.sid() == sid) && o.phase() == phase;
-    };
-}
 
 QString filesText()
 {

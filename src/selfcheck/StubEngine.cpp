@@ -174,6 +174,12 @@ std::optional<StubRecord> StubEngine::record(const QString& sid) const
     return *found;
 }
 
+int StubEngine::recordCount() const
+{
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(m_records.size());
+}
+
 QString StubEngine::use(const QString& sid) const
 {
     const std::optional<StubRecord> found = record(sid);

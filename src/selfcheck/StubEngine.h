@@ -94,6 +94,7 @@ public:
 
     // --- Reading back --------------------------------------------------------------------------
     std::optional<StubRecord> record(const QString& sid) const;
+    int recordCount() const;
     QString use(const QString& sid) const;
     QString train(const QString& sid) const;
     QStringList files(const QString& sid) const;

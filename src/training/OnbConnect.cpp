@@ -63,6 +63,15 @@ void requireClient(const QPointer<Backend>& client)
 
 } // namespace
 
+bool Onboarding::waitsForSignIn()
+{
+    if (!host.cloud() || host.signIn() != false)
+        return false;
+    if (host.reopenAfterSignIn)
+        host.reopenAfterSignIn();
+    return true;
+}
+
 void Onboarding::open()
 {
     startClock();
@@ -71,9 +80,7 @@ void Onboarding::open()
     if (m_sid || m_connectTask)
         return;
     setPhase(Phase::Connecting);
-    if (host.cloud() && host.signIn() == false) {
-        if (host.reopenAfterSignIn)
-            host.reopenAfterSignIn();
+    if (waitsForSignIn()) {
         NativeLog::write(u"onb: nobody is signed in; the session is opened after the next sign-in"_s);
         return;
     }

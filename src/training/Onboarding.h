@@ -144,12 +144,17 @@ public:
     void apply(const Strings& copy);
     // The screenshot run's made-up write-phase session.
     void showWriteForSelftest(const QString& use, qint64 chars, qint64 pieces, const std::optional<QString>& lang);
+    // Forgets the tasks answer read last, so the next connect reads the units afresh.
+    void forgetTasksForSelftest();
 
     // --- Connection and resume (OnbConnect.cpp) ----------------------------------------------
 
     // The tab is showing: starts the clock and, without a session or a running connect, a
     // connect that resumes the newest stored session of the writing language or starts one.
     void open();
+    // The sign-in gate: on the cloud engine with a status that says nobody is signed in, the
+    // screen waits and asks the application to open it after the next sign-in. Logs nothing.
+    bool waitsForSignIn();
 
     // --- Route (OnboardingRoute.cpp) ---------------------------------------------------------
 

@@ -193,3 +193,10 @@ void Onboarding::showWriteForSelftest(const QString& use, qint64 chars, qint64 p
     m_phase = Phase::Write;
     emit changed();
 }
+
+void Onboarding::forgetTasksForSelftest()
+{
+    m_data = QJsonObject();
+    m_dataLang.reset();
+    emit changed();
+}

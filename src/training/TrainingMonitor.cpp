@@ -198,8 +198,9 @@ QCoro::Task<bool> TrainingMonitor::restoreIfNeeded()
         co_return true;
     QPointer<TrainingMonitor> self(this);
     const int epoch = m_epoch;
-    // Only the "ja" sessions: the onboarding's own resume watches what it resumes.
-    const QStringList sids = OnbStore::sidsFor(u"ja"_s);
+    // The sessions of the writing language in force: a user writing in English gets a running
+    // training back as well. The onboarding's own resume watches what it resumes.
+    const QStringList sids = OnbStore::sidsFor(host.writing());
     for (const QString& sid : sids) {
         if (!client)
             co_return true;

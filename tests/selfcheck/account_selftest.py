@@ -40,7 +40,8 @@ COMMON = [
     "presenter walk, 0 wrong",
     "flow walk, 8 starts, 0 wrong",
     "app glue, 0 wrong",
-    r"account switch: [1-9]\d* checks, 0 failed",
+    # Every table of the account-switch step ran: 133 checks in all.
+    "account switch: 133 checks, 0 failed",
     r"split: [1-9]\d* checks, 0 failed",
     r"files: \d+ checks, \d+ failed",
     "plan, 0 wrong",
@@ -100,19 +101,28 @@ def check_report(lines, status, where):
 KEPT_SID = "onb-kept-1"
 
 
-def seed_defaults(support):
-    """A remembered session of the user's, which the account-switch step must leave as it was."""
+WRITING_EN = "rariz.kivo.vavad.writingLanguage=en"
+
+
+def seed_defaults(support, writing_en):
+    """A remembered session of the user's, which the account-switch step must leave as it was;
+    with `writing_en`, English as the writing language, which the step must put back."""
     path = os.path.join(support, "defaults.ini")
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
     with os.fdopen(fd, "w", encoding="utf-8") as ini:
         ini.write("[General]\nrariz.kivo.vavad.onb.sid=%s\n" % KEPT_SID)
+        if writing_en:
+            ini.write(WRITING_EN + "\n")
 
 
-def check_defaults_kept(support):
+def check_defaults_kept(support, writing_en):
     with open(os.path.join(support, "defaults.ini"), encoding="utf-8") as ini:
-        onb = sorted(line.strip() for line in ini if line.startswith("rariz.kivo.vavad.onb."))
+        lines = [line.strip() for line in ini]
+    onb = sorted(line for line in lines if line.startswith("rariz.kivo.vavad.onb."))
     if onb != ["rariz.kivo.vavad.onb.sid=%s" % KEPT_SID]:
         raise AssertionError("the onboarding defaults are not as they were before the run: %r" % onb)
+    if writing_en and WRITING_EN not in lines:
+        raise AssertionError("the writing language is not English again after the run")
 
 
 def start_engine(server, root, port, code, signed_out):
@@ -158,7 +168,8 @@ def main():
     with tempfile.TemporaryDirectory() as root:
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
         args = [exe, "--account-selftest"]
-        seed_defaults(folders["support"])
+        # The offline run starts with English as the writing language, the live runs with none.
+        seed_defaults(folders["support"], writing_en=(mode == "offline"))
         engine = None
         port = None
         try:
@@ -185,7 +196,7 @@ def main():
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             expect_in_order(run_lines, expected, where)
             check_report(run_lines, status, where)
-        check_defaults_kept(folders["support"])
+        check_defaults_kept(folders["support"], writing_en=(mode == "offline"))
     print("account self-check run %s passed" % mode)
 
 

@@ -181,6 +181,20 @@ TEST_F(MonitorTest, RestoreWatchesTheFirstRunningStoredSession)
     EXPECT_EQ(stub.requests().size(), asked);
 }
 
+TEST_F(MonitorTest, RestoreWalksTheSessionsOfTheWritingLanguageInForce)
+{
+    OnbStore::setLastSid(u"ja-run"_s, u"ja"_s);
+    OnbStore::setLastSid(u"en-run"_s, u"en"_s);
+    StubEngine stub(47436, [](const StubRequest&) { return json(200, R"({"state": "running"})"); });
+    TrainingMonitor& m = make(&stub.backend());
+    m.host.writingLang = [] { return u"en"_s; };
+    m.pollEvery = 1h;
+    EXPECT_EQ(runTask(m.restoreIfNeeded()), true);
+    EXPECT_EQ(m.sid(), u"en-run"_s);
+    ASSERT_FALSE(stub.requests().isEmpty());
+    EXPECT_EQ(stub.requests().first().query.value(u"sid"_s), u"en-run"_s);
+}
+
 TEST_F(MonitorTest, RestoreAsksAgainLaterWhileTheAccountLoads)
 {
     OnbStore::setLastSid(u"b"_s, u"ja"_s);
