@@ -66,7 +66,8 @@ FilesPlan plan()
     return plan;
 }
 
-void signOut()
+// The sign-out as the model sees it after an account was seen signed in.
+void signOutSeen()
 {
     AppModel::shared().setSignedInSeenForSelftest(true);
     AppModel::shared().seenSignedOut();
@@ -88,7 +89,7 @@ void AccountSwitchSelftest::panesTable()
     model.showEditingForSelftest(u"A の手直し"_s);
     check(!model.result().isEmpty() && model.jobID() && !model.input().isEmpty(),
           u"panes: A's piece is on screen before the sign-out (the premise of the next checks)"_s);
-    signOut();
+    signOutSeen();
     // Written "nil" for no job, as this line has always been written.
     check(model.result().isEmpty() && !model.jobID() && model.input().isEmpty() && model.editingText().isEmpty()
               && !model.working() && !model.showDiff(),
@@ -98,14 +99,14 @@ void AccountSwitchSelftest::panesTable()
     // The refusal that asks to sign in again.
     model.showDoneForSelftest(refusal(signInKey), std::nullopt);
     model.setInput(draft);
-    signOut();
+    signOutSeen();
     const AppModel::Done* kept = model.result().done();
     check(kept && kept->isError && kept->errorKey == signInKey && model.input().isEmpty() && !model.jobID(),
           u"panes: the refusal that says to sign in again stays; the input pane and the job go"_s);
 
     // Another refusal.
     model.showDoneForSelftest(refusal(otherRefusalKey), std::nullopt);
-    signOut();
+    signOutSeen();
     check(model.result().isEmpty(), u"panes: another refusal does not outlast the sign-out"_s);
 
     // A's file list, its question and the spinner.
@@ -116,7 +117,7 @@ void AccountSwitchSelftest::panesTable()
     files.setPlanPending(true);
     check(files.showsList() && files.plan() && files.planPending(),
           u"panes: A's file list, question and spinner are up (premise)"_s);
-    signOut();
+    signOutSeen();
     check(!files.job() && !files.showsList() && !files.plan() && !files.planPending() && !files.busy(),
           u"panes: the sign-out takes A's file list (its names, the saved paths, the reveal), the question and the "
           u"spinner away"_s);
@@ -126,7 +127,7 @@ void AccountSwitchSelftest::panesTable()
         FilesJob(u"running"_s, std::nullopt, {jobRow(u"/Users/sample/c.docx"_s, u"running"_s, std::nullopt)}, true));
     check(files.keepAwakeActivity && files.busy() && (model.working() || files.busy()),
           u"panes: A's file job runs, the Mac kept awake (premise)"_s);
-    signOut();
+    signOutSeen();
     check(!files.job() && !files.keepAwakeActivity && !files.busy() && !model.working(),
           u"panes: a file job that runs goes from the screen at the sign-out and the Mac may sleep"_s);
 

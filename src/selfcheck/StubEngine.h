@@ -16,13 +16,13 @@ struct StubRecord
 {
     QString sid;
     std::optional<QString> owner;  // none until an account opened it
-    QString use;
-    std::optional<QString> route;
+    QString use{};
+    std::optional<QString> route{};
     int pieces = 0;                // an import counts 5
     int chars = 0;
     QString lang = QStringLiteral("ja");
     QString train = QStringLiteral("none");
-    QStringList files;
+    QStringList files{};
 };
 
 // The next request of one method whose path begins with `path`, kept unanswered until a check
