@@ -2,15 +2,16 @@
 """Runs the real application's hot-key or rewrite-job self-check ("--hotkey-selftest",
 "--v2-selftest") against the reference engine in mock mode, and checks its report.
 
-  live_selftest.py EXE BUNDLE SERVER hotkey|v2|v2-no-accessibility
+  live_selftest.py EXE BUNDLE SERVER hotkey|hotkey-desktop-clipboard|v2|v2-no-accessibility
 
 Everything the run needs is started here and ended by its process id: a private X server
 (Xvfb, display chosen by the server), the reference engine on a free port, and the application
 inside dbus-run-session, with the accessibility bus switched on ("org.a11y.Status" "IsEnabled")
-except in the v2-no-accessibility mode, which has no session bus at all. The engine is asked to
-load its model first, so that it reads "ready" as the runs expect. The application gets
-temporary HOME, XDG folders and support folder and a private clipboard
-(KIVO_SELFTEST_PASTEBOARD)."""
+except in the v2-no-accessibility mode, which has no session bus at all and starts with the
+login item on. The engine is asked to load its model first, so that it reads "ready" as the runs
+expect. The application gets temporary HOME, XDG folders and support folder, and a private
+clipboard (KIVO_SELFTEST_PASTEBOARD) except in the hotkey-desktop-clipboard mode, which uses the
+private X server's."""
 
 import os
 import select
@@ -72,10 +73,24 @@ EXPECTED = {
         "backend stopped, exiting 0",
     ]),
 }
+# The desktop's clipboard (of the private X server) in place of the private one: the run puts
+# back what it found there, here nothing.
+EXPECTED["hotkey-desktop-clipboard"] = ("selftest: ", EXPECTED["hotkey"][1][:-2] + [
+    "clipboard put back as it was before the run",
+] + EXPECTED["hotkey"][1][-2:])
+# No session bus, and a user who starts the application at login: the run skips the
+# accessibility checks and leaves the login item on, as it found it.
+LOGIN_ITEM_ON = [
+    "login item before=true",
+    "register -> true, isEnabled=true",
+    "unregister -> true, isEnabled=false",
+    "login item put back as it was before the run -> true",
+]
 EXPECTED["v2-no-accessibility"] = ("v2selftest: ", [
     EXPECTED["v2"][1][0], EXPECTED["v2"][1][1],
     "not trusted for Accessibility; skipping the AXSelectedText checks",
-] + EXPECTED["v2"][1][6:])
+] + EXPECTED["v2"][1][6:-5] + LOGIN_ITEM_ON + EXPECTED["v2"][1][-2:])
+AUTOSTART_ENTRY = "rariz.kivo.vavad.desktop"
 
 
 def start_x():
@@ -103,7 +118,7 @@ def load_model(port):
 def main():
     exe, built, server_script, mode = sys.argv[1], os.path.normpath(sys.argv[2]), sys.argv[3], sys.argv[4]
     prefix, patterns = EXPECTED[mode]
-    switch = "--hotkey-selftest" if mode == "hotkey" else "--v2-selftest"
+    switch = "--hotkey-selftest" if mode.startswith("hotkey") else "--v2-selftest"
     with tempfile.TemporaryDirectory() as root:
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
         port = account_selftest.free_port()
@@ -113,11 +128,17 @@ def main():
             xserver, display = start_x()
             engine = account_selftest.start_engine(server_script, root, port, "000000", signed_out=False)
             load_model(port)
-            env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "KIVO_SELFTEST_PASTEBOARD": "ci",
-                        "GSETTINGS_BACKEND": "memory"})
+            env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "GSETTINGS_BACKEND": "memory"})
+            if mode != "hotkey-desktop-clipboard":
+                env["KIVO_SELFTEST_PASTEBOARD"] = "ci"
             if mode != "v2-no-accessibility":
                 env.pop("DBUS_SESSION_BUS_ADDRESS", None)
                 args = ["dbus-run-session", "--", "sh", "-c", WITH_ACCESSIBILITY, "sh"] + args
+            autostart = os.path.join(folders["config"], "autostart")
+            if mode == "v2-no-accessibility":
+                os.makedirs(autostart)
+                with open(os.path.join(autostart, AUTOSTART_ENTRY), "w", encoding="utf-8") as entry:
+                    entry.write("[Desktop Entry]\nType=Application\nName=KIVO Vavad\nExec=kivo-vavad\n")
             status, stderr_lines = app_sandbox.run_to_end(args, env, RUN_LIMIT_S, "the %s self-check run" % mode)
         finally:
             if engine is not None:
@@ -134,9 +155,10 @@ def main():
                 raise AssertionError("%s: the run failed:\n%s" % (where, "\n".join(failed)))
         if status != 0:
             raise AssertionError("exit status %s, expected 0" % status)
-        autostart = os.path.join(folders["config"], "autostart")
-        if os.path.isdir(autostart) and os.listdir(autostart):
-            raise AssertionError("the run left a login item behind: %r" % os.listdir(autostart))
+        left = sorted(os.listdir(autostart)) if os.path.isdir(autostart) else []
+        wanted = [AUTOSTART_ENTRY] if mode == "v2-no-accessibility" else []
+        if left != wanted:
+            raise AssertionError("the login items after the run are %r, expected %r" % (left, wanted))
     print("%s self-check run passed" % mode)
 
 
