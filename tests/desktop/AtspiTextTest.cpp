@@ -3,6 +3,7 @@
 // read and replaced through the bus, as the capture and paste shortcuts do.
 #include "Xvfb.h"
 #include "platform/AtspiText.h"
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 #include <QDBusMessage>
@@ -23,7 +24,7 @@ QString s(const char* text)
 constexpr int startLimitMs = 15000;
 const QString draft = s("ax route check: alpha bravo charlie delta");
 
-class AtspiDesktop : public ::testing::Test
+class AtspiDesktop : public PrivateBus
 {
 protected:
     void SetUp() override
@@ -31,26 +32,20 @@ protected:
         if (server.missing())
             GTEST_SKIP() << qPrintable(server.problem());
         ASSERT_FALSE(server.display().isEmpty()) << qPrintable(server.problem());
-        if (QStandardPaths::findExecutable(s("dbus-daemon")).isEmpty()
-            || !QFile::exists(s("/usr/share/dbus-1/services/org.a11y.Bus.service")))
-            GTEST_SKIP() << "no session bus daemon or no accessibility bus launcher on this machine";
-
-        // The session bus starts the accessibility bus launcher on demand, on our X server, with
-        // settings kept in memory only.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(s("DISPLAY"), QString::fromLatin1(server.display()));
-        env.insert(s("GSETTINGS_BACKEND"), s("memory"));
-        env.insert(s("HOME"), TestSupport::tempRoot());
-        m_daemon.setProcessEnvironment(env);
-        m_daemon.setProgram(s("dbus-daemon"));
-        m_daemon.setArguments({s("--session"), s("--nofork"), s("--nopidfile"), s("--print-address=1")});
-        m_daemon.start();
-        ASSERT_TRUE(m_daemon.waitForStarted(startLimitMs));
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(startLimitMs)) {
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        ASSERT_FALSE(m_address.isEmpty());
-        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, s("atspi-test-session")));
+        if (!QFile::exists(s("/usr/share/dbus-1/services/org.a11y.Bus.service")))
+            GTEST_SKIP() << "no accessibility bus launcher on this machine";
+        // The launcher that the bus starts on demand keeps its settings in memory only; the bus
+        // takes the environment when it starts.
+        const QByteArray settings = qgetenv("GSETTINGS_BACKEND");
+        qputenv("GSETTINGS_BACKEND", "memory");
+        PrivateBus::SetUp();
+        if (settings.isNull())
+            qunsetenv("GSETTINGS_BACKEND");
+        else
+            qputenv("GSETTINGS_BACKEND", settings);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_bus = std::make_unique<QDBusConnection>(connect(s("atspi-test-session")));
         ASSERT_TRUE(m_bus->isConnected());
     }
 
@@ -63,13 +58,7 @@ protected:
             m_window.waitForFinished(startLimitMs);
         }
         m_bus.reset();
-        QDBusConnection::disconnectFromBus(s("atspi-test-session"));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(startLimitMs))
-                m_daemon.kill();
-            m_daemon.waitForFinished(startLimitMs);
-        }
+        PrivateBus::TearDown();
     }
 
     // Starts the launcher (on first call) and sets whether accessibility is on.
@@ -88,7 +77,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(s("DISPLAY"), QString::fromLatin1(server.display()));
         env.insert(s("QT_QPA_PLATFORM"), s("xcb"));
-        env.insert(s("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        env.insert(s("DBUS_SESSION_BUS_ADDRESS"), address());
         m_window.setProcessEnvironment(env);
         m_window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_window.start(s(KIVO_TEST_PLAINTEXTWINDOW), {draft, s("bravo")});
@@ -110,9 +99,7 @@ protected:
     }
 
     Xvfb server;
-    QProcess m_daemon;
     QProcess m_window;
-    QString m_address;
     std::unique_ptr<QDBusConnection> m_bus;
 };
 
