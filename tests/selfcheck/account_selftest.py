@@ -9,10 +9,10 @@ The live modes start the reference engine in mock mode on a free port (signed ou
 the sign-in code only in its environment), run the application with "--mock --port N" and the
 code in the application's environment, and end the engine by its process id.
 
-The account-switch and split sub-runs must report all their checks passed ("N checks, 0 failed"
-and no "FAIL account switch: " or "FAIL split: " line). The files sub-run may still be a stand-in
-that fails with "files: not built yet"; that failure, and no other, is accepted, and the run must
-then end with "FAIL (<count>)" and status 1 instead of "PASS" and 0."""
+The account-switch, split and files sub-runs must report all their checks passed ("N checks,
+0 failed"), no "FAIL " line may appear, and the run must end with "PASS" and status 0. The files
+sub-run talks to its in-process stub on port 18941: the log must show its engine client attached
+there without starting an engine."""
 
 import os
 import re
@@ -30,7 +30,7 @@ import app_sandbox  # noqa: E402
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
-STAND_INS = {"files: not built yet"}
+FILES_ATTACH = "attached to port 18941 (spawned=false)"
 
 COMMON = [
     r"begin \(mock={mock}\)",
@@ -42,7 +42,7 @@ COMMON = [
     "app glue, 0 wrong",
     r"account switch: [1-9]\d* checks, 0 failed",
     r"split: [1-9]\d* checks, 0 failed",
-    r"files: \d+ checks, \d+ failed",
+    r"files: [1-9]\d* checks, 0 failed",
     "plan, 0 wrong",
     r"copy lang=\S+ origin=.* 29/29 keys have a value",
 ]
@@ -80,21 +80,15 @@ def expect_in_order(lines, patterns, where):
 
 
 def check_report(lines, status, where):
-    """Only stand-in failures, a summary that counts them, and the status that goes with it."""
+    """No failure, a passing summary as the last line, and status 0."""
     failures = [line[len(PREFIX + "FAIL "):] for line in lines
                 if line.startswith(PREFIX + "FAIL ") and not re.fullmatch(r"FAIL \(\d+\)", line[len(PREFIX):])]
-    switch = [text for text in failures if text.startswith("switch: ")]
-    if switch:
-        raise AssertionError("%s: account-switch checks failed:\n%s" % (where, "\n".join(switch)))
-    unexpected = [text for text in failures if text not in STAND_INS]
-    if unexpected:
-        raise AssertionError("%s: failures besides the stand-ins:\n%s" % (where, "\n".join(unexpected)))
-    summary = PREFIX + ("PASS" if not failures else "FAIL (%d)" % len(failures))
-    if not lines or lines[-1] != summary:
-        raise AssertionError("%s: the last line is not %r; lines:\n%s" % (where, summary, "\n".join(lines)))
-    wanted = 0 if not failures else 1
-    if status != wanted:
-        raise AssertionError("%s: exit status %s, expected %d" % (where, status, wanted))
+    if failures:
+        raise AssertionError("%s: checks failed:\n%s" % (where, "\n".join(failures)))
+    if not lines or lines[-1] != PREFIX + "PASS":
+        raise AssertionError("%s: the last line is not %r; lines:\n%s" % (where, PREFIX + "PASS", "\n".join(lines)))
+    if status != 0:
+        raise AssertionError("%s: exit status %s, expected 0" % (where, status))
 
 
 KEPT_SID = "onb-kept-1"
@@ -185,6 +179,8 @@ def main():
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             expect_in_order(run_lines, expected, where)
             check_report(run_lines, status, where)
+        if not any(line.endswith(FILES_ATTACH) for line in file_lines):
+            raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
         check_defaults_kept(folders["support"])
     print("account self-check run %s passed" % mode)
 
