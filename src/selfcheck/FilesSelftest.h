@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/answers/StatusSnapshot.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -14,7 +16,6 @@
 class AppModel;
 class FilesFlow;
 class FilesStub;
-struct StatusSnapshot;
 
 // The file-rewriting checks: the readers of the engine's file answers, when the feature is offered,
 // and the file flow's scenarios against the in-process stub of the file endpoints (port 18941).
