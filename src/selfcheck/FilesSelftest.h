@@ -66,6 +66,12 @@ public:
     static QJsonObject jobFile(const QString& path, const QString& state,
                                const std::optional<QString>& out = std::nullopt);
 
+    // The round-five sweep's own statements of two engine-search rules, compared there with the
+    // application's: a test build uses any engine but the cloud one without a "file" or "test"
+    // token store; a mock port is refused below 1024, above 65500, or within 20 of the first port.
+    static bool testBuildAccepts(const std::optional<QString>& engine, const std::optional<QString>& tokenStore);
+    static bool mockPortRefused(int port);
+
     // --- Tables, in the order the run calls them ------------------------------------------------
 
     static void parseTable();

@@ -10,6 +10,7 @@
 #include <QJsonParseError>
 
 #include <array>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,11 @@ struct PlanRow
     bool unchanged;
     const char16_t* error; // null: JSON null
 };
+
+// The configured first port of the run's engine settings, and the span of ports the real search
+// may try from it.
+constexpr int firstPort = 8899;
+constexpr int searchSpan = 20;
 
 constexpr std::array<PlanRow, 4> planRows{{
     {u"a.docx", u".docx", u".docx", 1200, 9, 6, 1, false, nullptr},
@@ -135,4 +141,14 @@ QJsonObject FilesSelftest::jobFile(const QString& path, const QString& state, co
                        {u"out_path"_s, out ? QJsonValue(*out) : QJsonValue(QJsonValue::Null)},
                        {u"unchanged"_s, false},
                        {u"error"_s, QJsonValue(QJsonValue::Null)}};
+}
+
+bool FilesSelftest::testBuildAccepts(const std::optional<QString>& engine, const std::optional<QString>& tokenStore)
+{
+    return engine != u"cloud"_s || tokenStore == u"file"_s || tokenStore == u"test"_s;
+}
+
+bool FilesSelftest::mockPortRefused(int port)
+{
+    return std::abs(port - firstPort) < searchSpan || port < 1024 || port > 65500;
 }

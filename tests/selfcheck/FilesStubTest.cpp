@@ -185,4 +185,22 @@ TEST_F(FilesStubTest, PlanFixtureNeverReadsPastItsPaths)
     EXPECT_TRUE(row.value(u"out_path"_s).isNull());
 }
 
+TEST(FilesRuleStatementsTest, SweepRulesAsTheRoundFiveTableStatesThem)
+{
+    using Opt = std::optional<QString>;
+    for (const Opt& engine : {Opt(u"local"_s), Opt()}) {
+        for (const Opt& store : {Opt(), Opt(u"real"_s), Opt(u"file"_s)})
+            EXPECT_TRUE(FilesSelftest::testBuildAccepts(engine, store));
+    }
+    EXPECT_FALSE(FilesSelftest::testBuildAccepts(u"cloud"_s, std::nullopt));
+    EXPECT_FALSE(FilesSelftest::testBuildAccepts(u"cloud"_s, u"real"_s));
+    EXPECT_TRUE(FilesSelftest::testBuildAccepts(u"cloud"_s, u"test"_s));
+
+    QList<bool> refused;
+    for (const int port : {8899, 8890, 8880, 8918, 8879, 8919, 8951, 8983, 80})
+        refused.append(FilesSelftest::mockPortRefused(port));
+    EXPECT_EQ(refused, (QList<bool>{true, true, true, true, false, false, false, false, true}));
+    EXPECT_TRUE(FilesSelftest::mockPortRefused(65501));
+}
+
 } // namespace
