@@ -68,17 +68,6 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def expect_in_order(lines, patterns, where):
-    at = 0
-    for pattern in patterns:
-        regex = re.compile(re.escape(PREFIX) + pattern)
-        while at < len(lines) and not regex.fullmatch(lines[at]):
-            at += 1
-        if at == len(lines):
-            raise AssertionError("%s: no line matching %r in order; lines:\n%s" % (where, pattern, "\n".join(lines)))
-        at += 1
-
-
 def check_report(lines, status, where):
     """No failure, a passing summary as the last line, and status 0."""
     failures = [line[len(PREFIX + "FAIL "):] for line in lines
@@ -177,7 +166,7 @@ def main():
             expected += [p.replace("{port}", str(port)) for p in steps]
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
-            expect_in_order(run_lines, expected, where)
+            app_sandbox.expect_in_order(run_lines, expected, where, PREFIX)
             check_report(run_lines, status, where)
         if not any(line.endswith(FILES_ATTACH) for line in file_lines):
             raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
