@@ -25,6 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import app_sandbox  # noqa: E402
+import run_report  # noqa: E402
 
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
@@ -65,32 +66,6 @@ def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
-
-
-def expect_in_order(lines, patterns, where):
-    at = 0
-    for pattern in patterns:
-        regex = re.compile(re.escape(PREFIX) + pattern)
-        while at < len(lines) and not regex.fullmatch(lines[at]):
-            at += 1
-        if at == len(lines):
-            raise AssertionError("%s: no line matching %r in order; lines:\n%s" % (where, pattern, "\n".join(lines)))
-        at += 1
-
-
-def check_report(lines, status, where):
-    """Only stand-in failures, a summary that counts them, and the status that goes with it."""
-    failures = [line[len(PREFIX + "FAIL "):] for line in lines
-                if line.startswith(PREFIX + "FAIL ") and not re.fullmatch(r"FAIL \(\d+\)", line[len(PREFIX):])]
-    unexpected = [text for text in failures if text not in STAND_INS]
-    if unexpected:
-        raise AssertionError("%s: failures besides the stand-ins:\n%s" % (where, "\n".join(unexpected)))
-    summary = PREFIX + ("PASS" if not failures else "FAIL (%d)" % len(failures))
-    if not lines or lines[-1] != summary:
-        raise AssertionError("%s: the last line is not %r; lines:\n%s" % (where, summary, "\n".join(lines)))
-    wanted = 0 if not failures else 1
-    if status != wanted:
-        raise AssertionError("%s: exit status %s, expected %d" % (where, status, wanted))
 
 
 def start_engine(server, root, port, code, signed_out):
@@ -160,8 +135,8 @@ def main():
             expected += [p.replace("{port}", str(port)) for p in steps]
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
-            expect_in_order(run_lines, expected, where)
-            check_report(run_lines, status, where)
+            run_report.expect_in_order(run_lines, expected, PREFIX, where)
+            run_report.check_report(run_lines, status, PREFIX, STAND_INS, where)
     print("account self-check run %s passed" % mode)
 
 
