@@ -27,14 +27,6 @@ const std::array<QString, 11> requiredAppKeys = {
 
 const QString walkLang = u"ja"_s;
 
-// Without a support folder of its own the run works in the user's own defaults: the walk's
-// clearing of the "ja" session pointer is undone when the run ends, on every path.
-std::optional<SavedSessionPointer>& userPointer()
-{
-    static std::optional<SavedSessionPointer> saved;
-    return saved;
-}
-
 } // namespace
 
 void V3Selftest::start()
@@ -81,8 +73,10 @@ QCoro::Task<void> V3Selftest::run()
 
     run.failures += co_await inboxChecks(run.app);
 
+    // Without a support folder of its own the run works in the user's own defaults: the walk's
+    // clearing of the "ja" pointer is undone when the run ends, on every path from here.
     if (qEnvironmentVariableIsEmpty("KIVO_VAVAD_SUPPORT_DIR"))
-        userPointer() = SavedSessionPointer::take(walkLang);
+        run.userPointer = SavedSessionPointer::take(walkLang);
     OnbStore::setLastSid(std::nullopt, walkLang);
     const std::shared_ptr<QStringList> asked = run.swapQuestions;
     run.model.confirmSwap = [asked](const QString& text) {
@@ -98,7 +92,7 @@ QCoro::Task<void> V3Selftest::run()
     if (fatal) {
         if (!fatal->isEmpty())
             run.failures.append(*fatal);
-        finish(run.failures);
+        finish(run.failures, run.userPointer);
         co_return;
     }
 
@@ -116,18 +110,18 @@ QCoro::Task<void> V3Selftest::run()
 
     OnbStore::forget(run.sidOrEmpty(), run.finalPieces);
     OnbStore::setLastSid(std::nullopt, walkLang);
-    finish(run.failures);
+    finish(run.failures, run.userPointer);
 }
 
-void V3Selftest::finish(QStringList failures)
+void V3Selftest::finish(QStringList failures, std::optional<SavedSessionPointer> userPointer)
 {
     const int status = RunReport::exitStatus(failures);
     RunReport::Ending ending;
-    ending.stopEngine = [status]() -> QCoro::Task<void> {
+    ending.stopEngine = [status, userPointer]() -> QCoro::Task<void> {
         QCoro::Task<void> shutdown = AppModel::shared().shutdown();
         co_await DetachedTask::guarded(prefix + u"engine stop"_s, std::move(shutdown));
-        if (userPointer())
-            userPointer()->restore();
+        if (userPointer)
+            userPointer->restore();
         NativeLog::write(prefix + u"backend stopped, exiting "_s + QString::number(status));
     };
     DetachedTask::start(u"v3 self-check report"_s, [](QStringList failures, RunReport::Ending ending) -> QCoro::Task<void> {

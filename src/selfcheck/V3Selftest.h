@@ -1,5 +1,6 @@
 #pragma once
 
+#include "selfcheck/SavedSessionPointer.h"
 #include "training/OnbTasks.h"
 
 #include <QCoroTask>
@@ -70,6 +71,8 @@ public:
         // The texts the replaced swap question was asked with.
         std::shared_ptr<QStringList> swapQuestions = std::make_shared<QStringList>();
         QString settledState = QStringLiteral("-");
+        // The "ja" pointer of the user's own defaults, put back at the end.
+        std::optional<SavedSessionPointer> userPointer;
         qint64 finalPieces = 0;
 
         QString sidOrEmpty() const { return sid.value_or(QString()); }
@@ -85,7 +88,9 @@ public:
 
 private:
     static QCoro::Task<void> run();
-    static void finish(QStringList failures);
+    // Reports, stops the engine, puts back `userPointer` and ends the process, from a task of
+    // its own; returns at once.
+    static void finish(QStringList failures, std::optional<SavedSessionPointer> userPointer = std::nullopt);
 
     static void checkCopy(Run& run);
     static QCoro::Task<Fatal> walkOpen(Run& run);

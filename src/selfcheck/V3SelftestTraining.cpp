@@ -56,7 +56,8 @@ QCoro::Task<void> V3Selftest::watchTraining(Run& run)
     const QString sid = run.sidOrEmpty();
 
     const std::function<bool()> watching = [&training, sid] { return training.sid() == sid; };
-    run.check(co_await waitFor(30, watching), u"nothing started watching the training"_s);
+    const bool watched = co_await waitFor(30, watching);
+    run.check(watched, u"nothing started watching the training"_s);
     const std::function<bool()> running = [&training] { return training.isRunning(); };
     const bool sawRunning = co_await waitFor(60, running);
     const Strings& strings = app.strings();
