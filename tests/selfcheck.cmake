@@ -9,8 +9,8 @@ foreach(mode IN ITEMS offline live-signed-out live-signed-in)
 endforeach()
 
 # The onboarding self-check run as the real executable against the engine it starts itself
-# (the bundle's reference engine in mock mode); its pictures stay in the build folder.
+# (the embedded bundle's reference engine in mock mode); its pictures stay in the build folder.
 add_test(NAME selfcheck.v3_run
   COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/v3_selftest.py"
-          "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_CURRENT_BINARY_DIR}/v3_selftest_shots")
+          "$<TARGET_FILE:kivo-vavad>" "${KIVO_EMBEDDED_BUNDLE_DIR}" "${CMAKE_CURRENT_BINARY_DIR}/v3_selftest_shots")
 set_tests_properties(selfcheck.v3_run PROPERTIES TIMEOUT 480 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
