@@ -265,8 +265,9 @@ QList<QWidget*> AppDelegate::applicationWindows()
     QList<QWidget*> result;
     const QList<QWidget*> all = QApplication::topLevelWidgets();
     for (QWidget* w : all) {
-        // Menus, tool tips and the like belong to a widget of their own and are no windows here.
-        if (!w->parentWidget())
+        // Menus, tool tips and the like belong to a widget of their own and are no windows here;
+        // so is the tray's menu, a popup that has no owner.
+        if (!w->parentWidget() && w->windowType() != Qt::Popup)
             result.append(w);
     }
     return result;

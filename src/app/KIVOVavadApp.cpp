@@ -16,7 +16,6 @@
 #include "platform/TerminationSignals.h"
 #include "training/TrainingMonitor.h"
 #include "window/ContentView.h"
-#include "window/RedoPartsSheet.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -58,7 +57,6 @@ KIVOVavadApp::KIVOVavadApp()
         return AIConnect::connectClaude(std::move(description), std::move(language));
     };
     m_window->setCentralWidget(content);
-    RedoPartsSheet::attach(m_model, content);
     m_window->resize(defaultWidth, defaultHeight);
 
     m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());

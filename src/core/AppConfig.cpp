@@ -30,6 +30,11 @@ AppConfig AppConfig::fromObject(const QJsonObject& o)
     c.hotkeyCapture = JsonRead::text(o, "hotkey_capture"_L1);
     c.updateFeed = JsonRead::text(o, "update_feed"_L1);
     c.hotkeyPaste = JsonRead::text(o, "hotkey_paste"_L1);
+    // Only the texts of the list count; anything else in it is passed over.
+    for (const QJsonValue& name : JsonRead::list(o, "terminal_classes"_L1).value_or(QJsonArray())) {
+        if (const std::optional<QString> text = JsonRead::text(name); text && !text->isEmpty())
+            c.terminalClasses.append(*text);
+    }
     return c;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
@@ -24,6 +25,9 @@ struct AppConfig
     int gpuLimitGB = defaultGpuLimitGB;
     std::optional<QString> hotkeyCapture;
     std::optional<QString> hotkeyPaste;
+    // Window classes of terminals beyond the known ones: synthetic copy and paste use
+    // Ctrl+Shift+C and Ctrl+Shift+V there.
+    QStringList terminalClasses;
     std::optional<QString> updateFeed;  // where a newer version is announced; none: no checks
     std::optional<QString> sourcePath;  // the file that was read
     bool isBundled = false;             // that file was the bundle's default

@@ -32,6 +32,12 @@ QCoro::Task<std::optional<QString>> AXText::selectedText()
         NativeLog::write(u"ax: no focused element (AXError "_s + code(SelectionReader::noDisplay) + u')');
         co_return std::nullopt;
     }
+    // An old selection of a window the user has left is not what they mean now, and a cloud
+    // engine would take it off the machine.
+    if (!reader->ownedByFront(SelectionReader::Selection::Primary)) {
+        NativeLog::write(u"ax: the selection belongs to a window that is not in front, nothing selected"_s);
+        co_return std::nullopt;
+    }
     const SelectionReader::Read read
         = co_await reader->read(SelectionReader::Selection::Primary, textTarget.toByteArray(), selectionReadTimeout);
     if (read.data && !read.data->isEmpty()) {
@@ -39,9 +45,8 @@ QCoro::Task<std::optional<QString>> AXText::selectedText()
         NativeLog::write(u"ax: AXSelectedText gave "_s + QString::number(Clipboard::scalars(text)) + u" chars"_s);
         co_return text;
     }
-    // X11 offers no second way to the selected text.
-    NativeLog::write(u"ax: AXSelectedText="_s + code(read.code) + u" AXStringForRange="_s + code(read.code)
-                     + u", nothing selected"_s);
+    // X11 offers no second way to the selected text: one read, one code.
+    NativeLog::write(u"ax: AXSelectedText="_s + code(read.code) + u", nothing selected"_s);
     co_return std::nullopt;
 }
 

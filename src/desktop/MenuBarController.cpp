@@ -74,11 +74,11 @@ MenuBarController::~MenuBarController()
 
 void MenuBarController::install()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        NativeLog::write(u"menubar: no system tray on this desktop; launching the application again shows its window"_s);
-        return;
-    }
-    // Made only for a tray: a menu is a top-level widget of its own.
+    // Started at login, the application can come up before the panel's tray: the icon is made
+    // and shown anyway, and the toolkit puts it into the tray once one appears.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        NativeLog::write(u"menubar: no system tray yet; the icon shows when one appears, and launching the "
+                         "application again shows its window"_s);
     m_menu = std::make_unique<QMenu>();
     QMenu* menu = m_menu.get();
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });

@@ -49,8 +49,8 @@ public:
     // Whether the notices file ships; the real answer unless a test replaces it.
     std::function<bool()> licensesAvailable;
 
-    // Makes the tray icon and its menu. Without a tray on this desktop only the menu is made;
-    // the window is then reached by launching the application again.
+    // Makes the tray icon and its menu, also while the desktop has no tray yet: the icon shows
+    // once one appears. Until then the window is reached by launching the application again.
     void install();
     // Redraws the tray icon from `busy` and `strings`.
     void refreshButton();
@@ -60,7 +60,7 @@ public:
     QStringList titlesForSelftest();
 
     QSystemTrayIcon* item() const { return m_item; }
-    // The tray's menu; none without a tray.
+    // The tray's menu; none before `install`.
     QMenu* menu() const { return m_menu.get(); }
 
     // The key sequence a hot key shows in the menu: option is Alt, control Ctrl, command Super.

@@ -6,6 +6,7 @@
 #include "desktop/AXAccess.h"
 #include "desktop/HUD.h"
 #include "desktop/HotkeyCenter.h"
+#include "desktop/Keystrokes.h"
 #include "desktop/LoginItem.h"
 #include "desktop/MainWindow.h"
 #include "desktop/MenuBarController.h"
@@ -178,6 +179,7 @@ void Shortcuts::installHotkeys(const std::optional<AppConfig>& config)
     }
     m_capture = chosenKey(config, &AppConfig::hotkeyCapture, u"hotkey_capture"_s, defaultCapture());
     m_paste = chosenKey(config, &AppConfig::hotkeyPaste, u"hotkey_paste"_s, defaultPaste());
+    Keystrokes::setTerminalClasses(config ? config->terminalClasses : QStringList());
     QPointer<Shortcuts> self(this);
     HotkeyCenter& center = HotkeyCenter::shared();
     center.registerKey(m_capture, u"capture"_s, [self] {

@@ -377,6 +377,9 @@ public:
 
     // Stands in for a polled status: stores it and runs the status observers, nothing else.
     void ingestStatusForSelftest(const std::optional<StatusSnapshot>& status);
+    // Puts a client of the self-check's own into the model (none takes it away); the one held
+    // before is dropped.
+    void setBackendForSelftest(std::unique_ptr<Backend> backend);
     void showRedoingForSelftest();
     void showEmptyForSelftest();
     // A rewrite in parts stopped after one of three parts, with part 1 open to a redo.

@@ -2,6 +2,7 @@
 // an engine job or a status poll, by the same rules as the paths they stand in for.
 #include "model/AppModel.h"
 
+#include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 
 using namespace Qt::StringLiterals;
@@ -10,6 +11,12 @@ void AppModel::ingestStatusForSelftest(const std::optional<StatusSnapshot>& stat
 {
     m_status = status ? std::make_unique<StatusSnapshot>(*status) : nullptr;
     runStatusObservers();
+    emit changed();
+}
+
+void AppModel::setBackendForSelftest(std::unique_ptr<Backend> backend)
+{
+    m_backend = std::move(backend);
     emit changed();
 }
 

@@ -30,6 +30,10 @@ public:
 
     virtual bool available() const = 0;
 
+    // The selection is owned by the program whose window is in front. PRIMARY stays with the
+    // last program that selected anything, also after the user moved on to another window.
+    virtual bool ownedByFront(Selection selection) const = 0;
+
     // The bytes of the selection in the type `target` (an X atom name: "UTF8_STRING", "text/html",
     // "TARGETS"…). TARGETS answers the names of the types, one per line.
     virtual QCoro::Task<Read> read(Selection selection, QByteArray target, std::chrono::milliseconds deadline) = 0;

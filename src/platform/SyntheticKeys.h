@@ -17,6 +17,10 @@ public:
     // The modifiers held on the keyboard right now.
     virtual KeyModifiers heldModifiers() const = 0;
 
+    // A key other than a modifier is down now. A synthetic press of a held key is no press, and
+    // while the key of a global hot key is down the server gives every key to that key's grab.
+    virtual bool keyHeld() const = 0;
+
     // Posts one key going down or up; the key is named as in X ("Control_L", "Alt_R", "c").
     // False when there is nothing to post with or no key of the keyboard types it.
     virtual bool post(const QString& key, bool down) = 0;

@@ -2,17 +2,14 @@
 
 #include "platform/X11Connection.h"
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11Windows.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
 
-// Window managers that follow the EWMH name the active window; without one, the window that
-// holds the input focus is the one that types.
-constexpr const char* activeWindowAtom = "_NET_ACTIVE_WINDOW";
 // WM_CLASS sits on the top-level window; the focus may be on a child of it.
 constexpr int maxParentSteps = 16;
 
@@ -58,6 +55,30 @@ KeyModifiers X11Keyboard::heldModifiers() const
     return held;
 }
 
+bool X11Keyboard::keyHeld() const
+{
+    if (!m_x)
+        return false;
+    Display* d = m_x->display();
+    char down[32] = {};
+    XQueryKeymap(d, down);
+    XModifierKeymap* map = XGetModifierMapping(d);
+    if (map) {
+        // Modifiers (and the lock keys, which X counts among them) do not count as held keys.
+        for (int i = 0; i < 8 * map->max_keypermod; ++i) {
+            const KeyCode code = map->modifiermap[i];
+            if (code != 0)
+                down[code / 8] = char(down[code / 8] & ~(1 << (code % 8)));
+        }
+        XFreeModifiermap(map);
+    }
+    for (const char byte : down) {
+        if (byte != 0)
+            return true;
+    }
+    return false;
+}
+
 bool X11Keyboard::post(const QString& key, bool down)
 {
     if (!available())
@@ -73,37 +94,13 @@ bool X11Keyboard::post(const QString& key, bool down)
     return trap.sync() == 0;
 }
 
-unsigned long X11Keyboard::activeWindow() const
-{
-    Display* d = m_x->display();
-    const Atom active = XInternAtom(d, activeWindowAtom, False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    Window window = 0;
-    if (XGetWindowProperty(d, m_x->root(), active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data)
-            == Success
-        && data) {
-        if (type == XA_WINDOW && format == 32 && count == 1)
-            window = *reinterpret_cast<Window*>(data);
-        XFree(data);
-    }
-    if (window != 0)
-        return window;
-    int revert = 0;
-    XGetInputFocus(d, &window, &revert);
-    return window == PointerRoot ? 0 : window;
-}
-
 QString X11Keyboard::frontApplication() const
 {
     if (!m_x)
         return {};
     Display* d = m_x->display();
     X11ErrorTrap trap(d);   // the window may go away while we look
-    Window window = activeWindow();
+    Window window = X11Windows::active(d, m_x->root());
     for (int step = 0; window != 0 && step < maxParentSteps; ++step) {
         XClassHint hint{nullptr, nullptr};
         if (XGetClassHint(d, window, &hint) != 0) {

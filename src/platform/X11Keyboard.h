@@ -19,11 +19,10 @@ public:
 
     bool available() const override;
     KeyModifiers heldModifiers() const override;
+    bool keyHeld() const override;
     bool post(const QString& key, bool down) override;
     QString frontApplication() const override;
 
 private:
-    unsigned long activeWindow() const;
-
     std::unique_ptr<X11Connection> m_x;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/X11Connection.h"
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11Windows.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
@@ -46,6 +47,18 @@ X11SelectionReader::~X11SelectionReader()
 bool X11SelectionReader::available() const
 {
     return m_x != nullptr;
+}
+
+bool X11SelectionReader::ownedByFront(Selection selection) const
+{
+    if (!m_x)
+        return false;
+    Display* d = m_x->display();
+    X11ErrorTrap trap(d);   // the windows may go away while we look
+    const Atom selectionAtom = selection == Selection::Primary ? XA_PRIMARY : XInternAtom(d, "CLIPBOARD", False);
+    const Window owner = XGetSelectionOwner(d, selectionAtom);
+    const unsigned long front = X11Windows::active(d, m_x->root());
+    return X11Windows::sameClient(d, owner, front) && trap.sync() == 0;
 }
 
 void X11SelectionReader::handle(_XEvent& event)

@@ -21,6 +21,7 @@ public:
     ~X11SelectionReader() override;
 
     bool available() const override;
+    bool ownedByFront(Selection selection) const override;
     QCoro::Task<Read> read(Selection selection, QByteArray target, std::chrono::milliseconds deadline) override;
 
 private:

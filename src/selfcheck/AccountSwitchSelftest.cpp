@@ -1,9 +1,92 @@
 #include "selfcheck/AccountSwitchSelftest.h"
 
+#include "core/AppConfig.h"
+#include "core/NativeLog.h"
+#include "engine/Backend.h"
+#include "model/AppModel.h"
+#include "selfcheck/SavedOnbDefaults.h"
+#include "selfcheck/StubEngine.h"
+#include "selfcheck/StubEngineProtocol.h"
+#include "training/Onboarding.h"
+#include "training/TrainingMonitor.h"
+
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
-// Not in this build yet: one honest failure so the account run cannot pass without these checks.
+AccountSwitchSelftest::Outcome AccountSwitchSelftest::outcome;
+
+namespace {
+
+const QString selftestLang = u"ja"_s;
+
+void clearKeys()
+{
+    SavedOnbDefaults::clear();
+}
+
+} // namespace
+
+std::unique_ptr<Backend> AccountSwitchSelftest::stubClient()
+{
+    AppConfig config;
+    config.researchRoot = QDir::tempPath();
+    config.portStart = AppConfig::defaultPortStart;
+    config.gpuLimitGB = AppConfig::defaultGpuLimitGB;
+    auto client = std::make_unique<Backend>(config, true);
+    client->adopt(StubEngine::port);
+    return client;
+}
+
+void AccountSwitchSelftest::check(bool holds, const QString& text)
+{
+    ++outcome.checks;
+    if (!holds)
+        outcome.failures.append(u"switch: "_s + text);
+}
+
 QCoro::Task<AccountSwitchSelftest::Outcome> AccountSwitchSelftest::run()
 {
-    co_return Outcome{0, {u"account switch: not built yet"_s}};
+    outcome = Outcome{};
+    AppModel& model = AppModel::shared();
+    StubEngine& engine = StubEngine::shared();
+    Onboarding& onboarding = Onboarding::shared();
+
+    // A run that was killed midway left the user's store emptied: its keeping file puts it back.
+    if (const auto left = SavedOnbDefaults::leftBehind()) {
+        SavedOnbDefaults::putBack(*left);
+        NativeLog::write(u"accountselftest: the onboarding defaults an earlier run kept are put back"_s);
+    }
+    const QMap<QString, QString> saved = SavedOnbDefaults::take();
+    const QString savedLang = model.writingLang();
+    const auto savedQuestion = onboarding.confirmNewSession;
+    SavedOnbDefaults::keep(saved);
+    clearKeys();
+    if (savedLang != selftestLang)
+        model.setWritingLang(selftestLang);
+    StubEngineProtocol::registerClass();
+    engine.reset();
+    model.setBackendForSelftest(stubClient());
+
+    storeTable();
+    clearKeys();
+    monitorTable();
+    // The restore, another-use, closed-route, trigger, floor, gate, loading, history, key-point
+    // and pane tables are not in this build; the walk follows the monitor table directly.
+    clearKeys();
+    co_await flow(engine);
+
+    model.ingestStatusForSelftest(std::nullopt);
+    model.setTab(AppModel::Tab::Rewrite);
+    onboarding.confirmNewSession = savedQuestion;
+    onboarding.leftTab();
+    onboarding.forgetForSelftest();
+    TrainingMonitor::shared().forgetAll();
+    model.setBackendForSelftest(nullptr);
+    StubEngineProtocol::unregisterClass();
+    SavedOnbDefaults::putBack(saved);
+    SavedOnbDefaults::drop();
+    if (savedLang != selftestLang)
+        model.setWritingLang(savedLang);
+    co_return outcome;
 }

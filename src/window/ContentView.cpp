@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "training/TrainingMonitor.h"
 #include "window/Divider.h"
+#include "window/RedoPartsSheet.h"
 #include "window/RewriteScreen.h"
 #include "window/ScreenSwitch.h"
 #include "window/SignInSheet.h"
@@ -50,6 +51,8 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
     m_signIn = new SignInSheet(
         SignInFlow::shared(), [this]() -> const Strings& { return m_model.strings(); },
         [this] { m_model.cancelSignIn(); }, this);
+    // The redo button of a result in parts opens this sheet over the window.
+    RedoPartsSheet::attach(m_model, this);
 
     connect(&m_model, &AppModel::changed, this, &ContentView::refresh);
     refresh();

@@ -72,10 +72,15 @@ EditingView::EditingView(AppModel& model, QWidget* parent)
 bool EditingView::eventFilter(QObject* watched, QEvent* event)
 {
     // Ctrl+Return saves, only when the save button could; it never becomes a line break. The
-    // editor sees the key before any shortcut would, so it is taken here.
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+    // window's own Ctrl+Return (start a rewrite) is a shortcut: claiming the override makes the
+    // key come to the focused editor instead, and it is taken here.
+    if (watched == m_editor && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                key->accept();
+                return true;
+            }
             if (m_model.canSaveEdit())
                 m_model.saveEdit();
             return true;

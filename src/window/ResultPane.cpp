@@ -65,6 +65,15 @@ QScrollArea* scrolledText(QLabel* text, QWidget* parent, QWidget* below = nullpt
     return scroll;
 }
 
+// A caption line under the result, secondary, wrapping to its full height.
+QLabel* noteLine(const QString& objectName, QWidget* parent)
+{
+    QLabel* line = TextStyles::wrapping(Style::Caption, parent);
+    line->setObjectName(objectName);
+    TextStyles::secondary(line);
+    return line;
+}
+
 QPushButton* fittedButton(const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
@@ -195,19 +204,19 @@ QWidget* ResultPane::buildDone()
     m_notes = new QWidget(page);
     m_notes->setObjectName(u"result-notes"_s);
     auto* notes = pageColumn(m_notes, noteSpacing);
-    m_meta = TextStyles::wrapping(Style::Caption, m_notes);
-    m_meta->setObjectName(u"result-meta"_s);
-    TextStyles::secondary(m_meta);
+    m_meta = noteLine(u"result-meta"_s, m_notes);
     notes->addWidget(m_meta);
     m_warnings = new QWidget(m_notes);
     m_warnings->setObjectName(u"result-warnings"_s);
     m_warningLines = pageColumn(m_warnings, noteSpacing);
     notes->addWidget(m_warnings);
-    m_editedNote = TextStyles::wrapping(Style::Caption, m_notes);
-    m_editedNote->setObjectName(u"result-edited-note"_s);
-    TextStyles::secondary(m_editedNote);
+    m_editedNote = noteLine(u"result-edited-note"_s, m_notes);
     notes->addWidget(m_editedNote);
-    // The prose, style-changed and redo-allowance notes stand here once redo is built.
+    m_proseNote = noteLine(u"result-prose-note"_s, m_notes);
+    m_profileChangedNote = noteLine(u"result-profile-changed-note"_s, m_notes);
+    m_redoLeft = noteLine(u"result-redo-left"_s, m_notes);
+    for (QLabel* line : {m_proseNote, m_profileChangedNote, m_redoLeft})
+        notes->addWidget(line);
 
     auto* buttons = new QWidget(m_notes);
     buttons->setObjectName(u"result-buttons"_s);
@@ -225,6 +234,7 @@ QWidget* ResultPane::buildDone()
 
     connect(m_copy, &QPushButton::clicked, &m_model, &AppModel::copyOutput);
     connect(m_again, &QPushButton::clicked, &m_model, &AppModel::again);
+    connect(m_redo, &QPushButton::clicked, &m_model, &AppModel::redo);
     connect(m_edit, &QPushButton::clicked, &m_model, &AppModel::beginEdit);
     return page;
 }
@@ -316,14 +326,24 @@ void ResultPane::showDone(const AppModel::Done& done)
     setWarnings(warnings);
     ViewSync::visible(m_editedNote, m_model.editedNoteVisible());
     ViewSync::text(m_editedNote, strings.t(u"edited_saved_note"_s));
+    showNote(m_proseNote, m_model.proseNoteText());
+    showNote(m_profileChangedNote, m_model.profileChangedText());
+    showNote(m_redoLeft, m_model.redoLeftText());
 
     ViewSync::text(m_copy, m_model.copyButtonText());
     ViewSync::text(m_again, strings.t(u"again_button"_s));
     ViewSync::enabled(m_again, m_model.canAgain());
     ViewSync::text(m_redo, strings.t(u"redo_button"_s));
-    ViewSync::visible(m_redo, false);
+    ViewSync::visible(m_redo, m_model.redoView().has_value());
+    ViewSync::enabled(m_redo, m_model.canRedo());
     ViewSync::text(m_edit, strings.t(u"edit_button"_s));
     ViewSync::enabled(m_edit, m_model.canEdit());
+}
+
+void ResultPane::showNote(QLabel* line, const std::optional<QString>& text)
+{
+    ViewSync::visible(line, text.has_value());
+    ViewSync::text(line, text.value_or(QString()));
 }
 
 void ResultPane::setWarnings(const QStringList& texts)

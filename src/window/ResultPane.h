@@ -40,6 +40,7 @@ private:
     void showRunning(const AppModel::Running& running);
     void showDone(const AppModel::Done& done);
     void setWarnings(const QStringList& texts);
+    static void showNote(QLabel* line, const std::optional<QString>& text);
 
     AppModel& m_model;
     QStackedWidget* m_pages = nullptr;
@@ -70,6 +71,9 @@ private:
     QWidget* m_warnings = nullptr;
     QVBoxLayout* m_warningLines = nullptr;
     QLabel* m_editedNote = nullptr;
+    QLabel* m_proseNote = nullptr;
+    QLabel* m_profileChangedNote = nullptr;
+    QLabel* m_redoLeft = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_again = nullptr;
     QPushButton* m_redo = nullptr;

@@ -49,18 +49,24 @@ StoppedView::StoppedView(AppModel& model, QWidget* parent)
     m_stopReason = wrapping(u"result-split-stop-reason"_s, this);
     m_stopReason->setFont(TextStyles::font(font(), TextStyles::Style::Callout));
     stack->addWidget(m_stopReason);
+    m_redoLeft = wrapping(u"result-stopped-redo-left"_s, this);
+    m_redoLeft->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
+    TextStyles::secondary(m_redoLeft);
+    stack->addWidget(m_redoLeft);
 
-    // One line when the buttons fit, else resume on a line of its own.
+    // One line when the buttons fit, else copy and redo, and resume on a line of its own.
     auto* buttons = new QWidget(this);
     buttons->setObjectName(u"result-stopped-buttons"_s);
     auto* lines = new LineOrLinesLayout(buttons);
     lines->setLineSpacing(twoLineSpacing);
-    lines->setBreaks({1});
+    lines->setBreaks({2});
     m_copy = new QPushButton(buttons);
     m_copy->setObjectName(u"result-stopped-copy"_s);
+    m_redo = new QPushButton(buttons);
+    m_redo->setObjectName(u"result-stopped-redo"_s);
     m_resume = new QPushButton(buttons);
     m_resume->setObjectName(u"result-split-resume"_s);
-    for (QPushButton* button : {m_copy, m_resume}) {
+    for (QPushButton* button : {m_copy, m_redo, m_resume}) {
         button->setAutoDefault(false);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         lines->addWidget(button);
@@ -68,6 +74,7 @@ StoppedView::StoppedView(AppModel& model, QWidget* parent)
     stack->addWidget(buttons);
 
     connect(m_copy, &QPushButton::clicked, &m_model, &AppModel::copyStopped);
+    connect(m_redo, &QPushButton::clicked, &m_model, &AppModel::redo);
     connect(m_resume, &QPushButton::clicked, &m_model, &AppModel::resumeStopped);
     connect(&m_model, &AppModel::changed, this, &StoppedView::refresh);
     refresh();
@@ -102,7 +109,14 @@ void StoppedView::refresh()
     m_stopReason->setText(reason.value_or(QString()));
     m_stopReason->setVisible(reason.has_value());
 
+    const std::optional<QString> redoLeft = m_model.redoLeftText();
+    m_redoLeft->setText(redoLeft.value_or(QString()));
+    m_redoLeft->setVisible(redoLeft.has_value());
+
     m_copy->setText(m_model.copyButtonText());
+    m_redo->setText(strings.t(u"redo_button"_s));
+    m_redo->setVisible(m_model.redoView().has_value());
+    m_redo->setEnabled(m_model.canRedo());
     m_resume->setText(strings.t(u"split_resume_button"_s));
     m_resume->setVisible(stopped->resumable && !stopped->stop);
     m_resume->setEnabled(m_model.canResume());

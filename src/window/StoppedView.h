@@ -25,6 +25,8 @@ private:
     QLabel* m_parts = nullptr;
     QLabel* m_historyNote = nullptr;
     QLabel* m_stopReason = nullptr;
+    QLabel* m_redoLeft = nullptr;
     QPushButton* m_copy = nullptr;
+    QPushButton* m_redo = nullptr;
     QPushButton* m_resume = nullptr;
 };

@@ -85,6 +85,14 @@ TEST(AppConfig, TextKeysTakeOnlyStrings)
     EXPECT_FALSE(wrong.hotkeyPaste);
 }
 
+TEST(AppConfig, TerminalClassesKeepOnlyTheTextsOfTheList)
+{
+    EXPECT_EQ(fromText(R"({"terminal_classes": ["Wezterm", "", 3, null, "cool-retro-term"]})").terminalClasses,
+              QStringList({u"Wezterm"_s, u"cool-retro-term"_s}));
+    EXPECT_EQ(fromText(R"({"terminal_classes": "Wezterm"})").terminalClasses, QStringList());
+    EXPECT_EQ(fromText(R"({})").terminalClasses, QStringList());
+}
+
 class ConfigFiles : public ::testing::Test
 {
 protected:

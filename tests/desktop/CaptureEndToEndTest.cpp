@@ -1,5 +1,8 @@
-// The whole road on a private X server: the application with the reference engine, another X
-// client's selected sentence taken by Alt+C, and the rewrite typed over it by Alt+V.
+// The whole road on a private X server with a window manager: the application with the
+// reference engine, another X client's selected sentence taken by Alt+C, and the rewrite typed
+// over it by Alt+V, each key held as people hold it; a selection left in a window the user has
+// moved away from, which the capture does not take; and a tray that comes after the application.
+#include "WindowManager.h"
 #include "Xvfb.h"
 #include "engine/Backend.h"
 #include "platform/X11Keyboard.h"
@@ -10,12 +13,15 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +37,8 @@ using TestSupport::waitUntil;
 
 constexpr int processLimitMs = 15000;
 constexpr auto roadLimit = 60s;
+// About how long a person holds the keys of a hot key down.
+constexpr auto keyHeld = 100ms;
 
 const QByteArray sentence = "The quarterly report is attached below and I would be grateful if you could read it "
                             "before our meeting on Thursday so that we can agree on the next steps together.";
@@ -59,6 +67,30 @@ void stop(QProcess& process)
     }
 }
 
+// The window tree of the display shows a window of the application inside the tray's panel.
+bool iconInTray(const QProcessEnvironment& env)
+{
+    QProcess info;
+    info.setProcessEnvironment(env);
+    info.start(QStandardPaths::findExecutable(u"xwininfo"_s), {u"-root"_s, u"-tree"_s});
+    if (!info.waitForFinished(processLimitMs))
+        return false;
+    // Children are listed under their parent, indented further.
+    qsizetype panelIndent = -1;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n')) {
+        qsizetype indent = 0;
+        while (indent < line.size() && line[indent] == ' ')
+            ++indent;
+        if (panelIndent >= 0 && indent <= panelIndent)
+            panelIndent = -1;
+        if (panelIndent >= 0 && line.contains(R"(("kivo-vavad" "kivo-vavad"))"))
+            return true;
+        if (line.contains(R"(("panel" "trayer"))"))
+            panelIndent = indent;
+    }
+    return false;
+}
+
 QByteArray readLine(QProcess& process)
 {
     while (!process.canReadLine() && process.waitForReadyRead(processLimitMs)) {
@@ -74,6 +106,7 @@ protected:
         if (server.missing())
             GTEST_SKIP() << qPrintable(server.problem());
         ASSERT_FALSE(server.display().isEmpty()) << qPrintable(server.problem());
+        ASSERT_TRUE(manager.problem().isEmpty()) << qPrintable(manager.problem());
     }
 
     void TearDown() override
@@ -141,15 +174,37 @@ protected:
         return out;
     }
 
+    // Alt and the letter go down, stay down a moment (the hot key fires meanwhile), and let go.
     void press(X11Keyboard& keys, const char* letter)
     {
         keys.post(u"Alt_L"_s, true);
         keys.post(QString::fromLatin1(letter), true);
+        QEventLoop held;
+        QTimer::singleShot(keyHeld, &held, &QEventLoop::quit);
+        held.exec();
         keys.post(QString::fromLatin1(letter), false);
         keys.post(u"Alt_L"_s, false);
     }
 
+    // Another program's field holding the sentence, all of it selected, with the focus.
+    void startSelectedSentence()
+    {
+        startClient(window, KIVO_TEST_TEXTWINDOW, {QString::fromUtf8(sentence)});
+        ASSERT_EQ(readLine(window), "ready");
+    }
+
+    // The application on the engine's port, once both hot keys are registered and it is attached.
+    void startApp(int port, LogTail& log)
+    {
+        startClient(app, KIVO_BUNDLE_DIR "/bin/kivo-vavad", {u"--mock"_s, u"--port"_s, QString::number(port)});
+        ASSERT_TRUE(waitUntil([&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, 30s))
+            << log.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !log.starting(u"attached to port "_s + QString::number(port)).isEmpty(); }, 30s))
+            << log.lines().join(u'\n').toStdString();
+    }
+
     Xvfb server;
+    WindowManager manager{server.display()};
     QTemporaryDir state;
     QProcess engine;
     QProcess copier;
@@ -178,16 +233,14 @@ TEST_F(CaptureEndToEnd, AltCTakesTheSelectionAndAltVPutsTheRewriteInItsPlace)
     ASSERT_EQ(earlier, QList<QByteArray>({earlierText, png}));
 
     LogTail log;
-    startClient(app, KIVO_BUNDLE_DIR "/bin/kivo-vavad", {u"--mock"_s, u"--port"_s, QString::number(*port)});
-    ASSERT_TRUE(waitUntil([&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, 30s))
-        << log.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"attached to port "_s + QString::number(*port)).isEmpty(); }, 30s))
-        << log.lines().join(u'\n').toStdString();
+    startApp(*port, log);
+    if (HasFatalFailure())
+        return;
 
     // The other program's field, its sentence selected and the keyboard focus on it.
-    startClient(window, KIVO_TEST_TEXTWINDOW, {QString::fromUtf8(sentence)});
-    ASSERT_EQ(readLine(window), "ready");
-
+    startSelectedSentence();
+    if (HasFatalFailure())
+        return;
     X11Keyboard keys(server.display());
     ASSERT_TRUE(keys.available());
     press(keys, "c");
@@ -206,7 +259,8 @@ TEST_F(CaptureEndToEnd, AltCTakesTheSelectionAndAltVPutsTheRewriteInItsPlace)
     press(keys, "v");
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"paste: path="_s).isEmpty(); }, roadLimit))
         << log.lines().join(u'\n').toStdString();
-    // The result went onto the clipboard and from there over the selection.
+    // The result went onto the clipboard and from there over the selection, once the hot key
+    // was let go: the field holds the rewrite and nothing else.
     const QByteArray result = clipboard({"UTF8_STRING"}).value(0);
     ASSERT_FALSE(result.isEmpty());
     EXPECT_NE(result, sentence);
@@ -231,6 +285,62 @@ TEST_F(CaptureEndToEnd, AltCTakesTheSelectionAndAltVPutsTheRewriteInItsPlace)
     EXPECT_TRUE(paste[0].startsWith(u"paste: requested from hotkey | trusted=true"_s));
     EXPECT_TRUE(paste.contains(u"paste: ⌘V posted via the session tap (proven=false)"_s)) << paste.join(u'\n').toStdString();
     EXPECT_EQ(paste.last(), u"paste: path=synthpaste chars="_s + resultChars + u" trusted=true"_s);
+}
+
+TEST_F(CaptureEndToEnd, ASelectionLeftInAnotherWindowIsNotTaken)
+{
+    const std::optional<int> port = startEngine();
+    ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
+    LogTail log;
+    startApp(*port, log);
+    if (HasFatalFailure())
+        return;
+
+    // The sentence selected in one window (it owns PRIMARY), then the user moves to another
+    // window where only the cursor stands.
+    startSelectedSentence();
+    if (HasFatalFailure())
+        return;
+    QProcess other;
+    startClient(other, KIVO_TEST_TEXTWINDOW, {u"--cursor"_s, u"A short note"_s});
+    ASSERT_EQ(readLine(other), "ready");
+
+    X11Keyboard keys(server.display());
+    ASSERT_TRUE(keys.available());
+    press(keys, "c");
+    const auto ended = [&] { return !log.starting(u"hotkey: "_s).filter(u"nothing to take"_s).isEmpty(); };
+    const bool done = waitUntil(ended, roadLimit);
+    stop(other);
+    ASSERT_TRUE(done) << log.lines().join(u'\n').toStdString();
+
+    EXPECT_TRUE(log.lines().contains(u"ax: the selection belongs to a window that is not in front, nothing selected"_s))
+        << log.lines().join(u'\n').toStdString();
+    // The copy in the front window found nothing selected, and nothing went to the engine.
+    EXPECT_TRUE(log.lines().contains(u"capture: ⌘C via the session tap changed nothing"_s));
+    EXPECT_EQ(log.starting(u"capture: path="_s), QStringList{u"capture: path=clipboard chars=0"_s});
+    EXPECT_TRUE(log.starting(u"hotkey: "_s).filter(u" sent"_s).isEmpty());
+}
+
+TEST_F(CaptureEndToEnd, TheTrayIconComesWhenTheTrayAppearsAfterTheApplication)
+{
+    const QString trayer = QStandardPaths::findExecutable(u"trayer"_s);
+    ASSERT_FALSE(trayer.isEmpty()) << "no tray program (trayer) on this machine; scripts/setup installs it";
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"xwininfo"_s).isEmpty()) << "no xwininfo; scripts/setup installs it";
+    const std::optional<int> port = startEngine();
+    ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
+    // As at a login where the panel comes up after the application.
+    LogTail log;
+    startApp(*port, log);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(log.starting(u"menubar: no system tray yet"_s).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(iconInTray(xEnvironment()));
+
+    QProcess tray;
+    startClient(tray, trayer.toLocal8Bit().constData(), {});
+    const bool docked = waitUntil([&] { return iconInTray(xEnvironment()); }, 30s);
+    stop(tray);
+    EXPECT_TRUE(docked) << "the icon never went into the tray";
 }
 
 } // namespace

@@ -18,6 +18,16 @@ class RecordingKeys : public SyntheticKeys
 public:
     bool available() const override { return usable; }
     KeyModifiers heldModifiers() const override { return held; }
+    // Held for this many more looks; below 0, for good.
+    bool keyHeld() const override
+    {
+        if (heldLooks == 0)
+            return false;
+        if (heldLooks > 0)
+            --heldLooks;
+        ++looks;
+        return true;
+    }
     bool post(const QString& key, bool down) override
     {
         if (!usable || unknownKeys.contains(key))
@@ -32,6 +42,8 @@ public:
     bool usable = true;
     KeyModifiers held;
     QString front;
+    mutable int heldLooks = 0;
+    mutable int looks = 0;
     QStringList unknownKeys;
     QStringList posted;
     std::function<void(const QString&, bool)> onPost;
@@ -42,6 +54,7 @@ class FixedSelection : public SelectionReader
 {
 public:
     bool available() const override { return usable; }
+    bool ownedByFront(Selection) const override { return inFront; }
     QCoro::Task<Read> read(Selection, QByteArray target, std::chrono::milliseconds) override
     {
         targets << target;
@@ -49,6 +62,7 @@ public:
     }
 
     bool usable = true;
+    bool inFront = true;
     Read answer;
     QByteArrayList targets;
 };

@@ -82,6 +82,58 @@ TEST_F(Desktop, TheAltOfTheHotKeyIsLetGoBeforeCtrlC)
     EXPECT_EQ(log.lines(), QStringList{s("keystroke: released held modifiers opt,ropt")});
 }
 
+TEST_F(Desktop, ATerminalGetsCtrlShiftOrNothingButNeverABareCtrlC)
+{
+    const QStringList plain{s("Control_L down"), s("c down"), s("c up"), s("Control_L up")};
+    const QStringList shifted{s("Control_L down"), s("Shift_L down"), s("c down"),
+                              s("c up"), s("Shift_L up"), s("Control_L up")};
+    Keystrokes::setTerminalClasses({s("Cool-Retro-Term")});
+    const struct
+    {
+        const char* front;
+        bool sent;
+        QStringList posted;
+    } cases[] = {
+        {"Gedit", true, plain},
+        {"", true, plain},
+        {"Gnome-terminal", true, shifted},
+        {"konsole", true, shifted},
+        {"cool-retro-term", true, shifted},   // added by the settings
+        {"XTerm", false, {}},
+        {"URxvt", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.front);
+        fake.keys->posted.clear();
+        fake.keys->front = s(c.front);
+        EXPECT_EQ(TestSupport::runTask(Keystrokes::send(8)), c.sent);
+        EXPECT_EQ(fake.keys->posted, c.posted);
+    }
+    Keystrokes::setTerminalClasses({});
+    EXPECT_EQ(Keystrokes::routeFor(s("Cool-Retro-Term")), Keystrokes::Route::Plain);
+}
+
+TEST_F(Desktop, KeysWaitUntilTheHotKeyIsLetGo)
+{
+    // The hot key's letter is still down for a few looks, as when a person holds Alt+V.
+    fake.keys->heldLooks = 3;
+    LogTail log;
+    EXPECT_EQ(TestSupport::runTask(Keystrokes::send(9)), true);
+    EXPECT_EQ(fake.keys->looks, 3);
+    EXPECT_EQ(fake.keys->posted, QStringList({s("Control_L down"), s("v down"), s("v up"), s("Control_L up")}));
+    ASSERT_EQ(log.starting(s("keystroke: waited ")).size(), 1);
+
+    // A key that stays down: nothing is posted and the send says so.
+    fake.keys->posted.clear();
+    fake.keys->heldLooks = -1;
+    LogTail stuck;
+    EXPECT_EQ(TestSupport::runTask(Keystrokes::send(9)), false);
+    EXPECT_TRUE(fake.keys->posted.isEmpty());
+    ASSERT_EQ(stuck.lines().size(), 1);
+    EXPECT_TRUE(stuck.lines()[0].startsWith(s("keystroke: a key is still held after ")));
+    EXPECT_TRUE(stuck.lines()[0].endsWith(s(" ms; nothing posted")));
+}
+
 TEST_F(Desktop, KeysThatCannotBePostedSayWhyAndLeaveNothingHeld)
 {
     LogTail log;
@@ -146,11 +198,17 @@ TEST_F(Desktop, TheSelectionIsReadFromPrimaryAndNeverSet)
 
     fake.selection->answer = {std::nullopt, SelectionReader::refused};
     EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), finishedWithNothing);
+    // A selection left behind in another window is not read at all.
+    fake.selection->answer = {QByteArray("an old selection"), SelectionReader::ok};
+    fake.selection->inFront = false;
+    EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), finishedWithNothing);
+    EXPECT_EQ(fake.selection->targets, QByteArrayList({"UTF8_STRING", "UTF8_STRING"}));
     EXPECT_FALSE(AXText::replaceSelection(s("new")));
     fake.selection->usable = false;
     EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), finishedWithNothing);
     EXPECT_EQ(log.lines(), QStringList({s("ax: AXSelectedText gave 5 chars"),
-                                        s("ax: AXSelectedText=-3 AXStringForRange=-3, nothing selected"),
+                                        s("ax: AXSelectedText=-3, nothing selected"),
+                                        s("ax: the selection belongs to a window that is not in front, nothing selected"),
                                         s("ax: AXSelectedText is not settable here (AXError 0, settable=false)"),
                                         s("ax: no focused element (AXError -1)")}));
     EXPECT_EQ(AXText::describePasteTarget(), s("path=axset unavailable — no focused element (AXError -1)"));

@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QJsonObject>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -492,4 +493,23 @@ TEST(MenuBar, EnabledStatesCheckMarksAndKeyEquivalents)
     state.model->setWorking(false);
     state.menu.menuNeedsUpdate(&menu);
     EXPECT_TRUE(find("menu_profile")->menu()->actions().first()->isEnabled());
+}
+
+TEST(MenuBar, WithoutATrayYetTheIconIsMadeAndShownForTheTrayToCome)
+{
+    // Offscreen there is no tray, as at a login where the panel comes up after the application.
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    MenuState state;
+    LogTail log;
+    state.menu.install();
+    ASSERT_NE(state.menu.item(), nullptr);
+    EXPECT_TRUE(state.menu.item()->isVisible());
+    ASSERT_NE(state.menu.menu(), nullptr);
+    EXPECT_EQ(state.menu.item()->contextMenu(), state.menu.menu());
+    EXPECT_EQ(log.starting(u"menubar: no system tray yet"_s).size(), 1);
+    EXPECT_EQ(log.starting(u"menubar: status item installed"_s).size(), 1);
+    // The status redraw reaches the icon it made.
+    state.menu.busy = true;
+    state.menu.refreshButton();
+    EXPECT_EQ(state.menu.item()->toolTip(), state.menu.strings.t(u"menubar_tooltip"_s));
 }

@@ -9,9 +9,9 @@ The live modes start the reference engine in mock mode on a free port (signed ou
 the sign-in code only in its environment), run the application with "--mock --port N" and the
 code in the application's environment, and end the engine by its process id.
 
-The three sub-runs it hands over to (account switch, split, files) may still be stand-ins that
-fail with "<name>: not built yet"; those failures, and no others, are accepted, and the run must
-then end with "FAIL (<count>)" and status 1 instead of "PASS" and 0."""
+The split and files sub-runs may still be stand-ins that fail with "<name>: not built yet"; those
+failures, and no others, are accepted, and the run must then end with "FAIL (<count>)" and status 1
+instead of "PASS" and 0. The account-switch sub-run must report all its checks passed."""
 
 import os
 import re
@@ -25,12 +25,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import app_sandbox  # noqa: E402
-import run_report  # noqa: E402
 
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
-STAND_INS = {"account switch: not built yet", "split: not built yet", "files: not built yet"}
+STAND_INS = {"split: not built yet", "files: not built yet"}
 
 COMMON = [
     r"begin \(mock={mock}\)",
@@ -40,7 +39,7 @@ COMMON = [
     "presenter walk, 0 wrong",
     "flow walk, 8 starts, 0 wrong",
     "app glue, 0 wrong",
-    r"account switch: \d+ checks, \d+ failed",
+    r"account switch: [1-9]\d* checks, 0 failed",
     r"split: \d+ checks, \d+ failed",
     r"files: \d+ checks, \d+ failed",
     "plan, 0 wrong",
@@ -66,6 +65,53 @@ def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
+
+
+def expect_in_order(lines, patterns, where):
+    at = 0
+    for pattern in patterns:
+        regex = re.compile(re.escape(PREFIX) + pattern)
+        while at < len(lines) and not regex.fullmatch(lines[at]):
+            at += 1
+        if at == len(lines):
+            raise AssertionError("%s: no line matching %r in order; lines:\n%s" % (where, pattern, "\n".join(lines)))
+        at += 1
+
+
+def check_report(lines, status, where):
+    """Only stand-in failures, a summary that counts them, and the status that goes with it."""
+    failures = [line[len(PREFIX + "FAIL "):] for line in lines
+                if line.startswith(PREFIX + "FAIL ") and not re.fullmatch(r"FAIL \(\d+\)", line[len(PREFIX):])]
+    switch = [text for text in failures if text.startswith("switch: ")]
+    if switch:
+        raise AssertionError("%s: account-switch checks failed:\n%s" % (where, "\n".join(switch)))
+    unexpected = [text for text in failures if text not in STAND_INS]
+    if unexpected:
+        raise AssertionError("%s: failures besides the stand-ins:\n%s" % (where, "\n".join(unexpected)))
+    summary = PREFIX + ("PASS" if not failures else "FAIL (%d)" % len(failures))
+    if not lines or lines[-1] != summary:
+        raise AssertionError("%s: the last line is not %r; lines:\n%s" % (where, summary, "\n".join(lines)))
+    wanted = 0 if not failures else 1
+    if status != wanted:
+        raise AssertionError("%s: exit status %s, expected %d" % (where, status, wanted))
+
+
+KEPT_SID = "onb-kept-1"
+
+
+def seed_defaults(support):
+    """A remembered session of the user's, which the account-switch step must leave as it was."""
+    path = os.path.join(support, "defaults.ini")
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as ini:
+        ini.write("[General]\nrariz.kivo.vavad.onb.sid=%s\n" % KEPT_SID)
+
+
+def check_defaults_kept(support):
+    with open(os.path.join(support, "defaults.ini"), encoding="utf-8") as ini:
+        onb = sorted(line.strip() for line in ini if line.startswith("rariz.kivo.vavad.onb."))
+    if onb != ["rariz.kivo.vavad.onb.sid=%s" % KEPT_SID]:
+        raise AssertionError("the onboarding defaults are not as they were before the run: %r" % onb)
 
 
 def start_engine(server, root, port, code, signed_out):
@@ -111,6 +157,7 @@ def main():
     with tempfile.TemporaryDirectory() as root:
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
         args = [exe, "--account-selftest"]
+        seed_defaults(folders["support"])
         engine = None
         port = None
         try:
@@ -135,8 +182,9 @@ def main():
             expected += [p.replace("{port}", str(port)) for p in steps]
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
-            run_report.expect_in_order(run_lines, expected, PREFIX, where)
-            run_report.check_report(run_lines, status, PREFIX, STAND_INS, where)
+            expect_in_order(run_lines, expected, where)
+            check_report(run_lines, status, where)
+        check_defaults_kept(folders["support"])
     print("account self-check run %s passed" % mode)
 
 

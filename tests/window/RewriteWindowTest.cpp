@@ -312,3 +312,132 @@ TEST(RewriteWindowSize, CannotBeSmallerThanItsMinimum)
     for (const char* name : {"top-bar", "screen-switch", "draft-pane", "result-pane", "history-bar"})
         EXPECT_TRUE(view.findChild<QWidget*>(QString::fromLatin1(name))->isVisible()) << name;
 }
+
+namespace {
+
+RedoPart redoPart(int i, int left)
+{
+    RedoPart part;
+    part.i = i;
+    part.left = left;
+    part.head = u"Opening words of part "_s + QString::number(i);
+    return part;
+}
+
+QWidget* shownSheet()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"redo-parts-sheet"_s && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(RewriteWindow, RedoOfAResultInPartsOpensTheSheetAndAPickedPartIsSent)
+{
+    AppModel::Done done = finished(u"Dear team, the first part. The second part."_s);
+    done.redoLeft = 2;
+    done.redoParts = {redoPart(1, 1), redoPart(2, 2)};
+    done.profileChanged = true;
+    A::setResult(*model, done, u"job-1"_s);
+    emit model->changed();
+
+    auto* redo = find<QPushButton>(u"result-redo"_s);
+    ASSERT_TRUE(shows(u"result-redo"_s));
+    EXPECT_EQ(redo->text(), model->strings().t(u"redo_button"_s));
+    ASSERT_TRUE(redo->isEnabled());
+    EXPECT_TRUE(shows(u"result-profile-changed-note"_s));
+    EXPECT_EQ(find<QLabel>(u"result-profile-changed-note"_s)->text(), model->strings().t(u"redo_profile_changed"_s));
+    // The allowance of a result in parts is per part, on the sheet's rows.
+    EXPECT_FALSE(shows(u"result-redo-left"_s));
+    EXPECT_FALSE(shows(u"result-prose-note"_s));
+    picture(*view, u"redo-two-parts"_s);
+
+    QTest::mouseClick(redo, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return shownSheet() != nullptr; }));
+    QWidget* sheet = shownSheet();
+    picture(*sheet, u"redo-sheet"_s);
+    EXPECT_TRUE(requests(u"/api/redo"_s).isEmpty()) << "the button only opens the sheet";
+
+    auto* second = sheet->findChild<QPushButton*>(u"redo-part-2"_s);
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(second, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests(u"/api/redo"_s).isEmpty(); }));
+    const QJsonObject body = requests(u"/api/redo"_s).first().jsonBody();
+    EXPECT_EQ(body.value(u"id"_s).toString(), u"job-1"_s);
+    EXPECT_EQ(body.value(u"part"_s).toInt(), 2);
+    ASSERT_TRUE(waitUntil([] { return shownSheet() == nullptr; }));
+}
+
+TEST_F(RewriteWindow, RedoOfAWholeResultShowsItsAllowanceAndSendsTheRedo)
+{
+    AppModel::Done done = finished(u"Dear team, the meeting moves to Friday."_s);
+    done.redoLeft = 1;
+    done.inputProse = true;
+    A::setResult(*model, done, u"job-1"_s);
+    emit model->changed();
+
+    ASSERT_TRUE(shows(u"result-redo-left"_s));
+    EXPECT_EQ(find<QLabel>(u"result-redo-left"_s)->text(), *model->redoLeftText());
+    EXPECT_TRUE(shows(u"result-prose-note"_s));
+    EXPECT_EQ(find<QLabel>(u"result-prose-note"_s)->text(), model->strings().t(u"points_prose_note"_s));
+    QTest::mouseClick(find<QPushButton>(u"result-redo"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests(u"/api/redo"_s).isEmpty(); }));
+    EXPECT_FALSE(requests(u"/api/redo"_s).first().jsonBody().contains(u"part"_s));
+    EXPECT_EQ(shownSheet(), nullptr);
+
+    // No allowance: no button and no line.
+    done.redoLeft.reset();
+    A::setResult(*model, done, u"job-1"_s);
+    emit model->changed();
+    EXPECT_FALSE(shows(u"result-redo"_s));
+    EXPECT_FALSE(shows(u"result-redo-left"_s));
+}
+
+TEST_F(RewriteWindow, AStoppedResultInPartsOffersRedoByParts)
+{
+    AppModel::Stopped stopped;
+    stopped.partial = u"Dear team, the first part."_s;
+    stopped.doneParts = 1;
+    stopped.partsTotal = 3;
+    stopped.id = u"job-1"_s;
+    stopped.redoLeft = 1;
+    stopped.redoParts = {redoPart(1, 1)};
+    A::setResult(*model, stopped, u"job-1"_s);
+    emit model->changed();
+
+    auto* redo = find<QPushButton>(u"result-stopped-redo"_s);
+    ASSERT_TRUE(shows(u"result-stopped-redo"_s));
+    ASSERT_TRUE(redo->isEnabled());
+    picture(*view, u"redo-stopped"_s);
+    QTest::mouseClick(redo, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return shownSheet() != nullptr; }));
+    QTest::mouseClick(shownSheet()->findChild<QPushButton*>(u"redo-part-1"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests(u"/api/redo"_s).isEmpty(); }));
+    EXPECT_EQ(requests(u"/api/redo"_s).first().jsonBody().value(u"part"_s).toInt(), 1);
+}
+
+TEST_F(RewriteWindow, CtrlReturnInTheCorrectionEditorSavesItAndStartsNoRewrite)
+{
+    // A draft that could start a rewrite, so the window's own Ctrl+Return is live.
+    model->setInput(u"Hello team, the meeting moves to Friday at ten. Please bring the notes from last week "
+                    "and the figures for the spring plan so we can close it in one go."_s);
+    ASSERT_TRUE(find<QPushButton>(u"rewrite-button"_s)->isEnabled());
+    A::setResult(*model, finished(u"Dear team, the meeting moves to Friday."_s), u"job-1"_s);
+    model->beginEdit();
+    ASSERT_TRUE(model->isEditing());
+    auto* editor = find<QWidget>(u"result-pane"_s)->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisibleTo(view.get()));
+    editor->setFocus();
+    QTest::keyClicks(editor, u" Thanks."_s);
+
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !requests(u"/api/output"_s).isEmpty(); }));
+    EXPECT_TRUE(requests(u"/api/output"_s).first().jsonBody().value(u"text"_s).toString().contains(u" Thanks."_s));
+    EXPECT_FALSE(editor->toPlainText().contains(u'\n')) << "Ctrl+Return typed a line break";
+    QApplication::processEvents();
+    EXPECT_TRUE(requests(u"/api/rewrite"_s).isEmpty()) << "the window's shortcut took the key";
+}

@@ -72,7 +72,7 @@ struct FakeEngine
         QMutexLocker lock(&mutex);
         if (request.path == u"/api/status"_s)
             return StubResponse::json(200, status);
-        if (request.path == u"/api/rewrite"_s)
+        if (request.path == u"/api/rewrite"_s || request.path == u"/api/redo"_s)
             return StubResponse::json(200, {{u"id"_s, u"job-1"_s}});
         if (request.path == u"/api/result"_s) {
             if (job.isEmpty())

@@ -1,6 +1,7 @@
 // A text field holding its first argument, all selected and focused; says "ready" once it has
-// the keyboard focus, so a test can send it keys. On the line "text" it prints "text:" and what
-// the field holds. Ends when standard input closes.
+// the keyboard focus, so a test can send it keys. With "--cursor" before the text, nothing is
+// selected: the cursor stands at the end. On the line "text" it prints "text:" and what the
+// field holds. Ends when standard input closes.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -13,13 +14,15 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLineEdit field(QApplication::arguments().value(1));
+    const bool cursorOnly = QApplication::arguments().value(1) == QStringLiteral("--cursor");
+    QLineEdit field(QApplication::arguments().value(cursorOnly ? 2 : 1));
     field.setWindowTitle(QStringLiteral("kivo test text window"));
     field.resize(400, 40);
     field.show();
     field.activateWindow();
     field.setFocus();
-    field.selectAll();
+    if (!cursorOnly)
+        field.selectAll();
 
     bool told = false;
     QTimer look;
@@ -30,9 +33,14 @@ int main(int argc, char** argv)
             field.activateWindow();
             return;
         }
-        field.selectAll();
-        // What selecting with the mouse does in any X program: the selection becomes PRIMARY.
-        QGuiApplication::clipboard()->setText(field.selectedText(), QClipboard::Selection);
+        if (cursorOnly) {
+            field.deselect();
+            field.end(false);
+        } else {
+            field.selectAll();
+            // What selecting with the mouse does in any X program: the selection becomes PRIMARY.
+            QGuiApplication::clipboard()->setText(field.selectedText(), QClipboard::Selection);
+        }
         told = true;
         std::puts("ready");
         std::fflush(stdout);
