@@ -14,7 +14,7 @@ import sys
 import tempfile
 import zipfile
 
-from engine_import_run import STATUS_GOAL_MS, import_path
+from engine_import_run import import_path
 
 PAGES = 370
 CHARS = 360000
@@ -76,9 +76,7 @@ def main():
     print("taken: %d of %d characters (cap %d), %d left out; %s" % (
         row.get("counted_chars", 0), chars, block["cap"], row.get("over_cap", 0), row.get("error") or "no error"))
     run.print_figures()
-    slowest = run.slowest_ms()
-    print("status reads < %d ms meanwhile: %s (slowest %.1f ms)" % (
-        STATUS_GOAL_MS, "met" if slowest < STATUS_GOAL_MS else "NOT met", slowest))
+    run.print_verdict()
     return 0 if row.get("counted_chars") else 1
 
 

@@ -84,6 +84,11 @@ class Run:
     def slowest_ms(self):
         return max(self.latencies) * 1000 if self.latencies else 0.0
 
+    def print_verdict(self):
+        slowest = self.slowest_ms()
+        print("status reads < %d ms meanwhile: %s (slowest %.1f ms)" % (
+            STATUS_GOAL_MS, "met" if slowest < STATUS_GOAL_MS else "NOT met", slowest))
+
 
 def import_path(path):
     """Import `path` into a fresh engine while reading its status; SystemExit when refused."""

@@ -50,6 +50,7 @@ def main():
     print("mbox: %.1f MB, %d mails; taken: %d texts, %s" % (
         size / 1e6, MAILS, run.answer["import"]["units"], row.get("error") or "no error"))
     run.print_figures()
+    run.print_verdict()
     return 0
 
 

@@ -10,6 +10,9 @@ from routes import route
 
 HISTORY_FILE = "history.json"
 MAX_ROWS = 200
+# Rows one read answers with, newest first: the window lists five, and at the cap the whole
+# history of long texts is tens of megabytes that nobody shows.
+PAGE_ROWS = 10
 
 
 class History:
@@ -32,7 +35,8 @@ def _rows(engine, account_id):
         rows = []
         folder = engine.account_dir()
         if folder is not None and engine.account_id() == account_id:
-            rows = state_files.read_rows(folder / HISTORY_FILE, engine.log, _readable_row)
+            # A file written by another build may hold more than the cap; the rest is never shown.
+            rows = state_files.read_rows(folder / HISTORY_FILE, engine.log, _readable_row)[:MAX_ROWS]
         h.rows[account_id] = rows
     return h.rows[account_id]
 
@@ -88,9 +92,11 @@ def get_history(engine, req):
             return 200, {"items": [], "redo_pending": False, "account_loading": False}
         if engine.account_loading():
             return 200, {"items": [], "redo_pending": False, "account_loading": True}
-        items = [_public(row) for row in _rows(engine, ident)]
-        return 200, {"items": items, "redo_pending": ident in history(engine).redo_pending,
-                     "account_loading": False}
+        # Rows are replaced whole, never changed in place, so the copies are safe outside.
+        rows = list(_rows(engine, ident)[:PAGE_ROWS])
+        redo_pending = ident in history(engine).redo_pending
+    return 200, {"items": [_public(row) for row in rows], "redo_pending": redo_pending,
+                 "account_loading": False}
 
 
 @route("POST", "/api/history/clear")

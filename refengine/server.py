@@ -24,6 +24,7 @@ from urllib.parse import parse_qs, urlsplit
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import http_guard  # noqa: E402
+import idle_wait  # noqa: E402
 import modules  # noqa: E402
 import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
@@ -32,7 +33,6 @@ from routes import Raw, Request, dispatch, SETUP  # noqa: E402
 DEFAULT_PORT = 8899
 CONFIG_NAME = "config.json"
 PORT_TRIES = 20
-PARENT_CHECK_SEC = 0.5
 # Connection threads at most; a connection beyond them is answered 503 at once.
 MAX_CONNECTIONS = 64
 # An idle kept-alive connection is closed, and a request must arrive whole, within this long.
@@ -227,7 +227,7 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
 
 
-class Server(ThreadingHTTPServer):
+class Server(idle_wait.WakeableServe, ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = False
     # A stalled connection must never keep the engine from stopping.
@@ -374,8 +374,7 @@ def open_engine(engine, first_port, fallback_any=False):
     engine.port = server.server_address[1]
     for setup in SETUP:
         setup(engine)
-    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2},
-                     daemon=True).start()
+    threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
 
@@ -420,13 +419,15 @@ def main(argv=None):
         "yes" if auth_key else "no"))
 
     own_parent = bool(args.parent_pid) and os.getppid() == args.parent_pid
-    reason = "quit"
-    while not engine.quit_requested.wait(PARENT_CHECK_SEC):
-        if args.parent_pid and not parent_alive(args.parent_pid, own_parent):
-            reason = "parent %d gone" % args.parent_pid
-            break
-    engine.quit_requested.set()
-    engine.log("[server] stop (%s)" % reason)
+    reasons = []
+    if args.parent_pid:
+        def parent_gone():
+            reasons.append("parent %d gone" % args.parent_pid)
+            engine.quit_requested.set()
+        idle_wait.watch_parent(args.parent_pid, lambda: parent_alive(args.parent_pid, own_parent), parent_gone)
+    # Sleeps until a quit request, a signal or the parent's exit sets it.
+    engine.quit_requested.wait()
+    engine.log("[server] stop (%s)" % (reasons[0] if reasons else "quit"))
     server.shutdown()
     server.server_close()
     for hook in engine.exit_hooks():

@@ -54,23 +54,38 @@ def open_private(path, flags):
 
 
 def write_bytes(path, data):
-    """Replace the file by `data` atomically: temporary file, flush, fsync, rename."""
+    """Replace the file by `data` (bytes, or an iterable of bytes) atomically: temporary file,
+    flush, fsync, rename."""
     Staged(path, data).commit()
 
 
 def write_json(path, data):
-    """Encoded in full before the disk is touched: a value that cannot be written (a ValueError)
-    leaves the old file as it was."""
+    """A value that cannot be written (a ValueError) leaves the old file as it was: it is
+    written beside it and only then swapped in."""
     write_bytes(path, encode_json(data))
 
 
 _ENCODER = json.JSONEncoder(ensure_ascii=False, separators=(",", ":"))
+# Characters encoded to bytes in one call.
+_ENCODE_BATCH_CHARS = 64 * 1024
 
 
 def encode_json(data):
-    # Piece by piece rather than in one call that holds the interpreter for the whole of a large
-    # session: other requests' threads keep running meanwhile. The bytes are the same.
-    return "".join(_ENCODER.iterencode(data)).encode("utf-8")
+    """The compact UTF-8 JSON of `data` as pieces of bytes. Piece by piece rather than in one
+    call, since a call into the interpreter's C code holds it for the whole of a large session
+    (a 30 MB one: 0.15 s to encode, 0.06 s to join and 0.17 s to convert, each in one go) while
+    status reads wait; between pieces other requests' threads run."""
+    batch = []
+    size = 0
+    for piece in _ENCODER.iterencode(data):
+        batch.append(piece)
+        size += len(piece)
+        if size >= _ENCODE_BATCH_CHARS:
+            yield "".join(batch).encode("utf-8")
+            batch = []
+            size = 0
+    if batch:
+        yield "".join(batch).encode("utf-8")
 
 
 class Staged:
@@ -79,6 +94,7 @@ class Staged:
     and sync the folder after."""
 
     def __init__(self, path, data):
+        """`data`: bytes, or an iterable of bytes written one after the other."""
         self.path = Path(path)
         private_dir(self.path.parent)
         fd, self._temp = tempfile.mkstemp(dir=str(self.path.parent), prefix="." + self.path.name + ".",
@@ -86,7 +102,8 @@ class Staged:
         try:
             with os.fdopen(fd, "wb") as out:
                 os.fchmod(fd, FILE_MODE)
-                out.write(data)
+                for piece in ([data] if isinstance(data, (bytes, bytearray)) else data):
+                    out.write(piece)
                 out.flush()
                 os.fsync(out.fileno())
         except BaseException:

@@ -24,6 +24,9 @@ constexpr int defaultRounds = 9;
 constexpr double changedShare = 0.01;
 constexpr double mebibyte = 1024.0 * 1024.0;
 constexpr unsigned seed = 4000;
+// What one diff at the cap may take: time (median) and peak extra heap.
+constexpr double goalMs = 50;
+constexpr double goalMib = 2;
 
 // Kana and kanji of a Japanese draft; the other alphabet shares none of them.
 const char16_t* const draftAlphabet = u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん日本語文章";
@@ -51,6 +54,36 @@ QString changed(std::mt19937& random, QString text, const QString& alphabet)
     for (std::size_t i = 0; i < count; ++i)
         text[places[i]] = alphabet[pick(random)];
     return text;
+}
+
+// The same clusters in the opposite order: everything in common, nothing in place.
+QString reversed(QString text)
+{
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+// Latin letters each carrying a combining mark, written decomposed (letter, then mark); every
+// hundredth cluster at random places replaced by a kana when `changedFrom` gives the text to
+// change (its clusters two units each).
+QString markedText(std::mt19937& random, qsizetype clusters, const QString& changedFrom = {})
+{
+    static const char16_t letters[] = u"aeiouncyAEIOUNCY";
+    static const char16_t marks[] = {0x0301, 0x0300, 0x0308, 0x0302, 0x0303, 0x0327};
+    std::uniform_int_distribution<std::size_t> letter(0, std::size(letters) - 2);
+    std::uniform_int_distribution<std::size_t> mark(0, std::size(marks) - 1);
+    std::uniform_real_distribution<double> share(0, 1);
+    QString out;
+    out.reserve(clusters * 2);
+    for (qsizetype i = 0; i < clusters; ++i) {
+        if (!changedFrom.isEmpty()) {
+            out += share(random) < changedShare ? QStringView(u"カ") : QStringView(changedFrom).sliced(i * 2, 2);
+            continue;
+        }
+        out += QChar(letters[letter(random)]);
+        out += QChar(marks[mark(random)]);
+    }
+    return out;
 }
 
 struct Sample
@@ -126,8 +159,9 @@ int runCase(const char* name, const QString& from, const QString& to, int rounds
         }
     }
     const char* labels[2] = {"near-linear", "full trace"};
-    std::printf("%s: %lld x %lld clusters, %lld runs, %d rounds\n", name, static_cast<long long>(from.size()),
-                static_cast<long long>(to.size()), static_cast<long long>(runCount), rounds);
+    const auto [oldClusters, newClusters] = TextDiff::split(from, to);
+    std::printf("%s: %lld x %lld clusters, %lld runs, %d rounds\n", name, static_cast<long long>(oldClusters.size()),
+                static_cast<long long>(newClusters.size()), static_cast<long long>(runCount), rounds);
     std::printf("  %-12s %10s %10s %10s %14s\n", "search", "min ms", "median ms", "max ms", "peak extra MiB");
     for (int i = 0; i < 2; ++i) {
         const Figures time = figures(ms[i]);
@@ -136,7 +170,9 @@ int runCase(const char* name, const QString& from, const QString& to, int rounds
     }
     const double timeRatio = figures(ms[1]).median / figures(ms[0]).median;
     const double memoryRatio = figures(mib[1]).max / figures(mib[0]).max;
-    std::printf("  full trace / near-linear: %.1fx time (medians), %.1fx memory (peaks)\n\n", timeRatio, memoryRatio);
+    std::printf("  full trace / near-linear: %.1fx time (medians), %.1fx memory (peaks)\n", timeRatio, memoryRatio);
+    const bool met = figures(ms[0]).median < goalMs && figures(mib[0]).max < goalMib;
+    std::printf("  < %.0f ms, < %.0f MiB extra: %s\n\n", goalMs, goalMib, met ? "met" : "NOT met");
     return 0;
 }
 
@@ -155,9 +191,15 @@ int main(int argc, char** argv)
     const QString from = randomText(random, draft, TextDiff::cap);
     const QString unrelated = randomText(random, other, TextDiff::cap);
     const QString edited = changed(random, from, other);
+    // The rewrite writes the same marked letters precomposed where it can, and changes 1%.
+    const QString marked = markedText(random, TextDiff::cap);
+    const QString markedEdited = markedText(random, TextDiff::cap, marked).normalized(QString::NormalizationForm_C);
 
     int failures = 0;
     failures += runCase("nothing in common", from, unrelated, rounds);
     failures += runCase("1% changed", from, edited, rounds);
+    failures += runCase("reversed", from, reversed(from), rounds);
+    failures += runCase("combining marks, 1% changed", marked, markedEdited, rounds);
+    failures += runCase("combining marks, nothing in common", marked, markedText(random, TextDiff::cap), rounds);
     return failures == 0 ? 0 : 1;
 }

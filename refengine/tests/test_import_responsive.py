@@ -1,91 +1,88 @@
-"""A large mail upload leaves the engine answering: status reads stay quick while it is read,
+"""A mail upload leaves the engine answering: status reads are answered while it is read,
 sorted and saved, and a session changed outside the engine lock loses no other change."""
 
+import contextlib
 import os
 import tempfile
 import threading
-import time
 import unittest
+from unittest import mock
 
 from tests import mail_fixtures as mf
-from tests.engine_harness import Child, call, wait_until
+from tests.engine_harness import InProcess
 
-import onb_sessions  # noqa: E402 - the harness puts the engine on the path
+import doc_readers  # noqa: E402 - the harness puts the engine on the path
+import onb_sessions  # noqa: E402
+import sender_pick  # noqa: E402
+import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
 from routes import Refusal  # noqa: E402
 
-MAILS = 1500
-# Far above a quick status read even on a loaded machine, far below the stall of an import
-# whose session is sorted and saved while the engine lock is held.
-STATUS_BOUND_SEC = 0.3
-STATUS_PAUSE_SEC = 0.02
+MAILS = 40
 IMPORT_TIMEOUT_SEC = 120
+# Only a fault waits this long: a status read blocked behind the import's lock.
+BLOCKED_SEC = 30
 
 
-def large_mbox(path):
+def mbox_file(path):
     sentences = ["先日の打ち合わせでは資料の見直しについて多くの意見をいただきました。",
                  "来週までに修正版をお送りしますので、ご確認をお願いいたします。",
                  "The schedule moved by a week; I will send the updated plan on Friday."]
     mails = []
     for n in range(MAILS):
-        body = "\n".join("%s(%d-%d)" % (sentences[(n + line) % 3], n, line) for line in range(60))
+        body = "\n".join("%s(%d-%d)" % (sentences[(n + line) % 3], n, line) for line in range(20))
         mails.append(mf.raw_mail(body + "\n\n> 前のメールの引用です。", sender="writer%d@example.com" % (n % 5)))
     return mf.write(path, mf.mbox(mails))
 
 
-class LargeImportTest(unittest.TestCase):
+class ImportStepsTest(unittest.TestCase):
+    """At each long step of an import (reading, changing the session, writing it, building the
+    answer) a status read is made from another thread and must be answered before the step goes
+    on: a step that held the engine lock would keep it waiting. How long reads take meanwhile is
+    measured in benchmarks/engine_mbox_import.py."""
+
+    STEPS = [(doc_readers, "read_path"), (sender_pick, "refresh"), (state_files, "encode_json"),
+             (onb_sessions, "import_block")]
+
     def setUp(self):
         self._dir = tempfile.TemporaryDirectory()
         self.addCleanup(self._dir.cleanup)
-        self.mbox = large_mbox(os.path.join(self._dir.name, "archive.mbox"))
-        self.child = Child().started()
-        self.addCleanup(self.child.close)
+        self.mbox = mbox_file(os.path.join(self._dir.name, "archive.mbox"))
+        self.engine = InProcess()
+        self.addCleanup(self.engine.close)
 
-    def post(self, path, body, timeout=5):
-        status, answer = call(self.child.port, "POST", path, body, timeout=timeout)
-        self.assertEqual(status, 200, answer)
-        return answer
-
-    def test_status_reads_stay_quick_during_a_large_import(self):
-        def start():
-            status, answer = call(self.child.port, "POST", "/api/onb/start", {"lang": "ja"})
-            return answer["sid"] if status == 200 else None
-        sid = wait_until(start)
-        self.assertIsNotNone(sid)
-        self.post("/api/onb/route", {"sid": sid, "route": "upload"})
-        reads = []
-        failures = []
-        done = threading.Event()
-
-        def read_status():
-            while not done.is_set():
-                began = time.perf_counter()
-                try:
-                    status, _ = call(self.child.port, "GET", "/api/status?lang=ja")
-                except OSError as error:
-                    failures.append(repr(error))
-                    return
-                reads.append(time.perf_counter() - began)
-                if status != 200:
-                    failures.append(status)
-                done.wait(STATUS_PAUSE_SEC)
-
-        reader = threading.Thread(target=read_status)
+    def status_answers_meanwhile(self, step):
+        answered = []
+        reader = threading.Thread(target=lambda: answered.append(self.engine.get("/api/status?lang=ja")[0]))
         reader.start()
-        try:
-            answer = self.post("/api/onb/import", {"sid": sid, "paths": [self.mbox]},
-                               timeout=IMPORT_TIMEOUT_SEC)
-        finally:
-            done.set()
-            reader.join()
-        self.assertEqual(failures, [])
+        reader.join(BLOCKED_SEC)
+        return "%s: %s" % (step, answered[0] if answered else "no answer while it ran")
+
+    def checked(self, module, name, seen):
+        original = getattr(module, name)
+
+        def step(*args, **kwargs):
+            seen.append(self.status_answers_meanwhile(name))
+            return original(*args, **kwargs)
+        return mock.patch.object(module, name, step)
+
+    def test_status_answers_at_every_step_of_an_import(self):
+        status, answer = self.engine.post("/api/onb/start", {"lang": "ja"})
+        self.assertEqual(status, 200, answer)
+        sid = answer["sid"]
+        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        seen = []
+        with contextlib.ExitStack() as steps:
+            for module, name in self.STEPS:
+                steps.enter_context(self.checked(module, name, seen))
+            status, answer = self.engine.post("/api/onb/import", {"sid": sid, "paths": [self.mbox]},
+                                              timeout=IMPORT_TIMEOUT_SEC)
+        self.assertEqual(status, 200, answer)
+        self.assertEqual(sorted(set(seen)), sorted("%s: 200" % name for _, name in self.STEPS))
         self.assertEqual([(row["name"], row.get("error")) for row in answer["files"]], [("archive.mbox", None)])
         self.assertGreater(answer["import"]["units"], 0)
-        # The reads covered the import, its end included.
-        self.assertGreater(len(reads), 10)
-        self.assertLess(max(reads), STATUS_BOUND_SEC, "slowest of %d status reads" % len(reads))
         # The session read afterwards is the one the import answered.
-        status, again = call(self.child.port, "GET", "/api/onb/session?sid=" + sid)
+        status, again = self.engine.get("/api/onb/session?sid=" + sid)
         self.assertEqual((status, again["import"], again["files"]), (200, answer["import"], answer["files"]))
 
 

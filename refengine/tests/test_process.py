@@ -131,6 +131,17 @@ def _state_letter(pid):
     return text[text.rfind(")") + 2]
 
 
+class BindTest(unittest.TestCase):
+    def test_a_taken_port_is_passed_over_for_the_next(self):
+        taken = server.bind(free_port(), False)
+        self.addCleanup(taken.server_close)
+        port = taken.server_address[1]
+        other = server.bind(port, False)
+        self.assertIsNotNone(other)
+        self.addCleanup(other.server_close)
+        self.assertNotEqual(other.server_address[1], port)
+
+
 class DevelopmentLayoutTest(unittest.TestCase):
     def test_started_from_the_application_folder_it_listens_where_the_settings_say(self):
         # The development layout: the script in the application's folder, started from there

@@ -15,6 +15,7 @@ from pathlib import Path
 from tests.engine_harness import Child, InProcess, call, wait_until
 
 import account  # noqa: E402 - the harness puts the engine on the path
+import history  # noqa: E402
 import state_files  # noqa: E402
 
 MOCK_ID = account.account_for(account.MOCK_EMAIL)["id"]
@@ -116,6 +117,20 @@ class DamagedHistoryTest(unittest.TestCase):
         self.assertEqual(inputs, ["input 1", "input 2"])
         self.assertNotIn("damaged", log)
         self.assertFalse((folder / "history.json.damaged").exists())
+
+    def test_a_file_over_the_cap_is_cut_to_it_and_a_read_answers_the_newest_page(self):
+        engine = InProcess()
+        self.addCleanup(engine.close)
+        folder = engine.state_dir / "accounts" / MOCK_ID
+        folder.mkdir(parents=True, exist_ok=True)
+        rows = [row(n) for n in range(1, history.MAX_ROWS + 51)]
+        (folder / "history.json").write_bytes(compact(rows).encode("utf-8"))
+        items = engine.get("/api/history")[1]["items"]
+        self.assertEqual([item["input"] for item in items],
+                         ["input %d" % n for n in range(1, history.PAGE_ROWS + 1)])
+        self.assertEqual(items[0]["redo"], row(1)["redo"])
+        # What the engine keeps is the cap, so its next save writes no more than that.
+        self.assertEqual(len(history.history(engine.engine).rows[MOCK_ID]), history.MAX_ROWS)
 
 
 class AtomicWriteTest(unittest.TestCase):

@@ -24,7 +24,19 @@ public:
         // plain and CJK text out of the table.
         if (cluster.size() == 1 && cluster.front().decompositionTag() != QChar::Canonical)
             return cluster.front().unicode();
-        const QString canonical = cluster.toString().normalized(QString::NormalizationForm_C);
+        // A text repeats its few marked letters: each is normalized once, not at every use.
+        QString raw = cluster.toString();
+        const auto seen = m_seen.constFind(raw);
+        if (seen != m_seen.cend())
+            return *seen;
+        const TextDiff::Key out = canonicalKey(raw.normalized(QString::NormalizationForm_C));
+        m_seen.insert(std::move(raw), out);
+        return out;
+    }
+
+private:
+    TextDiff::Key canonicalKey(const QString& canonical)
+    {
         if (canonical.size() == 1)
             return canonical.front().unicode();
         const auto found = m_keys.constFind(canonical);
@@ -35,8 +47,9 @@ public:
         return fresh;
     }
 
-private:
+    // Canonical form -> key, and each cluster as written -> its key.
     QHash<QString, TextDiff::Key> m_keys;
+    QHash<QString, TextDiff::Key> m_seen;
 };
 
 TextDiff::Clusters cut(const QString& text, KeyTable& table)

@@ -384,6 +384,10 @@ public:
     void showEmptyForSelftest();
     // A rewrite in parts stopped after one of three parts, with part 1 open to a redo.
     void showStoppedForSelftest();
+    // As if a signed-in status had been seen, so the next signed-out one puts the panes away.
+    void setSignedInSeenForSelftest(bool value) { m_signedInSeen = value; }
+    // The history was cleared: the restored row's redo goes with it.
+    void forgetHistoryRedoForSelftest() { forgetHistoryRedo(); }
 
     // One status read outside the poll; failures are ignored.
     QCoro::Task<void> refreshStatusOnce();
@@ -438,6 +442,8 @@ private:
 
     // Installs the key-point model's ways into this model.
     void wireKeypoints();
+    // Gives the file flow its view of this model (AppModelFiles.cpp).
+    void wireFiles();
     bool keypointFieldsInUse() const;
     std::optional<QString> fieldsVerdict() const;
     void startWindowRewrite();

@@ -200,68 +200,91 @@ QStringList UploadMaterial::excludedLines(const Onboarding& model)
     return lines;
 }
 
-void UploadMaterial::rebuildFiles(const std::vector<OnbFile>& files)
+void UploadMaterial::syncFiles(const std::vector<OnbFile>& files)
 {
-    QLayoutItem* item = nullptr;
-    while ((item = m_files->column()->takeAt(0)) != nullptr) {
-        delete item->widget();
-        delete item;
+    // Rows stay and take the values of the file now at their place: a change costs the rows
+    // that differ, not every row made afresh.
+    while (m_fileRows.size() > files.size()) {
+        delete m_fileRows.back().row;
+        m_fileRows.pop_back();
     }
-    m_removeButtons.clear();
+    while (m_fileRows.size() < files.size())
+        m_fileRows.push_back(fileRow(int(m_fileRows.size())));
     const Strings& copy = m_model.copy();
-    for (const OnbFile& file : files) {
-        auto* row = new QWidget(m_files);
-        row->setObjectName(u"upload-file-"_s + QString::number(file.n));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(fileApart);
-        QLabel* name = OnbLook::label(OnbLook::Size::Body, row, false);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const OnbFile& file = files[i];
+        const FileRow& row = m_fileRows[i];
+        const QString name = u"upload-file-"_s + QString::number(file.n);
+        if (row.row->objectName() != name)
+            row.row->setObjectName(name);
         const QString shown = file.name.value_or(copy.t(u"upload_paste_item"_s));
-        name->setText(shown);
-        name->setToolTip(shown);
-        name->setMinimumWidth(0);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(name, 1);
-        line->addSpacing(fileSpace);
-        QLabel* counts = OnbLook::label(OnbLook::Size::Caption, row, false);
-        counts->setObjectName(u"upload-file-counts"_s);
-        if (file.error) {
-            counts->setText(copy.t(u"upload_file_error_"_s + *file.error));
-            counts->setStyleSheet(u"color: red;"_s);
-        } else {
-            OnbLook::secondary(counts);
-            counts->setText(copy.fill(unitKey(u"upload_file_pattern"_s),
-                                      {{u"units"_s, Fmt::integer(file.units)}, {u"chars"_s, Fmt::integer(file.chars)}}));
+        ViewSync::text(row.name, shown);
+        ViewSync::toolTip(row.name, shown);
+        // An error line is red; the counts line takes the secondary colour.
+        const QString colour = file.error ? u"color: red;"_s : QString();
+        if (row.counts->styleSheet() != colour) {
+            row.counts->setStyleSheet(colour);
+            row.counts->setForegroundRole(file.error ? QPalette::WindowText : QPalette::PlaceholderText);
         }
-        line->addWidget(counts);
-        QPushButton* remove = Badge::link(row);
-        remove->setObjectName(u"upload-remove"_s);
-        remove->setText(copy.t(u"upload_remove_button"_s));
-        connect(remove, &QPushButton::clicked, this, [this, n = file.n] { m_model.removeFile(n); });
-        line->addWidget(remove);
-        m_removeButtons.append(remove);
-        m_files->column()->addWidget(row);
+        ViewSync::text(row.counts, file.error ? copy.t(u"upload_file_error_"_s + *file.error)
+                                              : copy.fill(unitKey(u"upload_file_pattern"_s),
+                                                          {{u"units"_s, Fmt::integer(file.units)},
+                                                           {u"chars"_s, Fmt::integer(file.chars)}}));
+        ViewSync::text(row.remove, copy.t(u"upload_remove_button"_s));
     }
 }
 
-void UploadMaterial::rebuildSenders(const std::vector<OnbSender>& senders)
+UploadMaterial::FileRow UploadMaterial::fileRow(int index)
 {
-    qDeleteAll(m_senderBoxes);
-    m_senderBoxes.clear();
-    for (const OnbSender& sender : senders) {
+    FileRow out;
+    out.row = new QWidget(m_files);
+    auto* line = new QHBoxLayout(out.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(fileApart);
+    out.name = OnbLook::label(OnbLook::Size::Body, out.row, false);
+    out.name->setMinimumWidth(0);
+    out.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(out.name, 1);
+    line->addSpacing(fileSpace);
+    out.counts = OnbLook::label(OnbLook::Size::Caption, out.row, false);
+    out.counts->setObjectName(u"upload-file-counts"_s);
+    OnbLook::secondary(out.counts);
+    line->addWidget(out.counts);
+    out.remove = Badge::link(out.row);
+    out.remove->setObjectName(u"upload-remove"_s);
+    // The row removes the file shown in it when clicked, whichever that is by then.
+    connect(out.remove, &QPushButton::clicked, this, [this, index] {
+        if (std::size_t(index) < m_shownFiles.size())
+            m_model.removeFile(m_shownFiles[std::size_t(index)].n);
+    });
+    line->addWidget(out.remove);
+    m_files->column()->addWidget(out.row);
+    return out;
+}
+
+void UploadMaterial::syncSenders(const std::vector<OnbSender>& senders)
+{
+    // Boxes stay, so the one just clicked keeps the keyboard focus.
+    while (m_senderBoxes.size() > qsizetype(senders.size()))
+        delete m_senderBoxes.takeLast();
+    while (m_senderBoxes.size() < qsizetype(senders.size())) {
         auto* box = new QCheckBox(m_senders);
         box->setObjectName(u"upload-sender"_s);
-        box->setText(m_model.copy().fill(u"upload_sender_pattern"_s,
-                                         {{u"addr"_s, sender.addr}, {u"n"_s, Fmt::integer(sender.n)}}));
-        box->setChecked(sender.picked);
-        connect(box, &QCheckBox::clicked, this, [this, addr = sender.addr](bool on) {
-            m_model.setSender(addr, on);
+        const std::size_t index = std::size_t(m_senderBoxes.size());
+        connect(box, &QCheckBox::clicked, this, [this, index](bool on) {
+            if (index >= m_shownSenders.size())
+                return;
+            m_model.setSender(m_shownSenders[index].addr, on);
             // The box shows what the engine took, not the click.
             refresh();
         });
         m_senders->column()->addWidget(box);
         m_senderBoxes.append(box);
     }
+    for (std::size_t i = 0; i < senders.size(); ++i)
+        ViewSync::text(m_senderBoxes[qsizetype(i)], m_model.copy().fill(u"upload_sender_pattern"_s,
+                                                                        {{u"addr"_s, senders[i].addr},
+                                                                         {u"n"_s, Fmt::integer(senders[i].n)}}));
 }
 
 void UploadMaterial::rebuildExcluded(const QStringList& lines)
@@ -307,19 +330,19 @@ void UploadMaterial::refresh()
     m_shownShape = shape;
     if (reshaped || upload.files != m_shownFiles) {
         m_shownFiles = upload.files;
-        rebuildFiles(upload.files);
+        syncFiles(upload.files);
     }
     if (reshaped || upload.senders != m_shownSenders) {
         m_shownSenders = upload.senders;
-        rebuildSenders(upload.senders);
+        syncSenders(upload.senders);
     }
     for (int i = 0; i < m_senderBoxes.size(); ++i) {
         if (m_senderBoxes[i]->isChecked() != m_shownSenders[size_t(i)].picked)
             m_senderBoxes[i]->setChecked(m_shownSenders[size_t(i)].picked);
         ViewSync::enabled(m_senderBoxes[i], !importing);
     }
-    for (QPushButton* remove : std::as_const(m_removeButtons))
-        ViewSync::enabled(remove, !importing);
+    for (const FileRow& row : m_fileRows)
+        ViewSync::enabled(row.remove, !importing);
     ViewSync::visible(m_files, !upload.files.empty());
     ViewSync::visible(m_senders, upload.senders.size() >= 2);
     ViewSync::text(m_sendersPrompt, copy.t(u"upload_senders_prompt"_s));

@@ -36,8 +36,16 @@ public:
 
 private:
     void buildMeter(QVBoxLayout* column);
-    void rebuildFiles(const std::vector<OnbFile>& files);
-    void rebuildSenders(const std::vector<OnbSender>& senders);
+    // One row of the file list: the name, its counts or error, and the remove link.
+    struct FileRow {
+        QWidget* row = nullptr;
+        QLabel* name = nullptr;
+        QLabel* counts = nullptr;
+        QPushButton* remove = nullptr;
+    };
+    void syncFiles(const std::vector<OnbFile>& files);
+    FileRow fileRow(int index);
+    void syncSenders(const std::vector<OnbSender>& senders);
     void rebuildExcluded(const QStringList& lines);
     QString unitKey(const QString& key) const;
 
@@ -52,7 +60,7 @@ private:
     QLabel* m_useStoredNote = nullptr;
     Card* m_files = nullptr;
     std::vector<OnbFile> m_shownFiles;
-    QList<QPushButton*> m_removeButtons;
+    std::vector<FileRow> m_fileRows;
     Card* m_senders = nullptr;
     QLabel* m_sendersPrompt = nullptr;
     std::vector<OnbSender> m_shownSenders;

@@ -4,12 +4,15 @@
 #include "core/AppLanguage.h"
 #include "core/Fmt.h"
 #include "core/Typesetting.h"
+#include "files/FilesFlow.h"
 #include "widgets/Badge.h"
+#include "widgets/GrowingText.h"
 #include "widgets/ViewSync.h"
 #include "window/CanceledView.h"
 #include "window/DiffBody.h"
 #include "window/DiffControls.h"
 #include "window/EditingView.h"
+#include "window/FilesResultView.h"
 #include "window/LineOrLinesLayout.h"
 #include "window/StoppedView.h"
 #include "window/TextStyles.h"
@@ -19,7 +22,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -41,28 +43,6 @@ QVBoxLayout* pageColumn(QWidget* page, int gap)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(gap);
     return column;
-}
-
-// Selectable body text that wraps to its full height inside a vertical scroll view.
-QScrollArea* scrolledText(QLabel* text, QWidget* parent, QWidget* below = nullptr)
-{
-    text->setWordWrap(true);
-    text->setTextFormat(Qt::PlainText);
-    text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto* content = new QWidget;
-    auto* column = pageColumn(content, 0);
-    column->addWidget(text);
-    if (below)
-        column->addWidget(below);
-    column->addStretch(1);
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    return scroll;
 }
 
 // A caption line under the result, secondary, wrapping to its full height.
@@ -102,7 +82,9 @@ ResultPane::ResultPane(AppModel& model, QWidget* parent)
     m_editingPage = new EditingView(m_model);
     m_canceledPage = new CanceledView(m_model);
     m_stoppedPage = new StoppedView(m_model);
-    for (QWidget* page : {m_emptyPage, m_runningPage, m_donePage, m_editingPage, m_canceledPage, m_stoppedPage})
+    m_filesPage = new FilesResultView(m_model, [this](const QString& key) { return refusalExit(key); });
+    for (QWidget* page : {m_emptyPage, m_runningPage, m_donePage, m_editingPage, m_canceledPage, m_stoppedPage,
+                          static_cast<QWidget*>(m_filesPage)})
         m_pages->addWidget(page);
 
     connect(&m_model, &AppModel::changed, this, &ResultPane::refresh);
@@ -147,18 +129,22 @@ QWidget* ResultPane::buildRunning()
     busy->addStretch(1);
     column->addWidget(m_busyRow, 0, Qt::AlignTop);
 
-    m_partial = new QLabel;
+    // The running text scrolls in a view of its own, so a new part lays out only what it added.
+    m_partialScroll = new QWidget(page);
+    m_partialScroll->setObjectName(u"result-partial-scroll"_s);
+    auto* partialColumn = pageColumn(m_partialScroll, 0);
+    m_partial = new GrowingText(m_partialScroll);
     m_partial->setObjectName(u"result-partial"_s);
-    auto* tail = new QWidget;
+    partialColumn->addWidget(m_partial, 1);
+    auto* tail = new QWidget(m_partialScroll);
     tail->setObjectName(QString::fromLatin1(tailAnchor));
     tail->setFixedHeight(1);
-    m_partialScroll = scrolledText(m_partial, page, tail);
-    m_partialScroll->setObjectName(u"result-partial-scroll"_s);
+    partialColumn->addWidget(tail);
     column->addWidget(m_partialScroll, 1);
-    // New text keeps the tail marker at the bottom edge once the layout took the new height.
-    connect(m_partialScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    // New text keeps its end at the bottom edge once the layout took the new height.
+    connect(m_partial->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_followTail)
-            m_partialScroll->verticalScrollBar()->setValue(max);
+            m_partial->verticalScrollBar()->setValue(max);
     });
     column->addStretch(0);
 
@@ -183,11 +169,9 @@ QWidget* ResultPane::buildDone()
     auto* column = pageColumn(page, spacing);
 
     column->addWidget(new DiffControls(m_model, page));
-    m_output = new QLabel;
+    m_output = new GrowingText(page);
     m_output->setObjectName(u"result-output"_s);
-    m_outputScroll = scrolledText(m_output, page);
-    m_outputScroll->setObjectName(u"result-output-scroll"_s);
-    column->addWidget(m_outputScroll, 1);
+    column->addWidget(m_output, 1);
     m_diffBody = new DiffBody(m_model, page);
     column->addWidget(m_diffBody, 1);
 
@@ -253,6 +237,22 @@ QString ResultPane::metaLine(const AppModel::Done& done, const Strings& strings,
     return parts.join(u' ');
 }
 
+QWidget* ResultPane::refusalExit(const QString& key)
+{
+    if (GuideRefusal::exitFor(key) != GuideRefusal::Exit::Guide)
+        return nullptr;
+    auto* row = new QWidget;
+    row->setObjectName(u"files-refusal-exit"_s);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    QPushButton* guide = fittedButton(u"files-open-guide"_s, row);
+    guide->setText(m_model.strings().t(u"status_open_guide"_s));
+    line->addWidget(guide);
+    line->addStretch(1);
+    connect(guide, &QPushButton::clicked, &m_model, &AppModel::openOnboarding);
+    return row;
+}
+
 QStringList ResultPane::warnKeys(const QStringList& warns, const QString& form, const Strings& strings)
 {
     return WarnCopy::keys(warns, form, [&](const QString& key) { return strings.values().contains(key); });
@@ -262,8 +262,11 @@ void ResultPane::refresh()
 {
     const ResultState& result = m_model.result();
     QWidget* page = m_emptyPage;
-    // The file result list takes this place while a file job is held, once file rewriting is built.
-    if (const AppModel::Running* running = result.busy()) {
+    // The file result list takes this place while a file job is held.
+    if (const std::optional<FilesJob>& job = m_model.files().job()) {
+        page = m_filesPage;
+        m_filesPage->show(*job);
+    } else if (const AppModel::Running* running = result.busy()) {
         page = m_runningPage;
         showRunning(*running);
     } else if (result.done() && m_model.isEditing()) {
@@ -293,9 +296,9 @@ void ResultPane::showRunning(const AppModel::Running& running)
     ViewSync::text(m_busyText, strings.t(running.redoing ? u"redo_busy"_s : u"rewriting"_s));
     ViewSync::visible(m_partialScroll, hasText);
     ViewSync::typeset(m_partial, m_model.writingLang());
-    ViewSync::text(m_partial, running.partial);
+    m_partial->setText(running.partial);
     if (m_followTail)
-        m_partialScroll->verticalScrollBar()->setValue(m_partialScroll->verticalScrollBar()->maximum());
+        m_partial->scrollToEnd();
     ViewSync::visible(m_cancelSpinner, hasText);
     ViewSync::text(m_cancel, strings.t(u"cancel_button"_s));
     ViewSync::enabled(m_cancel, m_model.canCancel());
@@ -306,10 +309,10 @@ void ResultPane::showDone(const AppModel::Done& done)
     const Strings& strings = m_model.strings();
     // An error's text is the application's own, in its language.
     ViewSync::typeset(m_output, done.isError ? Typesetting::appTag(AppLanguage::current()) : m_model.writingLang());
-    ViewSync::text(m_output, done.output);
+    m_output->setText(done.output);
     // The comparison stands in for the plain output while it is on.
     const bool diff = m_model.showDiff() && m_model.canShowDiff();
-    ViewSync::visible(m_outputScroll, !diff);
+    ViewSync::visible(m_output, !diff);
     ViewSync::visible(m_diffBody, diff);
 
     const bool guide = done.isError && GuideRefusal::exitFor(done.errorKey) == GuideRefusal::Exit::Guide;

@@ -4,10 +4,11 @@
 
 #include <QWidget>
 
+class FilesResultView;
+class GrowingText;
 class LineOrLinesLayout;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -32,6 +33,8 @@ public:
 
     void refresh();
     QSize sizeHint() const override;
+    // The way out of a refusal that sends the user to the style guide; none for other keys.
+    QWidget* refusalExit(const QString& key);
 
 private:
     QWidget* buildEmpty();
@@ -50,19 +53,19 @@ private:
     QWidget* m_editingPage = nullptr;
     QWidget* m_canceledPage = nullptr;
     QWidget* m_stoppedPage = nullptr;
+    FilesResultView* m_filesPage = nullptr;
 
     QLabel* m_emptyHint = nullptr;
 
     QWidget* m_busyRow = nullptr;
     QLabel* m_busyText = nullptr;
-    QScrollArea* m_partialScroll = nullptr;
-    QLabel* m_partial = nullptr;
+    QWidget* m_partialScroll = nullptr;
+    GrowingText* m_partial = nullptr;
     QWidget* m_cancelSpinner = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_followTail = false;
 
-    QLabel* m_output = nullptr;
-    QScrollArea* m_outputScroll = nullptr;
+    GrowingText* m_output = nullptr;
     QWidget* m_diffBody = nullptr;
     QWidget* m_refusalExit = nullptr;
     QPushButton* m_openGuide = nullptr;

@@ -20,18 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every UI language whose catalogues are written so far.
-QStringList writtenLanguages()
-{
-    QStringList codes;
-    for (const QString& code : AppLanguage::available()) {
-        if (QFile::exists(QDir(QStringLiteral(KIVO_SOURCE_DIR)).filePath(u"copy/app_strings."_s + code + u".json"_s)))
-            codes.append(code);
-    }
-    return codes;
-}
-
-const QStringList languages = writtenLanguages();
+// Every UI language ships both catalogues.
+const QStringList languages = AppLanguage::available();
 
 enum class Catalogue { App, Onb };
 

@@ -96,8 +96,6 @@ TEST_P(TranslatedCatalogue, IsCompleteInItsOwnLanguageWithTheEnglishPlaceholders
     const QString code = QString::fromStdString(GetParam());
     for (const CatalogueKind& kind : catalogues) {
         const std::string where = kind.name.toStdString() + "." + code.toStdString();
-        if (!QFile::exists(QDir(copyDir()).filePath(kind.name + u'.' + code + u".json"_s)))
-            GTEST_SKIP() << where << " is not written yet";
         const Strings own = Strings::load(kind.name, kind.required(), code, sourceFolder());
         EXPECT_EQ(own.language().toStdString(), code.toStdString()) << where;
         EXPECT_FALSE(own.readError()) << where << ": " << own.readError().value_or(QString()).toStdString();

@@ -14,9 +14,11 @@
 #include "support/LogTail.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 
 #include <limits>
@@ -274,6 +276,55 @@ TEST_F(Screens, UploadListsAndExcludedLines)
     // The masked button's label joins summary and title by the catalogue's language.
     const auto* masked = find<QPushButton>(u"upload-masked-view"_s);
     EXPECT_EQ(masked->accessibleName(), textOf(u"upload-masked-count"_s) + u". "_s + masked->text());
+}
+
+TEST_F(Screens, UploadRowsChangeInPlaceAndTheFocusedSenderKeepsTheKeyboard)
+{
+    OnbSession s = session(u"work_mail"_s, u"upload"_s);
+    OnbUpload upload;
+    upload.counted = 5000;
+    upload.minAny = 4000;
+    upload.files = {OnbFile{1, u"letters.mbox"_s, u"mbox"_s, 40, 5000, std::nullopt},
+                    OnbFile{2, u"notes.txt"_s, u"txt"_s, 3, 200, std::nullopt}};
+    upload.senders = {OnbSender{u"me@example.com"_s, 30, true}, OnbSender{u"team@example.com"_s, 10, false}};
+    s.upload = upload;
+    at(Phase::Upload, s);
+    view->activateWindow();
+    const QPointer<QWidget> firstRow = find(u"upload-file-1"_s);
+    const QList<QCheckBox*> boxes = find(u"upload-senders"_s)->findChildren<QCheckBox*>(u"upload-sender"_s);
+    ASSERT_TRUE(firstRow);
+    ASSERT_EQ(boxes.size(), 2);
+    const QPointer<QCheckBox> team = boxes.at(1);
+    team->setFocus();
+    QCoreApplication::processEvents();
+    const bool focused = team->hasFocus();
+
+    // The engine takes the team's mail and a third file comes; the second file goes.
+    upload.senders[1].picked = true;
+    upload.files = {upload.files[0], OnbFile{3, std::nullopt, u"paste"_s, 5, 300, std::nullopt},
+                    OnbFile{4, u"scan.pdf"_s, u"pdf"_s, 0, 0, u"unsupported"_s}};
+    s.upload = upload;
+    at(Phase::Upload, s);
+    ASSERT_TRUE(team) << "the sender boxes were made afresh";
+    EXPECT_TRUE(team->isChecked());
+    EXPECT_EQ(team->hasFocus(), focused) << "the clicked box lost the keyboard";
+    EXPECT_EQ(find(u"upload-file-1"_s), firstRow.data()) << "an unchanged file's row was made afresh";
+    const QList<QLabel*> counts = find(u"upload-files"_s)->findChildren<QLabel*>(u"upload-file-counts"_s);
+    ASSERT_EQ(counts.size(), 3);
+    EXPECT_EQ(find(u"upload-file-2"_s), nullptr);
+    ASSERT_NE(find(u"upload-file-3"_s), nullptr);
+    EXPECT_EQ(find(u"upload-file-4"_s)->findChild<QLabel*>(u"upload-file-counts"_s)->text(),
+              model->copy().t(u"upload_file_error_unsupported"_s));
+
+    // Clicking the remove link of a row removes the file shown in it now.
+    LogTail log;
+    auto* remove = find(u"upload-file-3"_s)->findChild<QPushButton*>(u"upload-remove"_s);
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        NativeLog::flush();
+        return !log.starting(u"onb: import remove 3 "_s).isEmpty();
+    })) << log.lines().join(u'\n').toStdString();
 }
 
 TEST(DropZone, HandsOverLocalFilesAndFoldersOnly)

@@ -9,9 +9,10 @@ The live modes start the reference engine in mock mode on a free port (signed ou
 the sign-in code only in its environment), run the application with "--mock --port N" and the
 code in the application's environment, and end the engine by its process id.
 
-The split and files sub-runs may still be stand-ins that fail with "<name>: not built yet"; those
-failures, and no others, are accepted, and the run must then end with "FAIL (<count>)" and status 1
-instead of "PASS" and 0. The account-switch sub-run must report all its checks passed."""
+The account-switch and split sub-runs must report all their checks passed ("N checks, 0 failed"
+and no "FAIL account switch: " or "FAIL split: " line). The files sub-run may still be a stand-in
+that fails with "files: not built yet"; that failure, and no other, is accepted, and the run must
+then end with "FAIL (<count>)" and status 1 instead of "PASS" and 0."""
 
 import os
 import re
@@ -29,7 +30,7 @@ import app_sandbox  # noqa: E402
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
-STAND_INS = {"split: not built yet", "files: not built yet"}
+STAND_INS = {"files: not built yet"}
 
 COMMON = [
     r"begin \(mock={mock}\)",
@@ -40,7 +41,7 @@ COMMON = [
     "flow walk, 8 starts, 0 wrong",
     "app glue, 0 wrong",
     r"account switch: [1-9]\d* checks, 0 failed",
-    r"split: \d+ checks, \d+ failed",
+    r"split: [1-9]\d* checks, 0 failed",
     r"files: \d+ checks, \d+ failed",
     "plan, 0 wrong",
     r"copy lang=\S+ origin=.* 29/29 keys have a value",

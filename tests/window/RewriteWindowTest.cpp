@@ -4,6 +4,7 @@
 
 #include "account/SignInFlow.h"
 #include "core/AppLanguage.h"
+#include "widgets/GrowingText.h"
 #include "window/ContentView.h"
 #include "window/ElidedLabel.h"
 #include "window/ResultPane.h"
@@ -16,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -148,14 +151,14 @@ TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
     ASSERT_TRUE(waitUntil([&] { return !requests(u"/api/rewrite"_s).isEmpty(); }));
     EXPECT_EQ(requests(u"/api/rewrite"_s).first().jsonBody().value(u"text"_s).toString(), model->input());
 
-    ASSERT_TRUE(waitUntil([&] { return find<QLabel>(u"result-partial"_s)->text() == u"Dear team, the meeting"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return find<GrowingText>(u"result-partial"_s)->text() == u"Dear team, the meeting"_s; }));
     EXPECT_TRUE(shows(u"cancel-button"_s));
     EXPECT_TRUE(find<QPushButton>(u"cancel-button"_s)->isEnabled());
     picture(*view, u"running"_s);
     engine.holdAt(3);
 
     ASSERT_TRUE(waitUntil([&] { return shows(u"result-output"_s); }));
-    EXPECT_EQ(find<QLabel>(u"result-output"_s)->text(), u"Dear team, the meeting moves to Friday."_s);
+    EXPECT_EQ(find<GrowingText>(u"result-output"_s)->text(), u"Dear team, the meeting moves to Friday."_s);
     const QString meta = find<QLabel>(u"result-meta"_s)->text();
     EXPECT_TRUE(shows(u"result-meta"_s));
     EXPECT_EQ(meta, ResultPane::metaLine(*model->result().done(), model->strings(), AppLanguage::current()));
@@ -167,6 +170,39 @@ TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
     EXPECT_TRUE(find<QPushButton>(u"result-again"_s)->isEnabled());
     picture(*view, u"done"_s);
     EXPECT_EQ(requests(u"/api/rewrite"_s).size(), 1);
+}
+
+TEST_F(RewriteWindow, RunningTextGrowsAtItsEndAndKeepsTheReadersSelection)
+{
+    auto* partial = find<GrowingText>(u"result-partial"_s);
+    const auto run = [&](const QString& text) {
+        A::setResult(*model, AppModel::Running{text, 0, 0, std::nullopt, false});
+        emit model->changed();
+    };
+    QString text = u"Dear team,\n"_s;
+    run(text);
+    // The reader selects "team" while the job goes on.
+    QTextCursor selection = partial->textCursor();
+    selection.setPosition(5);
+    selection.setPosition(9, QTextCursor::KeepAnchor);
+    partial->setTextCursor(selection);
+    const QTextBlock firstBlock = partial->document()->firstBlock();
+    for (int part = 0; part < 30; ++part) {
+        text += u"the meeting moves to Friday and the figures come with it. "_s.repeated(4) + u'\n';
+        run(text);
+    }
+    EXPECT_EQ(partial->toPlainText(), text);
+    EXPECT_EQ(partial->textCursor().selectedText(), u"team"_s) << "a new part moved the selection";
+    EXPECT_EQ(partial->document()->firstBlock(), firstBlock) << "a new part replaced the text";
+    QApplication::processEvents();
+    EXPECT_EQ(partial->verticalScrollBar()->value(), partial->verticalScrollBar()->maximum())
+        << "the end of the text is out of sight";
+    EXPECT_GT(partial->verticalScrollBar()->maximum(), 0);
+
+    // Text that is not a continuation (another job) replaces what was shown.
+    run(u"Hello"_s);
+    EXPECT_EQ(partial->toPlainText(), u"Hello"_s);
+    EXPECT_FALSE(partial->textCursor().hasSelection());
 }
 
 TEST_F(RewriteWindow, DisabledButtonMeansCtrlReturnDoesNothing)
@@ -428,7 +464,7 @@ TEST_F(RewriteWindow, CtrlReturnInTheCorrectionEditorSavesItAndStartsNoRewrite)
     A::setResult(*model, finished(u"Dear team, the meeting moves to Friday."_s), u"job-1"_s);
     model->beginEdit();
     ASSERT_TRUE(model->isEditing());
-    auto* editor = find<QWidget>(u"result-pane"_s)->findChild<QPlainTextEdit*>();
+    auto* editor = find<QPlainTextEdit>(u"result-edit-text"_s);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisibleTo(view.get()));
     editor->setFocus();
