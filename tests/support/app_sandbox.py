@@ -17,6 +17,19 @@ def log_lines(lines):
     return [STAMP.sub("", line, count=1) for line in lines if STAMP.match(line)]
 
 
+def expect_in_order(lines, patterns, where, prefix=""):
+    """Each pattern (a regular expression after the literal prefix) matches a whole line, in the
+    given order, other lines in between allowed."""
+    at = 0
+    for pattern in patterns:
+        regex = re.compile(re.escape(prefix) + pattern)
+        while at < len(lines) and not regex.fullmatch(lines[at]):
+            at += 1
+        if at == len(lines):
+            raise AssertionError("%s: no line matching %r in order; lines:\n%s" % (where, pattern, "\n".join(lines)))
+        at += 1
+
+
 def _link_or_copy(source, target):
     try:
         os.link(source, target)
