@@ -26,6 +26,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import app_sandbox  # noqa: E402
+import run_report  # noqa: E402
 
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
@@ -66,18 +67,6 @@ def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
-
-
-def check_report(lines, status, where):
-    """No failure, a passing summary as the last line, and status 0."""
-    failures = [line[len(PREFIX + "FAIL "):] for line in lines
-                if line.startswith(PREFIX + "FAIL ") and not re.fullmatch(r"FAIL \(\d+\)", line[len(PREFIX):])]
-    if failures:
-        raise AssertionError("%s: checks failed:\n%s" % (where, "\n".join(failures)))
-    if not lines or lines[-1] != PREFIX + "PASS":
-        raise AssertionError("%s: the last line is not %r; lines:\n%s" % (where, PREFIX + "PASS", "\n".join(lines)))
-    if status != 0:
-        raise AssertionError("%s: exit status %s, expected 0" % (where, status))
 
 
 KEPT_SID = "onb-kept-1"
@@ -167,7 +156,8 @@ def main():
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             app_sandbox.expect_in_order(run_lines, expected, where, PREFIX)
-            check_report(run_lines, status, where)
+            # No stand-in is left: every failure fails the test.
+            run_report.check_report(run_lines, status, PREFIX, set(), where)
         if not any(line.endswith(FILES_ATTACH) for line in file_lines):
             raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
         check_defaults_kept(folders["support"])
