@@ -7,8 +7,10 @@
 #include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
 #include "desktop/AXText.h"
+#include "desktop/DesktopPlatform.h"
 #include "desktop/MainWindow.h"
 #include "model/AppModel.h"
+#include "platform/AccessibleText.h"
 #include "selfcheck/CheckText.h"
 
 #include <QCoroTimer>
@@ -29,6 +31,10 @@ const QString replacement = u"ZULU"_s;
 constexpr auto showPause = 400ms;
 constexpr auto selectPause = 200ms;
 constexpr auto writePause = 200ms;
+// A window that just showed is announced on the accessibility bus a little later; a busy machine
+// may take longer than the pauses above.
+constexpr auto announceLimit = 5s;
+constexpr auto announceLook = 100ms;
 // The skip line quotes this many characters of what the view shows.
 constexpr qsizetype quotedCharacters = 30;
 
@@ -54,6 +60,19 @@ void select(QAbstractScrollArea* view, qsizetype start, qsizetype length)
         plain->setTextCursor(range(plain->textCursor()));
     else if (auto* rich = qobject_cast<QTextEdit*>(view))
         rich->setTextCursor(range(rich->textCursor()));
+}
+
+// Until the service sees a selection in the focused element, or the limit has passed.
+QCoro::Task<void> waitForAnnouncedSelection()
+{
+    const std::shared_ptr<AccessibleText> service = DesktopPlatform::accessibility();
+    const auto deadline = std::chrono::steady_clock::now() + announceLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const AccessibleText::Read read = co_await service->selectedText();
+        if (read.text)
+            co_return;
+        co_await QCoro::sleepFor(announceLook);
+    }
 }
 
 QString firstCharacters(const QString& text, qsizetype n)
@@ -133,6 +152,7 @@ QCoro::Task<QStringList> V2Selftest::checkAccessibilityRoutes()
     // 8.
     select(guard, draft.indexOf(selected), selected.size());
     co_await QCoro::sleepFor(selectPause);
+    co_await waitForAnnouncedSelection();
 
     // 9.
     QStringList failures;
