@@ -13,10 +13,10 @@ code in the application's environment, and end the engine by its process id.
 the split step's warm-up checks must meet as well as none; the choice is still stored after it.
 The split step must count the checks of all its tables.
 
-The account-switch and split sub-runs must report all their checks passed ("N checks, 0 failed"
-and no "FAIL account switch: " or "FAIL split: " line). The files sub-run may still be a stand-in
-that fails with "files: not built yet"; that failure, and no other, is accepted, and the run must
-then end with "FAIL (<count>)" and status 1 instead of "PASS" and 0."""
+The account-switch, split and files sub-runs must report all their checks passed ("N checks,
+0 failed"), no "FAIL " line may appear, and the run must end with "PASS" and status 0. The files
+sub-run talks to its in-process stub on port 18941: the log must show its engine client attached
+there without starting an engine."""
 
 import os
 import re
@@ -30,13 +30,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import app_sandbox  # noqa: E402
+import run_report  # noqa: E402
 
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
 # The checks of every table of the split step; fewer means a table did not run.
 SPLIT_CHECKS_AT_LEAST = 151
-STAND_INS = {"files: not built yet"}
+FILES_ATTACH = "attached to port 18941 (spawned=false)"
 
 COMMON = [
     r"begin \(mock={mock}\)",
@@ -48,7 +49,7 @@ COMMON = [
     "app glue, 0 wrong",
     r"account switch: [1-9]\d* checks, 0 failed",
     r"split: [1-9]\d* checks, 0 failed",
-    r"files: \d+ checks, \d+ failed",
+    r"files: [1-9]\d* checks, 0 failed",
     "plan, 0 wrong",
     r"copy lang=\S+ origin=.* 29/29 keys have a value",
 ]
@@ -81,24 +82,6 @@ def check_split_count(lines, where):
         if found and int(found.group(1)) < SPLIT_CHECKS_AT_LEAST:
             raise AssertionError("%s: the split step made %s checks, fewer than its %d: a table did not run"
                                  % (where, found.group(1), SPLIT_CHECKS_AT_LEAST))
-
-
-def check_report(lines, status, where):
-    """Only stand-in failures, a summary that counts them, and the status that goes with it."""
-    failures = [line[len(PREFIX + "FAIL "):] for line in lines
-                if line.startswith(PREFIX + "FAIL ") and not re.fullmatch(r"FAIL \(\d+\)", line[len(PREFIX):])]
-    switch = [text for text in failures if text.startswith("switch: ")]
-    if switch:
-        raise AssertionError("%s: account-switch checks failed:\n%s" % (where, "\n".join(switch)))
-    unexpected = [text for text in failures if text not in STAND_INS]
-    if unexpected:
-        raise AssertionError("%s: failures besides the stand-ins:\n%s" % (where, "\n".join(unexpected)))
-    summary = PREFIX + ("PASS" if not failures else "FAIL (%d)" % len(failures))
-    if not lines or lines[-1] != summary:
-        raise AssertionError("%s: the last line is not %r; lines:\n%s" % (where, summary, "\n".join(lines)))
-    wanted = 0 if not failures else 1
-    if status != wanted:
-        raise AssertionError("%s: exit status %s, expected %d" % (where, status, wanted))
 
 
 KEPT_SID = "onb-kept-1"
@@ -197,7 +180,10 @@ def main():
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             app_sandbox.expect_in_order(run_lines, expected, where, PREFIX)
             check_split_count(run_lines, where)
-            check_report(run_lines, status, where)
+            # No stand-in is left: every failure fails the test.
+            run_report.check_report(run_lines, status, PREFIX, set(), where)
+        if not any(line.endswith(FILES_ATTACH) for line in file_lines):
+            raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
         check_defaults_kept(folders["support"], form)
     print("account self-check run %s passed" % mode)
 
