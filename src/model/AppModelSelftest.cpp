@@ -90,3 +90,9 @@ QCoro::Task<void> AppModel::historyStepForSelftest(StatusSnapshot status)
     if (takeHistoryRead(status))
         co_await refreshHistory();
 }
+
+void AppModel::letGoKeepAwakeForSelftest()
+{
+    letGoKeepAwake();
+    emit changed();
+}
