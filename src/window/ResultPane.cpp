@@ -3,7 +3,7 @@
 #include "account/GuideRefusal.h"
 #include "core/AppLanguage.h"
 #include "core/Fmt.h"
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "widgets/Badge.h"
 #include "widgets/GrowingText.h"
 #include "widgets/ViewSync.h"
