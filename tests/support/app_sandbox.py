@@ -17,6 +17,18 @@ def log_lines(lines):
     return [STAMP.sub("", line, count=1) for line in lines if STAMP.match(line)]
 
 
+def expect_in_order(lines, patterns, where):
+    """Each pattern matches a whole line, each after the one before."""
+    at = 0
+    for pattern in patterns:
+        regex = re.compile(pattern)
+        while at < len(lines) and not regex.fullmatch(lines[at]):
+            at += 1
+        if at == len(lines):
+            raise AssertionError(f"{where}: no line matching {pattern!r} in order; lines:\n" + "\n".join(lines))
+        at += 1
+
+
 def _link_or_copy(source, target):
     try:
         os.link(source, target)
