@@ -5,10 +5,12 @@ is read only when its declared length is within MAX_BODY and it is declared JSON
 
 import hmac
 import json
+import math
 
 import json_checks
 
 KEY_HEADER = "X-KIVO-Vavad-Key"
+FETCH_SITE_HEADER = "Sec-Fetch-Site"
 # Far above any real request (the largest texts are a few hundred kilobytes; a paste may reach
 # the engine's own cap of a few million characters), far below what would strain memory.
 MAX_BODY = 16 * 1024 * 1024
@@ -23,12 +25,13 @@ class Refused(Exception):
 
 
 def check_peer(headers, port, auth_key):
-    """Refuses (403) a foreign Host, any browser Origin, and a missing or wrong key."""
+    """Refuses (403) a foreign Host, any browser-made request, and a missing or wrong key."""
     host = (headers.get("Host") or "").strip().lower()
     if host not in ("127.0.0.1:%d" % port, "localhost:%d" % port):
         raise Refused(403)
-    # A browser page must never drive the engine.
-    if headers.get("Origin") is not None:
+    # A browser page must never drive the engine. Browsers mark what they send with Origin and
+    # Sec-Fetch-Site; no program of ours sends either.
+    if headers.get("Origin") is not None or headers.get(FETCH_SITE_HEADER) is not None:
         raise Refused(403)
     if auth_key is not None:
         given = headers.get(KEY_HEADER)
@@ -61,15 +64,30 @@ def check_type(headers, length):
         raise Refused(415)
 
 
+def _no_constant(name):
+    # NaN and the infinities are not JSON; every later dump of them would write bad JSON.
+    raise ValueError("not JSON: %s" % name)
+
+
+def _finite(text):
+    # A number too large for a float (1e999) would become an infinity.
+    value = float(text)
+    if not math.isfinite(value):
+        raise ValueError("not a finite number")
+    return value
+
+
 def parse_body(raw):
-    """The body's object ({} for an empty body or a JSON value that is not an object); 400 for
-    text that is not UTF-8 JSON, nests too deep or holds a lone surrogate."""
+    """The body's object ({} for an empty body); 400 for text that is not UTF-8 JSON, is not an
+    object, holds NaN or an infinity, nests too deep or holds a lone surrogate. Of duplicate
+    members the last one counts."""
     if not raw:
         return {}
     try:
-        parsed = json.loads(raw.decode("utf-8"))
+        parsed = json.loads(raw.decode("utf-8"), parse_constant=_no_constant,
+                            parse_float=_finite)
     except (UnicodeDecodeError, ValueError, RecursionError):
         raise Refused(400) from None
-    if json_checks.problem(parsed) is not None:
+    if not isinstance(parsed, dict) or json_checks.problem(parsed) is not None:
         raise Refused(400)
-    return parsed if isinstance(parsed, dict) else {}
+    return parsed

@@ -13,6 +13,7 @@ import os
 import platform
 import signal
 import socket
+import stat
 import sys
 import threading
 import time
@@ -23,6 +24,7 @@ from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+import conn_slots  # noqa: E402
 import http_guard  # noqa: E402
 import idle_wait  # noqa: E402
 import modules  # noqa: E402
@@ -33,14 +35,23 @@ from routes import Raw, Request, dispatch, SETUP  # noqa: E402
 DEFAULT_PORT = 8899
 CONFIG_NAME = "config.json"
 PORT_TRIES = 20
-# Connection threads at most; a connection beyond them is answered 503 at once.
+# Connections whose requests passed the Host, Origin and key checks, at most; a request that
+# passes them beyond this is answered 503 "busy".
 MAX_CONNECTIONS = 64
+# Connections that have not yet passed those checks, at most; the oldest of them is closed to
+# make room for a new one.
+MAX_UNCHECKED = 64
 # An idle kept-alive connection is closed, and a request must arrive whole, within this long.
 CONN_TIMEOUT_SEC = 30.0
+# An unchecked connection's request head must arrive within this long, counted from the accept
+# or from the end of its previous answer.
+HEAD_TIMEOUT_SEC = 3.0
 WRITE_TIMEOUT_SEC = 30.0
 # A refused body up to this size is read and dropped so the connection can be used again.
 DISCARD_MAX = 64 * 1024
 LINGER_SEC = 1.0
+# A usable key is at most 128 characters; a larger file is not read whole.
+KEY_READ_LIMIT = 4096
 READ_BUFFER = 64 * 1024
 # How long a thread runs before one waiting for the interpreter gets its turn (Python's default
 # is 5 ms). A status read waits that long at each of its file and socket calls while an import
@@ -92,9 +103,15 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
         pass
 
+    def _checked(self):
+        return self.server.slots.is_checked(self.connection)
+
     def handle_one_request(self):
-        # Waiting for the next request of a kept-alive connection counts as idle time.
-        self.deadline = time.monotonic() + self.server.conn_timeout
+        # Waiting for the next request of a kept-alive connection counts as idle time; a
+        # connection that never passed the checks gets only the short head deadline for the
+        # wait and its whole head together.
+        self.deadline = time.monotonic() + (
+            self.server.conn_timeout if self._checked() else self.server.head_timeout)
         try:
             super().handle_one_request()
         except OSError:
@@ -102,7 +119,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def parse_request(self):
         # From the request line on, the whole request must arrive within the time-out.
-        self.deadline = time.monotonic() + self.server.conn_timeout
+        if self._checked():
+            self.deadline = time.monotonic() + self.server.conn_timeout
         try:
             return super().parse_request()
         except TimeoutError:
@@ -177,11 +195,29 @@ class Handler(BaseHTTPRequestHandler):
         except OSError:
             pass
 
+    def _hold_slot(self):
+        """Moves a connection that passed the checks to a checked slot; False when it must end
+        (every checked slot taken: 503 "busy", or it was closed to make room meanwhile)."""
+        held = self.server.slots.promote(self.connection)
+        if held == "checked":
+            return True
+        self.close_connection = True
+        if held == "busy":
+            self._refuse(503, "busy", close=True)
+            self._linger()
+        return False
+
     def _handle(self, method):
         engine = self.server.engine
         length = http_guard.declared_length(self.headers)
         try:
             http_guard.check_peer(self.headers, engine.port, engine.auth_key)
+        except http_guard.Refused as refused:
+            self._refuse_unread(refused, length)
+            return
+        if not self._hold_slot():
+            return
+        try:
             http_guard.check_length(length)
             http_guard.check_type(self.headers, length)
         except http_guard.Refused as refused:
@@ -237,40 +273,25 @@ class Server(idle_wait.WakeableServe, ThreadingHTTPServer):
     def __init__(self, address, handler):
         super().__init__(address, handler)
         self.conn_timeout = CONN_TIMEOUT_SEC
-        self._slots = threading.BoundedSemaphore(MAX_CONNECTIONS)
+        self.head_timeout = HEAD_TIMEOUT_SEC
+        self.slots = conn_slots.Slots(MAX_CONNECTIONS, MAX_UNCHECKED)
 
     def process_request(self, request, client_address):
-        if not self._slots.acquire(blocking=False):
-            _answer_busy(request)
-            self.shutdown_request(request)
-            return
+        self.slots.admit(request)
         try:
             super().process_request(request, client_address)
         except Exception:
-            self._slots.release()
+            self.slots.release(request)
             self.shutdown_request(request)
 
     def process_request_thread(self, request, client_address):
         try:
             super().process_request_thread(request, client_address)
         finally:
-            self._slots.release()
+            self.slots.release(request)
 
     def handle_error(self, request, client_address):
         pass  # a client that went away mid-request is not the engine's problem
-
-
-def _answer_busy(request):
-    """Every connection thread is taken: a short 503 that never blocks the accepting loop."""
-    data = json.dumps({"error": "status_error_generic"}).encode("ascii")
-    head = ("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
-            "Content-Length: %d\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
-            % len(data)).encode("ascii")
-    try:
-        request.setblocking(False)
-        request.send(head + data)
-    except OSError:
-        pass
 
 
 def parse_args(argv):
@@ -310,10 +331,28 @@ def first_port(args, config):
 
 
 def read_key(path):
-    """The shared key from the key file, or None when it is unreadable or unusable."""
+    """The shared key from the key file, or None when it is unreadable or unusable.
+
+    The name is not followed and the open never waits (a FIFO would wait for a writer for
+    good); only a regular file of this user that no other user may read or write is read."""
+    flags = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
     try:
-        text = Path(path).read_bytes().decode("ascii").strip()
-    except (OSError, UnicodeDecodeError):
+        fd = os.open(path, flags)
+    except (OSError, ValueError):
+        return None
+    try:
+        info = os.fstat(fd)
+        if (not stat.S_ISREG(info.st_mode) or info.st_uid != os.geteuid()
+                or info.st_mode & 0o077):
+            return None
+        data = os.read(fd, KEY_READ_LIMIT + 1)
+    except OSError:
+        return None
+    finally:
+        os.close(fd)
+    try:
+        text = data.decode("ascii").strip()
+    except UnicodeDecodeError:
         return None
     ok = 32 <= len(text) <= 128 and all(c.isascii() and (c.isalnum() or c in "-_") for c in text)
     return text if ok else None
@@ -371,6 +410,7 @@ def open_engine(engine, first_port, fallback_any=False):
         return None
     server.engine = engine
     server.conn_timeout = engine.settings.number("conn_timeout_sec", CONN_TIMEOUT_SEC)
+    server.head_timeout = engine.settings.number("head_timeout_sec", HEAD_TIMEOUT_SEC)
     engine.port = server.server_address[1]
     for setup in SETUP:
         setup(engine)

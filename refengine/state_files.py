@@ -206,12 +206,12 @@ def read_rows(path, log=None, keep=None):
     text, clean = _read_text(path, log)
     if text is None:
         return []
-    rows, dropped, lost = _salvage(text, keep)
-    if clean and not dropped and not lost:
+    rows, dropped, lost, ended = _salvage(text, keep)
+    if clean and not dropped and not lost and ended:
         return rows
     aside = _set_aside(path)
-    _say(log, "[state] %s damaged: rows kept %d, rows dropped %d, unreadable characters %d; %s" % (
-        Path(path).name, len(rows), dropped, lost,
+    _say(log, "[state] %s damaged: rows kept %d, rows dropped %d, unreadable characters %d%s; %s" % (
+        Path(path).name, len(rows), dropped, lost, "" if ended else ", the end is missing",
         "the file as it was is kept as " + aside if aside else "could not set it aside"))
     return rows
 
@@ -221,24 +221,28 @@ def _fit(row, keep):
 
 
 def _salvage(text, keep):
-    """(rows, rows dropped, characters that could not be read as rows)."""
+    """(rows, rows dropped, characters that could not be read as rows, whether the list ended).
+    A file cut anywhere, even between two rows, has no end: only a whole document ends."""
     try:
         data = json.loads(text)
     except (ValueError, RecursionError):
         data = None
     if isinstance(data, list):
         rows = [row for row in data if _fit(row, keep)]
-        return rows, len(data) - len(rows), 0
+        return rows, len(data) - len(rows), 0, True
     decoder = json.JSONDecoder()
     rows, dropped, lost = [], 0, 0
     at = _skip_space(text, 0)
     if not text.startswith("[", at):
-        return [], 0, len(text.strip())
+        return [], 0, len(text.strip()), False
     at += 1
     while True:
         at = _skip_space(text, at)
-        if at >= len(text) or text[at] == "]":
-            break
+        if at >= len(text):
+            return rows, dropped, lost, False
+        if text[at] == "]":
+            # What follows the end is not part of the list.
+            return rows, dropped, lost + len(text[at + 1:].strip()), True
         try:
             row, end = decoder.raw_decode(text, at)
         except (ValueError, RecursionError):
@@ -246,7 +250,7 @@ def _salvage(text, keep):
             stop = len(text) if seam < 0 else seam
             lost += len(text[at:stop].strip())
             if seam < 0:
-                break
+                return rows, dropped, lost, False
             at = seam + 1
             continue
         if _fit(row, keep):
@@ -261,9 +265,8 @@ def _salvage(text, keep):
             stop = len(text) if seam < 0 else seam
             lost += len(text[at:stop].strip())
             if seam < 0:
-                break
+                return rows, dropped, lost, False
             at = seam + 1
-    return rows, dropped, lost
 
 
 def _skip_space(text, at):

@@ -65,6 +65,14 @@ def raw_request(port, data, timeout=5):
             return answer.status, None
 
 
+def write_private(path, text):
+    """A 0600 file of this user, as the application writes its key."""
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    os.fchmod(fd, 0o600)
+    with os.fdopen(fd, "w", encoding="ascii") as out:
+        out.write(text)
+
+
 def wait_until(condition, seconds=5.0, step=0.02):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -117,7 +125,7 @@ class Child:
             full_env["KIVO_REFENGINE_" + name.upper()] = str(value)
         if key is not None:
             key_file = root / "server.key"
-            key_file.write_text(key)
+            write_private(key_file, key)
             full_env["KIVO_VAVAD_AUTH_FILE"] = str(key_file)
         full_env.update(env or {})
         self.requested_port = free_port()

@@ -1,9 +1,12 @@
 """The engine program's door: what it refuses before reading a body, what a body must be, and
 how it treats connections that idle or stall. All over real sockets."""
 
+import http.client
 import json
 import os
+import select
 import socket
+import threading
 import unittest
 
 from tests.engine_harness import Child, call, raw_request, wait_until
@@ -145,6 +148,39 @@ class KeyedDoorTest(unittest.TestCase):
         self.assertEqual(self.post("/api/inbox", {"text": "ok \U0001F600", "form": "draft"})[0], 200)
         self.assertEqual(self.post("/api/inbox/take", {})[1]["item"]["text"], "ok \U0001F600")
 
+    def test_a_body_must_be_a_json_object_of_finite_numbers(self):
+        headers = {http_guard.KEY_HEADER: KEY, "Content-Type": "application/json"}
+        cases = [
+            ("array", b'[{"text":"hello","form":"draft"}]'),
+            ("string", b'"hello"'),
+            ("number", b"12"),
+            ("null", b"null"),
+            ("true", b"true"),
+            ("NaN", b'{"text":"hello","form":"draft","n":NaN}'),
+            ("Infinity", b'{"text":"hello","form":"draft","n":Infinity}'),
+            ("-Infinity", b'{"text":"hello","form":"draft","n":-Infinity}'),
+            ("a number beyond a float", b'{"text":"hello","form":"draft","n":1e999}'),
+        ]
+        routes = ["/api/inbox", "/api/rewrite", "/api/history/clear", "/api/load"]
+        for name, data in cases:
+            for route in routes:
+                with self.subTest(name, route=route):
+                    sent = dict(headers, **{"Content-Length": str(len(data))})
+                    status, body = raw_request(self.port, head(self.port, "POST", route, sent)
+                                               + data)
+                    self.assertEqual((status, body), (400, {"error": "status_error_generic"}))
+        status, body = call(self.port, "GET", "/api/status", headers={http_guard.KEY_HEADER: KEY})
+        self.assertFalse(body["inbox"], "a refused body reached the inbox")
+
+    def test_of_duplicate_members_the_last_one_counts(self):
+        # The standard library's reading, kept on purpose: one rule, the same in every route.
+        data = b'{"text":"the first","form":"draft","text":"the last"}'
+        sent = {http_guard.KEY_HEADER: KEY, "Content-Type": "application/json",
+                "Content-Length": str(len(data))}
+        status, _ = raw_request(self.port, head(self.port, "POST", "/api/inbox", sent) + data)
+        self.assertEqual(status, 200)
+        self.assertEqual(self.post("/api/inbox/take", {})[1]["item"]["text"], "the last")
+
     def test_surrogate_texts_never_reach_the_history(self):
         data = b'{"text":"' + b"A sentence that is long enough. " * 4 + b'\\ud800","lang":"en"}'
         sent = {http_guard.KEY_HEADER: KEY, "Content-Type": "application/json",
@@ -202,18 +238,28 @@ class ConnectionThreadsTest(ConnectionLimitsTest):
     test_an_idle_kept_alive_connection_is_closed = None
     test_a_stalled_request_is_answered_408_and_closed = None
 
-    def test_connection_threads_are_bounded(self):
+    def test_connection_threads_are_bounded_and_a_full_engine_says_busy(self):
         task_dir = "/proc/%d/task" % self.child.process.pid
         base = len(os.listdir(task_dir))
-        stalled = [self.connect() for _ in range(server.MAX_CONNECTIONS)]
-        self.assertTrue(wait_until(
-            lambda: len(os.listdir(task_dir)) >= base + server.MAX_CONNECTIONS, 5))
-        # Every thread is taken: more connections are answered at once, and hold no thread.
-        for _ in range(20):
-            status, _ = raw_request(self.port, head(self.port, "GET", "/api/status", {}))
-            self.assertEqual(status, 503)
-        self.assertLessEqual(len(os.listdir(task_dir)), base + server.MAX_CONNECTIONS)
-        for sock in stalled:
+        # Checked connections: each asked once, then stays open and idle.
+        held = []
+        for _ in range(server.MAX_CONNECTIONS):
+            sock = self.connect()
+            sock.sendall(head(self.port, "GET", "/api/status", {}))
+            answer = http.client.HTTPResponse(sock)
+            answer.begin()
+            answer.read()
+            held.append(sock)
+        # Connections that never send their head come on top, in a pool of their own.
+        for _ in range(server.MAX_UNCHECKED + 40):
+            self.connect()
+        bound = base + server.MAX_CONNECTIONS + server.MAX_UNCHECKED
+        self.assertTrue(wait_until(lambda: len(os.listdir(task_dir)) <= bound, 5))
+        # Every checked slot is taken: a request that passes the checks hears the engine is busy.
+        for _ in range(5):
+            status, body = raw_request(self.port, head(self.port, "GET", "/api/status", {}))
+            self.assertEqual((status, body), (503, {"error": "busy"}))
+        for sock in held:
             sock.close()
         self.assertTrue(wait_until(lambda: self._status() == 200, 5))
 
@@ -222,6 +268,72 @@ class ConnectionThreadsTest(ConnectionLimitsTest):
             return call(self.port, "GET", "/api/status")[0]
         except OSError:
             return None
+
+
+class KeylessFloodTest(unittest.TestCase):
+    HEAD_TIMEOUT = 2.0
+    FLOOD = 100
+
+    def setUp(self):
+        self.child = Child(key=KEY, env={"KIVO_REFENGINE_HEAD_TIMEOUT_SEC": str(self.HEAD_TIMEOUT)})
+        self.addCleanup(self.child.close)
+        self.port = self.child.started().port
+
+    def half_sent(self, closed_by_test=True):
+        sock = socket.create_connection(("127.0.0.1", self.port), timeout=5)
+        if closed_by_test:
+            self.addCleanup(sock.close)
+        sock.sendall(b"GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Par" % self.port)
+        return sock
+
+    def test_keyless_connections_never_lock_the_key_holder_out(self):
+        flood = [self.half_sent() for _ in range(self.FLOOD)]
+        for _ in range(10):
+            status, body = call(self.port, "GET", "/api/status",
+                                headers={http_guard.KEY_HEADER: KEY}, timeout=2)
+            self.assertEqual(status, 200)
+            self.assertTrue(body["model_ok"])
+            flood.append(self.half_sent())
+        # Every keyless connection ends by its head deadline, not the 30 s of a checked one:
+        # closed to make room, or answered 408.
+        for sock in flood:
+            sock.settimeout(self.HEAD_TIMEOUT + 5)
+            received = read_to_end(sock)
+            self.assertTrue(received == b"" or received.startswith(b"HTTP/1.1 408 "),
+                            received[:40])
+
+    def test_keyless_connections_reopened_as_they_close_never_lock_the_key_holder_out(self):
+        # The attacker keeps FLOOD keyless connections open, opening a new one for each the
+        # engine closes, so every slot it loses it takes again at once.
+        stop = threading.Event()
+        reopened = []
+
+        def attacker():
+            held = [self.half_sent(closed_by_test=False) for _ in range(self.FLOOD)]
+            while not stop.is_set():
+                closed, _, _ = select.select(held, [], [], 0.05)
+                for sock in closed:
+                    held.remove(sock)
+                    sock.close()
+                    try:
+                        held.append(self.half_sent(closed_by_test=False))
+                    except OSError:
+                        continue
+                    reopened.append(1)
+            for sock in held:
+                sock.close()
+
+        thread = threading.Thread(target=attacker)
+        thread.start()
+        try:
+            self.assertTrue(wait_until(lambda: len(reopened) >= self.FLOOD, 10))
+            for _ in range(10):
+                status, _ = call(self.port, "GET", "/api/status",
+                                 headers={http_guard.KEY_HEADER: KEY}, timeout=2)
+                self.assertEqual(status, 200)
+        finally:
+            stop.set()
+            thread.join()
 
 
 if __name__ == "__main__":

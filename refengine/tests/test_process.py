@@ -12,7 +12,8 @@ import time
 import unittest
 from pathlib import Path
 
-from tests.engine_harness import ENGINE_DIR, Child, call, free_port, wait_until
+from tests.engine_harness import (ENGINE_DIR, Child, call, free_port, wait_until,
+                                   write_private)
 
 import server  # noqa: E402 - the harness puts the engine on the path
 
@@ -48,6 +49,9 @@ class KeyedEngineTest(unittest.TestCase):
             ("foreign host", good, "evil.example:%d" % port, 403),
             ("other port", good, "127.0.0.1:%d" % (port + 1), 403),
             ("browser origin", dict(good, Origin="http://127.0.0.1:%d" % port), None, 403),
+            ("cross-site fetch", dict(good, **{"Sec-Fetch-Site": "cross-site"}), None, 403),
+            ("same-site fetch", dict(good, **{"Sec-Fetch-Site": "same-site"}), None, 403),
+            ("same-origin fetch", dict(good, **{"Sec-Fetch-Site": "same-origin"}), None, 403),
         ]
         for name, headers, host, expected in cases:
             with self.subTest(name):
@@ -124,6 +128,38 @@ class EndingTest(unittest.TestCase):
         self.assertNotEqual(child.process.returncode, 0)
         self.assertFalse(child.port_file.exists())
 
+    def test_a_key_file_that_is_not_a_private_regular_file_is_never_read(self):
+        # A FIFO would hold a plain open for good; a link would lend another file's content; a
+        # key others may read protects nothing. Each ends the engine at once, unread.
+        folder = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, folder)
+        good = folder / "good.key"
+        write_private(good, KEY)
+
+        def fifo(path):
+            os.mkfifo(path, 0o600)
+
+        def link(path):
+            os.symlink(good, path)
+
+        def readable_by_others(path):
+            write_private(path, KEY)
+            os.chmod(path, 0o644)
+
+        def folder_at_the_name(path):
+            os.mkdir(path, 0o700)
+
+        for make in (fifo, link, readable_by_others, folder_at_the_name):
+            with self.subTest(make.__name__):
+                path = folder / (make.__name__ + ".key")
+                make(path)
+                child = Child(env={"KIVO_VAVAD_AUTH_FILE": str(path)})
+                self.children.append(child)
+                self.assertTrue(child.exited_within(10), "the engine hangs on the key file")
+                self.assertEqual(child.process.returncode, 2)
+                self.assertFalse(child.port_file.exists())
+        self.assertEqual(server.read_key(str(good)), KEY)
+
 
 def _state_letter(pid):
     with open("/proc/%d/stat" % pid) as source:
@@ -160,7 +196,8 @@ class DevelopmentLayoutTest(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: _answers(port), 10),
                                 "nothing answers on the settings' port")
                 self.assertEqual(call(port, "GET", "/api/status")[1]["engine"], "cloud")
-                self.assertTrue((app / "state" / "app.log").exists())
+                # The start line is logged just after serving began: wait for it.
+                self.assertTrue(wait_until(lambda: (app / "state" / "app.log").exists(), 10))
             finally:
                 process.kill()
                 process.wait()

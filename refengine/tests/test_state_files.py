@@ -97,6 +97,14 @@ class DamagedHistoryTest(unittest.TestCase):
             ("lone surrogate in a row", "[" + r[0] + "," + r[1].replace("input 2", "input \\udc00")
              + "," + r[2] + "]", ["input 1", "input 3"], "rows kept 2, rows dropped 1,"),
             ("not a list", '{"rows": 1}', [], "rows kept 0"),
+            ("cut between two rows", "[" + r[0] + "," + r[1] + ",", ["input 1", "input 2"],
+             "rows kept 2, rows dropped 0, unreadable characters 0, the end is missing;"),
+            ("cut after the last row", "[" + r[0] + "," + r[1] + "\n", ["input 1", "input 2"],
+             "rows kept 2, rows dropped 0, unreadable characters 0, the end is missing;"),
+            ("cut to nothing", "", [], "rows kept 0, rows dropped 0, unreadable characters 0, "
+             "the end is missing;"),
+            ("text after the end", "[" + r[0] + "]" + r[1], ["input 1"],
+             "rows kept 1, rows dropped 0, unreadable characters %d;" % len(r[1])),
         ]
         for name, text, kept, said in cases:
             with self.subTest(name):

@@ -1,6 +1,7 @@
 #include "core/NativeLog.h"
 
 #include "core/AppPaths.h"
+#include "core/PrivateFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -86,11 +87,13 @@ LogQueue& queue()
 
 void appendToFile(const QString& folder, const QByteArray& data)
 {
-    QDir().mkpath(folder);
+    // Made private (or narrowed) at every line: the first line of a run narrows what an older
+    // build left open.
+    PrivateFolder::ensure(folder);
     QFile file(QDir(folder).filePath(QStringLiteral("native.log")));
     // Opened, written and closed once per line; failures are dropped: reporting them would need
     // the log itself.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!PrivateFolder::openAppend(file))
         return;
     file.write(data);
 }

@@ -15,6 +15,11 @@ APIError APIError::generic(int code)
     return APIError(u"status_error_generic"_s, code);
 }
 
+bool APIError::engineBusy() const
+{
+    return code == 503 && key == u"busy"_s;
+}
+
 const char* APIError::what() const noexcept
 {
     return m_what.c_str();

@@ -17,6 +17,10 @@ public:
 
     static APIError generic(int code);
 
+    // The engine had no connection free for the call (503 "busy"): nothing was refused, and the
+    // same call may be sent again.
+    bool engineBusy() const;
+
     QString key;
     int code = 0;
     std::optional<RedoRange> reverts;   // only refused job starts fill it

@@ -3,8 +3,8 @@
 #include "engine/Backend.h"
 
 #include "core/AppPaths.h"
+#include "core/PrivateFolder.h"
 
-#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +43,7 @@ std::optional<QString> Backend::ownStateEnv(QProcessEnvironment& env, bool refus
 {
     if (!refusedSome || !development)
         return std::nullopt;
-    QDir().mkpath(folder);
+    PrivateFolder::ensure(folder);
     env.insert(stateVariable, folder);
     return folder;
 }

@@ -4,6 +4,7 @@
 
 #include "core/AppPaths.h"
 #include "core/NativeLog.h"
+#include "core/PrivateFolder.h"
 #include "engine/EngineNetwork.h"
 #include "engine/ProcessError.h"
 #include "platform/PrivateFile.h"
@@ -20,7 +21,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -233,10 +233,9 @@ QCoro::Task<void> Backend::spawn()
         throw APIError(u"status_error_model_missing"_s, 0);
     }
 
-    std::error_code folderError;
-    std::filesystem::create_directories(std::filesystem::path(m_layout.stateDir.toStdString()), folderError);
-    if (folderError)
-        throw ProcessError(m_layout.stateDir + u": "_s + QString::fromStdString(folderError.message()));
+    // The engine narrows its state folder too, but only once it runs: the output file comes first.
+    if (!PrivateFolder::ensure(m_layout.stateDir))
+        throw ProcessError(m_layout.stateDir + u": the folder could not be made"_s);
 
     if (m_layout.portFile)
         QFile::remove(*m_layout.portFile);
@@ -244,7 +243,7 @@ QCoro::Task<void> Backend::spawn()
     // Appended to, never truncated: the output of every engine run stays in one file.
     const QString outPath = serverOutPath();
     auto out = std::make_unique<QFile>(outPath);
-    if (!out->open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!PrivateFolder::openAppend(*out))
         throw ProcessError(outPath + u": "_s + out->errorString());
 
     const QStringList arguments = m_layout.processArguments(m_mock, m_resolvedMockPort);

@@ -1,10 +1,10 @@
 #include "engine/ServerKey.h"
 
+#include "core/PrivateFolder.h"
 #include "platform/PrivateFile.h"
 #include "platform/SecureRandom.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -52,7 +52,7 @@ enum class Made { Done, Failed };
 // meanwhile belongs to another process and wins.
 Made makeKeyFile(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFolder::ensure(QFileInfo(path).absolutePath());
 
     const std::optional<QByteArray> random = SecureRandom::bytes(ServerKey::keyBytes);
     if (!random)

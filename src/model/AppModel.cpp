@@ -53,6 +53,7 @@ AppModel::AppModel()
 {
     connect(m_kp.get(), &KeypointFieldsModel::changed, this, &AppModel::changed);
     wireKeypoints();
+    wireFiles();
     connect(m_files.get(), &FilesFlow::changed, this, &AppModel::changed);
 
     askSplitQuit = [this] { return askQuitQuestion(u"split_quit_title"_s, u"split_quit_body"_s); };

@@ -442,6 +442,8 @@ private:
 
     // Installs the key-point model's ways into this model.
     void wireKeypoints();
+    // Gives the file flow its view of this model (AppModelFiles.cpp).
+    void wireFiles();
     bool keypointFieldsInUse() const;
     std::optional<QString> fieldsVerdict() const;
     void startWindowRewrite();

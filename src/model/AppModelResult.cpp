@@ -56,19 +56,25 @@ QCoro::Task<void> AppModel::followResult(QString id, std::shared_ptr<TaskHandle>
         if (stale() || !m_backend)
             co_return;
         std::optional<JobResult> answer;
+        bool busy = false;
         try {
             answer = co_await m_backend->result(id);
         } catch (const APIError& refusal) {
-            if (!stale())
-                finishWithError(refusal.key);
-            co_return;
+            // An engine with every connection taken still runs the job: a missed read, tried
+            // again, that says nothing of a lost engine either.
+            busy = refusal.engineBusy();
+            if (!busy) {
+                if (!stale())
+                    finishWithError(refusal.key);
+                co_return;
+            }
         } catch (const std::exception&) {
         }
         if (stale())
             co_return;
 
         if (!answer) {
-            if (++unanswered >= rewriteTimings.resultReadFailLimit) {
+            if (!busy && ++unanswered >= rewriteTimings.resultReadFailLimit) {
                 NativeLog::write(u"rewrite: job "_s + id + u" lost: "_s + QString::number(unanswered)
                                  + u" result reads in a row got no answer"_s);
                 finishWithError(u"status_error_generic"_s);

@@ -69,7 +69,7 @@ void AppModel::signOut()
         return;
     }
     NativeLog::write(u"account: POST /api/account/logout"_s);
-    m_files->signingOut = true;
+    m_files->setSigningOut(true);
     if (m_files->hasRunInFlight()) {
         m_files->signOutStoppedRun = true;
         NativeLog::write(

@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/NativeLog.h"
+#include "core/PrivateFolder.h"
 #include "platform/PrivateFile.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ std::optional<InboxItem> read()
 
 bool keep(const InboxItem& item)
 {
-    QDir().mkpath(AppPaths::supportDir());
+    PrivateFolder::ensure(AppPaths::supportDir());
     const QJsonObject object{{u"text"_s, item.text}, {u"form"_s, item.form}};
     if (PrivateFile::replace(path(), QJsonDocument(object).toJson(QJsonDocument::Compact)))
         return true;

@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
-#include <QDir>
+#include "core/PrivateFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,7 +23,8 @@ InstanceLock::Outcome InstanceLock::acquire(const QString& path)
     if (m_fd >= 0)
         return Outcome::Held;
     m_failure.clear();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The support folder: made private, or narrowed when an older build left it open.
+    PrivateFolder::ensure(QFileInfo(path).absolutePath());
     // Not inherited by the engine child, which must not keep the lock after we end. A link at
     // the name is not followed; the file holds nothing, so a folder that others can write is
     // all a foreign file could cost us: a refused lock, never a write elsewhere.

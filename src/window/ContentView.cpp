@@ -2,9 +2,12 @@
 
 #include "account/SignInFlow.h"
 #include "core/Typesetting.h"
+#include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "training/TrainingMonitor.h"
 #include "window/Divider.h"
+#include "window/FilesConfirmSheet.h"
+#include "window/FilesOpenPanel.h"
 #include "window/RedoPartsSheet.h"
 #include "window/RewriteScreen.h"
 #include "window/ScreenSwitch.h"
@@ -53,6 +56,9 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
         [this] { m_model.cancelSignIn(); }, this);
     // The redo button of a result in parts opens this sheet over the window.
     RedoPartsSheet::attach(m_model, this);
+    // Documents: the plan's question over the window, and the open panel on it.
+    FilesConfirmSheet::attach(m_model, this);
+    m_model.files().showOpenPanel = FilesOpenPanel::shower(this);
 
     connect(&m_model, &AppModel::changed, this, &ContentView::refresh);
     refresh();

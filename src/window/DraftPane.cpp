@@ -3,6 +3,9 @@
 #include "model/AppModel.h"
 #include "model/KeypointFieldsModel.h"
 #include "widgets/ViewSync.h"
+#include "window/FileDropCatcher.h"
+#include "window/FileDropHint.h"
+#include "window/FilesButton.h"
 #include "window/InputFormSwitch.h"
 #include "window/KeypointFieldsPane.h"
 #include "window/KeypointModeSwitch.h"
@@ -75,6 +78,9 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     m_placeholder->setWordWrap(true);
     m_placeholder->setForegroundRole(QPalette::PlaceholderText);
     layers->addWidget(m_placeholder, 0, 0, Qt::AlignLeading | Qt::AlignTop);
+    // Documents dragged over the editor go to the file flow; the hint covers the box meanwhile.
+    FileDropCatcher::install(m_editor->viewport(), m_model.files());
+    layers->addWidget(new FileDropHint(m_model, m_block), 0, 0);
     column->addWidget(m_block, 1);
 
     m_vavad = new VavadSwitch(m_model, this);
@@ -87,7 +93,7 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     TextStyles::secondary(m_count);
     actions->addWidget(m_count);
     actions->addStretch(1);
-    // The files button stands here once file rewriting is offered.
+    actions->addWidget(new FilesButton(m_model, this));
     m_rewrite = new QPushButton(this);
     m_rewrite->setObjectName(u"rewrite-button"_s);
     m_rewrite->setAutoDefault(false);

@@ -4,6 +4,7 @@
 #include "core/AppLanguage.h"
 #include "core/Fmt.h"
 #include "core/Typesetting.h"
+#include "files/FilesFlow.h"
 #include "widgets/Badge.h"
 #include "widgets/GrowingText.h"
 #include "widgets/ViewSync.h"
@@ -11,6 +12,7 @@
 #include "window/DiffBody.h"
 #include "window/DiffControls.h"
 #include "window/EditingView.h"
+#include "window/FilesResultView.h"
 #include "window/LineOrLinesLayout.h"
 #include "window/StoppedView.h"
 #include "window/TextStyles.h"
@@ -80,7 +82,9 @@ ResultPane::ResultPane(AppModel& model, QWidget* parent)
     m_editingPage = new EditingView(m_model);
     m_canceledPage = new CanceledView(m_model);
     m_stoppedPage = new StoppedView(m_model);
-    for (QWidget* page : {m_emptyPage, m_runningPage, m_donePage, m_editingPage, m_canceledPage, m_stoppedPage})
+    m_filesPage = new FilesResultView(m_model, [this](const QString& key) { return refusalExit(key); });
+    for (QWidget* page : {m_emptyPage, m_runningPage, m_donePage, m_editingPage, m_canceledPage, m_stoppedPage,
+                          static_cast<QWidget*>(m_filesPage)})
         m_pages->addWidget(page);
 
     connect(&m_model, &AppModel::changed, this, &ResultPane::refresh);
@@ -233,6 +237,22 @@ QString ResultPane::metaLine(const AppModel::Done& done, const Strings& strings,
     return parts.join(u' ');
 }
 
+QWidget* ResultPane::refusalExit(const QString& key)
+{
+    if (GuideRefusal::exitFor(key) != GuideRefusal::Exit::Guide)
+        return nullptr;
+    auto* row = new QWidget;
+    row->setObjectName(u"files-refusal-exit"_s);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    QPushButton* guide = fittedButton(u"files-open-guide"_s, row);
+    guide->setText(m_model.strings().t(u"status_open_guide"_s));
+    line->addWidget(guide);
+    line->addStretch(1);
+    connect(guide, &QPushButton::clicked, &m_model, &AppModel::openOnboarding);
+    return row;
+}
+
 QStringList ResultPane::warnKeys(const QStringList& warns, const QString& form, const Strings& strings)
 {
     return WarnCopy::keys(warns, form, [&](const QString& key) { return strings.values().contains(key); });
@@ -242,8 +262,11 @@ void ResultPane::refresh()
 {
     const ResultState& result = m_model.result();
     QWidget* page = m_emptyPage;
-    // The file result list takes this place while a file job is held, once file rewriting is built.
-    if (const AppModel::Running* running = result.busy()) {
+    // The file result list takes this place while a file job is held.
+    if (const std::optional<FilesJob>& job = m_model.files().job()) {
+        page = m_filesPage;
+        m_filesPage->show(*job);
+    } else if (const AppModel::Running* running = result.busy()) {
         page = m_runningPage;
         showRunning(*running);
     } else if (result.done() && m_model.isEditing()) {

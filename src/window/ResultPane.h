@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class FilesResultView;
 class GrowingText;
 class LineOrLinesLayout;
 class QLabel;
@@ -32,6 +33,8 @@ public:
 
     void refresh();
     QSize sizeHint() const override;
+    // The way out of a refusal that sends the user to the style guide; none for other keys.
+    QWidget* refusalExit(const QString& key);
 
 private:
     QWidget* buildEmpty();
@@ -50,6 +53,7 @@ private:
     QWidget* m_editingPage = nullptr;
     QWidget* m_canceledPage = nullptr;
     QWidget* m_stoppedPage = nullptr;
+    FilesResultView* m_filesPage = nullptr;
 
     QLabel* m_emptyHint = nullptr;
 

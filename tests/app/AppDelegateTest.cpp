@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 #include "app/CloseInterceptor.h"
 
+#include "engine/answers/StatusSnapshot.h"
+#include "files/FilesFlow.h"
 #include "model/AppModelAccess.h"
 #include "support/LogTail.h"
 #include "support/TestSupport.h"
@@ -252,6 +254,51 @@ TEST(AppDelegateQuit, ASignalWhileTheQuestionIsOpenShutsDownOnlyOnce)
 }
 
 } // namespace
+
+TEST(AppDelegateQuit, ARunningFileJobAsksTheFilesQuestionFirst)
+{
+    Fixture f;
+    AppModel& model = AppModel::shared();
+    const auto ownQuestion = model.askFilesQuit;
+    const auto ownSplit = model.askSplitQuit;
+    int asked = 0;
+    bool quit = false;
+    model.askFilesQuit = [&] {
+        ++asked;
+        return quit;
+    };
+    model.askSplitQuit = [] {
+        ADD_FAILURE() << "one question at most";
+        return false;
+    };
+    // The engine reports a file job, and a long rewrite runs too: the files question goes first.
+    StatusSnapshot status;
+    status.state = s("ready");
+    status.filesJob = true;
+    AppModelTestAccess::setStatus(model, status);
+    model.setWorking(true);
+    AppModel::Running running;
+    running.chunks = 2;
+    AppModelTestAccess::setResult(model, running);
+    ASSERT_TRUE(model.files().runs());
+    LogTail log;
+
+    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.questions, 0);
+    EXPECT_EQ(log.take(), QStringList{s("quit: cancelled at the question about the files being rewritten; the job goes on")});
+
+    // While a sign-out is on its way the job is not ours to ask about.
+    model.files().setSigningOut(true);
+    EXPECT_FALSE(model.files().runs());
+    model.files().setSigningOut(false);
+
+    model.setWorking(false);
+    AppModelTestAccess::setResult(model, ResultState());
+    AppModelTestAccess::setStatus(model, std::nullopt);
+    model.askFilesQuit = ownQuestion;
+    model.askSplitQuit = ownSplit;
+}
 
 TEST(AppDelegateQuit, ARewriteInPartsAsksItsOwnQuestionInsteadOfThePlainOne)
 {

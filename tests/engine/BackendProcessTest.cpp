@@ -423,6 +423,38 @@ TEST(BackendSpawn, RefusesWithoutInterpreterOrScriptBeforeTouchingTheDisk)
     }
 }
 
+TEST(BackendSpawn, TheStateFolderAndServerOutArePrivateWhateverTheUmask)
+{
+    const struct
+    {
+        const char* name;
+        bool earlierRun;   // an older build left both open
+    } cases[] = {{"made anew", false}, {"left open", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const ServerLayout layout = shellLayout(dir.path(), "echo out-line\n");
+        const QString out = QDir(layout.stateDir).filePath(u"server.out"_s);
+        if (c.earlierRun) {
+            writeFile(out, "earlier run\n");
+            setMode(layout.stateDir, 0777);
+            setMode(out, 0666);
+        }
+        const mode_t old = ::umask(0);
+        Backend backend(AppConfig(), false, layout);
+        spawnOrFail(backend);
+        ::umask(old);
+        ASSERT_NE(backend.process(), nullptr);
+        ASSERT_TRUE(runTask(waitForExit(&backend)).value_or(false));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(layout.stateDir).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_TRUE(readFile(out).endsWith("out-line\n"));
+    }
+}
+
 TEST(BackendSpawn, AppendsToServerOutAndLogsTheLaunch)
 {
     QTemporaryDir dir;

@@ -290,7 +290,7 @@ TEST(AppModelSignOut, SignedOutStatusPutsTheOldAccountAway)
     EXPECT_GT(A::panesEpoch(*a.model), epoch);
     EXPECT_TRUE(a.model->reopenWritingScreenPending) << "style training was in front";
     EXPECT_TRUE(A::restoreWatchPending(*a.model));
-    EXPECT_FALSE(a.model->files().signingOut);
+    EXPECT_FALSE(a.model->files().signingOut());
 
     // Further signed-out statuses put nothing more away.
     a.model->setInput(u"new typing"_s);
@@ -333,7 +333,7 @@ TEST(AppModelSignOut, ARefusedLogoutShowsItsKeyAndLeavesThePanes)
     EXPECT_EQ(log.starting(u"account: logout refused"_s).size(), 1);
     ASSERT_TRUE(a.polled());
     EXPECT_EQ(a.model->input(), u"kept"_s);
-    EXPECT_FALSE(a.model->files().signingOut);
+    EXPECT_FALSE(a.model->files().signingOut());
 }
 
 TEST(AppModelSignOut, ARefusalThatComesAfterTheAccountChangedShowsNothing)
@@ -348,7 +348,7 @@ TEST(AppModelSignOut, ARefusalThatComesAfterTheAccountChangedShowsNothing)
     a.report(cloud(u"idle"_s, false));
     ASSERT_TRUE(waitUntil([&] { return !A::signedInSeen(*a.model); }));
     a.engine->release(logoutPath);
-    ASSERT_TRUE(waitUntil([&] { return !a.model->files().signingOut; }));
+    ASSERT_TRUE(waitUntil([&] { return !a.model->files().signingOut(); }));
     EXPECT_FALSE(a.model->statusOverrideKey().has_value());
 }
 

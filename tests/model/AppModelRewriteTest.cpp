@@ -465,6 +465,51 @@ TEST(AppModelResultPoll, AnAnswerBetweenFailedReadsStartsTheCountAgain)
     EXPECT_EQ(road.model->result().done()->output, u"ok"_s);
 }
 
+TEST(AppModelResultPoll, AnEngineWithEveryConnectionTakenIsAMissedReadNotARefusal)
+{
+    const QJsonObject busy{{u"error"_s, u"busy"_s}};
+    const struct
+    {
+        const char* name;
+        int status;
+        QJsonObject refusal;
+        std::optional<QString> output;     // the job went on to its end
+        std::optional<QString> errorKey;   // the refusal ended the job
+    } cases[] = {
+        {"busy", 503, busy, u"ok"_s, std::nullopt},
+        {"another 503", 503, QJsonObject{{u"error"_s, u"onb_account_loading"_s}}, std::nullopt,
+         u"onb_account_loading"_s},
+        {"busy in another status", 409, busy, std::nullopt, u"busy"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Road road;
+        // More busy reads than the run of failed reads after which a job counts as lost.
+        road.model->rewriteTimings.resultReadFailLimit = 3;
+        const QJsonObject done = finished(u"ok"_s);
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        const int status = c.status;
+        const QJsonObject refusal = c.refusal;
+        road.engine->on(resultPath, [reads, status, refusal, done](const StubRequest&) {
+            return reads->fetch_add(1) < 6 ? StubResponse::json(status, refusal) : StubResponse::json(200, done);
+        });
+        road.model->setInput(draft(60));
+        ASSERT_TRUE(road.model->rewrite(std::nullopt));
+        ASSERT_TRUE(road.endedWithin());
+        const AppModel::Done* ended = road.model->result().done();
+        ASSERT_NE(ended, nullptr);
+        if (c.output) {
+            EXPECT_FALSE(ended->isError);
+            EXPECT_EQ(ended->output, *c.output);
+            EXPECT_EQ(reads->load(), 7);
+        } else {
+            EXPECT_TRUE(ended->isError);
+            EXPECT_EQ(ended->errorKey, c.errorKey);
+            EXPECT_EQ(reads->load(), 1);
+        }
+    }
+}
+
 TEST(AppModelHotkey, TheFinishedCallbackIsToldOncePerHotkeyJob)
 {
     const struct

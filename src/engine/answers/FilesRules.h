@@ -1,16 +1,41 @@
 #pragma once
 
+#include "engine/answers/FilesJob.h"
+
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-// Reading rules shared by the file plan, job and status-block readers.
+// Reading rules shared by the file plan, job and status-block readers, and the text rules of
+// file rows: which copy key each text of a job uses and which values fill it.
 class FilesRules
 {
 public:
     FilesRules() = delete;
+
+    // A copy key and the values of its named placeholders (numbers already written grouped).
+    struct Line
+    {
+        QString key;
+        QHash<QString, QString> vars;
+        bool operator==(const Line&) const = default;
+    };
+
+    // The state line of a running row: pieces, else parts, else plain "busy".
+    static Line progress(const FilesJob::File& row);
+    // The state line of any row; `has` says whether the catalogue holds a text for a key.
+    static Line stateLine(const FilesJob::File& row, const FilesJob& job,
+                          const std::function<bool(const QString&)>& has = {});
+    // The reason shown under a failed or partly saved row; none when it is the job's own.
+    static std::optional<QString> rowReason(const FilesJob::File& row, const FilesJob& job);
+    // The summary of an ended job.
+    static Line summary(const FilesJob& job);
+    // The row offers to show its saved document: the job has ended and the row was saved.
+    static bool reveals(const FilesJob::File& row, const FilesJob& job);
 
     // A whole JSON number that fits 64 bits; true and false read as 1 and 0.
     static std::optional<qint64> count(const QJsonValue& v);

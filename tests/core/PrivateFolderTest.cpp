@@ -1,0 +1,114 @@
+#include "core/AppPaths.h"
+#include "core/NativeLog.h"
+#include "core/PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 07777;
+    return info.st_mode & 07777;
+}
+
+// Sets the umask for one test and puts the old one back.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_old); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_old;
+};
+
+TEST(PrivateFolder, FoldersAre0700AndFiles0600WhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const Umask umask(mask);
+        QTemporaryDir root;
+        const QString nested = QDir(root.path()).filePath(QStringLiteral("a/b/c"));
+        ASSERT_TRUE(PrivateFolder::ensure(nested));
+        for (const char* level : {"a", "a/b", "a/b/c"})
+            EXPECT_EQ(modeOf(QDir(root.path()).filePath(QString::fromLatin1(level))), 0700u) << level;
+
+        QFile file(QDir(nested).filePath(QStringLiteral("out.log")));
+        ASSERT_TRUE(PrivateFolder::openAppend(file));
+        file.write("one\n");
+        file.close();
+        ASSERT_TRUE(PrivateFolder::openAppend(file));
+        file.write("two\n");
+        file.close();
+        EXPECT_EQ(modeOf(file.fileName()), 0600u);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("one\ntwo\n"));
+    }
+}
+
+TEST(PrivateFolder, AnOpenFolderAndFileAreNarrowed)
+{
+    const Umask umask(0);
+    QTemporaryDir root;
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("support"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    QFile file(QDir(folder).filePath(QStringLiteral("server.out")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier run\n");
+    file.close();
+    ::chmod(QFile::encodeName(file.fileName()).constData(), 0666);
+
+    ASSERT_TRUE(PrivateFolder::ensure(folder));
+    ASSERT_TRUE(PrivateFolder::openAppend(file));
+    file.close();
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(file.fileName()), 0600u);
+}
+
+TEST(PrivateFolder, AFileAtTheNameIsNoFolder)
+{
+    QTemporaryDir root;
+    const QString path = QDir(root.path()).filePath(QStringLiteral("taken"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(PrivateFolder::ensure(path));
+    EXPECT_FALSE(PrivateFolder::ensure(QDir(path).filePath(QStringLiteral("below"))));
+}
+
+TEST(PrivateFolder, TheLogNarrowsTheSupportFolderAndItself)
+{
+    const Umask umask(0);
+    const QString folder = AppPaths::supportDir();
+    const QString log = QDir(folder).filePath(QStringLiteral("native.log"));
+    NativeLog::write(QStringLiteral("test: first"));
+    NativeLog::flush();
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    ::chmod(QFile::encodeName(log).constData(), 0666);
+    NativeLog::write(QStringLiteral("test: second"));
+    NativeLog::flush();
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(log), 0600u);
+
+    ASSERT_TRUE(QFile::remove(log));
+    NativeLog::write(QStringLiteral("test: third"));
+    NativeLog::flush();
+    EXPECT_EQ(modeOf(log), 0600u);
+}
+
+} // namespace
