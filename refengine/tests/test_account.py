@@ -157,9 +157,11 @@ class ConfirmationPageTest(unittest.TestCase):
 
     def test_cross_site_and_tokenless_confirmations_are_refused(self):
         port, token = self.start()
+        # Differs from the token in its last character whatever that character is.
+        wrong = token[:-1] + ("B" if token.endswith("A") else "A")
         cases = [
             ("no token", {"email": "x@y.z"}, {}),
-            ("wrong token", {"t": token[:-2] + "AA", "email": "x@y.z"}, {}),
+            ("wrong token", {"t": wrong, "email": "x@y.z"}, {}),
             ("other origin", {"t": token, "email": "x@y.z"}, {"Origin": "http://evil.example"}),
             ("other host", {"t": token, "email": "x@y.z"}, {"Host": "evil.example"}),
         ]

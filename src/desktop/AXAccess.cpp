@@ -3,6 +3,7 @@
 #include "core/NativeLog.h"
 #include "desktop/DesktopPlatform.h"
 #include "desktop/Keystrokes.h"
+#include "platform/AccessibleText.h"
 #include "platform/SyntheticKeys.h"
 
 using namespace Qt::StringLiterals;
@@ -10,6 +11,12 @@ using namespace Qt::StringLiterals;
 bool AXAccess::trusted()
 {
     return DesktopPlatform::keys()->available();
+}
+
+QCoro::Task<bool> AXAccess::selectionServiceEnabled()
+{
+    const std::shared_ptr<AccessibleText> accessible = DesktopPlatform::accessibility();
+    co_return co_await accessible->enabled();
 }
 
 bool AXAccess::canPostEvents()

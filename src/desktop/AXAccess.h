@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 // Whether the application may read other applications' selections and send keystrokes. On X11
@@ -11,6 +12,9 @@ public:
 
     // Never asks the user anything.
     static bool trusted();
+    // The focused element's selection can be read and set through the accessibility service:
+    // it runs and is switched on. Never starts it and never asks the user.
+    static QCoro::Task<bool> selectionServiceEnabled();
     static bool canPostEvents();
 
     // "trusted=… canPostEvents=… front=… heldModifiers=…" for the launch and probe lines.

@@ -3,6 +3,7 @@
 #include "core/NativeLog.h"
 #include "desktop/Clipboard.h"
 #include "desktop/DesktopPlatform.h"
+#include "platform/AccessibleText.h"
 #include "platform/SelectionReader.h"
 
 #include <chrono>
@@ -27,6 +28,15 @@ QString code(int value)
 
 QCoro::Task<std::optional<QString>> AXText::selectedText()
 {
+    const std::shared_ptr<AccessibleText> accessible = DesktopPlatform::accessibility();
+    const AccessibleText::Read viaService = co_await accessible->selectedText();
+    if (viaService.text && !viaService.text->isEmpty()) {
+        NativeLog::write(u"ax: AXSelectedText gave "_s + QString::number(Clipboard::scalars(*viaService.text))
+                         + u" chars ("_s + viaService.note + u')');
+        co_return viaService.text;
+    }
+    NativeLog::write(u"ax: "_s + viaService.note + u"; trying the PRIMARY selection"_s);
+
     const std::shared_ptr<SelectionReader> reader = DesktopPlatform::selection();
     if (!reader->available()) {
         NativeLog::write(u"ax: no focused element (AXError "_s + code(SelectionReader::noDisplay) + u')');
@@ -50,16 +60,17 @@ QCoro::Task<std::optional<QString>> AXText::selectedText()
     co_return std::nullopt;
 }
 
-bool AXText::replaceSelection(const QString& text)
+QCoro::Task<bool> AXText::replaceSelection(QString text)
 {
-    Q_UNUSED(text);
-    if (!DesktopPlatform::selection()->available()) {
-        NativeLog::write(u"ax: no focused element to paste into (AXError "_s + code(SelectionReader::noDisplay) + u')');
-        return false;
+    const std::shared_ptr<AccessibleText> accessible = DesktopPlatform::accessibility();
+    const AccessibleText::Write write = co_await accessible->replaceSelection(std::move(text));
+    if (write.moved) {
+        NativeLog::write(u"ax: AXSelectedText set ("_s + write.note + u')');
+        co_return true;
     }
     NativeLog::write(u"ax: AXSelectedText is not settable here (AXError "_s + code(notSettableCode)
-                     + u", settable=false)"_s);
-    return false;
+                     + u", settable=false): "_s + write.note);
+    co_return false;
 }
 
 QString AXText::describePasteTarget()

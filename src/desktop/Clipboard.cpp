@@ -25,10 +25,16 @@ constexpr quint32 copyKeyCode = 8;   // c
 
 } // namespace
 
+bool Clipboard::isPrivate()
+{
+    static const bool chosen = Boot::selftest() && !qEnvironmentVariableIsEmpty("KIVO_SELFTEST_PASTEBOARD");
+    return chosen;
+}
+
 Pasteboard& Clipboard::board()
 {
     static const std::shared_ptr<Pasteboard> chosen = []() -> std::shared_ptr<Pasteboard> {
-        if (Boot::selftest() && !qEnvironmentVariableIsEmpty("KIVO_SELFTEST_PASTEBOARD"))
+        if (isPrivate())
             return std::make_shared<PrivatePasteboard>();
         return DesktopPlatform::generalPasteboard();
     }();

@@ -18,6 +18,8 @@ public:
     // Chosen once: a self-check run with "KIVO_SELFTEST_PASTEBOARD" set gets a private board of
     // its own, everything else the desktop's clipboard.
     static Pasteboard& board();
+    // The board is the self-check run's private one, not the desktop's.
+    static bool isPrivate();
 
     // Copies the focused application's selection with a synthetic Ctrl+C and answers the copied
     // text. Whatever the user had on the clipboard is put back afterwards, every type of it,

@@ -1,5 +1,6 @@
 #include "desktop/DesktopPlatform.h"
 
+#include "platform/AtspiText.h"
 #include "platform/SystemPasteboard.h"
 #include "platform/X11GlobalHotkeys.h"
 #include "platform/X11Keyboard.h"
@@ -40,6 +41,19 @@ std::shared_ptr<SelectionReader> DesktopPlatform::selection()
 void DesktopPlatform::setSelection(std::shared_ptr<SelectionReader> selection)
 {
     slot<SelectionReader>() = std::move(selection);
+}
+
+std::shared_ptr<AccessibleText> DesktopPlatform::accessibility()
+{
+    auto& held = slot<AccessibleText>();
+    if (!held)
+        held = std::make_shared<AtspiText>();
+    return held;
+}
+
+void DesktopPlatform::setAccessibility(std::shared_ptr<AccessibleText> accessibility)
+{
+    slot<AccessibleText>() = std::move(accessibility);
 }
 
 std::shared_ptr<Pasteboard> DesktopPlatform::generalPasteboard()

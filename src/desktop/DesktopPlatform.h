@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class AccessibleText;
 class GlobalHotkeys;
 class Pasteboard;
 class SelectionReader;
@@ -17,6 +18,10 @@ void setKeys(std::shared_ptr<SyntheticKeys> keys);
 
 std::shared_ptr<SelectionReader> selection();
 void setSelection(std::shared_ptr<SelectionReader> selection);
+
+// The focused element's selection through the desktop's accessibility service.
+std::shared_ptr<AccessibleText> accessibility();
+void setAccessibility(std::shared_ptr<AccessibleText> accessibility);
 
 // The desktop's own clipboard.
 std::shared_ptr<Pasteboard> generalPasteboard();

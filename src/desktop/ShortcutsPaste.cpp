@@ -56,17 +56,20 @@ QCoro::Task<void> Shortcuts::runPaste(QString source, bool manualOnly)
 
     QString path = u"clipboard"_s;
     if (trusted) {
-        if (AXText::replaceSelection(output)) {
+        ++m_requestsRunning;
+        const bool set = co_await AXText::replaceSelection(output);
+        if (!self)
+            co_return;
+        if (set) {
             path = u"axset"_s;
         } else {
-            ++m_requestsRunning;
             const bool posted = co_await synthesizePaste();
             if (!self)
                 co_return;
-            --m_requestsRunning;
             if (posted)
                 path = u"synthpaste"_s;
         }
+        --m_requestsRunning;
     }
     hudKey(path == u"clipboard"_s ? u"hud_copied_result"_s : u"hud_pasted"_s);
     NativeLog::write(u"paste: path="_s + path + u" chars="_s + QString::number(Clipboard::scalars(output))

@@ -31,3 +31,18 @@ QCoro::Task<bool> waitFor(std::function<bool()> condition, Source* source, Signa
     QObject::disconnect(watch);
     co_return held || condition();
 }
+
+// A self-check's wait that only looks, for conditions no signal announces (or that must be
+// sampled at a steady pace): the condition at once and after each look while the limit has not
+// passed, then one last look, which is the answer.
+inline QCoro::Task<bool> pollFor(std::function<bool()> condition, std::chrono::milliseconds limit,
+                                 std::chrono::milliseconds look)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            co_return true;
+        co_await QCoro::sleepFor(look);
+    }
+    co_return condition();
+}

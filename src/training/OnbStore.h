@@ -44,10 +44,12 @@ public:
 
     // The user-defaults key a piece's draft goes under.
     static QString draftKey(const QString& sid, qint64 idx);
-
-private:
+    // Where a language's pointer and recent list are kept; a self-check run that clears them in
+    // the user's own defaults puts the stored values back at its end.
     static QString pointerKey(const QString& lang);
     static QString recentKey(const QString& lang);
+
+private:
     // A stored array of texts; none for anything else.
     static std::optional<QStringList> textList(const QString& key);
     static void storeText(const QString& key, const QString& text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/DesktopPlatform.h"
+#include "platform/AccessibleText.h"
 #include "platform/Pasteboard.h"
 #include "platform/PrivatePasteboard.h"
 #include "platform/SelectionReader.h"
@@ -67,6 +68,26 @@ public:
     QByteArrayList targets;
 };
 
+// An accessibility service with a fixed answer; by default none is running. Records what it
+// was asked to write.
+class FixedAccessibleText : public AccessibleText
+{
+public:
+    QCoro::Task<bool> enabled() override { co_return on; }
+    // Copies: QCoro moves from what a coroutine returns, members too.
+    QCoro::Task<Read> selectedText() override { co_return Read(read); }
+    QCoro::Task<Write> replaceSelection(QString text) override
+    {
+        written << text;
+        co_return Write(write);
+    }
+
+    bool on = false;
+    Read read{std::nullopt, QStringLiteral("the accessibility bus is not there or not switched on")};
+    Write write{false, QStringLiteral("the accessibility bus is not there or not switched on")};
+    QStringList written;
+};
+
 // Puts the fakes in place of the desktop for one test and takes them out again.
 struct FakeDesktop
 {
@@ -75,17 +96,20 @@ struct FakeDesktop
         DesktopPlatform::setKeys(keys);
         DesktopPlatform::setSelection(selection);
         DesktopPlatform::setGeneralPasteboard(board);
+        DesktopPlatform::setAccessibility(accessible);
     }
     ~FakeDesktop()
     {
         DesktopPlatform::setKeys(nullptr);
         DesktopPlatform::setSelection(nullptr);
         DesktopPlatform::setGeneralPasteboard(nullptr);
+        DesktopPlatform::setAccessibility(nullptr);
     }
 
     std::shared_ptr<RecordingKeys> keys = std::make_shared<RecordingKeys>();
     std::shared_ptr<FixedSelection> selection = std::make_shared<FixedSelection>();
     std::shared_ptr<PrivatePasteboard> board = std::make_shared<PrivatePasteboard>();
+    std::shared_ptr<FixedAccessibleText> accessible = std::make_shared<FixedAccessibleText>();
 };
 
 #include "platform/GlobalHotkeys.h"

@@ -189,8 +189,9 @@ TEST_F(Desktop, ACopyThatChangesNothingLeavesTheClipboardAlone)
     EXPECT_EQ(fake.board->snapshot(), userClipboard);
 }
 
-TEST_F(Desktop, TheSelectionIsReadFromPrimaryAndNeverSet)
+TEST_F(Desktop, WithoutTheAccessibilityServiceTheSelectionIsReadFromPrimaryAndNeverSet)
 {
+    const QString noService = s("ax: the accessibility bus is not there or not switched on; trying the PRIMARY selection");
     fake.selection->answer = {QByteArray("h\xc3\xa9llo"), SelectionReader::ok};
     LogTail log;
     EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), std::optional<std::optional<QString>>(s("héllo")));
@@ -203,15 +204,44 @@ TEST_F(Desktop, TheSelectionIsReadFromPrimaryAndNeverSet)
     fake.selection->inFront = false;
     EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), finishedWithNothing);
     EXPECT_EQ(fake.selection->targets, QByteArrayList({"UTF8_STRING", "UTF8_STRING"}));
-    EXPECT_FALSE(AXText::replaceSelection(s("new")));
+    EXPECT_EQ(TestSupport::runTask(AXText::replaceSelection(s("new"))), std::optional<bool>(false));
     fake.selection->usable = false;
     EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), finishedWithNothing);
-    EXPECT_EQ(log.lines(), QStringList({s("ax: AXSelectedText gave 5 chars"),
-                                        s("ax: AXSelectedText=-3, nothing selected"),
+    EXPECT_EQ(log.lines(), QStringList({noService, s("ax: AXSelectedText gave 5 chars"),
+                                        noService, s("ax: AXSelectedText=-3, nothing selected"),
+                                        noService,
                                         s("ax: the selection belongs to a window that is not in front, nothing selected"),
-                                        s("ax: AXSelectedText is not settable here (AXError 0, settable=false)"),
-                                        s("ax: no focused element (AXError -1)")}));
+                                        s("ax: AXSelectedText is not settable here (AXError 0, settable=false): "
+                                          "the accessibility bus is not there or not switched on"),
+                                        noService, s("ax: no focused element (AXError -1)")}));
     EXPECT_EQ(AXText::describePasteTarget(), s("path=axset unavailable — no focused element (AXError -1)"));
+}
+
+TEST_F(Desktop, TheAccessibilityServiceComesFirstAndPrimaryOnlyWhenItGivesNothing)
+{
+    fake.accessible->read = {s("bravo"), s("read through the accessibility bus")};
+    fake.selection->answer = {QByteArray("primary"), SelectionReader::ok};
+    LogTail log;
+    EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), std::optional<std::optional<QString>>(s("bravo")));
+    EXPECT_TRUE(fake.selection->targets.isEmpty());
+
+    // A focused element without a selection: PRIMARY of the window in front still counts.
+    fake.accessible->read = {std::nullopt, s("the focused element has no selected text")};
+    EXPECT_EQ(TestSupport::runTask(AXText::selectedText()), std::optional<std::optional<QString>>(s("primary")));
+
+    // A write is taken only when the selection moved.
+    fake.accessible->write = {true, s("written through the accessibility bus")};
+    EXPECT_EQ(TestSupport::runTask(AXText::replaceSelection(s("ZULU"))), std::optional<bool>(true));
+    fake.accessible->write = {false, s("the text was taken but the selection did not move")};
+    EXPECT_EQ(TestSupport::runTask(AXText::replaceSelection(s("ZULU"))), std::optional<bool>(false));
+    EXPECT_EQ(fake.accessible->written, QStringList({s("ZULU"), s("ZULU")}));
+    EXPECT_EQ(log.lines(),
+              QStringList({s("ax: AXSelectedText gave 5 chars (read through the accessibility bus)"),
+                           s("ax: the focused element has no selected text; trying the PRIMARY selection"),
+                           s("ax: AXSelectedText gave 7 chars"),
+                           s("ax: AXSelectedText set (written through the accessibility bus)"),
+                           s("ax: AXSelectedText is not settable here (AXError 0, settable=false): "
+                             "the text was taken but the selection did not move")}));
 }
 
 } // namespace

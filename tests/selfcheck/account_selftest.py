@@ -68,17 +68,6 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def expect_in_order(lines, patterns, where):
-    at = 0
-    for pattern in patterns:
-        regex = re.compile(re.escape(PREFIX) + pattern)
-        while at < len(lines) and not regex.fullmatch(lines[at]):
-            at += 1
-        if at == len(lines):
-            raise AssertionError("%s: no line matching %r in order; lines:\n%s" % (where, pattern, "\n".join(lines)))
-        at += 1
-
-
 def check_report(lines, status, where):
     """Only stand-in failures, a summary that counts them, and the status that goes with it."""
     failures = [line[len(PREFIX + "FAIL "):] for line in lines
@@ -183,7 +172,7 @@ def main():
             expected += [p.replace("{port}", str(port)) for p in steps]
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
-            expect_in_order(run_lines, expected, where)
+            app_sandbox.expect_in_order(run_lines, expected, where, PREFIX)
             check_report(run_lines, status, where)
         check_defaults_kept(folders["support"])
     print("account self-check run %s passed" % mode)

@@ -90,8 +90,7 @@ def main():
         status, lines = app_sandbox.run_to_end([exe_copy, "--i18n-selftest"] + args, env, RUN_LIMIT_S,
                                                "the i18n self-check")
 
-    own = [line[len(PREFIX):] for line in lines if line.startswith(PREFIX)]
-    app_sandbox.expect_in_order(own, common(lang, wanted_lines), mode)
+    app_sandbox.expect_in_order(lines, common(lang, wanted_lines), mode, PREFIX)
     failures = [line[len(PREFIX + "FAIL "):] for line in lines
                 if line.startswith(PREFIX + "FAIL ") and not re.fullmatch(r"FAIL \(\d+\)", line[len(PREFIX):])]
     if failures != wanted_failures:

@@ -17,15 +17,16 @@ def log_lines(lines):
     return [STAMP.sub("", line, count=1) for line in lines if STAMP.match(line)]
 
 
-def expect_in_order(lines, patterns, where):
-    """Each pattern matches a whole line, each after the one before."""
+def expect_in_order(lines, patterns, where, prefix=""):
+    """Each pattern (a regular expression after the literal prefix) matches a whole line, in the
+    given order, other lines in between allowed."""
     at = 0
     for pattern in patterns:
-        regex = re.compile(pattern)
+        regex = re.compile(re.escape(prefix) + pattern)
         while at < len(lines) and not regex.fullmatch(lines[at]):
             at += 1
         if at == len(lines):
-            raise AssertionError(f"{where}: no line matching {pattern!r} in order; lines:\n" + "\n".join(lines))
+            raise AssertionError("%s: no line matching %r in order; lines:\n%s" % (where, pattern, "\n".join(lines)))
         at += 1
 
 
@@ -59,10 +60,11 @@ def make(root, built_bundle, exe_name):
     return exe, env, folders, app_dir, bundle
 
 
-def run_to_end(args, env, limit_s, what):
+def run_to_end(args, env, limit_s, what, nothing_left=False):
     """Runs the application in a process group of its own until it ends; returns its exit status
     and the log messages of its standard error. A run that outlives the limit, and anything it
-    left behind, is killed and fails as `what` + " went on running"."""
+    left behind, is killed and fails as `what` + " went on running". With `nothing_left`, a
+    process of its group still running once it ended fails the run too."""
     proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             env=env, start_new_session=True)
     try:
@@ -71,9 +73,20 @@ def run_to_end(args, env, limit_s, what):
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
         raise AssertionError(what + " went on running")
+    else:
+        if nothing_left and _group_alive(proc.pid):
+            raise AssertionError(what + " left a process running after it ended")
     finally:
         try:
             os.killpg(proc.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
     return proc.returncode, log_lines(err.decode("utf-8", "replace").splitlines())
+
+
+def _group_alive(pgid):
+    try:
+        os.killpg(pgid, 0)
+    except ProcessLookupError:
+        return False
+    return True

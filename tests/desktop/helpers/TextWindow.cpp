@@ -2,14 +2,14 @@
 // the keyboard focus, so a test can send it keys. With "--cursor" before the text, nothing is
 // selected: the cursor stands at the end. On the line "text" it prints "text:" and what the
 // field holds. Ends when standard input closes.
+#include "StdinRequests.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -47,21 +47,9 @@ int main(int argc, char** argv)
     });
     look.start(20);
 
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[64];
-        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, got);
-        while (pending.contains("text\n")) {
-            pending.remove(0, pending.indexOf("text\n") + 5);
-            std::printf("text:%s\n", field.text().toUtf8().constData());
-            std::fflush(stdout);
-        }
+    const StdinRequests requests("text", [&] {
+        std::printf("text:%s\n", field.text().toUtf8().constData());
+        std::fflush(stdout);
     });
     return QApplication::exec();
 }
