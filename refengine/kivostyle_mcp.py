@@ -10,6 +10,7 @@ puts it into its input box. The engine is found through its state folder
 import http.client
 import json
 import os
+import stat
 import sys
 from pathlib import Path
 
@@ -22,6 +23,8 @@ KEY_HEADER = "X-KIVO-Vavad-Key"
 ENGINE_TIMEOUT_SEC = 10.0
 # A text beyond this is not a draft; the engine refuses bodies above 16 MiB anyway.
 MAX_TEXT_CHARS = 1_000_000
+# A key file longer than this is not one.
+KEY_READ_LIMIT = 4096
 
 PARSE_ERROR = -32700
 INVALID_REQUEST = -32600
@@ -79,9 +82,25 @@ def state_dir(environ=os.environ):
 
 
 def read_key(folder):
+    """The shared key, or None. The name is not followed and the open never waits (a FIFO would
+    hold the AI application's tool call for good); only a regular file is read."""
+    flags = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
     try:
-        text = (folder / "server.key").read_bytes().decode("ascii").strip()
-    except (OSError, UnicodeDecodeError):
+        fd = os.open(folder / "server.key", flags)
+    except (OSError, ValueError):
+        return None
+    try:
+        info = os.fstat(fd)
+        if not stat.S_ISREG(info.st_mode):
+            return None
+        data = os.read(fd, KEY_READ_LIMIT + 1)
+    except OSError:
+        return None
+    finally:
+        os.close(fd)
+    try:
+        text = data.decode("ascii").strip()
+    except UnicodeDecodeError:
         return None
     ok = 32 <= len(text) <= 128 and all(c.isascii() and (c.isalnum() or c in "-_") for c in text)
     return text if ok else None

@@ -26,3 +26,10 @@ foreach(mode IN ITEMS hotkey hotkey-desktop-clipboard v2 v2-no-accessibility)
   set_tests_properties(selfcheck.live_run_${mode} PROPERTIES TIMEOUT 360
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endforeach()
+
+# The standalone run as the real executable of the embedded-engine bundle, under its own X server
+# and session bus: the engine it spawns, kills, sees replaced and stops, and the MCP script.
+add_test(NAME selfcheck.standalone_run
+  COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/standalone_selftest.py"
+          "$<TARGET_FILE:kivo-vavad>" "${KIVO_EMBEDDED_BUNDLE_DIR}")
+set_tests_properties(selfcheck.standalone_run PROPERTIES TIMEOUT 420 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
