@@ -21,6 +21,9 @@ TOOL_NAME = "send_to_kivo_vavad"
 PROTOCOL_VERSIONS = ("2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05")
 KEY_HEADER = "X-KIVO-Vavad-Key"
 ENGINE_TIMEOUT_SEC = 10.0
+# The tool's answer once the engine holds the text, in English and Japanese.
+SENT = ("Sent to the KIVO Vavad input box. Nothing has been rewritten yet; the user presses Rewrite in "
+        "the app. / KIVO Vavadの入力欄に送りました。書き換えは、ユーザーが「書き換える」を押すと始まります。")
 # A text beyond this is not a draft; the engine refuses bodies above 16 MiB anyway.
 MAX_TEXT_CHARS = 1_000_000
 # A key file longer than this is not one.
@@ -229,8 +232,7 @@ class Server:
         problem = send_text(text, self.environ)
         if problem is not None:
             return tool_result(problem, True)
-        return tool_result("The text is in the KIVO Vavad input box. The user can rewrite it there.",
-                           False)
+        return tool_result(SENT, False)
 
     def request(self, method, params):
         if method == "initialize":

@@ -121,6 +121,7 @@ class McpServerTest(unittest.TestCase):
         self.client.handshake()
         reply = self.send("Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e.")
         self.assertIs(reply["result"]["isError"], False, reply)
+        self.assertTrue(reply["result"]["content"][0]["text"].startswith("Sent to the KIVO Vavad input box."))
         self.assertTrue(self.engine_call("GET", "/api/status")[1]["inbox"])
         taken = self.engine_call("POST", "/api/inbox/take", {})[1]["item"]
         self.assertEqual(taken, {"text": "Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e.",
