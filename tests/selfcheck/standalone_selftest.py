@@ -8,7 +8,7 @@ The run spawns the bundle's own engine, kills it and waits for its replacement, 
 script, and stops the engine when it quits. Everything this script starts is ended by its
 process id: a private X server (Xvfb, display chosen by the server) and the application inside
 dbus-run-session, with temporary HOME, XDG folders and support folder. Afterwards no engine of
-the run may answer on either of its ports, and nothing of its process group may be left."""
+the run may answer on either of its ports, and no process started from the sandbox may be left."""
 
 import os
 import re
@@ -68,6 +68,21 @@ def answers(port):
         return False
 
 
+def processes_under(root):
+    """The command lines of processes started from the sandbox (the engine, the MCP script and
+    the application all run from its copy of the bundle)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                args = cmdline.read().decode("utf-8", "replace").split("\0")
+        except OSError:
+            continue
+        if any(arg.startswith(root) for arg in args):
+            found.append("%s: %s" % (pid, " ".join(args)))
+    return found
+
+
 def main():
     exe, built = sys.argv[1], os.path.normpath(sys.argv[2])
     with tempfile.TemporaryDirectory() as root:
@@ -78,8 +93,7 @@ def main():
             env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "GSETTINGS_BACKEND": "memory"})
             env.pop("DBUS_SESSION_BUS_ADDRESS", None)
             args = ["dbus-run-session", "--", exe, "--standalone-selftest"]
-            status, stderr_lines = app_sandbox.run_to_end(args, env, RUN_LIMIT_S, "the standalone self-check run",
-                                                          nothing_left=True)
+            status, stderr_lines = app_sandbox.run_to_end(args, env, RUN_LIMIT_S, "the standalone self-check run")
         finally:
             if xserver is not None:
                 account_selftest.stop_engine(xserver)
@@ -92,6 +106,9 @@ def main():
         left = sorted(port for port in ports_of(file_lines) if answers(port))
         if left:
             raise AssertionError("an engine still answers on port(s) %s after the run" % left)
+        running = processes_under(root)
+        if running:
+            raise AssertionError("still running after the run:\n%s" % "\n".join(running))
     print("standalone self-check run passed")
 
 
