@@ -53,10 +53,15 @@ foreach(code IN LISTS KIVO_UI_LANGUAGES)
 endforeach()
 string(REPLACE ";" "\",\n    \"" kivo_localizations "${KIVO_UI_LANGUAGES}")
 
+# The version the embedded interpreter really is: the engine names it in its start line, and the
+# standalone self-check compares the two.
+execute_process(COMMAND "${KIVO_SYSTEM_PYTHON}" -c "import platform; print(platform.python_version())"
+  OUTPUT_VARIABLE KIVO_EMBEDDED_PYTHON_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
+
 function(kivo_write_info dir embedded)
   set(extra "")
   if(embedded)
-    set(extra ",\n  \"KIVOEmbeddedEngine\": \"YES\"")
+    set(extra ",\n  \"KIVOEmbeddedEngine\": \"YES\",\n  \"KIVOEmbeddedPython\": \"${KIVO_EMBEDDED_PYTHON_VERSION}\"")
   endif()
   file(GENERATE OUTPUT "${dir}/info.json" CONTENT
 "{

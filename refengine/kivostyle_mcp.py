@@ -10,6 +10,7 @@ puts it into its input box. The engine is found through its state folder
 import http.client
 import json
 import os
+import stat
 import sys
 from pathlib import Path
 
@@ -20,8 +21,13 @@ TOOL_NAME = "send_to_kivo_vavad"
 PROTOCOL_VERSIONS = ("2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05")
 KEY_HEADER = "X-KIVO-Vavad-Key"
 ENGINE_TIMEOUT_SEC = 10.0
+# The tool's answer once the engine holds the text, in English and Japanese.
+SENT = ("Sent to the KIVO Vavad input box. Nothing has been rewritten yet; the user presses Rewrite in "
+        "the app. / KIVO Vavadの入力欄に送りました。書き換えは、ユーザーが「書き換える」を押すと始まります。")
 # A text beyond this is not a draft; the engine refuses bodies above 16 MiB anyway.
 MAX_TEXT_CHARS = 1_000_000
+# A key file longer than this is not one.
+KEY_READ_LIMIT = 4096
 
 PARSE_ERROR = -32700
 INVALID_REQUEST = -32600
@@ -79,9 +85,25 @@ def state_dir(environ=os.environ):
 
 
 def read_key(folder):
+    """The shared key, or None. The name is not followed and the open never waits (a FIFO would
+    hold the AI application's tool call for good); only a regular file is read."""
+    flags = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
     try:
-        text = (folder / "server.key").read_bytes().decode("ascii").strip()
-    except (OSError, UnicodeDecodeError):
+        fd = os.open(folder / "server.key", flags)
+    except (OSError, ValueError):
+        return None
+    try:
+        info = os.fstat(fd)
+        if not stat.S_ISREG(info.st_mode):
+            return None
+        data = os.read(fd, KEY_READ_LIMIT + 1)
+    except OSError:
+        return None
+    finally:
+        os.close(fd)
+    try:
+        text = data.decode("ascii").strip()
+    except UnicodeDecodeError:
         return None
     ok = 32 <= len(text) <= 128 and all(c.isascii() and (c.isalnum() or c in "-_") for c in text)
     return text if ok else None
@@ -210,8 +232,7 @@ class Server:
         problem = send_text(text, self.environ)
         if problem is not None:
             return tool_result(problem, True)
-        return tool_result("The text is in the KIVO Vavad input box. The user can rewrite it there.",
-                           False)
+        return tool_result(SENT, False)
 
     def request(self, method, params):
         if method == "initialize":

@@ -27,6 +27,13 @@ foreach(mode IN ITEMS hotkey hotkey-desktop-clipboard v2 v2-no-accessibility)
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endforeach()
 
+# The standalone run as the real executable of the embedded-engine bundle, under its own X server
+# and session bus: the engine it spawns, kills, sees replaced and stops, and the MCP script.
+add_test(NAME selfcheck.standalone_run
+  COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/standalone_selftest.py"
+          "$<TARGET_FILE:kivo-vavad>" "${KIVO_EMBEDDED_BUNDLE_DIR}")
+set_tests_properties(selfcheck.standalone_run PROPERTIES TIMEOUT 420 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+
 # The copy-and-language run as the real executable under a chosen system language: French with
 # every expectation holding, French with one that does not, and Japanese.
 foreach(mode IN ITEMS fr fr-wrong ja)

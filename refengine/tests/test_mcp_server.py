@@ -121,6 +121,7 @@ class McpServerTest(unittest.TestCase):
         self.client.handshake()
         reply = self.send("Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e.")
         self.assertIs(reply["result"]["isError"], False, reply)
+        self.assertTrue(reply["result"]["content"][0]["text"].startswith("Sent to the KIVO Vavad input box."))
         self.assertTrue(self.engine_call("GET", "/api/status")[1]["inbox"])
         taken = self.engine_call("POST", "/api/inbox/take", {})[1]["item"]
         self.assertEqual(taken, {"text": "Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e.",
@@ -150,6 +151,20 @@ class McpServerTest(unittest.TestCase):
                 reply = self.client.request("tools/call", {"name": "send_to_kivo_vavad",
                                                            "arguments": arguments})
                 self.assertIs(reply["result"]["isError"], True)
+        self.assertFalse(self.engine_call("GET", "/api/status")[1]["inbox"])
+
+    def test_a_key_that_is_a_fifo_or_a_link_is_no_key_and_never_blocks(self):
+        self.start_engine()
+        self.client.handshake()
+        key_file = self.state / "server.key"
+        elsewhere = Path(self._dir.name) / "key-elsewhere"
+        elsewhere.write_text(KEY)
+        for make in (lambda: os.mkfifo(key_file), lambda: key_file.symlink_to(elsewhere)):
+            key_file.unlink()
+            make()
+            with self.subTest(kind="fifo" if key_file.is_fifo() else "link"):
+                result = self.send("text")["result"]
+                self.assertIs(result["isError"], True)
         self.assertFalse(self.engine_call("GET", "/api/status")[1]["inbox"])
 
     def test_a_port_file_of_an_application_that_is_gone_is_passed_over(self):

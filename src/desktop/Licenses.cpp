@@ -22,7 +22,9 @@ constexpr int labelGap = 12;
 constexpr int textPointSize = 11;
 constexpr int textInset = 8;
 
-std::optional<QString> noticesPath()
+} // namespace
+
+std::optional<QString> Licenses::noticesPath()
 {
     const auto resources = AppPaths::mainBundle().resourcesDir();
     if (!resources)
@@ -32,8 +34,6 @@ std::optional<QString> noticesPath()
         return std::nullopt;
     return path;
 }
-
-} // namespace
 
 bool Licenses::isAvailable()
 {

@@ -13,6 +13,8 @@ class Licenses
 public:
     // The notices file "THIRD_PARTY_NOTICES" is in the bundle.
     static bool isAvailable();
+    // The notices file in the bundle, none when it is not there.
+    static std::optional<QString> noticesPath();
     static Licenses& shared();
 
     // Opens the notices window with the text, or without one the bundle's notices file; a

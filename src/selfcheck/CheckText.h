@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <exception>
 #include <optional>
@@ -20,6 +21,16 @@ inline QString flag(bool value)
 inline QString flag(const std::optional<bool>& value, const QString& missing)
 {
     return value ? flag(*value) : missing;
+}
+
+// The number of characters a reader sees (grapheme clusters).
+inline qsizetype graphemes(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
 }
 
 // The text in double quotes.
