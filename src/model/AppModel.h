@@ -382,6 +382,8 @@ public:
     void setBackendForSelftest(std::unique_ptr<Backend> backend);
     void showRedoingForSelftest();
     void showEmptyForSelftest();
+    // A finished job of the self-check's own ("selftest") with `output`, nothing running.
+    void showDoneForSelftest(const QString& output, double tookSec);
     // A rewrite in parts stopped after one of three parts, with part 1 open to a redo.
     void showStoppedForSelftest();
     // As if a signed-in status had been seen, so the next signed-out one puts the panes away.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextBoundaryFinder>
 
 #include <exception>
 #include <optional>
@@ -17,6 +18,16 @@ inline QString flag(bool value)
 inline QString flag(const std::optional<bool>& value, const QString& missing)
 {
     return value ? flag(*value) : missing;
+}
+
+// Characters as a reader counts them: grapheme clusters.
+inline qsizetype characters(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
 }
 
 // The printed form of an error.

@@ -1,7 +1,7 @@
 #include "window/SingleLineField.h"
 
 #include "core/Typesetting.h"
-#include "window/CompositionSafeText.h"
+#include "widgets/CompositionSafeText.h"
 
 #include <QInputMethodEvent>
 
