@@ -138,7 +138,7 @@ QCoro::Task<void> ComposeSelftest::run()
     if (pointsLeft != pointsAfter)
         failures.append(u"points: "_s + QString::number(CheckText::characters(pointsLeft)) + u" chars after leaving it"_s);
 
-    co_await outsideChecks(app, window, points, stored);
+    co_await outsideChecks(app, points, stored);
 
     kp.clearForSelftest();
     clearInput(app);

@@ -49,7 +49,7 @@ private:
     // Types and composes in one box; logs a line and records at most one failure.
     static QCoro::Task<void> check(QString name, QWidget* window, QWidget* box, QString typed, Reader model);
     // Sets the field "points" from outside around two compositions.
-    static QCoro::Task<void> outsideChecks(AppModel& app, QWidget* window, QWidget* points, FieldReader reader);
+    static QCoro::Task<void> outsideChecks(AppModel& app, QWidget* points, FieldReader reader);
     // Records `fatal` when given, reports, ends a spawned engine and ends the process.
     static QCoro::Task<void> finish(std::optional<QString> fatal);
 

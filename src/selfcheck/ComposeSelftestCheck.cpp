@@ -84,7 +84,7 @@ QCoro::Task<void> ComposeSelftest::check(QString name, QWidget* window, QWidget*
     }
 }
 
-QCoro::Task<void> ComposeSelftest::outsideChecks(AppModel& app, QWidget* window, QWidget* points, FieldReader reader)
+QCoro::Task<void> ComposeSelftest::outsideChecks(AppModel& app, QWidget* points, FieldReader reader)
 {
     KeypointFieldsModel& kp = app.kp();
     kp.typeForSelftest(u"points"_s, outsideValue);
