@@ -80,10 +80,12 @@ COMPOSE_BOXES = [
     ("free box (key points)", 2), ("free box (key points, after typed text)", 5), ("draft box", 2),
     ("draft box (after typed text)", 6), ("hand correction", 5), ("onboarding writing box", 5),
 ]
-EXPECTED["compose"] = ("compose: ", [r"begin lang=\S+"] + [
-    r"%s: ok focus=true marked=true/true view=%d/%d chars model=%d chars" % (re.escape(name), n, n + 1, n + 1)
-    for name, n in COMPOSE_BOXES
-] + ["points from outside: ok came=true waited=true committed-wins=true dropped-takes=true", "PASS"])
+COMPOSE_LINES = [r"%s: ok focus=true marked=true/true view=%d/%d chars model=%d chars" % (re.escape(name), n, n + 1, n + 1)
+                 for name, n in COMPOSE_BOXES]
+# The outside checks run on "points" once the key-point fields are done.
+EXPECTED["compose"] = ("compose: ", [r"begin lang=\S+"] + COMPOSE_LINES[:4] + [
+    "points from outside: ok came=true waited=true committed-wins=true dropped-takes=true",
+] + COMPOSE_LINES[4:] + ["PASS"])
 # The desktop's clipboard (of the private X server) in place of the private one: the run puts
 # back what it found there, here nothing.
 EXPECTED["hotkey-desktop-clipboard"] = ("selftest: ", EXPECTED["hotkey"][1][:-2] + [
