@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <exception>
@@ -28,6 +31,57 @@ inline qsizetype characters(const QString& text)
     while (finder.toNextBoundary() >= 0)
         ++count;
     return count;
+}
+
+// The text in double quotes.
+inline QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// "[" + each string in double quotes, joined by ", " + "]".
+inline QString list(const QStringList& items)
+{
+    QStringList parts;
+    parts.reserve(items.size());
+    for (const QString& item : items)
+        parts.append(quoted(item));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// "[" + each pair as "key": "value", joined by ", " + "]"; the empty map prints as "[:]".
+inline QString map(const QList<QPair<QString, QString>>& pairs)
+{
+    if (pairs.isEmpty())
+        return QStringLiteral("[:]");
+    QStringList parts;
+    parts.reserve(pairs.size());
+    for (const auto& [key, value] : pairs)
+        parts.append(quoted(key) + QStringLiteral(": ") + quoted(value));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// The text in double quotes with quotes, backslashes and control characters escaped, so that
+// white space and invisible characters show in a failure line.
+inline QString debug(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const char32_t c : text.toUcs4()) {
+        switch (c) {
+        case U'"': out += QStringLiteral("\\\""); break;
+        case U'\\': out += QStringLiteral("\\\\"); break;
+        case U'\n': out += QStringLiteral("\\n"); break;
+        case U'\r': out += QStringLiteral("\\r"); break;
+        case U'\t': out += QStringLiteral("\\t"); break;
+        case U'\0': out += QStringLiteral("\\0"); break;
+        default:
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+                out += QStringLiteral("\\u{") + QString::number(uint(c), 16) + QLatin1Char('}');
+            else
+                out += QString::fromUcs4(&c, 1);
+        }
+    }
+    return out + QLatin1Char('"');
 }
 
 // The printed form of an error.

@@ -1,6 +1,6 @@
 #include "window/MultiLineField.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 
 using namespace Qt::StringLiterals;
 
