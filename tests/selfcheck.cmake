@@ -18,8 +18,9 @@ set_tests_properties(selfcheck.v3_run PROPERTIES TIMEOUT 480 ENVIRONMENT "PYTHON
 
 # The hot-key and rewrite-job runs as the real executable under their own X server and session
 # bus (the accessibility bus switched on, or no bus at all), against the reference engine in mock
-# mode; the hot-key run with a private clipboard and with the X server's.
-foreach(mode IN ITEMS hotkey hotkey-desktop-clipboard v2 v2-no-accessibility)
+# mode; the hot-key run with a private clipboard and with the X server's. The composition run types
+# into the real main window's boxes there too.
+foreach(mode IN ITEMS hotkey hotkey-desktop-clipboard v2 v2-no-accessibility compose)
   add_test(NAME selfcheck.live_run_${mode}
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/live_selftest.py"
             "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py" ${mode})

@@ -78,12 +78,16 @@ void MainWindow::askForReopen()
         return;
     reopenAskedAt() = now;
     NativeLog::write(u"window: none; asking LaunchServices to reopen the app"_s);
-    const QString name = ReopenService::serviceName(
-        AppPaths::mainBundle().info().identifier().value_or(AppPaths::releasedBundleID.toString()),
-        AppPaths::supportDir());
-    ReopenRequest::send(name, [](const QString& error) {
+    ReopenRequest::send(reopenServiceName(), [](const QString& error) {
         NativeLog::write(u"window: the reopen request failed: "_s + error);
     });
+}
+
+QString MainWindow::reopenServiceName()
+{
+    return ReopenService::serviceName(
+        AppPaths::mainBundle().info().identifier().value_or(AppPaths::releasedBundleID.toString()),
+        AppPaths::supportDir());
 }
 
 void MainWindow::setClock(Clock clock_)

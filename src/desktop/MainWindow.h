@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -28,6 +29,9 @@ public:
     // Shows the main window, restored and in front, and warms the screen it shows; answers
     // whether there was one. Does not activate the application.
     static bool show();
+
+    // The session-bus name this application answers "Reopen" on.
+    static QString reopenServiceName();
 
     // Tests replace the clock of the reopen throttle and forget the last request.
     static void setClock(Clock clock);

@@ -384,6 +384,8 @@ public:
     void setBackendForSelftest(std::unique_ptr<Backend> backend);
     void showRedoingForSelftest();
     void showEmptyForSelftest();
+    // A finished job of the self-check's own ("selftest") with `output`, nothing running.
+    void showDoneForSelftest(const QString& output, double tookSec);
     // A rewrite in parts stopped after one of three parts, with part 1 open to a redo.
     void showStoppedForSelftest();
     // A finished result on screen with the given job, nothing running and no redo target.

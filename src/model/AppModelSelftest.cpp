@@ -44,6 +44,21 @@ void AppModel::showEmptyForSelftest()
     emit changed();
 }
 
+void AppModel::showDoneForSelftest(const QString& output, double tookSec)
+{
+    setWorking(false);
+    Done done;
+    done.output = output;
+    done.tookSec = tookSec;
+    done.form = inputForm();
+    m_result = done;
+    m_jobID = u"selftest"_s;
+    m_redoTargetID.reset();
+    m_restoredRowID.reset();
+    m_redoPartsOpen = false;
+    emit changed();
+}
+
 void AppModel::showStoppedForSelftest()
 {
     setWorking(false);

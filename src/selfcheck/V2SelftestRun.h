@@ -1,11 +1,11 @@
 #pragma once
 
+#include "selfcheck/CheckText.h"
 #include "selfcheck/V2Selftest.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <optional>
 
@@ -26,15 +26,7 @@ struct V2Selftest::Run
 
 namespace V2SelftestText {
 
-// Characters as a reader counts them: grapheme clusters.
-inline qsizetype characters(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
+using CheckText::characters;
 
 // "[" + each text in double quotes, joined by ", " + "]".
 inline QString quotedList(const QStringList& texts)

@@ -108,7 +108,7 @@ QCoro::Task<bool> V2Selftest::longRewriteAndCancel(Run& r)
         const AppModel::Running* running = model.result().busy();
         if (!running)
             return false;
-        const qsizetype n = characters(running->partial);
+        const qsizetype n = graphemes(running->partial);
         if (!r.samples.isEmpty() && n < r.samples.constLast())
             r.monotonic = false;
         if (r.samples.isEmpty() || n != r.samples.constLast())
@@ -142,7 +142,7 @@ QCoro::Task<bool> V2Selftest::longRewriteAndCancel(Run& r)
     const std::function<bool()> canceled = [&model] { return canceledText(model) != nullptr; };
     const bool ended = co_await waitFor(cancelSeconds, canceled);
     const QString* kept = canceledText(model);
-    const qsizetype keptLength = kept ? characters(*kept) : 0;
+    const qsizetype keptLength = kept ? graphemes(*kept) : 0;
     NativeLog::write(prefix + u"canceled="_s + flag(ended) + u" kept="_s + QString::number(keptLength)
                      + u" chars working="_s + flag(model.working()));
     if (!ended)
@@ -180,7 +180,7 @@ QCoro::Task<bool> V2Selftest::finishedJob(Run& r)
 
     // 14.
     NativeLog::write(prefix + u"done pairs="_s + QString::number(pairs.size()) + u" output="_s
-                     + QString::number(characters(r.doneOutput)) + u" chars canShowDiff="_s + flag(model.canShowDiff()));
+                     + QString::number(graphemes(r.doneOutput)) + u" chars canShowDiff="_s + flag(model.canShowDiff()));
     if (pairs.isEmpty())
         r.failures.append(u"the finished job carried no pairs"_s);
     if (!model.canShowDiff())

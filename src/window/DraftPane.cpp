@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/KeypointFieldsModel.h"
+#include "widgets/ComposingTextEdit.h"
 #include "widgets/ViewSync.h"
 #include "window/FileDropCatcher.h"
 #include "window/FileDropHint.h"
@@ -16,11 +17,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -65,7 +63,8 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
                            u" border-radius: %2px; }"_s.arg(borderAlpha).arg(blockRadius));
     auto* layers = new QGridLayout(m_block);
     layers->setContentsMargins(1, 1, 1, 1);
-    m_editor = new QPlainTextEdit(m_block);
+    TextBinding input{[this] { return m_model.input(); }, [this](const QString& text) { m_model.setInput(text); }};
+    m_editor = new ComposingTextEdit(std::move(input), ComposingTextEdit::CaretOnTake::Kept, m_block);
     m_editor->setObjectName(u"input-editor"_s);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setStyleSheet(u"QPlainTextEdit { background: transparent; }"_s);
@@ -119,7 +118,6 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
         connect(shortcut, &QShortcut::activated, this, &DraftPane::startRewrite);
     }
     connect(m_rewrite, &QPushButton::clicked, this, &DraftPane::startRewrite);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, &DraftPane::typed);
     connect(&m_model, &AppModel::changed, this, &DraftPane::refresh);
     refresh();
 }
@@ -127,19 +125,6 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
 QSize DraftPane::sizeHint() const
 {
     return QSize(idealWidth, QWidget::sizeHint().height());
-}
-
-bool DraftPane::composing() const
-{
-    const QTextLayout* layout = m_editor->textCursor().block().layout();
-    return layout && !layout->preeditAreaText().isEmpty();
-}
-
-void DraftPane::typed()
-{
-    const QString text = m_editor->toPlainText();
-    if (text != m_model.input())
-        m_model.setInput(text);
 }
 
 void DraftPane::startRewrite()
@@ -161,8 +146,7 @@ void DraftPane::refresh()
     ViewSync::visible(m_kpFields, fields);
     ViewSync::visible(m_block, !fields);
 
-    if (m_editor->toPlainText() != m_model.input() && !composing())
-        m_editor->setPlainText(m_model.input());
+    m_editor->refresh();
     ViewSync::typeset(m_editor, m_model.writingLang());
     const QString placeholder = strings.t(m_model.formKey(u"input_placeholder"_s));
     ViewSync::text(m_placeholder, placeholder);

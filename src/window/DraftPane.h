@@ -3,11 +3,11 @@
 #include <QWidget>
 
 class AppModel;
+class ComposingTextEdit;
 class InputFormSwitch;
 class KeypointFieldsPane;
 class KeypointModeSwitch;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class VavadSwitch;
 class WritingLangNoteLine;
@@ -28,17 +28,14 @@ public:
     QSize sizeHint() const override;
 
 private:
-    void typed();
     void startRewrite();
-    // An input-method composition is open in the editor.
-    bool composing() const;
 
     AppModel& m_model;
     InputFormSwitch* m_formSwitch = nullptr;
     KeypointModeSwitch* m_kpSwitch = nullptr;
     KeypointFieldsPane* m_kpFields = nullptr;
     QWidget* m_block = nullptr;
-    QPlainTextEdit* m_editor = nullptr;
+    ComposingTextEdit* m_editor = nullptr;
     QLabel* m_placeholder = nullptr;
     VavadSwitch* m_vavad = nullptr;
     QLabel* m_count = nullptr;

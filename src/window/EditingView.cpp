@@ -2,11 +2,11 @@
 
 #include "widgets/Typesetting.h"
 #include "model/AppModel.h"
+#include "widgets/ComposingTextEdit.h"
 #include "window/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -30,7 +30,9 @@ EditingView::EditingView(AppModel& model, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
 
-    m_editor = new QPlainTextEdit(this);
+    TextBinding editing{[this] { return m_model.editingText(); },
+                        [this](const QString& text) { m_model.setEditingText(text); }};
+    m_editor = new ComposingTextEdit(std::move(editing), ComposingTextEdit::CaretOnTake::Kept, this);
     m_editor->setObjectName(u"result-edit-text"_s);
     m_editor->document()->setDocumentMargin(editorPadding);
     m_editor->setStyleSheet(u"QPlainTextEdit { background: palette(base); border-radius: 6px;"
@@ -64,7 +66,6 @@ EditingView::EditingView(AppModel& model, QWidget* parent)
     m_editor->installEventFilter(this);
     connect(m_save, &QPushButton::clicked, &m_model, &AppModel::saveEdit);
     connect(m_cancel, &QPushButton::clicked, &m_model, &AppModel::cancelEdit);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_model.setEditingText(m_editor->toPlainText()); });
     connect(&m_model, &AppModel::changed, this, &EditingView::refresh);
     refresh();
 }
@@ -93,9 +94,7 @@ void EditingView::refresh()
 {
     const Strings& strings = m_model.strings();
     Typesetting::apply(m_editor, m_model.writingLang());
-    // Writing back only a text that differs keeps the cursor and an open composition alone.
-    if (m_editor->toPlainText() != m_model.editingText())
-        m_editor->setPlainText(m_model.editingText());
+    m_editor->refresh();
     m_editor->setEnabled(!m_model.savingEdit());
     m_editor->setAccessibleName(strings.t(u"edit_button"_s));
     const std::optional<QString>& error = m_model.editErrorKey();

@@ -3,8 +3,8 @@
 #include <QWidget>
 
 class AppModel;
+class ComposingTextEdit;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -23,7 +23,7 @@ private:
     void refresh();
 
     AppModel& m_model;
-    QPlainTextEdit* m_editor = nullptr;
+    ComposingTextEdit* m_editor = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "window/TextBinding.h"
+#include "widgets/ComposingTextEdit.h"
 
-#include <QPlainTextEdit>
-
-class CompositionSafeText;
-
-// A multi-line field editor bound to a text of the model; it never disturbs an input-method
-// composition in progress (see CompositionSafeText).
-class MultiLineField : public QPlainTextEdit
+// A multi-line key-point field bound to a text of the model; it never disturbs an input-method
+// composition in progress (see ComposingTextEdit).
+class MultiLineField : public ComposingTextEdit
 {
     Q_OBJECT
 public:
@@ -21,17 +17,6 @@ public:
     MultiLineField(TextBinding text, const QString& placeholder, const QString& label, const QString& lang,
                    QWidget* parent = nullptr);
 
-    // The bound text may have changed from outside.
-    void refresh();
     void setTexts(const QString& placeholder, const QString& label);
-    bool composing() const;
-    bool waitingForComposition() const;
     QSize sizeHint() const override;
-
-protected:
-    void inputMethodEvent(QInputMethodEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    CompositionSafeText* m_sync = nullptr;
 };

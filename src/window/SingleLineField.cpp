@@ -1,7 +1,7 @@
 #include "window/SingleLineField.h"
 
+#include "widgets/CompositionSafeText.h"
 #include "widgets/Typesetting.h"
-#include "window/CompositionSafeText.h"
 
 #include <QInputMethodEvent>
 

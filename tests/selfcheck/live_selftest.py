@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs the real application's hot-key or rewrite-job self-check ("--hotkey-selftest",
-"--v2-selftest") against the reference engine in mock mode, and checks its report.
+"--v2-selftest") or composition self-check ("--compose-selftest") against the reference engine in mock mode, and checks its report.
 
-  live_selftest.py EXE BUNDLE SERVER hotkey|hotkey-desktop-clipboard|v2|v2-no-accessibility
+  live_selftest.py EXE BUNDLE SERVER hotkey|hotkey-desktop-clipboard|v2|v2-no-accessibility|compose
 
 Everything the run needs is started here and ended by its process id: a private X server
 (Xvfb, display chosen by the server), the reference engine on a free port, and the application
@@ -14,6 +14,7 @@ clipboard (KIVO_SELFTEST_PASTEBOARD) except in the hotkey-desktop-clipboard mode
 private X server's."""
 
 import os
+import re
 import select
 import subprocess
 import sys
@@ -73,6 +74,18 @@ EXPECTED = {
         "backend stopped, exiting 0",
     ]),
 }
+# The composition run types and composes in the window's six boxes; the engine is left running.
+COMPOSE_BOXES = [
+    ("points (empty)", 2), ("points (after typed text)", 5), ("party (empty)", 2), ("party (after typed text)", 4),
+    ("free box (key points)", 2), ("free box (key points, after typed text)", 5), ("draft box", 2),
+    ("draft box (after typed text)", 6), ("hand correction", 5), ("onboarding writing box", 5),
+]
+COMPOSE_LINES = [r"%s: ok focus=true marked=true/true view=%d/%d chars model=%d chars" % (re.escape(name), n, n + 1, n + 1)
+                 for name, n in COMPOSE_BOXES]
+# The outside checks run on "points" once the key-point fields are done.
+EXPECTED["compose"] = ("compose: ", [r"begin lang=\S+"] + COMPOSE_LINES[:4] + [
+    "points from outside: ok came=true waited=true committed-wins=true dropped-takes=true",
+] + COMPOSE_LINES[4:] + ["PASS"])
 # The desktop's clipboard (of the private X server) in place of the private one: the run puts
 # back what it found there, here nothing.
 EXPECTED["hotkey-desktop-clipboard"] = ("selftest: ", EXPECTED["hotkey"][1][:-2] + [
@@ -118,7 +131,7 @@ def load_model(port):
 def main():
     exe, built, server_script, mode = sys.argv[1], os.path.normpath(sys.argv[2]), sys.argv[3], sys.argv[4]
     prefix, patterns = EXPECTED[mode]
-    switch = "--hotkey-selftest" if mode.startswith("hotkey") else "--v2-selftest"
+    switch = {"hotkey": "--hotkey-selftest", "compose": "--compose-selftest"}.get(mode.split("-")[0], "--v2-selftest")
     with tempfile.TemporaryDirectory() as root:
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
         port = account_selftest.free_port()

@@ -1,4 +1,4 @@
-#include "window/CompositionSafeText.h"
+#include "widgets/CompositionSafeText.h"
 
 #include <QInputMethodEvent>
 

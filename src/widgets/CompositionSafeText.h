@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/TextBinding.h"
+#include "widgets/TextBinding.h"
 
 #include <QObject>
 #include <QString>
