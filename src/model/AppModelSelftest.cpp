@@ -91,3 +91,9 @@ void AppModel::showSettledForSelftest(ResultState result)
     m_redoPartsOpen = false;
     emit changed();
 }
+
+void AppModel::letGoKeepAwakeForSelftest()
+{
+    letGoKeepAwake();
+    emit changed();
+}
