@@ -29,17 +29,13 @@ namespace {
 int chosenButton(const QString& title, const QString& body, const QString& first, QMessageBox::ButtonRole firstRole,
                         const QString& second, QMessageBox::ButtonRole secondRole, const QString& uiLanguage)
 {
-    QMessageBox alert(QMessageBox::Warning, QString(), title);
-    alert.setInformativeText(body);
-    QPushButton* firstButton = alert.addButton(first, firstRole);
-    QPushButton* secondButton = alert.addButton(second, secondRole);
-    alert.setDefaultButton(firstButton);
-    alert.setEscapeButton(firstRole == QMessageBox::RejectRole ? firstButton : secondButton);
-    Confirm::typeset(alert, uiLanguage);
-    alert.exec();
-    if (alert.clickedButton() == firstButton)
-        return 1;
-    return alert.clickedButton() == secondButton ? 2 : 0;
+    const std::unique_ptr<QMessageBox> alert =
+        Confirm::makeTwoButtons(title, body, first, firstRole, second, secondRole, uiLanguage);
+    alert->exec();
+    const QAbstractButton* clicked = alert->clickedButton();
+    if (!clicked)
+        return 0;
+    return clicked == alert->defaultButton() ? 1 : 2;
 }
 
 } // namespace

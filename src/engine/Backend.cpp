@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,12 @@ namespace {
 
 // Bodies this large are parsed off the GUI thread (history pages, file plans).
 constexpr qsizetype offThreadParseBytes = 256 * 1024;
+
+quint64 nextSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 struct DeleteLater
 {
@@ -108,6 +115,7 @@ Backend::Backend(AppConfig config, bool mock, ServerLayout layout, QObject* pare
     , m_config(std::move(config))
     , m_mock(mock)
     , m_layout(std::move(layout))
+    , m_serial(nextSerial())
 {
     if (m_layout.authFile) {
         m_authKey = ServerKey::ensure(*m_layout.authFile);

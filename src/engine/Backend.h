@@ -78,6 +78,9 @@ public:
     // The engine child this client spawned; it stays set after the child ended until forgotten.
     QProcess* process() const { return m_process.get(); }
     quint64 serverGeneration() const { return m_serverGeneration; }
+    // Unique among the clients of this process, never reused: a client made where a freed one
+    // lived is still told apart from it.
+    quint64 serial() const { return m_serial; }
     int resolvedMockPort() const { return m_resolvedMockPort; }
     bool refusedSome() const { return m_refusedSome; }
 
@@ -153,6 +156,7 @@ private:
     std::optional<int> m_port;
     std::unique_ptr<QProcess> m_process;
     quint64 m_serverGeneration = 0;
+    const quint64 m_serial;
     int m_resolvedMockPort = defaultMockPort;
     bool m_refusedSome = false;
     [[maybe_unused]] QSet<int> m_refusedPorts;   // each passed-over port is logged once

@@ -56,8 +56,8 @@ AppModel::AppModel()
     wireFiles();
     connect(m_files.get(), &FilesFlow::changed, this, &AppModel::changed);
 
-    askSplitQuit = [this] { return askQuitQuestion(u"split_quit_title"_s, u"split_quit_body"_s); };
-    askFilesQuit = [this] { return askQuitQuestion(u"files_quit_title"_s, u"files_quit_body"_s); };
+    askSplitQuit = [this] { return askQuitQuestion(quitQuestion(u"split_quit_title"_s, u"split_quit_body"_s)); };
+    askFilesQuit = [this] { return askQuitQuestion(filesQuitQuestion()); };
     rewriteScreenShowing = [this] { return rewriteScreenShowingNow(); };
     askSplitConfirm = [this](const QString& title, const QString& body, const QString& start,
                              const QString& cancel) { return askSplitQuestion(title, body, start, cancel); };

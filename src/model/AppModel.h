@@ -239,6 +239,8 @@ public:
     void setRedoPartsOpen(bool value);
     // The sheet's choice of a part, by its number.
     void redoPart(int i);
+    // The redo of part i of the result on screen would be sent now.
+    bool redoPartWouldSend(int i) const { return redoPartTarget(i, true).has_value(); }
     // The result pane's lines about redo; none where they do not apply.
     std::optional<QString> redoLeftText() const;
     std::optional<QString> proseNoteText() const;
@@ -321,6 +323,17 @@ public:
 
     // --- Replaceable questions ---------------------------------------------------------------
 
+    // The texts of a quit question while long work runs: keep comes first, quit second.
+    struct QuitQuestion
+    {
+        QString title;
+        QString body;
+        QString keep;
+        QString quit;
+    };
+    QuitQuestion quitQuestion(const QString& titleKey, const QString& bodyKey) const;
+    // The one asked while a file job runs.
+    QuitQuestion filesQuitQuestion() const;
     // Asked on quit while a file job runs / while a rewrite in parts runs; true means quit.
     std::function<bool()> askFilesQuit;
     std::function<bool()> askSplitQuit;
@@ -382,6 +395,8 @@ public:
     // Puts a client of the self-check's own into the model (none takes it away); the one held
     // before is dropped.
     void setBackendForSelftest(std::unique_ptr<Backend> backend);
+    // The same, handing the one held before back to the caller.
+    std::unique_ptr<Backend> swapBackendForSelftest(std::unique_ptr<Backend> backend);
     void showRedoingForSelftest();
     void showEmptyForSelftest();
     // A finished job of the self-check's own ("selftest") with `output`, nothing running.
@@ -392,6 +407,10 @@ public:
     void showDoneForSelftest(const Done& done, const std::optional<QString>& jobID);
     // A hand correction of the shown output open in the editor with this text.
     void showEditingForSelftest(const QString& text);
+    // A finished rewrite of this session with two redos left, nothing running.
+    void showDoneForSelftest();
+    // How long the quit waits for a spawned engine: longer while a file job may still be writing.
+    static double quitWait(bool filesBusy, bool signOutStoppedRun);
     // As if a signed-in status had been seen, so the next signed-out one puts the panes away.
     void setSignedInSeenForSelftest(bool value) { m_signedInSeen = value; }
     bool signedInSeen() const { return m_signedInSeen; }
@@ -414,8 +433,6 @@ signals:
     void changed();
 
 private:
-    // How long the quit waits for a spawned engine: longer while a file job may still be writing.
-    static double quitWait(bool filesBusy, bool signOutStoppedRun);
     friend struct AppModelTestAccess;
     friend struct StatusLineTestAccess;
     AppModel();
@@ -527,7 +544,7 @@ private:
     // Ends the keep-awake activity when one is held, and says so in the log.
     void letGoKeepAwake();
     bool rewriteScreenShowingNow() const;
-    bool askQuitQuestion(const QString& titleKey, const QString& bodyKey);
+    bool askQuitQuestion(const QuitQuestion& question);
 
     // --- Redo (AppModelRedo.cpp) ---
     // The panes as they were before a redo began; a refused redo puts them back.
@@ -547,6 +564,8 @@ private:
     // The job a redo is sent for: the job on screen, else the restored history row's.
     std::optional<QString> redoJobID() const;
     std::optional<RedoTarget> redoPartTarget(int i, bool shown) const;
+    // Shows a result of the self-check's job "selftest", nothing else open.
+    void showSettledForSelftest(ResultState result);
     bool confirmRevert(std::optional<int> part, const std::optional<RedoRange>& reverts);
     bool askRevertQuestion(const QString& title, const QString& body, const QString& confirm, const QString& cancel);
     RedoSnapshot redoSnapshot() const;

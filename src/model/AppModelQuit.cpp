@@ -5,13 +5,24 @@
 
 using namespace Qt::StringLiterals;
 
-bool AppModel::askQuitQuestion(const QString& titleKey, const QString& bodyKey)
+AppModel::QuitQuestion AppModel::quitQuestion(const QString& titleKey, const QString& bodyKey) const
+{
+    return {m_strings.t(titleKey), m_strings.t(bodyKey), m_strings.t(u"split_quit_keep"_s),
+            m_strings.t(u"split_quit_confirm"_s)};
+}
+
+AppModel::QuitQuestion AppModel::filesQuitQuestion() const
+{
+    return quitQuestion(u"files_quit_title"_s, u"files_quit_body"_s);
+}
+
+bool AppModel::askQuitQuestion(const QuitQuestion& question)
 {
     if (m_selftest)
         return true;
     // Nobody to ask: keeping the work is the default.
     if (!m_presenter)
         return false;
-    return m_presenter->askKeepOrQuit(m_strings.t(titleKey), m_strings.t(bodyKey), m_strings.t(u"split_quit_keep"_s),
-                                      m_strings.t(u"split_quit_confirm"_s), m_strings.language());
+    return m_presenter->askKeepOrQuit(question.title, question.body, question.keep, question.quit,
+                                      m_strings.language());
 }

@@ -5,6 +5,8 @@
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 void AppModel::ingestStatusForSelftest(const std::optional<StatusSnapshot>& status)
@@ -18,6 +20,13 @@ void AppModel::setBackendForSelftest(std::unique_ptr<Backend> backend)
 {
     m_backend = std::move(backend);
     emit changed();
+}
+
+std::unique_ptr<Backend> AppModel::swapBackendForSelftest(std::unique_ptr<Backend> backend)
+{
+    std::unique_ptr<Backend> before = std::exchange(m_backend, std::move(backend));
+    emit changed();
+    return before;
 }
 
 void AppModel::showRedoingForSelftest()
@@ -59,6 +68,17 @@ void AppModel::showDoneForSelftest(const QString& output, double tookSec)
     emit changed();
 }
 
+void AppModel::showDoneForSelftest()
+{
+    setWorking(false);
+    Done done;
+    done.output = u"試験の結果です。"_s;
+    done.tookSec = 3.2;
+    done.redoLeft = 2;
+    done.form = inputForm();
+    showSettledForSelftest(done);
+}
+
 void AppModel::showStoppedForSelftest()
 {
     setWorking(false);
@@ -74,7 +94,12 @@ void AppModel::showStoppedForSelftest()
     part.left = 2;
     part.head = u"これは"_s;
     stopped.redoParts = {part};
-    m_result = stopped;
+    showSettledForSelftest(stopped);
+}
+
+void AppModel::showSettledForSelftest(ResultState result)
+{
+    m_result = std::move(result);
     m_jobID = u"selftest"_s;
     m_redoTargetID.reset();
     m_restoredRowID.reset();

@@ -52,12 +52,18 @@ QCoro::Task<QStringList> FilesSelftest::run()
     co_await startRefusedTable(app, files, stub);
     co_await adoptTable(app, files, stub);
     rewriteStartTable(app, files);
-    // hold, lost and sign-out tables
+    co_await holdTable(app, files, stub);
+    co_await lostTable(app, files, stub);
+    co_await signOutTable(app, files, stub);
     // round-two parse and round-two rules tables
-    // folder and round-two flow tables
-    // round-three rules and round-three flow tables
-    // round-four rules and round-four flow tables
-    // round-five rules and round-five flow tables
+    co_await folderTable(app, files, stub);
+    co_await round2FlowTable(app, files, stub);
+    // round-three rules table
+    co_await round3FlowTable(app, files, stub);
+    // round-four rules table
+    co_await round4FlowTable(app, files, stub);
+    // round-five rules table
+    co_await round5FlowTable(app, files, stub);
 
     files.showJobForSelftest(std::nullopt);
     files.setPlan(std::nullopt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/answers/FilesJob.h"
+#include "engine/answers/FilesPlan.h"
 #include "engine/answers/StatusSnapshot.h"
 
 #include <QCoroTask>
@@ -11,11 +13,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppModel;
 class FilesFlow;
 class FilesStub;
+class QMessageBox;
 
 // The file-rewriting checks: the readers of the engine's file answers, when the feature is offered,
 // and the file flow's scenarios against the in-process stub of the file endpoints (port 18941).
@@ -71,6 +75,13 @@ public:
     // token store; a mock port is refused below 1024, above 65500, or within 20 of the first port.
     static bool testBuildAccepts(const std::optional<QString>& engine, const std::optional<QString>& tokenStore);
     static bool mockPortRefused(int port);
+    // The one-row plan of "/x/a.docx" (1200 characters, 1 press) and its row running in a job.
+    static FilesPlan onePlan();
+    static FilesJob::File runningRow();
+    // The quit question of a running file job, built and never shown.
+    static std::unique_ptr<QMessageBox> filesQuitAlert(AppModel& app);
+    // The sign-out question as it would be asked now, built and never shown.
+    static std::unique_ptr<QMessageBox> signOutAlert(AppModel& app);
 
     // --- Tables, in the order the run calls them ------------------------------------------------
 
@@ -82,8 +93,19 @@ public:
     static QCoro::Task<void> startRefusedTable(AppModel& app, FilesFlow& files, FilesStub& stub);
     static QCoro::Task<void> adoptTable(AppModel& app, FilesFlow& files, FilesStub& stub);
     static void rewriteStartTable(AppModel& app, FilesFlow& files);
+    static QCoro::Task<void> holdTable(AppModel& app, FilesFlow& files, FilesStub& stub);
+    static QCoro::Task<void> lostTable(AppModel& app, FilesFlow& files, FilesStub& stub);
+    static QCoro::Task<void> signOutTable(AppModel& app, FilesFlow& files, FilesStub& stub);
+    static QCoro::Task<void> folderTable(AppModel& app, FilesFlow& files, FilesStub& stub);
+    static QCoro::Task<void> round2FlowTable(AppModel& app, FilesFlow& files, FilesStub& stub);
+    static QCoro::Task<void> round3FlowTable(AppModel& app, FilesFlow& files, FilesStub& stub);
+    static QCoro::Task<void> round4FlowTable(AppModel& app, FilesFlow& files, FilesStub& stub);
+    static QCoro::Task<void> round5FlowTable(AppModel& app, FilesFlow& files, FilesStub& stub);
 
 private:
+    // A plan reading let go by やめる whose late answer is dropped; answers the stub's plan count.
+    static QCoro::Task<int> letOneGo(FilesFlow& files, FilesStub& stub);
+
     static int s_checks;
     static QStringList s_failures;
 };

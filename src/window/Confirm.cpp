@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -44,4 +45,24 @@ std::unique_ptr<QMessageBox> Confirm::makeAlert(const QString& message, const st
     alert->setDefaultButton(QMessageBox::Ok);
     typeset(*alert, uiLanguage);
     return alert;
+}
+
+std::unique_ptr<QMessageBox> Confirm::makeTwoButtons(const QString& title, const QString& body, const QString& first,
+                                                     QMessageBox::ButtonRole firstRole, const QString& second,
+                                                     QMessageBox::ButtonRole secondRole, const QString& uiLanguage)
+{
+    auto alert = std::make_unique<QMessageBox>(QMessageBox::Warning, QString(), title);
+    alert->setInformativeText(body);
+    QPushButton* firstButton = alert->addButton(first, firstRole);
+    QPushButton* secondButton = alert->addButton(second, secondRole);
+    alert->setDefaultButton(firstButton);
+    alert->setEscapeButton(firstRole == QMessageBox::RejectRole ? firstButton : secondButton);
+    typeset(*alert, uiLanguage);
+    return alert;
+}
+
+std::unique_ptr<QMessageBox> Confirm::makeKeepOrQuit(const QString& title, const QString& body, const QString& keep,
+                                                     const QString& quit, const QString& uiLanguage)
+{
+    return makeTwoButtons(title, body, keep, QMessageBox::RejectRole, quit, QMessageBox::AcceptRole, uiLanguage);
 }
