@@ -165,6 +165,14 @@ QString FilesFlow::errorKey(const std::optional<QString>& key)
 
 bool FilesFlow::safeSuffix(const QString& suffix)
 {
-    return !suffix.isEmpty() && !suffix.contains(u'/') && !suffix.contains(u'\\') && !suffix.contains(QChar(0))
-        && !suffix.contains(u".."_s);
+    if (suffix.isEmpty() || suffix.contains(QChar(0)) || suffix.contains(u".."_s))
+        return false;
+    // Characters that separate paths or that other systems refuse in a name, so the copy made
+    // on this machine can be taken elsewhere.
+    for (const QChar c : u"/\\:*?\"<>|"_s) {
+        if (suffix.contains(c))
+            return false;
+    }
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    return !blank(suffix.front()) && !blank(suffix.back()) && !suffix.endsWith(u'.');
 }

@@ -150,7 +150,8 @@ public:
 
     // The key shown for a refused file request: none or empty is generic, "busy" is busy.
     static QString errorKey(const std::optional<QString>& key);
-    // A name suffix the engine may use: no separator, NUL or "..", so it stays in the folder.
+    // A name suffix the engine may use: not empty; no separator, NUL, "..", colon or any of
+    // `*?"<>|`; no space or tab at either end and no "." at the end.
     static bool safeSuffix(const QString& suffix);
 
 signals:

@@ -30,10 +30,11 @@ std::optional<QString> FilesFlow::catalogueSuffix(const QString& key) const
     if (!strings.values().contains(key))
         return std::nullopt;
     const QString suffix = strings.t(key);
-    // The engine names the output from it: a separator or ".." could place it outside the
-    // document's folder. The engine's own suffix is used instead.
+    // The engine names the output from it, and the copy file can be edited: a separator or ".."
+    // could place it outside the document's folder, other marks make a name some systems refuse.
+    // The engine's own suffix is used instead.
     if (!safeSuffix(suffix)) {
-        NativeLog::write(u"files: the name suffix of "_s + key + u" could leave the document's folder; not sent"_s);
+        NativeLog::write(u"files: the name suffix of "_s + key + u" is not safe in a file name; not sent"_s);
         return std::nullopt;
     }
     return suffix;

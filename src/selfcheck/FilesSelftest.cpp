@@ -27,7 +27,7 @@ QCoro::Task<QStringList> FilesSelftest::run()
     s_checks = 0;
     s_failures.clear();
     parseTable();
-    // The copy keys table (its own file) runs here once it is built.
+    keysTable();
 
     AppModel& app = AppModel::shared();
     FilesFlow& files = app.files();
@@ -53,11 +53,15 @@ QCoro::Task<QStringList> FilesSelftest::run()
     co_await adoptTable(app, files, stub);
     rewriteStartTable(app, files);
     // hold, lost and sign-out tables
-    // round-two parse and round-two rules tables
+    round2ParseTable();
+    round2RulesTable();
     // folder and round-two flow tables
-    // round-three rules and round-three flow tables
-    // round-four rules and round-four flow tables
-    // round-five rules and round-five flow tables
+    round3RulesTable();
+    // round-three flow table
+    round4RulesTable();
+    // round-four flow table
+    round5RulesTable();
+    // round-five flow table
 
     files.showJobForSelftest(std::nullopt);
     files.setPlan(std::nullopt);

@@ -186,9 +186,13 @@ TEST(FilesFlowState, ErrorKeysAndSuffixes)
     EXPECT_EQ(FilesFlow::errorKey(u"Busy"_s), u"Busy"_s);
     EXPECT_EQ(FilesFlow::errorKey(u"files_error_too_many"_s), u"files_error_too_many"_s);
 
-    for (const QString& good : {u"_rewritten"_s, u" (rewritten)"_s, u".out"_s, u"_書き直し"_s})
+    // The marks end up in output names and come from an editable copy file.
+    for (const QString& good : {u"_rewritten"_s, u"_rewritten_partial"_s, u"_ (rewritten)"_s, u".out"_s,
+                                u"_書き直し"_s, u"_書き換え後_途中まで"_s, u"-v2.1-x"_s})
         EXPECT_TRUE(FilesFlow::safeSuffix(good)) << good.toStdString();
-    for (const QString& bad : {QString(), u"/x"_s, u"a/b"_s, u"a\\b"_s, u".."_s, u"_..x"_s, u"a"_s + QChar(0)})
+    for (const QString& bad : {QString(), u"/x"_s, u"a/b"_s, u"a\\b"_s, u".."_s, u"_..x"_s, u"a"_s + QChar(0),
+                               u"a:b"_s, u"a*"_s, u"a?"_s, u"a\"b"_s, u"<a"_s, u"a>"_s, u"a|b"_s, u" _p"_s,
+                               u"_p "_s, u"\t_p"_s, u"_p\t"_s, u"_p."_s, u" (rewritten)"_s})
         EXPECT_FALSE(FilesFlow::safeSuffix(bad)) << bad.toStdString();
 }
 

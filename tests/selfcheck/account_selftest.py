@@ -131,6 +131,10 @@ def main():
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
         args = [exe, "--account-selftest"]
         seed_defaults(folders["support"])
+        # A temporary folder of the run's own, to see what it leaves there.
+        scratch = os.path.join(root, "tmp")
+        os.makedirs(scratch, mode=0o700)
+        env["TMPDIR"] = scratch
         engine = None
         port = None
         try:
@@ -161,6 +165,9 @@ def main():
         if not any(line.endswith(FILES_ATTACH) for line in file_lines):
             raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
         check_defaults_kept(folders["support"])
+        left = [name for name in os.listdir(scratch) if "state-own" in name]
+        if left:
+            raise AssertionError("the run left %s in its temporary folder" % left)
     print("account self-check run %s passed" % mode)
 
 
