@@ -73,7 +73,13 @@ QCoro::Task<SplitSelftest::Outcome> SplitSelftest::run()
     co_await stoppedTable(app, stub);
     co_await redoPartsTable(app, stub);
     co_await redoEditTable(app, stub);
-    // The stop-kind, history, keep-awake, sign-out, warning, warm-up and parse tables follow.
+    co_await stopKindsTable(app, stub);
+    co_await historyPartialTable(app, stub);
+    co_await awakeTable(app, stub);
+    co_await signOutTable(app, stub);
+    co_await warnTable(app, stub);
+    co_await warmTable(app, stub);
+    parseTable();
 
     saved.restore(app);
     app.setSelftestInputForm(std::nullopt);

@@ -2,12 +2,16 @@
 """Runs the real application's account self-check ("--account-selftest") offscreen with temporary
 folders and checks its report.
 
-  account_selftest.py EXE BUNDLE SERVER offline
+  account_selftest.py EXE BUNDLE SERVER offline|offline-draft
   account_selftest.py EXE BUNDLE SERVER live-signed-out|live-signed-in
 
 The live modes start the reference engine in mock mode on a free port (signed out or signed in,
 the sign-in code only in its environment), run the application with "--mock --port N" and the
 code in the application's environment, and end the engine by its process id.
+
+"offline-draft" is the offline run with the input form "draft" stored before it starts, which
+the split step's warm-up checks must meet as well as none; the choice is still stored after it.
+The split step must count the checks of all its tables.
 
 The account-switch, split and files sub-runs must report all their checks passed ("N checks,
 0 failed"), no "FAIL " line may appear, and the run must end with "PASS" and status 0. The files
@@ -31,6 +35,8 @@ import run_report  # noqa: E402
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
+# The checks of every table of the split step; fewer means a table did not run.
+SPLIT_CHECKS_AT_LEAST = 151
 FILES_ATTACH = "attached to port 18941 (spawned=false)"
 
 COMMON = [
@@ -69,22 +75,38 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def check_split_count(lines, where):
+    """The split step's count covers every one of its tables."""
+    for line in lines:
+        found = re.fullmatch(re.escape(PREFIX) + r"split: (\d+) checks, \d+ failed", line)
+        if found and int(found.group(1)) < SPLIT_CHECKS_AT_LEAST:
+            raise AssertionError("%s: the split step made %s checks, fewer than its %d: a table did not run"
+                                 % (where, found.group(1), SPLIT_CHECKS_AT_LEAST))
+
+
 KEPT_SID = "onb-kept-1"
 
 
-def seed_defaults(support):
-    """A remembered session of the user's, which the account-switch step must leave as it was."""
+def seed_defaults(support, form):
+    """A remembered session of the user's, which the account-switch step must leave as it was, and
+    the user's input form when one is given, which the split step must leave as it was."""
     path = os.path.join(support, "defaults.ini")
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
     with os.fdopen(fd, "w", encoding="utf-8") as ini:
         ini.write("[General]\nrariz.kivo.vavad.onb.sid=%s\n" % KEPT_SID)
+        if form:
+            ini.write("rariz.kivo.vavad.inputForm=%s\n" % form)
 
 
-def check_defaults_kept(support):
+def check_defaults_kept(support, form):
     with open(os.path.join(support, "defaults.ini"), encoding="utf-8") as ini:
-        onb = sorted(line.strip() for line in ini if line.startswith("rariz.kivo.vavad.onb."))
+        lines = [line.strip() for line in ini]
+    onb = sorted(line for line in lines if line.startswith("rariz.kivo.vavad.onb."))
     if onb != ["rariz.kivo.vavad.onb.sid=%s" % KEPT_SID]:
         raise AssertionError("the onboarding defaults are not as they were before the run: %r" % onb)
+    kept = [line for line in lines if line.startswith("rariz.kivo.vavad.inputForm=")]
+    if kept != (["rariz.kivo.vavad.inputForm=%s" % form] if form else []):
+        raise AssertionError("the input form is not as it was before the run (%r): %r" % (form, kept))
 
 
 def start_engine(server, root, port, code, signed_out):
@@ -130,7 +152,8 @@ def main():
     with tempfile.TemporaryDirectory() as root:
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
         args = [exe, "--account-selftest"]
-        seed_defaults(folders["support"])
+        form = "draft" if mode == "offline-draft" else None
+        seed_defaults(folders["support"], form)
         # A temporary folder of the run's own, to see what it leaves there.
         scratch = os.path.join(root, "tmp")
         os.makedirs(scratch, mode=0o700)
@@ -152,7 +175,7 @@ def main():
         with open(os.path.join(folders["support"], "native.log"), encoding="utf-8") as log:
             file_lines = app_sandbox.log_lines(line.rstrip("\n") for line in log)
         expected = [p.replace("{mock}", "true" if live else "false") for p in COMMON]
-        if mode == "offline":
+        if not live:
             expected += [re.escape(p) for p in OFFLINE]
         else:
             steps = LIVE_SIGNED_OUT if mode == "live-signed-out" else LIVE_SIGNED_IN
@@ -160,11 +183,12 @@ def main():
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             app_sandbox.expect_in_order(run_lines, expected, where, PREFIX)
+            check_split_count(run_lines, where)
             # No stand-in is left: every failure fails the test.
             run_report.check_report(run_lines, status, PREFIX, set(), where)
         if not any(line.endswith(FILES_ATTACH) for line in file_lines):
             raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
-        check_defaults_kept(folders["support"])
+        check_defaults_kept(folders["support"], form)
         left = [name for name in os.listdir(scratch) if "state-own" in name]
         if left:
             raise AssertionError("the run left %s in its temporary folder" % left)
