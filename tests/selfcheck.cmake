@@ -26,3 +26,13 @@ foreach(mode IN ITEMS hotkey hotkey-desktop-clipboard v2 v2-no-accessibility)
   set_tests_properties(selfcheck.live_run_${mode} PROPERTIES TIMEOUT 360
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endforeach()
+
+# The copy-and-language run as the real executable under a chosen system language: French with
+# every expectation holding, French with one that does not, and Japanese.
+foreach(mode IN ITEMS fr fr-wrong ja)
+  add_test(NAME selfcheck.i18n_run_${mode}
+    COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/i18n_selftest.py"
+            "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}" ${mode})
+  set_tests_properties(selfcheck.i18n_run_${mode} PROPERTIES TIMEOUT 150
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endforeach()

@@ -13,12 +13,29 @@ QString defaultsKey()
     return u"rariz.kivo.vavad.inputForm"_s;
 }
 
+bool known(const std::optional<QString>& form)
+{
+    return form && InputForm::forms().contains(*form);
+}
+
 } // namespace
 
 const QStringList& InputForm::forms()
 {
     static const QStringList all{u"keypoints"_s, u"draft"_s};
     return all;
+}
+
+QString InputForm::effective(const std::optional<QString>& forced, bool offered, const std::optional<QString>& chosen,
+                             const std::optional<QString>& status)
+{
+    if (known(forced))
+        return *forced;
+    if (offered && known(chosen))
+        return *chosen;
+    if (known(status))
+        return *status;
+    return u"draft"_s;
 }
 
 std::optional<QString> InputForm::forced()

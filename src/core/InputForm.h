@@ -19,6 +19,12 @@ public:
     static std::optional<QString> forced();
     static std::optional<QString> forced(const QStringList& arguments);
 
+    // The form the application sends: a known forced form; else, where the screen offers the
+    // switch, a known chosen form; else a known form from the engine's status; else "draft".
+    // Unknown forms anywhere are passed over.
+    static QString effective(const std::optional<QString>& forced, bool offered,
+                             const std::optional<QString>& chosen, const std::optional<QString>& status);
+
     // The user's choice when it is a known form; the switch is not looked at.
     static std::optional<QString> stored();
 

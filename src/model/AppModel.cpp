@@ -25,11 +25,6 @@ namespace {
 // How long the status line says the model was unloaded.
 constexpr std::chrono::seconds unloadOverride{3};
 
-bool validForm(const std::optional<QString>& form)
-{
-    return form && InputForm::forms().contains(*form);
-}
-
 } // namespace
 
 QString AppModel::toText(Tab tab)
@@ -121,12 +116,8 @@ void AppModel::setInput(const QString& text)
 QString AppModel::inputForm() const
 {
     const std::optional<QString> forced = m_selftestInputForm ? m_selftestInputForm : InputForm::forced();
-    if (validForm(forced))
-        return *forced;
-    const QString base = m_status && validForm(m_status->form) ? *m_status->form : u"draft"_s;
-    if (offersInputForm() && validForm(m_chosenInputForm))
-        return *m_chosenInputForm;
-    return base;
+    return InputForm::effective(forced, offersInputForm(), m_chosenInputForm,
+                                m_status ? m_status->form : std::nullopt);
 }
 
 bool AppModel::offersInputForm() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -21,34 +23,80 @@ inline QString flag(const std::optional<bool>& value, const QString& missing)
     return value ? flag(*value) : missing;
 }
 
-// A text in double quotes, or "none" for a missing one.
-inline QString quoted(const std::optional<QString>& value)
+// The text in double quotes.
+inline QString quoted(const QString& text)
 {
-    return value ? u'"' + *value + u'"' : QStringLiteral("none");
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
-// A list as ["a", "b"]; items are written as they are given.
+
+// "[" + each string in double quotes, joined by ", " + "]".
 inline QString list(const QStringList& items)
 {
-    return u'[' + items.join(QStringLiteral(", ")) + u']';
-}
-// A list of texts as ["a", "b"].
-inline QString texts(const QStringList& items)
-{
-    QStringList written;
+    QStringList parts;
+    parts.reserve(items.size());
     for (const QString& item : items)
-        written.append(quoted(item));
-    return list(written);
+        parts.append(quoted(item));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
-// A map of texts as ["k": "v", …], keys sorted so the text is the same in every run.
+
+// "[" + each pair as "key": "value", joined by ", " + "]"; the empty map prints as "[:]".
+inline QString map(const QList<QPair<QString, QString>>& pairs)
+{
+    if (pairs.isEmpty())
+        return QStringLiteral("[:]");
+    QStringList parts;
+    parts.reserve(pairs.size());
+    for (const auto& [key, value] : pairs)
+        parts.append(quoted(key) + QStringLiteral(": ") + quoted(value));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// A map of texts with its keys sorted, so the text is the same in every run.
 inline QString map(const QHash<QString, QString>& values)
 {
     QStringList keys = values.keys();
     keys.sort();
-    QStringList written;
+    QList<QPair<QString, QString>> pairs;
     for (const QString& key : std::as_const(keys))
-        written.append(quoted(key) + QStringLiteral(": ") + quoted(values.value(key)));
-    return values.isEmpty() ? QStringLiteral("[:]") : list(written);
+        pairs.append({key, values.value(key)});
+    return map(pairs);
 }
+
+// A text in double quotes, or none for a missing one.
+inline QString optionalText(const std::optional<QString>& value)
+{
+    return value ? quoted(*value) : QStringLiteral("none");
+}
+
+// "[" + the items as they are, joined by ", " + "]".
+inline QString plainList(const QStringList& items)
+{
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// The text in double quotes with quotes, backslashes and control characters escaped, so that
+// white space and invisible characters show in a failure line.
+inline QString debug(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const char32_t c : text.toUcs4()) {
+        switch (c) {
+        case U'"': out += QStringLiteral("\\\""); break;
+        case U'\\': out += QStringLiteral("\\\\"); break;
+        case U'\n': out += QStringLiteral("\\n"); break;
+        case U'\r': out += QStringLiteral("\\r"); break;
+        case U'\t': out += QStringLiteral("\\t"); break;
+        case U'\0': out += QStringLiteral("\\0"); break;
+        default:
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+                out += QStringLiteral("\\u{") + QString::number(uint(c), 16) + QLatin1Char('}');
+            else
+                out += QString::fromUcs4(&c, 1);
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
 // The printed form of an error.
 inline QString describe(const std::exception_ptr& error)
 {

@@ -39,7 +39,7 @@ void jobRows()
                                    u"files_state_partial"_s, u"files_state_skipped"_s};
     FilesSelftest::check(keys == expectedKeys,
                          u"not written: failed with the job's own reason says files_state_not_written; a file's own failure stays failed ("_s
-                             + CheckText::texts(keys) + u")"_s);
+                             + CheckText::list(keys) + u")"_s);
     const QList<std::optional<QString>> expectedReasons{std::nullopt, std::nullopt, u"files_error_save_failed"_s,
                                                         std::nullopt, std::nullopt};
     FilesSelftest::check(reasons == expectedReasons,

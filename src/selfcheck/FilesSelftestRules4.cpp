@@ -52,7 +52,7 @@ void testBuildNames()
         names.append(AppPaths::keychainService(false, value).value_or(u"none"_s));
     FilesSelftest::check(names == expected,
                          u"keychain: a test build gets the test name, or an inherited test name the server takes; never the real one ("_s
-                             + CheckText::texts(names) + u")"_s);
+                             + CheckText::list(names) + u")"_s);
 }
 
 void personsApp()

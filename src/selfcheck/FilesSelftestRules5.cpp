@@ -41,7 +41,7 @@ QStringList reasonTexts(const Reasons& reasons)
 {
     QStringList written;
     for (const std::optional<QString>& reason : reasons)
-        written.append(CheckText::quoted(reason));
+        written.append(CheckText::optionalText(reason));
     return written;
 }
 
@@ -71,12 +71,12 @@ void ownReasons()
     const QStringList expectedKeys{u"files_state_failed"_s, u"files_state_failed"_s, u"files_state_partial"_s,
                                    u"files_state_partial"_s, u"files_state_failed"_s};
     FilesSelftest::check(keys.mid(1) == expectedKeys,
-                         u"own reason: a row with its own reason says failed ("_s + CheckText::texts(keys) + u")"_s);
+                         u"own reason: a row with its own reason says failed ("_s + CheckText::list(keys) + u")"_s);
     const Reasons expectedReasons{std::nullopt,           u"files_error_save_failed"_s, u"files_error_failed"_s,
                                   u"files_error_failed"_s, std::nullopt,               u"files_error_save_failed"_s};
     FilesSelftest::check(reasons == expectedReasons,
                          u"own reason: the row's own reason is under it, the job's is not ("_s
-                             + CheckText::list(reasonTexts(reasons)) + u")"_s);
+                             + CheckText::plainList(reasonTexts(reasons)) + u")"_s);
 
     const FilesJob stopped(u"stopped"_s, std::nullopt,
                            {filesRow(u"/x/a.docx"_s, u"stopped"_s),
@@ -89,7 +89,7 @@ void ownReasons()
                              && stopReasons == Reasons{std::nullopt, u"files_error_save_failed"_s, std::nullopt,
                                                        std::nullopt},
                          u"own reason, a stop: a stop's failed save says failed, its reason ("_s
-                             + CheckText::texts(stopKeys) + u")"_s);
+                             + CheckText::list(stopKeys) + u")"_s);
 
     const FilesJob emptyStop(u"stopped"_s, std::nullopt, {}, false);
     const FilesJob::File g = filesRow(u"/x/g"_s, u"failed"_s);
@@ -117,7 +117,7 @@ void copyRows()
     }
     FilesSelftest::check(bad.isEmpty(), u"words: the changed save note in all "_s
                                             + QString::number(AppLanguage::available().size()) + u" languages ("_s
-                                            + CheckText::texts(bad) + u")"_s);
+                                            + CheckText::list(bad) + u")"_s);
 }
 
 void personsAppRows()
@@ -144,7 +144,7 @@ void personsAppRows()
             other.append(row.folder);
     }
     FilesSelftest::check(other.isEmpty(), u"test build: the person's app only as the person runs it ("_s
-                                              + CheckText::texts(other) + u")"_s);
+                                              + CheckText::list(other) + u")"_s);
 
     const bool runIsPersons = AppPaths::isPersonsApp();
     FilesSelftest::check(!runIsPersons
@@ -164,7 +164,7 @@ QString flags(const QList<bool>& values)
     QStringList written;
     for (const bool value : values)
         written.append(CheckText::flag(value));
-    return CheckText::list(written);
+    return CheckText::plainList(written);
 }
 
 void sweepRows()
@@ -228,7 +228,7 @@ void sweepRows()
         answers.append(no ? u"refused"_s : u"taken"_s);
     FilesSelftest::check(refused == expected && agrees,
                          u"sweep: a --mock port whose 20 ports meet the real range's is refused ("_s
-                             + CheckText::list(answers) + u")"_s);
+                             + CheckText::plainList(answers) + u")"_s);
 }
 
 void ownState()
