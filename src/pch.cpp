@@ -1,1 +1,1 @@
-// Holds the precompiled header that every library and test reuses.
+// Holds a precompiled header that the libraries and tests of one group reuse.

@@ -23,8 +23,8 @@ RANKS = {
 }
 
 SYSTEM_ONLY_IN_PLATFORM = re.compile(
-    r"^(X11/|xcb/|QDBus|QtDBus/|dbus/|unistd\.h$|fcntl\.h$|sys/|signal\.h$|poll\.h$|pwd\.h$|"
-    r"dirent\.h$|dlfcn\.h$|termios\.h$|spawn\.h$)")
+    r"^(X11/|xcb/|QDBus|QtDBus(/|$)|dbus/|linux/|unistd\.h$|fcntl\.h$|sys/|signal\.h$|csignal$|"
+    r"errno\.h$|cerrno$|poll\.h$|pwd\.h$|dirent\.h$|dlfcn\.h$|termios\.h$|spawn\.h$)")
 WIDGET_FREE = {"platform", "engine", "account", "files", "training", "model"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -78,7 +78,7 @@ def check(src, qt_widgets_dir=None):
                 if folder != "platform" and SYSTEM_ONLY_IN_PLATFORM.match(header):
                     problems.append(f"{where}: <{header}> belongs behind an interface in src/platform")
                 base = header.split("/")[-1]
-                widget = header.startswith("QtWidgets/") or base in widgets
+                widget = header == "QtWidgets" or header.startswith("QtWidgets/") or base in widgets
                 if folder in WIDGET_FREE and widget:
                     problems.append(f"{where}: {folder} shows no widget (<{header}>)")
     cycle = find_cycle(edges)

@@ -22,8 +22,9 @@ CLEAN = {
     "core/Log.h": "#include <QString>\n",
     "engine/Client.cpp": '#include "engine/Client.h"\n#include "core/Log.h"\n',
     "model/Model.cpp": '#include "engine/answers/Status.h"\n',
-    "platform/Keys.cpp": "#include <X11/Xlib.h>\n#include <unistd.h>\n",
-    "window/View.cpp": "#include <QMessageBox>\n#include \"model/Model.h\"\n",
+    "platform/Keys.cpp": "#include <X11/Xlib.h>\n#include <unistd.h>\n#include <csignal>\n#include <cerrno>\n"
+                         "#include <linux/memfd.h>\n#include <QtDBus>\n",
+    "window/View.cpp": "#include <QMessageBox>\n#include <QtWidgets>\n#include \"model/Model.h\"\n",
 }
 
 
@@ -39,6 +40,15 @@ class LayerCheck(unittest.TestCase):
             ("model/Keys.cpp", "#include <X11/Xlib.h>\n", "belongs behind an interface in src/platform"),
             ("engine/Sys.cpp", "#include <sys/stat.h>\n", "belongs behind an interface in src/platform"),
             ("model/Alert.cpp", "#include <QMessageBox>\n", "shows no widget"),
+            ("model/All.cpp", "#include <QtWidgets>\n", "shows no widget"),
+            ("training/Box.cpp", "#include <QtWidgets/QMessageBox>\n", "shows no widget"),
+            ("window/Bus.cpp", "#include <QtDBus>\n", "belongs behind an interface in src/platform"),
+            ("desktop/Bus.cpp", "#include <QtDBus/QDBusMessage>\n", "belongs behind an interface in src/platform"),
+            ("window/Screen.cpp", "#include <X11/Xlib.h>\n", "belongs behind an interface in src/platform"),
+            ("app/Quit.cpp", "#include <csignal>\n", "belongs behind an interface in src/platform"),
+            ("core/Fail.cpp", "#include <cerrno>\n", "belongs behind an interface in src/platform"),
+            ("engine/Fail.cpp", "#include <errno.h>\n", "belongs behind an interface in src/platform"),
+            ("selfcheck/Fd.cpp", "#include <linux/memfd.h>\n", "belongs behind an interface in src/platform"),
             ("shiny/New.cpp", "\n", "has no layer"),
         ]
         for path, text, expected in cases:

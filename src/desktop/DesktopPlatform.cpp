@@ -1,6 +1,6 @@
 #include "desktop/DesktopPlatform.h"
 
-#include "platform/AtspiText.h"
+#include "platform/AccessibleText.h"
 #include "platform/SystemPasteboard.h"
 #include "platform/X11GlobalHotkeys.h"
 #include "platform/X11Keyboard.h"
@@ -47,7 +47,7 @@ std::shared_ptr<AccessibleText> DesktopPlatform::accessibility()
 {
     auto& held = slot<AccessibleText>();
     if (!held)
-        held = std::make_shared<AtspiText>();
+        held = AccessibleText::system();
     return held;
 }
 

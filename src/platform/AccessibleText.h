@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The selected text of the focused element of whichever application has the focus, read and
@@ -23,6 +24,9 @@ public:
     };
 
     virtual ~AccessibleText() = default;
+
+    // The desktop's own service (AT-SPI on the session bus).
+    static std::shared_ptr<AccessibleText> system();
 
     // The service is running and switched on.
     virtual QCoro::Task<bool> enabled() = 0;

@@ -74,6 +74,11 @@ QString connectionName()
 
 } // namespace
 
+std::shared_ptr<AccessibleText> AccessibleText::system()
+{
+    return std::make_shared<AtspiText>();
+}
+
 AtspiText::AtspiText(QDBusConnection session)
     : m_session(std::move(session))
 {

@@ -43,13 +43,16 @@ QString FileReveal::folderOf(const QString& path)
     return folder.isDir() ? folder.absoluteFilePath() : QString();
 }
 
-void FileReveal::reveal(const QString& path, std::function<void(Way)> done, QDBusConnection bus)
+namespace {
+
+void showItems(const QString& path, std::function<void(FileReveal::Way)> done, QDBusConnection bus)
 {
+    using Way = FileReveal::Way;
     const auto finish = [done](Way way) {
         if (done)
             done(way);
     };
-    if (folderOf(path).isEmpty()) {
+    if (FileReveal::folderOf(path).isEmpty()) {
         finish(openFolder(path));
         return;
     }
@@ -72,4 +75,16 @@ void FileReveal::reveal(const QString& path, std::function<void(Way)> done, QDBu
         }
         finish(Way::ShowItems);
     });
+}
+
+} // namespace
+
+void FileReveal::reveal(const QString& path, std::function<void(Way)> done)
+{
+    showItems(path, std::move(done), QDBusConnection::sessionBus());
+}
+
+void FileReveal::revealOn(const QString& connectionName, const QString& path, std::function<void(Way)> done)
+{
+    showItems(path, std::move(done), QDBusConnection(connectionName));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QString>
 
 #include <functional>
@@ -18,8 +17,9 @@ public:
 
     // Returns at once; the bus answer decides later whether the folder opens instead. `done`,
     // when given, hears which way was taken.
-    static void reveal(const QString& path, std::function<void(Way)> done = {},
-                       QDBusConnection bus = QDBusConnection::sessionBus());
+    static void reveal(const QString& path, std::function<void(Way)> done = {});
+    // The same over the bus connection of that name (one the caller made).
+    static void revealOn(const QString& connectionName, const QString& path, std::function<void(Way)> done);
     // The folder opened in place of a file manager that would not select: the path's own folder,
     // none for a path that is not absolute or whose folder does not exist.
     static QString folderOf(const QString& path);

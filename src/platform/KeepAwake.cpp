@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 
 using namespace Qt::StringLiterals;
 
@@ -13,12 +14,22 @@ namespace {
 constexpr int inhibitCallTimeoutMs = 1000;
 } // namespace
 
+struct KeepAwakeActivity::Inhibitor
+{
+    QDBusUnixFileDescriptor descriptor;
+};
+
 KeepAwakeActivity::KeepAwakeActivity(QString reason)
     : m_reason(std::move(reason))
 {
 }
 
 KeepAwakeActivity::~KeepAwakeActivity() = default;
+
+bool KeepAwakeActivity::inhibiting() const
+{
+    return m_inhibitor && m_inhibitor->descriptor.isValid();
+}
 
 std::unique_ptr<KeepAwakeActivity> KeepAwakeActivity::begin(const QString& reason)
 {
@@ -36,6 +47,6 @@ std::unique_ptr<KeepAwakeActivity> KeepAwakeActivity::begin(const QString& reaso
         NativeLog::write(u"awake: inhibit not taken ("_s + reply.error().message() + u"): "_s + reason);
         return activity;
     }
-    activity->m_inhibitor = reply.value();
+    activity->m_inhibitor = std::make_unique<Inhibitor>(Inhibitor{reply.value()});
     return activity;
 }

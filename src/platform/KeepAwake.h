@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusUnixFileDescriptor>
 #include <QString>
 
 #include <memory>
@@ -21,11 +20,13 @@ public:
 
     const QString& reason() const { return m_reason; }
     // The system took the inhibit.
-    bool inhibiting() const { return m_inhibitor.isValid(); }
+    bool inhibiting() const;
 
 private:
     explicit KeepAwakeActivity(QString reason);
 
+    struct Inhibitor;
+
     QString m_reason;
-    QDBusUnixFileDescriptor m_inhibitor;   // closing it lets go
+    std::unique_ptr<Inhibitor> m_inhibitor;   // closing it lets go
 };

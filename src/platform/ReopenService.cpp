@@ -28,14 +28,18 @@ ReopenService::ReopenService(QObject* parent)
 {
 }
 
-ReopenService::Outcome ReopenService::claim(const QString& serviceName, QDBusConnection bus,
-                                           const std::optional<QString>& text)
+namespace {
+
+ReopenService::Outcome claimOnBus(ReopenService* service, const QString& serviceName, QDBusConnection bus,
+                                  const std::optional<QString>& text)
 {
+    using Outcome = ReopenService::Outcome;
+    const QString objectPath = ReopenService::objectPath;
     if (!bus.isConnected() || !bus.interface())
         return Outcome::NoBus;
 
     // The object is in place before the name is ours, so a forwarded call never misses it.
-    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
+    if (!bus.registerObject(objectPath, service, QDBusConnection::ExportScriptableSlots))
         return Outcome::NoBus;
 
     const auto reply = bus.interface()->registerService(serviceName, QDBusConnectionInterface::DontQueueService,
@@ -46,7 +50,7 @@ ReopenService::Outcome ReopenService::claim(const QString& serviceName, QDBusCon
     if (!reply.isValid())
         return Outcome::NoBus;
 
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName,
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, ReopenService::interfaceName,
                                                        text ? u"rewriteSelection"_s : u"Reopen"_s);
     if (text)
         call << *text;
@@ -54,9 +58,17 @@ ReopenService::Outcome ReopenService::claim(const QString& serviceName, QDBusCon
     return answer.type() == QDBusMessage::ReplyMessage ? Outcome::Forwarded : Outcome::Unanswered;
 }
 
+} // namespace
+
 ReopenService::Outcome ReopenService::claim(const QString& serviceName, const std::optional<QString>& text)
 {
-    return claim(serviceName, QDBusConnection::sessionBus(), text);
+    return claimOnBus(this, serviceName, QDBusConnection::sessionBus(), text);
+}
+
+ReopenService::Outcome ReopenService::claimOn(const QString& serviceName, const QString& connectionName,
+                                              const std::optional<QString>& text)
+{
+    return claimOnBus(this, serviceName, QDBusConnection(connectionName), text);
 }
 
 QString ReopenService::logLine(Outcome outcome, const QString& serviceName)

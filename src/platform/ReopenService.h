@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
@@ -32,10 +31,13 @@ public:
 
     explicit ReopenService(QObject* parent = nullptr);
 
-    // A later launch forwards `text` to "rewriteSelection" when given, else asks for "Reopen".
-    Outcome claim(const QString& serviceName, QDBusConnection bus, const std::optional<QString>& text = std::nullopt);
-    // The same on the session bus.
+    // On the session bus. A later launch forwards `text` to "rewriteSelection" when given, else
+    // asks for "Reopen".
     Outcome claim(const QString& serviceName, const std::optional<QString>& text = std::nullopt);
+    // The same on the bus connection of that name (one the caller made; tests use a bus of
+    // their own).
+    Outcome claimOn(const QString& serviceName, const QString& connectionName,
+                    const std::optional<QString>& text = std::nullopt);
 
     // The log line that says what `claim` found.
     static QString logLine(Outcome outcome, const QString& serviceName);

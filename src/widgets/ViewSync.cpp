@@ -1,6 +1,6 @@
 #include "widgets/ViewSync.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "window/Confirm.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #include "window/ContentView.h"
 
 #include "account/SignInFlow.h"
-#include "core/Typesetting.h"
 #include "files/FilesFlow.h"
+#include "widgets/Typesetting.h"
 #include "model/AppModel.h"
 #include "training/TrainingMonitor.h"
 #include "window/Divider.h"

@@ -1,6 +1,6 @@
 #include "window/DiffBody.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "model/AppModel.h"
 #include "window/DiffVavad.h"
 #include "window/SelectableText.h"

@@ -1,6 +1,6 @@
 #include "window/EditingView.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "model/AppModel.h"
 #include "window/TextStyles.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/FileKeys.h"
 #include "core/Fmt.h"
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "core/UnitsTable.h"
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"

@@ -1,7 +1,7 @@
 #include "window/HistoryBar.h"
 
 #include "core/Fmt.h"
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "model/AppModel.h"
 #include "window/ElidedLabel.h"
 #include "window/TextStyles.h"

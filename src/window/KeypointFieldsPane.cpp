@@ -1,6 +1,6 @@
 #include "window/KeypointFieldsPane.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "model/AppModel.h"
 #include "model/KeypointFieldsModel.h"
 #include "widgets/Badge.h"

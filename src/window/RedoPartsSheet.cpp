@@ -1,7 +1,7 @@
 #include "window/RedoPartsSheet.h"
 
 #include "core/Strings.h"
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "model/AppModel.h"
 
 #include <QHBoxLayout>

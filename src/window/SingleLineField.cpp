@@ -1,6 +1,6 @@
 #include "window/SingleLineField.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "window/CompositionSafeText.h"
 
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
 #include "window/StoppedView.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "model/AppModel.h"
 #include "window/LineOrLinesLayout.h"
 #include "window/SelectableText.h"

@@ -67,7 +67,7 @@ protected:
     FileReveal::Way reveal(const QString& path, QDBusConnection bus)
     {
         std::optional<FileReveal::Way> way;
-        FileReveal::reveal(path, [&](FileReveal::Way w) { way = w; }, bus);
+        FileReveal::revealOn(bus.name(), path, [&](FileReveal::Way w) { way = w; });
         EXPECT_TRUE(waitUntil([&] { return way.has_value(); }));
         return way.value_or(FileReveal::Way::Nothing);
     }

@@ -31,7 +31,7 @@ TEST(ReopenServiceName, DependsOnTheSupportFolderAndIsAValidBusName)
 TEST(ReopenServiceName, NoBusMeansTheLaunchRuns)
 {
     ReopenService service;
-    EXPECT_EQ(service.claim(s("rariz.kivo.vavad.sx"), QDBusConnection(s("not-connected"))),
+    EXPECT_EQ(service.claimOn(s("rariz.kivo.vavad.sx"), s("not-connected")),
               ReopenService::Outcome::NoBus);
 }
 
@@ -41,15 +41,15 @@ TEST_F(PrivateBus, SecondLaunchForwardsTheReopenToTheFirst)
     ReopenService first;
     int reopens = 0;
     QObject::connect(&first, &ReopenService::reopenRequested, [&] { ++reopens; });
-    ASSERT_EQ(first.claim(name, connect(s("first"))), ReopenService::Outcome::Registered);
+    ASSERT_EQ(first.claimOn(name, connect(s("first")).name()), ReopenService::Outcome::Registered);
 
     ReopenService second;
-    EXPECT_EQ(second.claim(name, connect(s("second"))), ReopenService::Outcome::Forwarded);
+    EXPECT_EQ(second.claimOn(name, connect(s("second")).name()), ReopenService::Outcome::Forwarded);
     EXPECT_EQ(reopens, 1);
 
     // Another support folder is another application.
     ReopenService other;
-    EXPECT_EQ(other.claim(ReopenService::serviceName(s("rariz.kivo.vavad"), s("/tmp/other")), connect(s("third"))),
+    EXPECT_EQ(other.claimOn(ReopenService::serviceName(s("rariz.kivo.vavad"), s("/tmp/other")), connect(s("third")).name()),
               ReopenService::Outcome::Registered);
 }
 
@@ -61,7 +61,7 @@ TEST_F(PrivateBus, ASecondLaunchHandsItsTextToTheFirstsServicesEntry)
     int reopens = 0;
     QObject::connect(&first, &ReopenService::rewriteSelectionRequested, [&](const QString& text) { texts << text; });
     QObject::connect(&first, &ReopenService::reopenRequested, [&] { ++reopens; });
-    ASSERT_EQ(first.claim(name, connect(s("first"))), ReopenService::Outcome::Registered);
+    ASSERT_EQ(first.claimOn(name, connect(s("first")).name()), ReopenService::Outcome::Registered);
 
     // The real executable, as the desktop's Services entry starts it: the text on its input.
     QProcess second;
@@ -85,7 +85,7 @@ TEST_F(PrivateBus, ASecondLaunchHandsItsTextToTheFirstsServicesEntry)
 
     // Forwarded from code the same way.
     ReopenService third;
-    EXPECT_EQ(third.claim(name, connect(s("third")), s("more")), ReopenService::Outcome::Forwarded);
+    EXPECT_EQ(third.claimOn(name, connect(s("third")).name(), s("more")), ReopenService::Outcome::Forwarded);
     EXPECT_EQ(texts.last(), s("more"));
 }
 
@@ -96,7 +96,7 @@ TEST_F(PrivateBus, AHolderThatDoesNotAnswerLetsTheLaunchRun)
     ASSERT_TRUE(holder.registerService(name));
 
     ReopenService late;
-    EXPECT_EQ(late.claim(name, connect(s("late"))), ReopenService::Outcome::Unanswered);
+    EXPECT_EQ(late.claimOn(name, connect(s("late")).name()), ReopenService::Outcome::Unanswered);
 }
 
 } // namespace

@@ -1,41 +1,9 @@
-// Every test process runs with a temporary HOME, XDG folders and support folder, and the
-// offscreen platform, so no test touches a real user's files or needs a display.
-#include "support/TestSupport.h"
+// The test main of the layers under the views: a GUI application without widgets.
+#include "support/TestRun.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-namespace {
-QString g_root;
-}
-
-QString TestSupport::tempRoot()
-{
-    return g_root;
-}
+#include <QGuiApplication>
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 2;
-    g_root = root.path();
-    const QDir dir(g_root);
-    for (const char* sub : {"home", "config", "data", "cache", "support"})
-        dir.mkpath(QString::fromLatin1(sub));
-    qputenv("HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("KIVO_VAVAD_SUPPORT_DIR", dir.filePath(QStringLiteral("support")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    ::testing::InitGoogleMock(&argc, argv);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return TestSupport::runAll<QGuiApplication>(argc, argv);
 }

@@ -4,16 +4,22 @@
 #include <QEventLoop>
 #include <QSaveFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace TestSupport {
 
 // The temporary folder that stands in for HOME in this test process.
 QString tempRoot();
+
+// Makes that folder, with home, XDG and support folders inside, and points the environment at
+// them (and at the offscreen platform unless one is set); none when it could not be made.
+std::unique_ptr<QTemporaryDir> makeSandbox();
 
 // Writes a file of the test's own material in UTF-8; false when it could not be written.
 inline bool writeFile(const QString& path, const QString& text)

@@ -7,7 +7,7 @@
 #include "model/FakePresenter.h"
 #include "model/StubEngine.h"
 
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 

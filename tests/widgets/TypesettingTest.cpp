@@ -1,4 +1,4 @@
-#include "core/Typesetting.h"
+#include "widgets/Typesetting.h"
 
 #include <QFont>
 #include <QLabel>
