@@ -18,6 +18,7 @@
 #include "desktop/Updates.h"
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
+#include "model/QuitAnswer.h"
 #include "selfcheck/AccountSelftest.h"
 #include "selfcheck/ComposeSelftest.h"
 #include "selfcheck/HotkeySelftest.h"
@@ -180,11 +181,8 @@ void AppDelegate::attachWhenWindowExists(int attemptsLeft)
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
-    if (m_confirmedQuit) {
-        NativeLog::write(
-            u"quit: asked again while stopping; answered when the first quit ends the app (terminateLater)"_s);
-        return TerminateReply::Later;
-    }
+    if (m_confirmedQuit)
+        return QuitAnswer::whileStopping();
     AppModel& model = AppModel::shared();
     // At most one question: a running file job goes before a long rewrite.
     if (model.files().runs()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/QuitAnswer.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -20,7 +22,7 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    enum class TerminateReply { Now, Cancel, Later };
+    using TerminateReply = QuitAnswer::Reply;
 
     // The window wait: a first look at once, then up to this many more, this far apart.
     static constexpr int windowLooks = 600;

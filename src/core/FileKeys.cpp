@@ -10,6 +10,11 @@ const QSet<QString>& FileKeys::unitKeys()
     return keys;
 }
 
+QString FileKeys::unitForm(const QString& key, const QString& unit)
+{
+    return unitKeys().contains(key) && unit == u"words"_s ? key + u"_words"_s : key;
+}
+
 const QSet<QString>& FileKeys::pending()
 {
     static const QSet<QString> keys;

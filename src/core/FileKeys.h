@@ -16,6 +16,9 @@ public:
     // Keys whose text names the counting unit; a writing language counted in words shows
     // key + "_words" instead.
     static const QSet<QString>& unitKeys();
+    // The form of a key shown for a counting unit: key + "_words" for a unit key when the unit
+    // is "words", else the key itself.
+    static QString unitForm(const QString& key, const QString& unit);
     // Keys the catalogues may still lack; none.
     static const QSet<QString>& pending();
 };

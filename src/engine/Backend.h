@@ -247,6 +247,10 @@ public:
     QCoro::Task<FilesPlan> filesPlan(QStringList paths, QString lang, std::optional<QString> planID);
     // Returns the HTTP status, whatever it is; throws only when no answer came.
     QCoro::Task<int> filesPlanCancel(QString planID);
+    // "paths" and "lang", then "suffix" and "suffix_partial" each only when given.
+    static QJsonObject filesStartBody(const QStringList& paths, const QString& lang,
+                                      const std::optional<QString>& suffix,
+                                      const std::optional<QString>& suffixPartial);
     QCoro::Task<void> filesStart(QStringList paths, QString lang, std::optional<QString> suffix,
                                  std::optional<QString> suffixPartial);
     QCoro::Task<FilesJob> filesJob();

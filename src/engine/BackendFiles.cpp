@@ -39,15 +39,21 @@ QCoro::Task<int> Backend::filesPlanCancel(QString planID)
     co_return answer.status;
 }
 
-QCoro::Task<void> Backend::filesStart(QStringList paths, QString lang, std::optional<QString> suffix,
-                                      std::optional<QString> suffixPartial)
+QJsonObject Backend::filesStartBody(const QStringList& paths, const QString& lang,
+                                    const std::optional<QString>& suffix, const std::optional<QString>& suffixPartial)
 {
     QJsonObject body = filesPlanBody(paths, lang, std::nullopt);
     if (suffix)
         body.insert(u"suffix"_s, *suffix);
     if (suffixPartial)
         body.insert(u"suffix_partial"_s, *suffixPartial);
-    co_await expectOK(u"/api/files/start"_s, body, startTimeout);
+    return body;
+}
+
+QCoro::Task<void> Backend::filesStart(QStringList paths, QString lang, std::optional<QString> suffix,
+                                      std::optional<QString> suffixPartial)
+{
+    co_await expectOK(u"/api/files/start"_s, filesStartBody(paths, lang, suffix, suffixPartial), startTimeout);
 }
 
 QCoro::Task<FilesJob> Backend::filesJob()

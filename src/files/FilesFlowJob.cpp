@@ -120,13 +120,12 @@ void FilesFlow::follow()
     stopFollowing();
     Backend* client = host.client();
     const std::optional<quint64> generation = client ? std::optional<quint64>(client->serverGeneration()) : std::nullopt;
-    const quint64 serial = client ? client->serial() : 0;
     m_pollTask = std::make_shared<TaskHandle>(this);
-    DetachedTask::start(u"files job"_s, runFollow(m_pollTask, QPointer<Backend>(client), serial, generation));
+    DetachedTask::start(u"files job"_s, runFollow(m_pollTask, QPointer<Backend>(client), generation));
 }
 
 QCoro::Task<void> FilesFlow::runFollow(std::shared_ptr<TaskHandle> handle, QPointer<Backend> client,
-                                       quint64 serial, std::optional<quint64> generation)
+                                       std::optional<quint64> generation)
 {
     QPointer<FilesFlow> self(this);
     int failedReads = 0;
@@ -134,9 +133,7 @@ QCoro::Task<void> FilesFlow::runFollow(std::shared_ptr<TaskHandle> handle, QPoin
         // A handle whose owner is gone is cancelled too.
         if (handle->cancelled() || !self)
             co_return;
-        // Serials, not addresses: a new client can be made where the followed one was freed.
-        Backend* current = host.client();
-        if (!client || !current || current->serial() != serial || client->serverGeneration() != generation) {
+        if (!client || host.client() != client.data() || client->serverGeneration() != generation) {
             lost();
             break;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -59,6 +60,29 @@ inline QString map(const QList<QPair<QString, QString>>& pairs)
     for (const auto& [key, value] : pairs)
         parts.append(quoted(key) + QStringLiteral(": ") + quoted(value));
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// A map of texts with its keys sorted, so the text is the same in every run.
+inline QString map(const QHash<QString, QString>& values)
+{
+    QStringList keys = values.keys();
+    keys.sort();
+    QList<QPair<QString, QString>> pairs;
+    for (const QString& key : std::as_const(keys))
+        pairs.append({key, values.value(key)});
+    return map(pairs);
+}
+
+// A text in double quotes, or none for a missing one.
+inline QString optionalText(const std::optional<QString>& value)
+{
+    return value ? quoted(*value) : QStringLiteral("none");
+}
+
+// "[" + the items as they are, joined by ", " + "]".
+inline QString plainList(const QStringList& items)
+{
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 // The text in double quotes with quotes, backslashes and control characters escaped, so that

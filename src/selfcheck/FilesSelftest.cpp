@@ -27,7 +27,7 @@ QCoro::Task<QStringList> FilesSelftest::run()
     s_checks = 0;
     s_failures.clear();
     parseTable();
-    // The copy keys table (its own file) runs here once it is built.
+    keysTable();
 
     AppModel& app = AppModel::shared();
     FilesFlow& files = app.files();
@@ -55,14 +55,15 @@ QCoro::Task<QStringList> FilesSelftest::run()
     co_await holdTable(app, files, stub);
     co_await lostTable(app, files, stub);
     co_await signOutTable(app, files, stub);
-    // round-two parse and round-two rules tables
+    round2ParseTable();
+    round2RulesTable();
     co_await folderTable(app, files, stub);
     co_await round2FlowTable(app, files, stub);
-    // round-three rules table
+    round3RulesTable();
     co_await round3FlowTable(app, files, stub);
-    // round-four rules table
+    round4RulesTable();
     co_await round4FlowTable(app, files, stub);
-    // round-five rules table
+    round5RulesTable();
     co_await round5FlowTable(app, files, stub);
 
     files.showJobForSelftest(std::nullopt);

@@ -5,6 +5,7 @@
 #include "engine/answers/StatusSnapshot.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -101,6 +102,17 @@ public:
     static QCoro::Task<void> round3FlowTable(AppModel& app, FilesFlow& files, FilesStub& stub);
     static QCoro::Task<void> round4FlowTable(AppModel& app, FilesFlow& files, FilesStub& stub);
     static QCoro::Task<void> round5FlowTable(AppModel& app, FilesFlow& files, FilesStub& stub);
+
+    // Copy keys and the file wording of the real ja and en catalogues; no stub, no engine.
+    static void keysTable();
+    static void wordsTable(const QHash<QString, QString>& parts, const QHash<QString, QString>& both,
+                           const QHash<QString, QString>& summary);
+    // Pure rules and answer readers of rounds two to five, with fixed inputs.
+    static void round2ParseTable();
+    static void round2RulesTable();
+    static void round3RulesTable();
+    static void round4RulesTable();
+    static void round5RulesTable();
 
 private:
     // A plan reading let go by やめる whose late answer is dropped; answers the stub's plan count.

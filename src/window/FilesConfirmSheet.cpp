@@ -44,7 +44,7 @@ QLabel* note(const QString& text, QWidget* parent)
 
 QString FilesConfirmSheet::unitForm(const QString& key, const QString& unit)
 {
-    return FileKeys::unitKeys().contains(key) && unit == u"words"_s ? key + u"_words"_s : key;
+    return FileKeys::unitForm(key, unit);
 }
 
 FilesConfirmSheet::FilesConfirmSheet(AppModel& model, FilesPlan plan, QWidget* parent)

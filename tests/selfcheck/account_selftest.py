@@ -165,6 +165,10 @@ def main():
         # The plain offline run starts with English as the writing language, the others with none.
         writing_en = mode == "offline"
         seed_defaults(folders["support"], form, writing_en)
+        # A temporary folder of the run's own, to see what it leaves there.
+        scratch = os.path.join(root, "tmp")
+        os.makedirs(scratch, mode=0o700)
+        env["TMPDIR"] = scratch
         engine = None
         port = None
         try:
@@ -196,6 +200,9 @@ def main():
         if not any(line.endswith(FILES_ATTACH) for line in file_lines):
             raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
         check_defaults_kept(folders["support"], form, writing_en)
+        left = [name for name in os.listdir(scratch) if "state-own" in name]
+        if left:
+            raise AssertionError("the run left %s in its temporary folder" % left)
     print("account self-check run %s passed" % mode)
 
 
