@@ -366,6 +366,8 @@ public:
     const std::optional<ClaudeOutcome>& claudeConnect() const { return m_claudeConnect; }
     bool claudeConnectBusy() const { return m_claudeConnectBusy; }
     QCoro::Task<void> connectClaude();
+    // Forgets the last connection outcome.
+    void resetClaudeConnect();
     // Puts a text an AI application sent through the engine's inbox into the input box.
     void applyInbox(const QString& text, const QString& form);
     // Takes up an inbox text that a quit left kept in the support folder.

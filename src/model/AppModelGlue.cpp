@@ -111,6 +111,14 @@ QCoro::Task<void> AppModel::connectClaude()
     emit changed();
 }
 
+void AppModel::resetClaudeConnect()
+{
+    if (!m_claudeConnect)
+        return;
+    m_claudeConnect.reset();
+    emit changed();
+}
+
 QString AppModel::fillTraining(const QString& key, double seconds) const
 {
     // std::round rounds halves away from zero; what is not a finite count of minutes that fits

@@ -24,13 +24,21 @@ import run_report  # noqa: E402
 
 RUN_LIMIT_S = 420
 PREFIX = "v3selftest: "
-STAND_INS = {"inbox: not built yet", "upload: not built yet"}
+STAND_INS = {"upload: not built yet"}
 PICTURES = ("v13-route", "v13-failed-start-over", "v13-failed-retry", "v13-after-retry")
 
 EXPECTED = [
     r"begin \(mock=true\)",
     r"app copy missing=0 onb copy missing=0 origin=.+",
     r"backend on port (\d+)",
+    r"inbox draft took=true input=\d+ chars tab=rewrite window=true",
+    r"inbox with a conversion open: composing=true input=0 chars answered=409 input_in_progress kept=true",
+    r"inbox after typing: refused=409 then accepted=200 took=true",
+    r"ai connect sheet presented=true",
+    r"claude button with no Claude -> missing",
+    r"claude button with a Claude -> opened written=true opened=KIVO Vavad\.mcpb",
+    r"claude extension read back: ok",
+    r"claude button with no interpreter -> failed",
     r"sid=onb-\S+ uses=[1-9]\d* tab=onboarding windows=\[.*\]",
     r"shot v13-route",
     r"draft stored=true",
