@@ -89,6 +89,21 @@ public:
                 failures.append(text);
         }
     };
+    // An inbox request's answer: the HTTP status (0: no answer) and the body when it is a JSON
+    // object (else empty).
+    struct InboxAnswer
+    {
+        int status = 0;
+        QJsonObject object;
+    };
+    // Sends one inbox request to the engine as an AI application does (path, body).
+    using InboxPost = std::function<QCoro::Task<InboxAnswer>(QString path, QJsonObject body)>;
+    // An answer's "error" as printed, "-" without one.
+    static QString errorValue(const InboxAnswer& answer);
+    // The inbox request function for an engine port; the key file's key goes along when it
+    // holds one.
+    static InboxPost inboxPoster(int port, std::optional<QString> keyFile);
+
     // A leg that ends the run answers its fatal failure; an empty text ends it on the failures
     // already recorded.
     using Fatal = std::optional<QString>;
@@ -107,21 +122,6 @@ private:
     static void readResultScreens(Run& run);
     static QCoro::Task<void> declineStartOver(Run& run);
     static QCoro::Task<void> sendShortPiece(Run& run);
-
-    // An inbox request's answer: the HTTP status (0: no answer) and the body when it is a JSON
-    // object (else empty).
-    struct InboxAnswer
-    {
-        int status = 0;
-        QJsonObject object;
-    };
-    // Sends one inbox request to the engine as an AI application does (path, body).
-    using InboxPost = std::function<QCoro::Task<InboxAnswer>(QString path, QJsonObject body)>;
-    // An answer's "error" as printed, "-" without one.
-    static QString errorValue(const InboxAnswer& answer);
-    // The inbox request function for an engine port; the key file's key goes along when it
-    // holds one.
-    static InboxPost inboxPoster(int port, std::optional<QString> keyFile);
 
     static QCoro::Task<QStringList> inboxChecks(AppModel& app);
     static QCoro::Task<QStringList> composingChecks(AppModel& app, InboxPost post);

@@ -3,6 +3,7 @@
 #include "core/NativeLog.h"
 #include "desktop/MainWindow.h"
 #include "model/AppModel.h"
+#include "window/DraftPane.h"
 #include "selfcheck/V3Text.h"
 
 #include <QApplication>
@@ -85,7 +86,9 @@ QCoro::Task<QStringList> V3Selftest::composingChecks(AppModel& app, InboxPost po
 {
     QStringList failures;
     QMainWindow* window = MainWindow::window();
-    QWidget* found = window && window->isVisible() ? firstTextView(window->centralWidget()) : nullptr;
+    // The input box's own view: the window's first editable view can be the result's editor.
+    DraftPane* pane = window && window->isVisible() ? window->findChild<DraftPane*>() : nullptr;
+    QWidget* found = pane && pane->isVisible() ? firstTextView(pane) : nullptr;
     if (!found) {
         NativeLog::write(prefix + u"inbox with a conversion open: skipped, no window"_s);
         co_return failures;
