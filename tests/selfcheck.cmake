@@ -1,6 +1,7 @@
-# The account self-check run as the real executable: offline, and its live leg against the
-# reference engine in mock mode (signed out, then signed in at the start).
-foreach(mode IN ITEMS offline live-signed-out live-signed-in)
+# The account self-check run as the real executable: offline (also with the input form "draft"
+# stored beforehand), and its live leg against the reference engine in mock mode (signed out,
+# then signed in at the start).
+foreach(mode IN ITEMS offline offline-draft live-signed-out live-signed-in)
   add_test(NAME selfcheck.account_run_${mode}
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/account_selftest.py"
             "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py" ${mode})

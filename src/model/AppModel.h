@@ -390,6 +390,8 @@ public:
     void setSignedInSeenForSelftest(bool value) { m_signedInSeen = value; }
     // The history was cleared: the restored row's redo goes with it.
     void forgetHistoryRedoForSelftest() { forgetHistoryRedo(); }
+    // Lets go of a keep-awake activity that a failed check left held, whatever the working flag.
+    void letGoKeepAwakeForSelftest();
 
     // One status read outside the poll; failures are ignored.
     QCoro::Task<void> refreshStatusOnce();
@@ -505,6 +507,8 @@ private:
     bool askSplitQuestion(const QString& title, const QString& body, const QString& start, const QString& cancel);
 
     void updateKeepAwake();
+    // Ends the keep-awake activity when one is held, and says so in the log.
+    void letGoKeepAwake();
     bool rewriteScreenShowingNow() const;
     bool askQuitQuestion(const QString& titleKey, const QString& bodyKey);
 

@@ -66,3 +66,9 @@ void AppModel::showStoppedForSelftest()
     m_redoPartsOpen = false;
     emit changed();
 }
+
+void AppModel::letGoKeepAwakeForSelftest()
+{
+    letGoKeepAwake();
+    emit changed();
+}

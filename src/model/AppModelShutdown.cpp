@@ -30,10 +30,7 @@ QCoro::Task<void> AppModel::shutdown()
     // Typing of the last 0.3 s has not reached its timed save yet.
     Onboarding::shared().saveDraftNow();
     const double wait = quitWait(m_files->busy(), m_files->signOutStoppedRun);
-    if (m_keepAwakeActivity) {
-        m_keepAwakeActivity.reset();
-        NativeLog::write(u"awake: let go"_s);
-    }
+    letGoKeepAwake();
     m_files->keepAwakeActivity.reset();
     m_shuttingDown = true;
     stopPolling();

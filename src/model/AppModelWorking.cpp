@@ -28,10 +28,17 @@ void AppModel::updateKeepAwake()
     if (m_working && !m_keepAwakeActivity) {
         m_keepAwakeActivity = KeepAwakeActivity::begin(u"KIVO Vavad is writing a rewrite"_s);
         NativeLog::write(u"awake: held while a rewrite runs"_s);
-    } else if (!m_working && m_keepAwakeActivity) {
-        m_keepAwakeActivity.reset();
-        NativeLog::write(u"awake: let go"_s);
+    } else if (!m_working) {
+        letGoKeepAwake();
     }
+}
+
+void AppModel::letGoKeepAwake()
+{
+    if (!m_keepAwakeActivity)
+        return;
+    m_keepAwakeActivity.reset();
+    NativeLog::write(u"awake: let go"_s);
 }
 
 bool AppModel::keepingAwake() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ResultState.h"
 #include "selfcheck/SplitStub.h"
 
 #include <QList>
@@ -8,9 +9,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
-// What the split-rewrite tables share: stand-ins for the model's questions and the plan answer
-// of the tables whose drafts stay short.
+class AppModel;
+
+// What the split-rewrite tables share: stand-ins for the model's questions, the plan answer of
+// the tables whose drafts stay short, and the ways they read the pane and write lists.
 namespace SplitQuestions {
 
 // The four texts of one question: title, body, confirm label, cancel label.
@@ -33,5 +37,14 @@ Hook answering(bool answer);
 SplitStub::Reply onePartPlan(int units, const QString& form);
 
 QString yesNo(bool value);
+
+// The same job answer at every read of every job.
+SplitStub::ResultAnswer always(const QJsonObject& answer);
+// The stopped result the pane shows, if it shows one.
+std::optional<ResultState::Stopped> stoppedOf(const AppModel& app);
+// The redos left of each part, in order.
+QList<int> lefts(const QList<RedoPart>& parts);
+// A list of texts as a failure text writes it: ["a", "b"].
+QString listText(const QStringList& items);
 
 } // namespace SplitQuestions

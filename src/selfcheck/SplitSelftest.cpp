@@ -1,13 +1,13 @@
 #include "selfcheck/SplitSelftest.h"
 
-#include "core/AppConfig.h"
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "model/AppModel.h"
 #include "selfcheck/SplitStub.h"
+#include "selfcheck/StubClient.h"
+#include "selfcheck/WaitFor.h"
 
 #include <QCoroTimer>
-#include <QDir>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -19,18 +19,6 @@ SplitSelftest::Outcome SplitSelftest::s_outcome;
 namespace {
 
 constexpr int step = 10;
-
-// The run's engine client: a mock client on the stub's port, which nothing else listens on.
-std::unique_ptr<Backend> stubClient()
-{
-    AppConfig config;
-    config.researchRoot = QDir::tempPath();
-    config.portStart = 8899;
-    config.gpuLimitGB = 44;
-    auto client = std::make_unique<Backend>(config, true);
-    client->adopt(SplitStub::port);
-    return client;
-}
 
 // What a run may change and puts back.
 struct SavedHooks
@@ -77,7 +65,7 @@ QCoro::Task<SplitSelftest::Outcome> SplitSelftest::run()
     app.seenSignedOut();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.setBackendForSelftest(stubClient());
+    app.setBackendForSelftest(stubClient(SplitStub::port));
 
     co_await noteTable(app, stub);
     co_await confirmTable(app, stub);
@@ -85,7 +73,13 @@ QCoro::Task<SplitSelftest::Outcome> SplitSelftest::run()
     co_await stoppedTable(app, stub);
     co_await redoPartsTable(app, stub);
     co_await redoEditTable(app, stub);
-    // The stop-kind, history, keep-awake, sign-out, warning, warm-up and parse tables follow.
+    co_await stopKindsTable(app, stub);
+    co_await historyPartialTable(app, stub);
+    co_await awakeTable(app, stub);
+    co_await signOutTable(app, stub);
+    co_await warnTable(app, stub);
+    co_await warmTable(app, stub);
+    parseTable();
 
     saved.restore(app);
     app.setSelftestInputForm(std::nullopt);
@@ -109,15 +103,7 @@ void SplitSelftest::check(bool holds, const QString& text)
 
 QCoro::Task<bool> SplitSelftest::until(int limitMs, std::function<bool()> condition)
 {
-    if (limitMs < 1)
-        co_return condition();
-    // The limit counts steps, not the clock: a busy loop still looks limit / 10 + 1 times.
-    for (int waited = 0; waited < limitMs; waited += step) {
-        if (condition())
-            co_return true;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(step));
-    }
-    co_return condition();
+    return pollUntil(step, limitMs, std::move(condition));
 }
 
 QCoro::Task<void> SplitSelftest::sleep(int ms)

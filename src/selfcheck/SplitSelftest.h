@@ -54,6 +54,14 @@ public:
     static QCoro::Task<void> stoppedTable(AppModel& app, SplitStub& stub);
     static QCoro::Task<void> redoPartsTable(AppModel& app, SplitStub& stub);
     static QCoro::Task<void> redoEditTable(AppModel& app, SplitStub& stub);
+    static QCoro::Task<void> stopKindsTable(AppModel& app, SplitStub& stub);
+    static QCoro::Task<void> historyPartialTable(AppModel& app, SplitStub& stub);
+    static QCoro::Task<void> awakeTable(AppModel& app, SplitStub& stub);
+    static QCoro::Task<void> signOutTable(AppModel& app, SplitStub& stub);
+    static QCoro::Task<void> warnTable(AppModel& app, SplitStub& stub);
+    static QCoro::Task<void> warmTable(AppModel& app, SplitStub& stub);
+    // The readers of job answers, history rows, redo parts and plans; no engine, no model.
+    static void parseTable();
 
 private:
     static Outcome s_outcome;

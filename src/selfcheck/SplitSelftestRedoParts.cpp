@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
+using SplitQuestions::lefts;
 
 namespace {
 
@@ -25,14 +26,6 @@ SplitStub::ResultAnswer doneWith(const QJsonObject& first, const QJsonObject& re
 SplitStub::ResultAnswer doneWith(const QJsonObject& view)
 {
     return doneWith(view, view);
-}
-
-QList<int> lefts(const QList<RedoPart>& parts)
-{
-    QList<int> counts;
-    for (const RedoPart& part : parts)
-        counts.append(part.left);
-    return counts;
 }
 
 QList<int> indexes(const std::optional<AppModel::RedoView>& view)

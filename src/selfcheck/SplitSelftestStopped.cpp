@@ -8,6 +8,8 @@
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
+using SplitQuestions::always;
+using SplitQuestions::stoppedOf;
 
 namespace {
 
@@ -48,17 +50,6 @@ QJsonObject resumedRuns(const QString& id, int read)
     return QJsonObject{{u"state"_s, u"done"_s},  {u"output"_s, u"あいうえお"_s}, {u"partial"_s, u"あいうえお"_s},
                        {u"warns"_s, QJsonArray()}, {u"regen"_s, 0},                 {u"took_sec"_s, 2.0},
                        {u"pairs"_s, QJsonArray()}, {u"parts"_s, 5}};
-}
-
-SplitStub::ResultAnswer always(const QJsonObject& answer)
-{
-    return [answer](const QString&, int) { return answer; };
-}
-
-std::optional<AppModel::Stopped> stoppedOf(const AppModel& app)
-{
-    const AppModel::Stopped* stopped = app.result().stopped();
-    return stopped ? std::optional<AppModel::Stopped>(*stopped) : std::nullopt;
 }
 
 } // namespace

@@ -34,18 +34,6 @@ int unitsOf(const QMap<QString, QString>& query)
 
 } // namespace
 
-void Flag::set(bool value)
-{
-    QMutexLocker lock(&m_lock);
-    m_value = value;
-}
-
-bool Flag::get() const
-{
-    QMutexLocker lock(&m_lock);
-    return m_value;
-}
-
 SplitStub::SplitStub()
     : m_plan(defaultPlan)
     , m_result(defaultResult)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "selfcheck/Flag.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -12,18 +14,6 @@
 
 class StubResponder;
 struct StubRequest;
-
-// A boolean that a check and a stub answer share across threads.
-class Flag
-{
-public:
-    void set(bool value);
-    bool get() const;
-
-private:
-    mutable QMutex m_lock;
-    bool m_value = false;
-};
 
 // The rewrite endpoints of the split-rewrite self-check, answered inside the process from
 // replaceable answers. Every request is logged and counted; answers run on stub worker threads,

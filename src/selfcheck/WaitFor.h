@@ -46,3 +46,16 @@ inline QCoro::Task<bool> pollFor(std::function<bool()> condition, std::chrono::m
     }
     co_return condition();
 }
+
+// A self-check table's wait counted in steps, not read from a clock: looks at the condition at
+// once and after every `stepMs` sleep until it holds or the sleeps add up to `limitMs`, then
+// once more, so a slow machine still gets limit / step + 1 looks. Answers the last look.
+inline QCoro::Task<bool> pollUntil(int stepMs, int limitMs, std::function<bool()> condition)
+{
+    for (int waited = 0; waited < limitMs; waited += stepMs) {
+        if (condition())
+            co_return true;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(stepMs));
+    }
+    co_return condition();
+}

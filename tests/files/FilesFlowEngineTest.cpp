@@ -133,6 +133,8 @@ TEST(FilesFlowPlan, RefusalsAndTheEnginesOwnCancel)
         {refuse(409, u"busy"_s), u"status_busy"_s},
         {StubResponse::json(200, QJsonObject{{u"nofiles"_s, 1}}), u"status_error_generic"_s},
         {refuse(409, u"files_plan_cancelled"_s), std::nullopt},
+        // The engine may say it let the reading go with a 200: still no plan and no question.
+        {StubResponse::json(200, QJsonObject{{u"error"_s, u"files_plan_cancelled"_s}}), std::nullopt},
     };
     for (const Case& c : cases) {
         FlowFixture f;

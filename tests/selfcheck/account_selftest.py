@@ -2,17 +2,21 @@
 """Runs the real application's account self-check ("--account-selftest") offscreen with temporary
 folders and checks its report.
 
-  account_selftest.py EXE BUNDLE SERVER offline
+  account_selftest.py EXE BUNDLE SERVER offline|offline-draft
   account_selftest.py EXE BUNDLE SERVER live-signed-out|live-signed-in
 
 The live modes start the reference engine in mock mode on a free port (signed out or signed in,
 the sign-in code only in its environment), run the application with "--mock --port N" and the
 code in the application's environment, and end the engine by its process id.
 
-The account-switch and split sub-runs must report all their checks passed ("N checks, 0 failed"
-and no "FAIL account switch: " or "FAIL split: " line). The files sub-run may still be a stand-in
-that fails with "files: not built yet"; that failure, and no other, is accepted, and the run must
-then end with "FAIL (<count>)" and status 1 instead of "PASS" and 0."""
+"offline-draft" is the offline run with the input form "draft" stored before it starts, which
+the split step's warm-up checks must meet as well as none; the choice is still stored after it.
+The split step must count the checks of all its tables.
+
+The account-switch, split and files sub-runs must report all their checks passed ("N checks,
+0 failed"), no "FAIL " line may appear, and the run must end with "PASS" and status 0. The files
+sub-run talks to its in-process stub on port 18941: the log must show its engine client attached
+there without starting an engine."""
 
 import os
 import re
@@ -26,11 +30,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import app_sandbox  # noqa: E402
+import run_report  # noqa: E402
 
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
-STAND_INS = {"files: not built yet"}
+# The checks of every table of the split step; fewer means a table did not run.
+SPLIT_CHECKS_AT_LEAST = 151
+FILES_ATTACH = "attached to port 18941 (spawned=false)"
 
 COMMON = [
     r"begin \(mock={mock}\)",
@@ -42,7 +49,7 @@ COMMON = [
     "app glue, 0 wrong",
     r"account switch: [1-9]\d* checks, 0 failed",
     r"split: [1-9]\d* checks, 0 failed",
-    r"files: \d+ checks, \d+ failed",
+    r"files: [1-9]\d* checks, 0 failed",
     "plan, 0 wrong",
     r"copy lang=\S+ origin=.* 29/29 keys have a value",
 ]
@@ -68,40 +75,38 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def check_report(lines, status, where):
-    """Only stand-in failures, a summary that counts them, and the status that goes with it."""
-    failures = [line[len(PREFIX + "FAIL "):] for line in lines
-                if line.startswith(PREFIX + "FAIL ") and not re.fullmatch(r"FAIL \(\d+\)", line[len(PREFIX):])]
-    switch = [text for text in failures if text.startswith("switch: ")]
-    if switch:
-        raise AssertionError("%s: account-switch checks failed:\n%s" % (where, "\n".join(switch)))
-    unexpected = [text for text in failures if text not in STAND_INS]
-    if unexpected:
-        raise AssertionError("%s: failures besides the stand-ins:\n%s" % (where, "\n".join(unexpected)))
-    summary = PREFIX + ("PASS" if not failures else "FAIL (%d)" % len(failures))
-    if not lines or lines[-1] != summary:
-        raise AssertionError("%s: the last line is not %r; lines:\n%s" % (where, summary, "\n".join(lines)))
-    wanted = 0 if not failures else 1
-    if status != wanted:
-        raise AssertionError("%s: exit status %s, expected %d" % (where, status, wanted))
+def check_split_count(lines, where):
+    """The split step's count covers every one of its tables."""
+    for line in lines:
+        found = re.fullmatch(re.escape(PREFIX) + r"split: (\d+) checks, \d+ failed", line)
+        if found and int(found.group(1)) < SPLIT_CHECKS_AT_LEAST:
+            raise AssertionError("%s: the split step made %s checks, fewer than its %d: a table did not run"
+                                 % (where, found.group(1), SPLIT_CHECKS_AT_LEAST))
 
 
 KEPT_SID = "onb-kept-1"
 
 
-def seed_defaults(support):
-    """A remembered session of the user's, which the account-switch step must leave as it was."""
+def seed_defaults(support, form):
+    """A remembered session of the user's, which the account-switch step must leave as it was, and
+    the user's input form when one is given, which the split step must leave as it was."""
     path = os.path.join(support, "defaults.ini")
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
     with os.fdopen(fd, "w", encoding="utf-8") as ini:
         ini.write("[General]\nrariz.kivo.vavad.onb.sid=%s\n" % KEPT_SID)
+        if form:
+            ini.write("rariz.kivo.vavad.inputForm=%s\n" % form)
 
 
-def check_defaults_kept(support):
+def check_defaults_kept(support, form):
     with open(os.path.join(support, "defaults.ini"), encoding="utf-8") as ini:
-        onb = sorted(line.strip() for line in ini if line.startswith("rariz.kivo.vavad.onb."))
+        lines = [line.strip() for line in ini]
+    onb = sorted(line for line in lines if line.startswith("rariz.kivo.vavad.onb."))
     if onb != ["rariz.kivo.vavad.onb.sid=%s" % KEPT_SID]:
         raise AssertionError("the onboarding defaults are not as they were before the run: %r" % onb)
+    kept = [line for line in lines if line.startswith("rariz.kivo.vavad.inputForm=")]
+    if kept != (["rariz.kivo.vavad.inputForm=%s" % form] if form else []):
+        raise AssertionError("the input form is not as it was before the run (%r): %r" % (form, kept))
 
 
 def start_engine(server, root, port, code, signed_out):
@@ -147,7 +152,8 @@ def main():
     with tempfile.TemporaryDirectory() as root:
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
         args = [exe, "--account-selftest"]
-        seed_defaults(folders["support"])
+        form = "draft" if mode == "offline-draft" else None
+        seed_defaults(folders["support"], form)
         engine = None
         port = None
         try:
@@ -165,7 +171,7 @@ def main():
         with open(os.path.join(folders["support"], "native.log"), encoding="utf-8") as log:
             file_lines = app_sandbox.log_lines(line.rstrip("\n") for line in log)
         expected = [p.replace("{mock}", "true" if live else "false") for p in COMMON]
-        if mode == "offline":
+        if not live:
             expected += [re.escape(p) for p in OFFLINE]
         else:
             steps = LIVE_SIGNED_OUT if mode == "live-signed-out" else LIVE_SIGNED_IN
@@ -173,8 +179,12 @@ def main():
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             app_sandbox.expect_in_order(run_lines, expected, where, PREFIX)
-            check_report(run_lines, status, where)
-        check_defaults_kept(folders["support"])
+            check_split_count(run_lines, where)
+            # No stand-in is left: every failure fails the test.
+            run_report.check_report(run_lines, status, PREFIX, set(), where)
+        if not any(line.endswith(FILES_ATTACH) for line in file_lines):
+            raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
+        check_defaults_kept(folders["support"], form)
     print("account self-check run %s passed" % mode)
 
 
