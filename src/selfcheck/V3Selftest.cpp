@@ -105,8 +105,10 @@ QCoro::Task<void> V3Selftest::run()
     if (run.app.backend())
         co_await sendShortPiece(run);
     run.finalPieces = run.model.pieces();
-    if (run.app.backend())
-        run.failures += co_await uploadRoute(run);
+    if (Backend* client = run.app.backend()) {
+        const QString use = run.use ? run.use->id : QString();
+        run.failures += co_await uploadRoute(*client, run.model, run.app.strings(), use);
+    }
 
     OnbStore::forget(run.sidOrEmpty(), run.finalPieces);
     OnbStore::setLastSid(std::nullopt, walkLang);

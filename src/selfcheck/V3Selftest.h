@@ -4,6 +4,7 @@
 #include "training/OnbTasks.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +13,11 @@
 #include <optional>
 
 class AppModel;
+class Backend;
 class Onboarding;
 class QMainWindow;
 class QWidget;
+class Strings;
 class TrainingMonitor;
 
 // The onboarding self-check run ("--v3-selftest"): walks style training through the
@@ -26,6 +29,10 @@ public:
     V3Selftest() = delete;
 
     static inline const QString prefix = QStringLiteral("v3selftest: ");
+    // The report paragraph of the uploaded file and the masking letter.
+    static inline const QString reportParagraph =
+        QStringLiteral("新しい記録方法を三週間試した。入力にかかる時間は一件あたり平均で四十秒短くなり、記入漏れも月に十二件から"
+                       "五件に減った。一方で、夜間の担当者からは画面の文字が小さいという声が出た。");
 
     // Begins the run on the event loop and returns at once.
     static void start();
@@ -82,6 +89,21 @@ public:
                 failures.append(text);
         }
     };
+    // An inbox request's answer: the HTTP status (0: no answer) and the body when it is a JSON
+    // object (else empty).
+    struct InboxAnswer
+    {
+        int status = 0;
+        QJsonObject object;
+    };
+    // Sends one inbox request to the engine as an AI application does (path, body).
+    using InboxPost = std::function<QCoro::Task<InboxAnswer>(QString path, QJsonObject body)>;
+    // An answer's "error" as printed, "-" without one.
+    static QString errorValue(const InboxAnswer& answer);
+    // The inbox request function for an engine port; the key file's key goes along when it
+    // holds one.
+    static InboxPost inboxPoster(int port, std::optional<QString> keyFile);
+
     // A leg that ends the run answers its fatal failure; an empty text ends it on the failures
     // already recorded.
     using Fatal = std::optional<QString>;
@@ -101,7 +123,12 @@ private:
     static QCoro::Task<void> declineStartOver(Run& run);
     static QCoro::Task<void> sendShortPiece(Run& run);
 
-    // Legs not in this build: each answers one failure.
     static QCoro::Task<QStringList> inboxChecks(AppModel& app);
-    static QCoro::Task<QStringList> uploadRoute(Run& run);
+    static QCoro::Task<QStringList> composingChecks(AppModel& app, InboxPost post);
+    static QCoro::Task<QStringList> claudeButtonChecks(AppModel& app);
+
+    // The upload route on a session of its own, with the masking and relaunch legs on it.
+    static QCoro::Task<QStringList> uploadRoute(Backend& client, Onboarding& model, const Strings& strings, QString use);
+    static QCoro::Task<QStringList> maskLeg(Backend& client, QString sid);
+    static QCoro::Task<QStringList> relaunchRetryLeg(Backend& client, Onboarding& model, QString sid);
 };

@@ -2,7 +2,18 @@
 
 #include "engine/APIError.h"
 
+#include <QTextBoundaryFinder>
+
 using namespace Qt::StringLiterals;
+
+QString V3Text::clusters(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return QString::number(count);
+}
 
 QString V3Text::error(const std::exception_ptr& failure)
 {

@@ -20,6 +20,9 @@ inline QString orNil(const std::optional<QString>& text)
     return text ? *text : QStringLiteral("nil");
 }
 
+// The length of a text in grapheme clusters, as a user counts characters.
+QString clusters(const QString& text);
+
 // A refusal as "APIError(key: K, code: N, parts: a-b)" ("parts: -" without a range); any other
 // error as its own text.
 QString error(const std::exception_ptr& failure);

@@ -241,6 +241,8 @@ public:
     bool needsMoreThanLastRun() const;
     bool offersUseStored() const;
     void reallyStartUpload();
+    // Self-check runs: the upload on screen holds stored texts, as an account with some shows.
+    void markStoredTextsForSelftest();
 
     // --- Masking (OnboardingMask.cpp) --------------------------------------------------------
 

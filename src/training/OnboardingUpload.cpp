@@ -153,6 +153,14 @@ bool Onboarding::offersUseStored() const
     return m_guide->train->styles->has(m_use, m_lang);
 }
 
+void Onboarding::markStoredTextsForSelftest()
+{
+    if (m_upload.storedTexts)
+        return;
+    m_upload.storedTexts = true;
+    emit changed();
+}
+
 void Onboarding::reallyStartUpload()
 {
     if (!m_sid || !canStartUpload())

@@ -8,8 +8,7 @@ The application starts the bundle's reference engine itself and must stop it bef
 nothing of the run may be left running, and the engine's port must be closed. The pictures the
 run takes go to SHOTS, emptied first and kept as the test's output.
 
-Legs not built yet answer "<leg>: not built yet"; those failures, and no others, are accepted,
-and the run must then end with "FAIL (<count>)" and status 1."""
+Every rule must hold: the run ends with "PASS", then "backend stopped, exiting 0", and status 0."""
 
 import os
 import re
@@ -24,13 +23,21 @@ import run_report  # noqa: E402
 
 RUN_LIMIT_S = 420
 PREFIX = "v3selftest: "
-STAND_INS = {"inbox: not built yet", "upload: not built yet"}
-PICTURES = ("v13-route", "v13-failed-start-over", "v13-failed-retry", "v13-after-retry")
+PICTURES = ("v13-route", "v13-failed-start-over", "v13-failed-retry", "v13-after-retry", "v13-upload",
+            "v13-relaunch-failed-add-writing", "v13-add-writing-waits", "v13-relaunch-failed-retry")
 
 EXPECTED = [
     r"begin \(mock=true\)",
     r"app copy missing=0 onb copy missing=0 origin=.+",
     r"backend on port (\d+)",
+    r"inbox draft took=true input=\d+ chars tab=rewrite window=true",
+    r"inbox with a conversion open: composing=true input=0 chars answered=409 input_in_progress kept=true",
+    r"inbox after typing: refused=409 then accepted=200 took=true",
+    r"ai connect sheet presented=true",
+    r"claude button with no Claude -> missing",
+    r"claude button with a Claude -> opened written=true opened=KIVO Vavad\.mcpb",
+    r"claude extension read back: ok",
+    r"claude button with no interpreter -> failed",
     r"sid=onb-\S+ uses=[1-9]\d* tab=onboarding windows=\[.*\]",
     r"shot v13-route",
     r"draft stored=true",
@@ -42,6 +49,14 @@ EXPECTED = [
     r"retry: failed screen with 「やり直す」 \(sid=onb-\S+\)",
     r"retry: restarted=true done=true sid=onb-\S+ phase=done refusal=-",
     r"short piece -> 400 input_too_short => \".*\"",
+    r"upload units=[1-9]\d* counted=\d+ min=\d+/\d+ files=1",
+    r"upload below minimum -> 400 upload_too_little => \".+\"",
+    r"upload use_stored without stored texts -> 400 no_stored_texts => \".+\"",
+    r"mask places=([4-9]|\d\d+) items=\d+ words=0",
+    r"shot v13-upload",
+    r"add writing: restarted=true done=true phase=done refusal=-",
+    r"relaunch: failed upload reopened on the failed screen with 「やり直す」 \(sid=onb-\S+\)",
+    r"relaunch: restarted=true done=true sid=onb-\S+ phase=done refusal=-",
 ]
 
 
@@ -67,8 +82,7 @@ def main():
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             run_report.expect_in_order(run_lines, EXPECTED, PREFIX, where)
-            stopped = PREFIX + "backend stopped, exiting %d" % status
-            run_report.check_report(run_lines, status, PREFIX, STAND_INS, where, last=stopped)
+            run_report.check_report(run_lines, status, PREFIX, set(), where, last=PREFIX + "backend stopped, exiting 0")
         port = next(int(m.group(1)) for m in (re.fullmatch(re.escape(PREFIX) + r"backend on port (\d+)", line)
                                                for line in file_lines) if m)
         if not port_closed(port):
@@ -76,7 +90,7 @@ def main():
     missing = [name for name in PICTURES if not os.path.isfile(os.path.join(shots, name + ".png"))]
     if missing:
         raise AssertionError("pictures not taken: %s" % ", ".join(missing))
-    print("onboarding self-check run passed with only the stand-ins failing; pictures in %s" % shots)
+    print("onboarding self-check run passed; pictures in %s" % shots)
 
 
 if __name__ == "__main__":
