@@ -2,6 +2,7 @@
 // and captured long text held in the window.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "core/Units.h"
@@ -47,7 +48,8 @@ void AppModel::scheduleSplitPlan()
     if (m_splitPlanTask)
         m_splitPlanTask->cancel();
     m_splitPlanTask = std::make_shared<TaskHandle>(this);
-    runSplitNotePlan(count, m_writingLang, form, m_panesEpoch, m_splitPlanTask);
+    DetachedTask::start(u"split note plan"_s,
+                        runSplitNotePlan(count, m_writingLang, form, m_panesEpoch, m_splitPlanTask));
 }
 
 QCoro::Task<void> AppModel::runSplitNotePlan(qint64 units, QString lang, QString form, int epoch,

@@ -1,6 +1,7 @@
 // A fresh session in place of the one on screen: to train another use, or to start over.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "training/OnbStore.h"
 #include "training/SessionCall.h"
@@ -74,7 +75,7 @@ void Onboarding::beginNewSession(const QString& reason)
 {
     const int ticket = markBusy(Busy::Sending);
     setRefusalKey(std::nullopt);
-    runNewSession(reason, m_sid, m_pieces, m_epoch, ticket);
+    DetachedTask::start(u"new session"_s, runNewSession(reason, m_sid, m_pieces, m_epoch, ticket));
 }
 
 QCoro::Task<void> Onboarding::runNewSession(QString reason, std::optional<QString> oldSid, qint64 oldPieces,

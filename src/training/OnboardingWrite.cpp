@@ -1,6 +1,7 @@
 // The write route: pieces sent with Next, topic swaps, drafts kept while typing, the way back.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/Units.h"
 #include "training/OnbStore.h"
@@ -49,7 +50,7 @@ void Onboarding::sendPiece()
     setRefusalKey(std::nullopt);
     if (m_draftTask)
         m_draftTask->cancel();
-    postPiece(current, piece, idx, sec, m_epoch, *m_sid, ticket);
+    DetachedTask::start(u"piece post"_s, postPiece(current, piece, idx, sec, m_epoch, *m_sid, ticket));
 }
 
 QCoro::Task<void> Onboarding::postPiece(OnbTask task, QString piece, qint64 idx, int sec, int epoch, QString sid,
@@ -125,7 +126,7 @@ void Onboarding::textChanged()
     if (m_draftTask)
         m_draftTask->cancel();
     m_draftTask = std::make_shared<TaskHandle>(this);
-    saveDraftLater(m_draftTask, *m_sid, m_pieces, m_text);
+    DetachedTask::start(u"draft save"_s, saveDraftLater(m_draftTask, *m_sid, m_pieces, m_text));
 }
 
 QCoro::Task<void> Onboarding::saveDraftLater(std::shared_ptr<TaskHandle> token, QString sid, qint64 idx, QString text)
