@@ -208,14 +208,16 @@ void AppModel::clearHistory()
 {
     if (!m_backend || !m_presenter)
         return;
-    if (!m_presenter->askOkOrCancel(m_strings.t(u"history_clear_confirm"_s), m_strings.language()))
-        return;
     DetachedTask::start(u"history clear"_s, runClearHistory());
 }
 
 QCoro::Task<void> AppModel::runClearHistory()
 {
     QPointer<AppModel> self(this);
+    const bool yes = co_await m_presenter->askOkOrCancel(m_strings.t(u"history_clear_confirm"_s), m_strings.language());
+    // The client may have gone while the question was open.
+    if (!self || !yes || !m_backend)
+        co_return;
     const int epoch = m_historyEpoch;
     m_historyClearErrorKey.reset();
     emit changed();

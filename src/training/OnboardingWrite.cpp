@@ -96,12 +96,37 @@ void Onboarding::swapTopic()
         return;
     const QString kept = m_text.trimmed();
     const qint64 written = Units::count(kept, m_lang);
-    const qint64 scalars = kept.toUcs4().size();
     const qint64 limit = units().unit == u"words"_s ? swapQuestionWords : swapQuestionChars;
-    if (written >= limit && !(confirmSwap && confirmSwap(m_copy.t(u"swap_confirm"_s)))) {
-        NativeLog::write(u"onb: swap declined at "_s + QString::number(scalars) + u" chars"_s);
+    if (written >= limit) {
+        DetachedTask::start(u"swap question"_s, swapAfterQuestion(idx));
         return;
     }
+    swapVariant(idx);
+}
+
+QCoro::Task<void> Onboarding::swapAfterQuestion(qint64 idx)
+{
+    QPointer<Onboarding> self(this);
+    const qint64 scalars = m_text.trimmed().toUcs4().size();
+    const std::optional<QString> sid = m_sid;
+    const QString text = m_copy.t(u"swap_confirm"_s);
+    const Question question = confirmSwap;
+    const bool yes = co_await ask(question, text);
+    if (!self)
+        co_return;
+    if (!yes) {
+        NativeLog::write(u"onb: swap declined at "_s + QString::number(scalars) + u" chars"_s);
+        co_return;
+    }
+    // The piece on screen may have been sent or the session replaced while the question was open.
+    if (m_phase != Phase::Write || !m_sid || m_sid != sid || m_pieces != idx)
+        co_return;
+    swapVariant(idx);
+}
+
+void Onboarding::swapVariant(qint64 idx)
+{
+    const qint64 scalars = m_text.trimmed().toUcs4().size();
     const QList<QJsonObject> tasks = OnbTasks::taskList(m_data, m_use);
     if (tasks.isEmpty())
         return;
