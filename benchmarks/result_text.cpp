@@ -2,7 +2,8 @@
 // result pane's text view and, in turn, to a selectable word-wrapped label in a scroll view
 // replaced whole at each part (how the pane showed it before). Each update is timed from the
 // new text to the end of its layout and paint, the work the GUI thread does before it takes
-// the next event.
+// the next event. The text comes as a paragraph a part and as one paragraph of 60,000 characters,
+// which the view cuts at its soft line breaks so that a part lays out only the last of them.
 //
 // usage: bench_result_text [rounds]      (offscreen; a Release build gives the meaningful figures)
 #include "widgets/GrowingText.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv)
 #ifndef NDEBUG
     std::printf("note: not a Release build; the figures are not meaningful\n\n");
 #endif
+    // Each part a paragraph lays out the new part alone: the floor the one paragraph is held to.
+    double paragraphsMedian = 0;
     for (const bool paragraphs : {true, false}) {
         std::vector<double> ours;
         std::vector<double> label;
@@ -167,6 +170,10 @@ int main(int argc, char** argv)
         print("label", label, rounds);
         const double worst = *std::max_element(ours.begin(), ours.end());
         std::printf("  label / text view: %.1fx (medians)\n", median(label) / median(ours));
+        if (paragraphs)
+            paragraphsMedian = median(ours);
+        else
+            std::printf("  one paragraph / each part a paragraph: %.2fx (medians)\n", median(ours) / paragraphsMedian);
         std::printf("  no update over %.0f ms: %s (slowest %.2f ms)\n\n", goalMs, worst < goalMs ? "met" : "NOT met", worst);
     }
     return 0;
