@@ -48,6 +48,8 @@ TEST(StandaloneFilesModified, ListsRegularFilesChangedAfterTheMoment)
         QFile file(root.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
+        // Written out first: a buffered write reaching the file at close would stamp it anew.
+        ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
     };
     write(u"at-the-moment.txt"_s, moment);
