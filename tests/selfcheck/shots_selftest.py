@@ -9,8 +9,9 @@ folders and checks its report.
 free port, runs the application in Japanese inside dbus-run-session (the reopen check sends its
 request over the session bus) with "--shots --mock --port N" and KIVO_SELFTEST_SHOTS=SHOTS, and
 ends the engine by its process id. SHOTS is emptied first; the pictures stay there as the test's
-output. The run's lines must come in order, every picture must be written, no "shots: " line
-may end in " FAILED", and the only failures allowed are those of the groups not built yet.
+output. The run's lines must come in order, every picture must be written, "guide-menu.txt" must
+hold its five lines, no "shots: " line may end in " FAILED", and the only failures allowed are
+those of the groups not built yet.
 
 "unset" runs with KIVO_SELFTEST_SHOTS empty: one failure, "FAIL (1)", status 1, and no folder
 made."""
@@ -38,24 +39,64 @@ RESULT_PANE = ["06-result-warnings", "16-result-not-japanese", "18-result-redo",
                "23-result-redo-style-changed"]
 HISTORY_KEYPOINTS = ["24-history-redo"]
 KEYPOINT_INPUT = ["25-keypoints-input", "26-keypoints-result", "27-keypoints-not-japanese"]
-PICTURES = RESULT_PANE + HISTORY_KEYPOINTS + KEYPOINT_INPUT
+UPLOAD = ["28-upload-use-stored", "29-upload-use-stored-chosen", "30-upload-nothing-stored", "50-upload-masked-row"]
+GUIDE_START = ["60-guide-can-start", "63-guide-training-running", "66-guide-other", "66b-guide-policy-consent",
+               "67-guide-service-says-nothing", "68-write-use-line"]
+SOURCES = ["mac_mail", "outlook_mac", "gmail", "word", "txt", "md", "paste", "pdf"]
+GUIDE_SCREENS = (["70-band-use-narrow", "71-route-work-mail", "72-route-sns-both-marked", "73-route-narrow",
+                  "74-write-band-progress", "75-upload-source-none"]
+                 + ["%d-upload-source-%s" % (76 + i, source) for i, source in enumerate(SOURCES)]
+                 + ["84-upload-source-narrow", "88-done-training-running", "85-done-another-use",
+                    "87-done-no-answer-since", "89-done-narrow", "91-done-failed-add-writing", "91a-done-failed-narrow",
+                    "92-done-failed-start-over", "93-done-failed-retry", "94a-unreachable-reconnect",
+                    "90-rewrite-no-style"])
+FORM_SWITCH_SHOTS = ["31-form-switch-points", "32-form-switch-draft", "33-form-no-switch"]
+NOTICE = ["17-toast-not-japanese", "18-licenses"]
+PICTURES = (RESULT_PANE + HISTORY_KEYPOINTS + KEYPOINT_INPUT + UPLOAD + GUIDE_START + GUIDE_SCREENS
+            + FORM_SWITCH_SHOTS + NOTICE)
 
 FORM_SWITCH = "restoring a key-point row left the switch on the draft: true; a draft row left it on key points: true"
 REOPEN = (r'a reopen after the red button brings the one window back and opens no second one '
           r'\(windows titled ".+": before 1, after 1, shown 1\): true')
+DRAFT_PICK = "the pick of the draft way reached the model and the settings"
+PICK_FORGOTTEN = "the pick forgotten, back to draft (stored: -)"
+MENU_SITUATIONS = [("a training on its way (the button is not on the finished screen)", "off"),
+                   ("can start", "on"), ("not asked since", "hidden"),
+                   ("job_busy (the card on the next screen says it)", "on"),
+                   ("a person who has made no style yet", "hidden")]
 
 # Groups not in this build yet: each records one failure, and a picture drawn by one of them is
 # reported by its save.
 NOT_BUILT = {group + ": not built yet" for group in (
-    "fileShots", "uploadShots", "guideStartShots", "guideScreenShots", "formSwitchShots", "noticeShots",
-    "aiConnectShots", "taskShots", "keypointFieldShots", "vavadSwitchShots", "cardShot")}
-NOT_DRAWN = {"14-training-too-little: nothing to draw", "15-training-done-selection: nothing to draw"}
+    "fileShots", "taskShots", "keypointFieldShots", "vavadSwitchShots", "maskedSheetShot", "aiConnectShot",
+    "cardShot")}
+NOT_DRAWN = {name + ": nothing to draw" for name in (
+    "51-masked-sheet", "52-masked-sheet-many", "53-masked-sheet-empty", "34-ai-connect",
+    "34b-ai-connect-claude-opened", "34c-ai-connect-claude-missing", "34d-ai-connect-claude-failed",
+    "34e-ai-connect-by-hand", "35-ai-connect-move", "36-ai-connect-unavailable", "14-training-too-little",
+    "15-training-done-selection")}
 
 
 def expected_full(shots):
+    names = [_literal(name) for name in RESULT_PANE + HISTORY_KEYPOINTS]
+    names += [_literal(FORM_SWITCH)] + [_literal(name) for name in KEYPOINT_INPUT + UPLOAD + GUIDE_START]
+    names += [_literal(name) for name in GUIDE_SCREENS + FORM_SWITCH_SHOTS[:1]]
+    names += [_literal(DRAFT_PICK), _literal(FORM_SWITCH_SHOTS[1]), _literal(PICK_FORGOTTEN)]
+    names += [_literal(name) for name in FORM_SWITCH_SHOTS[2:] + NOTICE]
     return ([r"begin lang=%s -> %s" % (LANG, _literal(os.path.join(shots, LANG))), "sent reopen to self", REOPEN]
-            + [_literal(name) for name in RESULT_PANE + HISTORY_KEYPOINTS] + [_literal(FORM_SWITCH)]
-            + [_literal(name) for name in KEYPOINT_INPUT])
+            + names)
+
+
+def check_guide_menu(folder):
+    """Five lines "text | situation | case", LF-joined with a final LF."""
+    with open(os.path.join(folder, "guide-menu.txt"), "rb") as menu:
+        data = menu.read()
+    if not data.endswith(b"\n") or b"\r" in data:
+        raise AssertionError("guide-menu.txt does not end in one LF per line: %r" % data)
+    lines = data.decode("utf-8").split("\n")[:-1]
+    got = [tuple(line.split(" | ")[1:]) for line in lines]
+    if got != MENU_SITUATIONS or any(not line.split(" | ")[0] for line in lines):
+        raise AssertionError("guide-menu.txt:\n%s" % "\n".join(lines))
 
 
 def _literal(text):
@@ -92,6 +133,7 @@ def run_full(exe, built, server, shots, root):
     missing = [name for name in PICTURES if not os.path.isfile(os.path.join(shots, LANG, name + ".png"))]
     if missing:
         raise AssertionError("pictures not written: %s" % missing)
+    check_guide_menu(os.path.join(shots, LANG))
     print("screenshot run passed but for the groups not built yet; pictures in %s" % os.path.join(shots, LANG))
 
 
