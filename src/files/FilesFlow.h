@@ -142,6 +142,8 @@ public:
     void stop();
     // Puts a job that is not running away.
     void close();
+    // Follows the engine's job from now on (reads it until it ends).
+    void follow();
     // Sign-out clean-up of the whole flow.
     void forget();
     // The sign-out request ended and the status was read again.
@@ -172,7 +174,6 @@ private:
     QCoro::Task<void> runStop(QPointer<Backend> client, int epoch);
     QCoro::Task<void> runFollow(std::shared_ptr<TaskHandle> handle, QPointer<Backend> client,
                                 std::optional<quint64> generation);
-    void follow();
     void lost();
     void updateKeepAwake();
     void stopFollowing();

@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using CheckText::characters;
+using CheckText::graphemes;
 using CheckText::flag;
 
 namespace {

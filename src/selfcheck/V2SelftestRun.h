@@ -26,7 +26,7 @@ struct V2Selftest::Run
 
 namespace V2SelftestText {
 
-using CheckText::characters;
+using CheckText::graphemes;
 
 // "[" + each text in double quotes, joined by ", " + "]".
 inline QString quotedList(const QStringList& texts)
