@@ -146,6 +146,8 @@ public:
     void showWriteForSelftest(const QString& use, qint64 chars, qint64 pieces, const std::optional<QString>& lang);
     // Forgets the tasks answer read last, so the next connect reads the units afresh.
     void forgetTasksForSelftest();
+    // PROVISIONAL until the driver lands.
+    QCoro::Task<void> loadTasksForSelftest(std::optional<QString> lang);
 
     // --- Connection and resume (OnbConnect.cpp) ----------------------------------------------
 
