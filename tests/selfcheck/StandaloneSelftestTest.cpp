@@ -48,6 +48,8 @@ TEST(StandaloneFilesModified, ListsRegularFilesChangedAfterTheMoment)
         QFile file(root.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
+        // Written out first: a flush at the close would set the time to now again.
+        ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
     };
     write(u"at-the-moment.txt"_s, moment);
