@@ -44,3 +44,15 @@ foreach(mode IN ITEMS fr fr-wrong ja)
   set_tests_properties(selfcheck.i18n_run_${mode} PROPERTIES TIMEOUT 150
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endforeach()
+
+# The screenshot run as the real executable: against the reference engine in mock mode under a
+# session bus of its own, its pictures kept in the build folder; and without a picture folder.
+add_test(NAME selfcheck.shots_run
+  COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
+          "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py"
+          "${CMAKE_CURRENT_BINARY_DIR}/shots_selftest_shots" full)
+set_tests_properties(selfcheck.shots_run PROPERTIES TIMEOUT 360 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+add_test(NAME selfcheck.shots_run_unset
+  COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
+          "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py" "" unset)
+set_tests_properties(selfcheck.shots_run_unset PROPERTIES TIMEOUT 120 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")

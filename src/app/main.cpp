@@ -32,12 +32,19 @@ int main(int argc, char** argv)
     ReopenService reopen;
     // Held until the process ends.
     InstanceLock lock;
-    if (!Boot::selftest()) {
-        const QString supportDir = AppPaths::supportDir();
+    const QString supportDir = AppPaths::supportDir();
+    const QString name = ReopenService::serviceName(
+        AppPaths::mainBundle().info().identifier().value_or(AppPaths::releasedBundleID.toString()), supportDir);
+    if (Boot::selftest()) {
+        // A run still answers reopen requests sent to its own name (the screenshot run sends
+        // itself one), but never hands over.
+        const ReopenService::Outcome served = reopen.serve(name);
+        NativeLog::write(served == ReopenService::Outcome::Unanswered
+                             ? u"launch: "_s + name + u" is held by another copy; this run answers no reopen"_s
+                             : ReopenService::logLine(served, name));
+    } else {
         const QString lockPath = SingleInstance::lockPath(supportDir);
         const InstanceLock::Outcome locked = lock.acquire(lockPath);
-        const QString name = ReopenService::serviceName(
-            AppPaths::mainBundle().info().identifier().value_or(AppPaths::releasedBundleID.toString()), supportDir);
         const ReopenService::Outcome outcome = reopen.claim(name, serviceText);
         const SingleInstance::Decision decision =
             SingleInstance::decide(locked, outcome, lockPath, lock.failure(), name);

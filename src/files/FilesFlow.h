@@ -172,7 +172,7 @@ private:
                                std::optional<QString> suffix, std::optional<QString> suffixPartial,
                                std::vector<FilesJob::File> rows, int epoch);
     QCoro::Task<void> runStop(QPointer<Backend> client, int epoch);
-    QCoro::Task<void> runFollow(std::shared_ptr<TaskHandle> handle, QPointer<Backend> client,
+    QCoro::Task<void> runFollow(std::shared_ptr<TaskHandle> handle, QPointer<Backend> client, quint64 serial,
                                 std::optional<quint64> generation);
     void lost();
     void updateKeepAwake();

@@ -120,12 +120,13 @@ void FilesFlow::follow()
     stopFollowing();
     Backend* client = host.client();
     const std::optional<quint64> generation = client ? std::optional<quint64>(client->serverGeneration()) : std::nullopt;
+    const quint64 serial = client ? client->serial() : 0;
     m_pollTask = std::make_shared<TaskHandle>(this);
-    DetachedTask::start(u"files job"_s, runFollow(m_pollTask, QPointer<Backend>(client), generation));
+    DetachedTask::start(u"files job"_s, runFollow(m_pollTask, QPointer<Backend>(client), serial, generation));
 }
 
 QCoro::Task<void> FilesFlow::runFollow(std::shared_ptr<TaskHandle> handle, QPointer<Backend> client,
-                                       std::optional<quint64> generation)
+                                       quint64 serial, std::optional<quint64> generation)
 {
     QPointer<FilesFlow> self(this);
     int failedReads = 0;
@@ -133,7 +134,9 @@ QCoro::Task<void> FilesFlow::runFollow(std::shared_ptr<TaskHandle> handle, QPoin
         // A handle whose owner is gone is cancelled too.
         if (handle->cancelled() || !self)
             co_return;
-        if (!client || host.client() != client.data() || client->serverGeneration() != generation) {
+        // Serials, not addresses: a new client can be made where the followed one was freed.
+        Backend* current = host.client();
+        if (!client || !current || current->serial() != serial || client->serverGeneration() != generation) {
             lost();
             break;
         }

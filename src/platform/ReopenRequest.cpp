@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 
@@ -25,4 +26,19 @@ void ReopenRequest::send(const QString& serviceName, std::function<void(const QS
                              onFailure(done->error().message());
                          done->deleteLater();
                      });
+}
+
+std::optional<QString> ReopenRequest::sendNoReply(const QString& serviceName)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return u"no session bus"_s;
+    const QDBusMessage call = QDBusMessage::createMethodCall(serviceName, ReopenService::objectPath,
+                                                             ReopenService::interfaceName, u"Reopen"_s);
+    // A method call sent this way is marked as wanting no reply.
+    if (!bus.send(call)) {
+        const QString why = bus.lastError().message();
+        return why.isEmpty() ? u"the request could not be sent"_s : why;
+    }
+    return std::nullopt;
 }

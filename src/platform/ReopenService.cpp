@@ -30,8 +30,9 @@ ReopenService::ReopenService(QObject* parent)
 
 namespace {
 
+// `text` none with `forward` false: takes the name when it is free and asks nobody anything.
 ReopenService::Outcome claimOnBus(ReopenService* service, const QString& serviceName, QDBusConnection bus,
-                                  const std::optional<QString>& text)
+                                  const std::optional<QString>& text, bool forward = true)
 {
     using Outcome = ReopenService::Outcome;
     const QString objectPath = ReopenService::objectPath;
@@ -49,6 +50,8 @@ ReopenService::Outcome claimOnBus(ReopenService* service, const QString& service
     bus.unregisterObject(objectPath);
     if (!reply.isValid())
         return Outcome::NoBus;
+    if (!forward)
+        return Outcome::Unanswered;
 
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, ReopenService::interfaceName,
                                                        text ? u"rewriteSelection"_s : u"Reopen"_s);
@@ -63,6 +66,11 @@ ReopenService::Outcome claimOnBus(ReopenService* service, const QString& service
 ReopenService::Outcome ReopenService::claim(const QString& serviceName, const std::optional<QString>& text)
 {
     return claimOnBus(this, serviceName, QDBusConnection::sessionBus(), text);
+}
+
+ReopenService::Outcome ReopenService::serve(const QString& serviceName)
+{
+    return claimOnBus(this, serviceName, QDBusConnection::sessionBus(), std::nullopt, false);
 }
 
 ReopenService::Outcome ReopenService::claimOn(const QString& serviceName, const QString& connectionName,

@@ -34,7 +34,10 @@ public:
     // On the session bus. A later launch forwards `text` to "rewriteSelection" when given, else
     // asks for "Reopen".
     Outcome claim(const QString& serviceName, const std::optional<QString>& text = std::nullopt);
-    // The same on the bus connection of that name (one the caller made; tests use a bus of
+    // Answers "Reopen" under the name when it is free, and never hands over to the copy that
+    // holds it (then: Unanswered). For runs that must go on whatever else is running.
+    Outcome serve(const QString& serviceName);
+    // The same as `claim` on the bus connection of that name (one the caller made; tests use a bus of
     // their own).
     Outcome claimOn(const QString& serviceName, const QString& connectionName,
                     const std::optional<QString>& text = std::nullopt);

@@ -149,6 +149,26 @@ public:
     // PROVISIONAL until the driver lands.
     QCoro::Task<void> loadTasksForSelftest(std::optional<QString> lang);
 
+    // --- Screenshot run's screens (OnboardingShots.cpp) --------------------------------------
+    // Each but the task loader stops connecting and writes a made-up state of session "shots"
+    // straight into the published fields; only the fields named are written.
+
+    // The upload screen of work_mail with 46 units / 9400 characters from one file; with
+    // `masked`, four found names plus `maskedMany` numbered ones and two words added by hand.
+    void showUploadForSelftest(bool stored, bool checked, bool masked, int maskedMany,
+                               const std::optional<QString>& source);
+    // Loads the tasks of `lang` (none: the writing language); a failure is only logged.
+    QCoro::Task<void> loadTasksForSelftest(std::optional<QString> lang);
+    // The use list with this guide; no guide shows as one asked for and never answered.
+    void showIntroForSelftest(const std::optional<GuideInfo>& guide);
+    void showRouteForSelftest(const QString& use);
+    // The training screen of a handed-over work_mail session.
+    void showDoneForSelftest(const std::optional<QString>& route, const std::optional<GuideInfo>& guide,
+                             bool answered);
+    void showUnreachableForSelftest();
+    const std::optional<QDateTime>& guideReadAt() const { return m_guideReadAt; }
+    const std::optional<QDateTime>& guideAnsweredAt() const { return m_guideAnsweredAt; }
+
     // --- Connection and resume (OnbConnect.cpp) ----------------------------------------------
 
     // The tab is showing: starts the clock and, without a session or a running connect, a
@@ -307,6 +327,8 @@ private:
     void clearSession();
     void setPhase(Phase phase);
     void cancelConnect();
+    // The screen hooks' start: no connect left, and answers of flows already under way dropped.
+    void stopConnectingForSelftest();
 
     // OnbConnect.cpp
     QCoro::Task<void> runConnect(std::shared_ptr<TaskHandle> token, int epoch, QString lang);
