@@ -1,5 +1,7 @@
 #pragma once
 
+#include "selfcheck/ShotsSelftest.h"
+
 #include <QSize>
 
 class QMainWindow;
@@ -11,7 +13,7 @@ public:
     ShotsWindow() = delete;
 
     static constexpr QSize narrow{760, 660};
-    static constexpr QSize normal{980, 860};
+    static constexpr QSize normal = ShotsSelftest::shotSize;
 
     // The client area; `normal` for a window without content.
     static QSize contentSize(const QMainWindow* window);

@@ -146,8 +146,6 @@ public:
     void showWriteForSelftest(const QString& use, qint64 chars, qint64 pieces, const std::optional<QString>& lang);
     // Forgets the tasks answer read last, so the next connect reads the units afresh.
     void forgetTasksForSelftest();
-    // PROVISIONAL until the driver lands.
-    QCoro::Task<void> loadTasksForSelftest(std::optional<QString> lang);
 
     // --- Screenshot run's screens (OnboardingShots.cpp) --------------------------------------
     // Each but the task loader stops connecting and writes a made-up state of session "shots"
