@@ -45,7 +45,7 @@ public:
     // Exactly `n` Unicode scalars of a fixed English sentence, repeated.
     static QString filler(qint64 n);
     // The first editable text view (a QTextEdit or QPlainTextEdit that is not read-only) of the
-    // tree, pre-order; none for no view.
+    // tree, pre-order, leaving hidden widgets out; none for no view.
     static QWidget* firstTextView(QWidget* view);
     // A PNG of the first content window's central widget into "KIVO_SELFTEST_SHOTS"; nothing
     // without that folder or a window. `bottom` first scrolls the tallest scrolled content to

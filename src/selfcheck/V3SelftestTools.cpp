@@ -77,6 +77,9 @@ QWidget* V3Selftest::firstTextView(QWidget* view)
         return plain;
     const QList<QWidget*> children = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) {
+        // A hidden view is not one the user could type into (the key-point fields under a draft).
+        if (child->isHidden())
+            continue;
         if (QWidget* found = firstTextView(child))
             return found;
     }

@@ -48,7 +48,7 @@ TEST(StandaloneFilesModified, ListsRegularFilesChangedAfterTheMoment)
         QFile file(root.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
-        // Written out first: a flush at the close would set the time to now again.
+        // Written out first: a flush at close would set the time to now again.
         ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
     };
