@@ -20,6 +20,7 @@
 #include "model/AppModel.h"
 #include "model/QuitAnswer.h"
 #include "selfcheck/AccountSelftest.h"
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/ComposeSelftest.h"
 #include "selfcheck/HotkeySelftest.h"
 #include "selfcheck/I18nSelftest.h"
@@ -27,13 +28,12 @@
 #include "selfcheck/StandaloneSelftest.h"
 #include "selfcheck/V2Selftest.h"
 #include "selfcheck/V3Selftest.h"
-#include "window/Confirm.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -85,20 +85,23 @@ void startRun(LaunchPlan::Run run)
 
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)
-    , askPlainQuit(&AppDelegate::showPlainQuitQuestion)
     , replyToTerminate([] {
         NativeLog::flush();
         QCoreApplication::exit(0);
     })
     , windows(&AppDelegate::applicationWindows)
+    , m_presenter(std::make_unique<DesktopPresenter>())
+    , m_questions(m_presenter.get())
 {
 }
 
 AppDelegate::~AppDelegate()
 {
     // The model outlives the delegate; it must not keep asking a presenter that is gone.
-    if (m_presenter)
-        AppModel::shared().setPresenter(nullptr);
+    m_selftestAnswers.reset();
+    AppModel& model = AppModel::shared();
+    if (model.presenter() == m_presenter.get())
+        model.setPresenter(nullptr);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -124,6 +127,15 @@ void AppDelegate::applicationDidFinishLaunching()
     Updates::shared().start();
 
     const LaunchPlan plan = LaunchPlan::of(switches);
+    AppModel& model = AppModel::shared();
+    if (plan.branch == LaunchPlan::Branch::NormalStart)
+        model.setPresenter(m_presenter.get());
+    // Nobody is there to answer a self-check run's questions about its work: they answer yes.
+    if (Boot::selftest()) {
+        m_selftestAnswers = std::make_unique<AnsweringPresenter>(model);
+        m_selftestAnswers->keepOrQuit.answer = true;
+        m_selftestAnswers->startOrCancel.answer = true;
+    }
     switch (plan.branch) {
     case LaunchPlan::Branch::AXProbe:
         AXProbe::start();
@@ -138,9 +150,6 @@ void AppDelegate::applicationDidFinishLaunching()
         break;
     }
 
-    AppModel& model = AppModel::shared();
-    m_presenter = std::make_unique<DesktopPresenter>();
-    model.setPresenter(m_presenter.get());
     model.setPasteboard(&Clipboard::board());
     NativeLog::write(u"start: reading config and copy off the main thread"_s);
     model.start();
@@ -183,29 +192,58 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
     if (m_confirmedQuit)
         return QuitAnswer::whileStopping();
+    if (m_asking) {
+        NativeLog::write(u"quit: asked again while the question is open; its answer decides"_s);
+        return TerminateReply::Later;
+    }
+    DetachedTask::start(u"quit question"_s, askThenQuit());
+    // A question answered at once has decided already.
+    if (!m_confirmedQuit && !m_asking)
+        return TerminateReply::Cancel;
+    return TerminateReply::Later;
+}
+
+QCoro::Task<void> AppDelegate::askThenQuit()
+{
+    QPointer<AppDelegate> self(this);
+    m_asking = true;
+    // Closed however the question ends, a failure included.
+    const auto closed = qScopeGuard([self] {
+        if (self)
+            self->m_asking = false;
+    });
     AppModel& model = AppModel::shared();
+    bool quit = false;
+    QString cancelled;
     // At most one question: a running file job goes before a long rewrite.
     if (model.files().runs()) {
-        if (!model.askFilesQuit || !model.askFilesQuit()) {
-            NativeLog::write(u"quit: cancelled at the question about the files being rewritten; the job goes on"_s);
-            return TerminateReply::Cancel;
-        }
+        cancelled = u"quit: cancelled at the question about the files being rewritten; the job goes on"_s;
+        quit = co_await model.askFilesQuit();
     } else if (model.isRunningSplit()) {
-        if (!model.askSplitQuit || !model.askSplitQuit()) {
-            NativeLog::write(u"quit: cancelled at the question about the running long rewrite; it goes on"_s);
-            return TerminateReply::Cancel;
-        }
-    } else if (!askPlainQuit || !askPlainQuit()) {
-        NativeLog::write(u"quit: cancelled at the confirmation"_s);
-        return TerminateReply::Cancel;
+        cancelled = u"quit: cancelled at the question about the running long rewrite; it goes on"_s;
+        quit = co_await model.askSplitQuit();
+    } else {
+        cancelled = u"quit: cancelled at the confirmation"_s;
+        const QString message = model.strings().t(u"quit_confirm"_s);
+        if (m_questions)
+            quit = co_await m_questions->askOkOrCancel(message, AppLanguage::current());
     }
-    // The question ran its own event loop: a quit that asks nothing may have begun meanwhile.
-    if (m_confirmedQuit)
-        return TerminateReply::Later;
+    if (!self)
+        co_return;
+    m_asking = false;
+    // The event loop ran while the question was open: a quit that asks nothing (a signal, the end
+    // of the session) may have begun meanwhile. It ends the app; this answer counts for nothing.
+    if (m_confirmedQuit) {
+        NativeLog::write(u"quit: the question was answered while stopping; the answer is ignored"_s);
+        co_return;
+    }
+    if (!quit) {
+        NativeLog::write(cancelled);
+        co_return;
+    }
     m_confirmedQuit = true;
     NativeLog::write(u"quit: confirmed"_s);
     startShutdown();
-    return TerminateReply::Later;
 }
 
 void AppDelegate::terminateWithoutAsking(const QString& reason)
@@ -249,13 +287,6 @@ QCoro::Task<void> AppDelegate::shutdownThenReply()
         NativeLog::flush();
         QCoreApplication::exit(0);
     }
-}
-
-bool AppDelegate::showPlainQuitQuestion()
-{
-    const auto alert =
-        Confirm::makeAlert(AppModel::shared().strings().t(u"quit_confirm"_s), std::nullopt, AppLanguage::current());
-    return alert->exec() == QMessageBox::Ok;
 }
 
 QList<QWidget*> AppDelegate::applicationWindows()

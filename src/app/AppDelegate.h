@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 
+class AnsweringPresenter;
 class BackingStoreRelease;
 class CloseInterceptor;
 class DesktopPresenter;
+class Presenter;
 class QWidget;
 
 // The application's delegate: the launch sequence and its branches, the wait for the main
@@ -38,8 +40,9 @@ public:
     void applicationDidFinishLaunching();
     void applicationDidBecomeActive();
 
-    // The quit decision for every quit request: never "now"; "later" means the delegate calls
-    // `replyToTerminate` itself once the orderly shutdown has finished.
+    // The quit decision for every quit request: never "now". "Later": the question is open (its
+    // answer cancels the quit or runs the orderly shutdown, which calls `replyToTerminate`), or
+    // the confirmed quit is already stopping. A request while a question is open asks nothing more.
     TerminateReply applicationShouldTerminate();
     // A quit that asks nothing (a termination signal, the end of the desktop session) but
     // still runs the orderly shutdown.
@@ -52,26 +55,33 @@ public:
     void attachWhenWindowExists(int attemptsLeft);
 
     bool confirmedQuit() const { return m_confirmedQuit; }
+    bool quitQuestionOpen() const { return m_asking; }
     CloseInterceptor* closeInterceptor() const { return m_closeInterceptor.get(); }
 
-    // The plain quit question: true to quit. Tests answer it; self-check runs do not.
-    std::function<bool()> askPlainQuit;
+    // Who asks the plain quit question (the application's own presenter unless replaced; tests
+    // answer it through theirs, self-check runs do not). The questions about running work are
+    // the model's and go through the model's presenter.
+    void setPresenter(Presenter* presenter) { m_questions = presenter; }
     // Ends the process once the shutdown is done.
     std::function<void()> replyToTerminate;
     // The application's windows in the platform's order.
     std::function<QList<QWidget*>()> windows;
 
-    // The platform's own quit question with "OK" and "Cancel".
-    static bool showPlainQuitQuestion();
     // The application's top-level windows (menus and other owned popups are not windows here).
     static QList<QWidget*> applicationWindows();
 
 private:
     void startShutdown();
     QCoro::Task<void> shutdownThenReply();
+    // Asks the one quit question that applies and acts on its answer.
+    QCoro::Task<void> askThenQuit();
 
     std::unique_ptr<CloseInterceptor> m_closeInterceptor;
     std::unique_ptr<BackingStoreRelease> m_backingStoreRelease;
-    std::unique_ptr<DesktopPresenter> m_presenter;
+    const std::unique_ptr<DesktopPresenter> m_presenter;
+    // Under the self-check switches: answers the model's questions in front of the presenter.
+    std::unique_ptr<AnsweringPresenter> m_selftestAnswers;
+    Presenter* m_questions = nullptr;
     bool m_confirmedQuit = false;
+    bool m_asking = false;
 };

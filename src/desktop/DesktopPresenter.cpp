@@ -1,11 +1,13 @@
 #include "desktop/DesktopPresenter.h"
 
 #include "desktop/MainWindow.h"
+#include "desktop/OpenQuestion.h"
 #include "desktop/Shortcuts.h"
 #include "desktop/Updates.h"
 #include "window/Confirm.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -15,59 +17,55 @@
 #include <QPushButton>
 #include <QTextLayout>
 
-void DesktopPresenter::showStartupAlert(const QString& message, const QString& problems)
-{
-    QMessageBox alert(QMessageBox::Critical, QString(), message);
-    alert.setInformativeText(problems);
-    alert.exec();
-}
-
 namespace {
 
-// A warning with two buttons, the first the default; Escape picks the rejecting one. Answers the
-// button chosen: 1 or 2, 0 for none.
-int chosenButton(const QString& title, const QString& body, const QString& first, QMessageBox::ButtonRole firstRole,
-                        const QString& second, QMessageBox::ButtonRole secondRole, const QString& uiLanguage)
+// Shows the box and ends with the button chosen: 1 for its default button, 2 for another, 0 for
+// none (it went without an answer).
+QCoro::Task<int> answerOf(std::unique_ptr<QMessageBox> alert)
 {
-    const std::unique_ptr<QMessageBox> alert =
-        Confirm::makeTwoButtons(title, body, first, firstRole, second, secondRole, uiLanguage);
-    alert->exec();
-    const QAbstractButton* clicked = alert->clickedButton();
-    if (!clicked)
-        return 0;
-    return clicked == alert->defaultButton() ? 1 : 2;
+    const auto question = std::make_unique<OpenQuestion>(std::move(alert));
+    co_return co_await qCoro(question.get(), &OpenQuestion::answered);
 }
 
 } // namespace
 
-bool DesktopPresenter::askKeepOrQuit(const QString& title, const QString& body, const QString& keep,
-                                     const QString& quit, const QString& uiLanguage)
+QCoro::Task<void> DesktopPresenter::showStartupAlert(QString message, QString problems)
+{
+    auto alert = std::make_unique<QMessageBox>(QMessageBox::Critical, QString(), message);
+    alert->setInformativeText(problems);
+    co_await answerOf(std::move(alert));
+}
+
+QCoro::Task<bool> DesktopPresenter::askKeepOrQuit(QString title, QString body, QString keep, QString quit,
+                                                  QString uiLanguage)
 {
     // Keeping the work is the default; only the second button quits.
-    return chosenButton(title, body, keep, QMessageBox::RejectRole, quit, QMessageBox::AcceptRole, uiLanguage) == 2;
+    std::unique_ptr<QMessageBox> alert = Confirm::makeKeepOrQuit(title, body, keep, quit, uiLanguage);
+    co_return co_await answerOf(std::move(alert)) == OpenQuestion::Second;
 }
 
-bool DesktopPresenter::askStartOrCancel(const QString& title, const QString& body, const QString& start,
-                                        const QString& cancel, const QString& uiLanguage)
+QCoro::Task<bool> DesktopPresenter::askStartOrCancel(QString title, QString body, QString start, QString cancel,
+                                                     QString uiLanguage)
 {
     // Only the first button starts; Escape cancels.
-    return chosenButton(title, body, start, QMessageBox::AcceptRole, cancel, QMessageBox::RejectRole, uiLanguage)
-        == 1;
+    std::unique_ptr<QMessageBox> alert = Confirm::makeTwoButtons(title, body, start, QMessageBox::AcceptRole, cancel,
+                                                                 QMessageBox::RejectRole, uiLanguage);
+    co_return co_await answerOf(std::move(alert)) == OpenQuestion::First;
 }
 
-bool DesktopPresenter::askOkOrCancel(const QString& message, const QString& uiLanguage)
+QCoro::Task<bool> DesktopPresenter::askOkOrCancel(QString message, QString uiLanguage)
 {
-    const std::unique_ptr<QMessageBox> alert = Confirm::makeAlert(message, std::nullopt, uiLanguage);
-    return alert->exec() == QMessageBox::Ok;
+    // "OK" is the default button.
+    std::unique_ptr<QMessageBox> alert = Confirm::makeAlert(message, std::nullopt, uiLanguage);
+    co_return co_await answerOf(std::move(alert)) == OpenQuestion::First;
 }
 
-bool DesktopPresenter::askConfirm(const QString& message, const std::optional<QString>& detail,
-                                  const QString& uiLanguage)
+QCoro::Task<bool> DesktopPresenter::askConfirm(QString message, std::optional<QString> detail, QString uiLanguage)
 {
-    const std::unique_ptr<QMessageBox> alert = Confirm::makeAlert(message, detail, uiLanguage);
+    std::unique_ptr<QMessageBox> alert = Confirm::makeAlert(message, detail, uiLanguage);
     if (QWidget* window = MainWindow::window())
         window->activateWindow();
-    return alert->exec() == QMessageBox::Ok;
+    co_return co_await answerOf(std::move(alert)) == OpenQuestion::First;
 }
 
 bool DesktopPresenter::inputComposing() const

@@ -2,21 +2,21 @@
 
 #include "model/Presenter.h"
 
-// The model's presenter in the running application: modal alerts over the main window, the
-// main window's state, and the global hot keys.
+// The model's presenter in the running application: questions as sheets of the main window
+// (awaited, the event loop running on), the main window's state, and the global hot keys.
 class DesktopPresenter final : public Presenter
 {
 public:
-    void showStartupAlert(const QString& message, const QString& problems) override;
-    bool askKeepOrQuit(const QString& title, const QString& body, const QString& keep, const QString& quit,
-                       const QString& uiLanguage) override;
-    bool askStartOrCancel(const QString& title, const QString& body, const QString& start, const QString& cancel,
-                          const QString& uiLanguage) override;
-    bool askOkOrCancel(const QString& message, const QString& uiLanguage) override;
+    QCoro::Task<void> showStartupAlert(QString message, QString problems) override;
+    QCoro::Task<bool> askKeepOrQuit(QString title, QString body, QString keep, QString quit,
+                                    QString uiLanguage) override;
+    QCoro::Task<bool> askStartOrCancel(QString title, QString body, QString start, QString cancel,
+                                       QString uiLanguage) override;
+    QCoro::Task<bool> askOkOrCancel(QString message, QString uiLanguage) override;
     bool applicationActive() const override;
     void showMainWindow() override;
     bool mainWindowShowing() const override;
-    bool askConfirm(const QString& message, const std::optional<QString>& detail, const QString& uiLanguage) override;
+    QCoro::Task<bool> askConfirm(QString message, std::optional<QString> detail, QString uiLanguage) override;
     bool inputComposing() const override;
     void installHotkeys(const std::optional<AppConfig>& settings) override;
 };

@@ -1,5 +1,6 @@
 #include "desktop/FeedUpdater.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 
 #include <QCoroNetworkReply>
@@ -59,7 +60,7 @@ void FeedUpdater::checkForUpdates()
 {
     if (!canCheckForUpdates())
         return;
-    check(*m_feed);
+    DetachedTask::start(u"update check"_s, check(*m_feed));
 }
 
 QCoro::Task<void> FeedUpdater::check(QUrl feed)

@@ -2,6 +2,7 @@
 // hot-key rewrite.
 #include "desktop/Shortcuts.h"
 
+#include "core/DetachedTask.h"
 #include "core/Fmt.h"
 #include "core/NativeLog.h"
 #include "core/Units.h"
@@ -39,7 +40,7 @@ void Shortcuts::capture(const QString& source, bool manualOnly)
     NativeLog::write(u"capture: requested from "_s + source + u" | "_s + AXAccess::diagnostics());
     if (refuseWhenBusy(u"capture: refused, a rewrite or a file job is under way"_s))
         return;
-    runCapture(source, manualOnly);
+    DetachedTask::start(u"capture"_s, runCapture(source, manualOnly));
 }
 
 QCoro::Task<void> Shortcuts::runCapture(QString source, bool manualOnly)
@@ -97,7 +98,8 @@ void Shortcuts::ingest(const QString& text, const QString& source, bool manualOn
         return;
     }
     if (n >= planFromUnits && m_model.backend()) {
-        startAfterPlan(m_model.hotkeySplitPlan(n), trimmed, n, source, manualOnly, mark);
+        DetachedTask::start(u"capture start"_s,
+                            startAfterPlan(m_model.hotkeySplitPlan(n), trimmed, n, source, manualOnly, mark));
         return;
     }
     startRewrite(trimmed, n, source, manualOnly, mark);

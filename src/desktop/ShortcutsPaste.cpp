@@ -2,6 +2,7 @@
 // selection when it can be, and every outcome in the notice.
 #include "desktop/Shortcuts.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
 #include "desktop/AXText.h"
@@ -38,7 +39,7 @@ void Shortcuts::pasteResult(const QString& source, bool manualOnly)
         NativeLog::write(u"paste: nothing finished yet"_s);
         return;
     }
-    runPaste(source, manualOnly);
+    DetachedTask::start(u"paste"_s, runPaste(source, manualOnly));
 }
 
 QCoro::Task<void> Shortcuts::runPaste(QString source, bool manualOnly)

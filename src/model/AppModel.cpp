@@ -56,17 +56,7 @@ AppModel::AppModel()
     wireFiles();
     connect(m_files.get(), &FilesFlow::changed, this, &AppModel::changed);
 
-    askSplitQuit = [this] { return askQuitQuestion(quitQuestion(u"split_quit_title"_s, u"split_quit_body"_s)); };
-    askFilesQuit = [this] { return askQuitQuestion(filesQuitQuestion()); };
     rewriteScreenShowing = [this] { return rewriteScreenShowingNow(); };
-    askSplitConfirm = [this](const QString& title, const QString& body, const QString& start,
-                             const QString& cancel) { return askSplitQuestion(title, body, start, cancel); };
-    askRevert = [this](const QString& title, const QString& body, const QString& confirm, const QString& cancel) {
-        return askRevertQuestion(title, body, confirm, cancel);
-    };
-    confirmSignOut = [this](const QString& message, const std::optional<QString>& detail) {
-        return askSignOutQuestion(message, detail);
-    };
     openURL = [](const QUrl& address) { QDesktopServices::openUrl(address); };
     watchAnotherUse();
     // The shared sign-in flow reaches the engine through this model's client, whichever it is
@@ -78,10 +68,6 @@ AppModel::AppModel()
     SignInFlow::shared().onSignedIn = [self = QPointer<AppModel>(this)] {
         if (self)
             self->signInSucceeded();
-    };
-    m_showStartupAlert = [this](const QString& message, const QString& problems) {
-        if (m_presenter)
-            m_presenter->showStartupAlert(message, problems);
     };
 }
 

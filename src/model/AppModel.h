@@ -300,9 +300,6 @@ public:
     // Told once when a job started from captured text ends: its output, or the error key.
     std::function<void(const std::optional<QString>& output, const std::optional<QString>& errorKey)>
         onHotkeyJobFinished;
-    // Asked before a long job starts when the engine's plan says so; true means start.
-    std::function<bool(const QString& title, const QString& body, const QString& start, const QString& cancel)>
-        askSplitConfirm;
     // The waits of the rewrite road; tests shorten them.
     RewriteTimings rewriteTimings;
 
@@ -311,8 +308,10 @@ public:
     // The model holds its keep-awake activity.
     bool keepingAwake() const;
 
-    // The windows and desktop the model asks questions of; none shows nothing and asks nothing.
+    // The windows and desktop the model asks questions of; none shows nothing, and every
+    // question is answered no.
     void setPresenter(Presenter* presenter) { m_presenter = presenter; }
+    Presenter* presenter() const { return m_presenter; }
     // The clipboard the copy buttons write to; none copies nothing.
     void setPasteboard(Pasteboard* board) { m_pasteboard = board; }
 
@@ -321,7 +320,7 @@ public:
     // The style-training tab waits for the next sign-in to open its session.
     bool reopenWritingScreenPending = false;
 
-    // --- Replaceable questions ---------------------------------------------------------------
+    // --- Quit questions and outside hooks ------------------------------------------------------
 
     // The texts of a quit question while long work runs: keep comes first, quit second.
     struct QuitQuestion
@@ -335,16 +334,10 @@ public:
     // The one asked while a file job runs.
     QuitQuestion filesQuitQuestion() const;
     // Asked on quit while a file job runs / while a rewrite in parts runs; true means quit.
-    std::function<bool()> askFilesQuit;
-    std::function<bool()> askSplitQuit;
+    QCoro::Task<bool> askFilesQuit();
+    QCoro::Task<bool> askSplitQuit();
     // Whether the rewrite screen is on screen now.
     std::function<bool()> rewriteScreenShowing;
-    // Asked before a redo takes a hand correction away (title, body, confirm, cancel); true
-    // only for the confirm button, which comes second.
-    std::function<bool(const QString& title, const QString& body, const QString& confirm, const QString& cancel)>
-        askRevert;
-    // The sign-out question (message, optional detail); true for the first button, "OK".
-    std::function<bool(const QString& message, const std::optional<QString>& detail)> confirmSignOut;
     // Opens an address in the default browser.
     std::function<void(const QUrl& address)> openURL;
     // Connects the AI desktop application (description, UI language); the application installs
@@ -538,13 +531,14 @@ private:
     QCoro::Task<void> runClearHistory();
     void refreshRestoredRow(const HistoryPage& page);
     void rememberVavadRow();
-    bool askSplitQuestion(const QString& title, const QString& body, const QString& start, const QString& cancel);
+    // Asked before a long job starts when the engine's plan says so; true means start.
+    QCoro::Task<bool> askSplitQuestion(QString title, QString body, QString start, QString cancel);
 
     void updateKeepAwake();
     // Ends the keep-awake activity when one is held, and says so in the log.
     void letGoKeepAwake();
     bool rewriteScreenShowingNow() const;
-    bool askQuitQuestion(const QuitQuestion& question);
+    QCoro::Task<bool> askQuitQuestion(QuitQuestion question);
 
     // --- Redo (AppModelRedo.cpp) ---
     // The panes as they were before a redo began; a refused redo puts them back.
@@ -566,8 +560,11 @@ private:
     std::optional<RedoTarget> redoPartTarget(int i, bool shown) const;
     // Shows a result of the self-check's job "selftest", nothing else open.
     void showSettledForSelftest(ResultState result);
-    bool confirmRevert(std::optional<int> part, const std::optional<RedoRange>& reverts);
-    bool askRevertQuestion(const QString& title, const QString& body, const QString& confirm, const QString& cancel);
+    // Asked before a redo takes a hand correction away; true only for the confirm button,
+    // which comes second.
+    QCoro::Task<bool> confirmRevert(std::optional<int> part, std::optional<RedoRange> reverts);
+    QCoro::Task<void> redoAfterQuestion(QString id);
+    QCoro::Task<void> redoPartAfterQuestion(int i, std::optional<RedoRange> reverts);
     RedoSnapshot redoSnapshot() const;
     // Takes the snapshot, begins the run and sends the redo.
     void startRedo(const QString& id, std::optional<int> part, bool revert);
@@ -576,7 +573,9 @@ private:
     void putBack(const RedoSnapshot& snapshot);
 
     // --- Sign-out, guide and inbox ---
-    bool askSignOutQuestion(const QString& message, const std::optional<QString>& detail);
+    // The sign-out question (message, optional detail); true for the first button, "OK".
+    QCoro::Task<bool> askSignOutQuestion(QString message, std::optional<QString> detail);
+    QCoro::Task<void> signOutAfterQuestion();
     std::optional<QString> signOutDetail(const std::function<bool(const QString&)>& has) const;
     QCoro::Task<void> runSignOut(int account);
     bool signInSheetShown() const;
@@ -673,8 +672,7 @@ private:
     bool m_claudeConnectBusy = false;
     GuideRules::AnotherUse m_anotherUseShown = GuideRules::AnotherUse::Hidden;
 
-    // Self-check runs ask no question and show no alert; fixed from the switches, tests set it.
+    // Under the self-check switches: no start-up alert, no inbox read; their questions are
+    // answered by the run's presenter. Fixed from the switches, tests set it.
     bool m_selftest = false;
-    // Shows the start-up problem (message, one problem per line) and waits for it to go.
-    std::function<void(const QString& message, const QString& problems)> m_showStartupAlert;
 };

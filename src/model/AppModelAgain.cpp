@@ -2,6 +2,7 @@
 // stopped job in parts goes on), and the status-line override that a refused resume shows.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "engine/Backend.h"
@@ -39,10 +40,10 @@ void AppModel::again()
     const QString id = *m_jobID;
     if (units < againPlanThreshold) {
         beginRun();
-        submitJob(m_backend->again(id), ticket());
+        DetachedTask::start(u"again"_s, submitJob(m_backend->again(id), ticket()));
         return;
     }
-    againAfterQuestion(units, form, id);
+    DetachedTask::start(u"again after the question"_s, againAfterQuestion(units, form, id));
 }
 
 QCoro::Task<void> AppModel::againAfterQuestion(qint64 units, QString form, QString id)
@@ -54,7 +55,7 @@ QCoro::Task<void> AppModel::againAfterQuestion(qint64 units, QString form, QStri
     if (m_working || m_files->busy() || m_jobID != id)
         co_return;
     beginRun();
-    submitJob(m_backend->again(id), ticket());
+    DetachedTask::start(u"again"_s, submitJob(m_backend->again(id), ticket()));
 }
 
 bool AppModel::canResume() const
@@ -76,7 +77,7 @@ void AppModel::resumeStopped()
     NativeLog::write(u"resume: POST /api/rewrite/resume id="_s + stopped->id + u" ("_s
                      + QString::number(stopped->doneParts) + u'/' + QString::number(stopped->partsTotal)
                      + u" parts written)"_s);
-    runResume(*stopped, ticket());
+    DetachedTask::start(u"resume"_s, runResume(*stopped, ticket()));
 }
 
 QCoro::Task<void> AppModel::runResume(Stopped stopped, RunTicket ticket)

@@ -3,6 +3,7 @@
 // it, and putting it away at a sign-out.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "engine/Backend.h"
@@ -81,7 +82,8 @@ void AppModel::refreshRestoredRow(const HistoryPage& page)
     ++m_historyRetries;
     // Not kept: a put-away does not stop it, the epoch drops its answer.
     std::shared_ptr<TaskHandle> reread;
-    later(reread, rewriteTimings.historyReread, [this] { refreshHistory(); });
+    later(reread, rewriteTimings.historyReread,
+          [this] { DetachedTask::start(u"history read"_s, refreshHistory()); });
 }
 
 bool AppModel::takeHistoryRead(const StatusSnapshot& status)
@@ -97,7 +99,8 @@ void AppModel::scheduleHistoryRead()
     if (m_historyLoadingRetries >= accountLoadingReadLimit)
         return;
     ++m_historyLoadingRetries;
-    later(m_historyLoadingTask, rewriteTimings.historyReread, [this] { refreshHistory(); });
+    later(m_historyLoadingTask, rewriteTimings.historyReread,
+          [this] { DetachedTask::start(u"history read"_s, refreshHistory()); });
 }
 
 void AppModel::forgetHistoryRedo()
@@ -196,7 +199,7 @@ void AppModel::restore(const HistoryItem& item)
     emit changed();
     // The engine may not have counted the row's redo allowance yet: the read fills it in.
     if (!item.redoLeft)
-        refreshHistory();
+        DetachedTask::start(u"history read"_s, refreshHistory());
 }
 
 // --- Clearing -----------------------------------------------------------------------------
@@ -205,14 +208,16 @@ void AppModel::clearHistory()
 {
     if (!m_backend || !m_presenter)
         return;
-    if (!m_presenter->askOkOrCancel(m_strings.t(u"history_clear_confirm"_s), m_strings.language()))
-        return;
-    runClearHistory();
+    DetachedTask::start(u"history clear"_s, runClearHistory());
 }
 
 QCoro::Task<void> AppModel::runClearHistory()
 {
     QPointer<AppModel> self(this);
+    const bool yes = co_await m_presenter->askOkOrCancel(m_strings.t(u"history_clear_confirm"_s), m_strings.language());
+    // The client may have gone while the question was open.
+    if (!self || !yes || !m_backend)
+        co_return;
     const int epoch = m_historyEpoch;
     m_historyClearErrorKey.reset();
     emit changed();

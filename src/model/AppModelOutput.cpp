@@ -91,7 +91,7 @@ void AppModel::setShowDiff(bool value)
     emit changed();
     const Done* done = m_result.done();
     if (value && done && (done->pairs != m_diffPairs || !m_diffReady))
-        computeDiffRuns(done->pairs);
+        DetachedTask::start(u"diff"_s, computeDiffRuns(done->pairs));
 }
 
 QCoro::Task<void> AppModel::computeDiffRuns(QList<DiffPair> pairs)
@@ -173,7 +173,7 @@ void AppModel::saveEdit()
     m_editErrorKey.reset();
     emit changed();
     // The correction is made from the result as it was at the press, saved as typed.
-    runSaveEdit(*m_jobID, m_editingText, *done, ticket());
+    DetachedTask::start(u"save edit"_s, runSaveEdit(*m_jobID, m_editingText, *done, ticket()));
 }
 
 QCoro::Task<void> AppModel::runSaveEdit(QString id, QString text, Done kept, RunTicket ticket)

@@ -16,13 +16,21 @@ AppModel::QuitQuestion AppModel::filesQuitQuestion() const
     return quitQuestion(u"files_quit_title"_s, u"files_quit_body"_s);
 }
 
-bool AppModel::askQuitQuestion(const QuitQuestion& question)
+QCoro::Task<bool> AppModel::askSplitQuit()
 {
-    if (m_selftest)
-        return true;
+    return askQuitQuestion(quitQuestion(u"split_quit_title"_s, u"split_quit_body"_s));
+}
+
+QCoro::Task<bool> AppModel::askFilesQuit()
+{
+    return askQuitQuestion(filesQuitQuestion());
+}
+
+QCoro::Task<bool> AppModel::askQuitQuestion(QuitQuestion question)
+{
     // Nobody to ask: keeping the work is the default.
     if (!m_presenter)
-        return false;
-    return m_presenter->askKeepOrQuit(question.title, question.body, question.keep, question.quit,
-                                      m_strings.language());
+        co_return false;
+    co_return co_await m_presenter->askKeepOrQuit(question.title, question.body, question.keep, question.quit,
+                                                  m_strings.language());
 }

@@ -74,10 +74,16 @@ void AppModel::redo()
         startRedo(*id, std::nullopt, false);
         return;
     }
-    const bool yes = confirmRevert(std::nullopt, std::nullopt);
-    // The question was modal: the panes may have moved on while it was up.
-    if (yes && canRedo() && redoJobID() == id)
-        startRedo(*id, std::nullopt, true);
+    DetachedTask::start(u"redo question"_s, redoAfterQuestion(*id));
+}
+
+QCoro::Task<void> AppModel::redoAfterQuestion(QString id)
+{
+    QPointer<AppModel> self(this);
+    const bool yes = co_await confirmRevert(std::nullopt, std::nullopt);
+    // The panes may have moved on while the question was open.
+    if (self && yes && canRedo() && redoJobID() == id)
+        startRedo(id, std::nullopt, true);
 }
 
 std::optional<AppModel::RedoTarget> AppModel::redoPartTarget(int i, bool shown) const
@@ -100,39 +106,41 @@ void AppModel::redoPart(int i)
     std::optional<RedoTarget> target = redoPartTarget(i, redoPartsShown());
     if (!target)
         return;
-    bool revert = false;
     if (target->part.edited) {
-        if (!confirmRevert(i, target->part.reverts))
-            return;
-        target = redoPartTarget(i, redoPartsShown());
-        if (!target)
-            return;
-        revert = target->part.edited;
+        DetachedTask::start(u"redo question"_s, redoPartAfterQuestion(i, target->part.reverts));
+        return;
     }
+    NativeLog::write(u"redo: POST /api/redo id="_s + target->id + u" part="_s + QString::number(i));
+    startRedo(target->id, i, false);
+}
+
+QCoro::Task<void> AppModel::redoPartAfterQuestion(int i, std::optional<RedoRange> reverts)
+{
+    QPointer<AppModel> self(this);
+    const bool yes = co_await confirmRevert(i, reverts);
+    if (!self || !yes)
+        co_return;
+    // The panes may have moved on while the question was open: the part is looked up again.
+    const std::optional<RedoTarget> target = redoPartTarget(i, redoPartsShown());
+    if (!target)
+        co_return;
+    const bool revert = target->part.edited;
     NativeLog::write(u"redo: POST /api/redo id="_s + target->id + u" part="_s + QString::number(i)
                      + (revert ? u" revert"_s : QString()));
     startRedo(target->id, i, revert);
 }
 
-bool AppModel::confirmRevert(std::optional<int> part, const std::optional<RedoRange>& reverts)
+QCoro::Task<bool> AppModel::confirmRevert(std::optional<int> part, std::optional<RedoRange> reverts)
 {
     NativeLog::write(u"redo: asking before a hand correction is taken away (part "_s
                      + (part ? QString::number(*part) : u"-"_s) + u")"_s);
-    if (!askRevert)
-        return false;
-    return askRevert(m_strings.t(u"redo_revert_title"_s), RedoRevert::body(part, reverts, m_strings),
-                     m_strings.t(u"redo_revert_confirm"_s), m_strings.t(u"cancel_button"_s));
-}
-
-bool AppModel::askRevertQuestion(const QString& title, const QString& body, const QString& confirm,
-                                 const QString& cancel)
-{
-    if (m_selftest)
-        return true;
     if (!m_presenter)
-        return false;
+        co_return false;
     // The cancel title comes first, so Return keeps the correction; only the second goes on.
-    return m_presenter->askKeepOrQuit(title, body, cancel, confirm, m_strings.language());
+    co_return co_await m_presenter->askKeepOrQuit(m_strings.t(u"redo_revert_title"_s),
+                                                  RedoRevert::body(part, reverts, m_strings),
+                                                  m_strings.t(u"cancel_button"_s),
+                                                  m_strings.t(u"redo_revert_confirm"_s), m_strings.language());
 }
 
 AppModel::RedoSnapshot AppModel::redoSnapshot() const
@@ -179,6 +187,8 @@ QCoro::Task<void> AppModel::sendRedo(QString id, std::optional<int> part, bool r
         startResultPolling(*next);
         co_return;
     }
+    // The range a refusal names; the question is asked outside the handler, which cannot wait.
+    std::optional<RedoRange> reverts;
     try {
         std::rethrow_exception(failure);
     } catch (const APIError& refusal) {
@@ -190,16 +200,18 @@ QCoro::Task<void> AppModel::sendRedo(QString id, std::optional<int> part, bool r
             co_return;
         putBack(snapshot);
         NativeLog::write(u"redo: refused with redo_reverts_edit; asking"_s);
-        const bool yes = confirmRevert(part, refusal.reverts);
-        if (!self || snapshot.panes != m_panesEpoch || m_working || !canRedo() || redoJobID() != id)
-            co_return;
-        if (yes)
-            startRedo(id, part, true);
-        else if (part)
-            setRedoPartsOpen(true);
+        reverts = refusal.reverts;
     } catch (const std::exception& error) {
         handleSubmitError(error);
+        co_return;
     }
+    const bool yes = co_await confirmRevert(part, reverts);
+    if (!self || snapshot.panes != m_panesEpoch || m_working || !canRedo() || redoJobID() != id)
+        co_return;
+    if (yes)
+        startRedo(id, part, true);
+    else if (part)
+        setRedoPartsOpen(true);
 }
 
 std::optional<QString> AppModel::redoLeftText() const

@@ -2,6 +2,7 @@
 // job (stopped, refused at its start), and the cancel request.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "engine/Backend.h"
@@ -41,7 +42,7 @@ void AppModel::startResultPolling(const QString& id)
     if (m_resultTask)
         m_resultTask->cancel();
     m_resultTask = std::make_shared<TaskHandle>(this);
-    followResult(id, m_resultTask, ticket());
+    DetachedTask::start(u"result poll"_s, followResult(id, m_resultTask, ticket()));
 }
 
 QCoro::Task<void> AppModel::followResult(QString id, std::shared_ptr<TaskHandle> handle, RunTicket ticket)
@@ -116,7 +117,7 @@ QCoro::Task<void> AppModel::followResult(QString id, std::shared_ptr<TaskHandle>
             const QString key = answer->errorKey.value_or(u"status_error_generic"_s);
             if (wroteParts(*answer)) {
                 finishStopped(Stopped::fromAnswer(*answer, id, unitKey(key)));
-                refreshHistory();
+                DetachedTask::start(u"history read"_s, refreshHistory());
             } else {
                 finishWithError(key);
             }
@@ -191,7 +192,7 @@ void AppModel::cancelRewrite()
     m_canceling = true;
     emit changed();
     NativeLog::write(u"cancel: POST /api/cancel id="_s + *m_jobID);
-    runCancel(*m_jobID, ticket());
+    DetachedTask::start(u"cancel"_s, runCancel(*m_jobID, ticket()));
 }
 
 QCoro::Task<void> AppModel::runCancel(QString id, RunTicket ticket)

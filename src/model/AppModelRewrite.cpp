@@ -3,6 +3,7 @@
 // the result poll.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/Fmt.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
@@ -123,7 +124,7 @@ QString AppModel::formKey(const QString& key, const std::optional<QString>& form
 void AppModel::rewriteFromWindow()
 {
     if (keypointFieldsInUse()) {
-        rewriteFromFields();
+        DetachedTask::start(u"rewrite from fields"_s, rewriteFromFields());
         return;
     }
     startWindowRewrite();
@@ -159,7 +160,7 @@ void AppModel::startWindowRewrite()
     const qint64 count = Units::count(trimmedDraft(m_input), m_writingLang);
     const QString form = inputForm();
     if (m_backend && !m_working && count >= splitThreshold && count <= boundsFor(limits(), form).max) {
-        windowLongStart(count, form);
+        DetachedTask::start(u"long start"_s, windowLongStart(count, form));
         return;
     }
     rewrite(std::nullopt);
@@ -246,7 +247,7 @@ bool AppModel::rewrite(const std::optional<QString>& form)
     m_noteKey.reset();
     m_inputBaseline = m_input;
     beginRun();
-    runStart(text, m_writingLang, toSend, ticket());
+    DetachedTask::start(u"rewrite start"_s, runStart(text, m_writingLang, toSend, ticket()));
     return true;
 }
 

@@ -41,9 +41,11 @@ QCoro::Task<void> AppModel::shutdown()
         co_return;
     // A search on its way ends now rather than after its time-out, past the event loop's end.
     m_backend->cancelSearch();
-    // The client is kept until the process ends, so it outlives these waits.
-    Backend* backend = m_backend.get();
+    // A self-check may swap the client while the quit waits: each wait checks it is still there.
+    const QPointer<Backend> backend = m_backend.get();
     co_await backend->sendQuit();
+    if (!backend)
+        co_return;
     co_await backend->waitForSpawnedExit(wait);
 }
 

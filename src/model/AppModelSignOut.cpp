@@ -53,21 +53,35 @@ std::pair<QString, std::optional<QString>> AppModel::signOutQuestion() const
             signOutDetail([this](const QString& key) { return m_strings.values().contains(key); })};
 }
 
-bool AppModel::askSignOutQuestion(const QString& message, const std::optional<QString>& detail)
+QCoro::Task<bool> AppModel::askSignOutQuestion(QString message, std::optional<QString> detail)
 {
     // Asked under the self-check switches too: a run that signs out answers it itself.
-    return m_presenter && m_presenter->askConfirm(message, detail, m_strings.language());
+    if (!m_presenter)
+        co_return false;
+    co_return co_await m_presenter->askConfirm(message, detail, m_strings.language());
 }
 
 void AppModel::signOut()
 {
     if (!m_backend || !isCloud() || !isSignedIn())
         return;
-    const auto [message, detail] = signOutQuestion();
-    if (!confirmSignOut || !confirmSignOut(message, detail)) {
+    DetachedTask::start(u"sign-out question"_s, signOutAfterQuestion());
+}
+
+QCoro::Task<void> AppModel::signOutAfterQuestion()
+{
+    QPointer<AppModel> self(this);
+    const std::pair<QString, std::optional<QString>> question = signOutQuestion();
+    const bool yes = co_await askSignOutQuestion(question.first, question.second);
+    if (!self)
+        co_return;
+    if (!yes) {
         NativeLog::write(u"account: sign-out cancelled at the confirmation"_s);
-        return;
+        co_return;
     }
+    // The question was open while the event loop ran: the account may have gone meanwhile.
+    if (!m_backend || !isCloud() || !isSignedIn())
+        co_return;
     NativeLog::write(u"account: POST /api/account/logout"_s);
     m_files->setSigningOut(true);
     if (m_files->hasRunInFlight()) {

@@ -2,6 +2,7 @@
 // and captured long text held in the window.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "core/Units.h"
@@ -47,7 +48,8 @@ void AppModel::scheduleSplitPlan()
     if (m_splitPlanTask)
         m_splitPlanTask->cancel();
     m_splitPlanTask = std::make_shared<TaskHandle>(this);
-    runSplitNotePlan(count, m_writingLang, form, m_panesEpoch, m_splitPlanTask);
+    DetachedTask::start(u"split note plan"_s,
+                        runSplitNotePlan(count, m_writingLang, form, m_panesEpoch, m_splitPlanTask));
 }
 
 QCoro::Task<void> AppModel::runSplitNotePlan(qint64 units, QString lang, QString form, int epoch,
@@ -129,22 +131,19 @@ QCoro::Task<bool> AppModel::confirmLongStart(qint64 units, QString form)
         co_return true;
     NativeLog::write(u"rewrite: "_s + QString::number(plan->parts) + u" parts, about "_s + minutes(*plan)
                      + u" min; asking before it starts"_s);
-    if (!askSplitConfirm)
-        co_return false;
-    co_return askSplitConfirm(m_strings.t(u"split_confirm_title"_s),
-                              m_strings.fill(u"split_confirm_body_pattern"_s, {{u"min"_s, minutes(*plan)}}),
-                              m_strings.t(u"split_confirm_start"_s), m_strings.t(u"split_confirm_cancel"_s));
+    const QString body = m_strings.fill(u"split_confirm_body_pattern"_s, {{u"min"_s, minutes(*plan)}});
+    const QString title = m_strings.t(u"split_confirm_title"_s);
+    const QString start = m_strings.t(u"split_confirm_start"_s);
+    const QString cancel = m_strings.t(u"split_confirm_cancel"_s);
+    co_return co_await askSplitQuestion(title, body, start, cancel);
 }
 
-bool AppModel::askSplitQuestion(const QString& title, const QString& body, const QString& start,
-                                const QString& cancel)
+QCoro::Task<bool> AppModel::askSplitQuestion(QString title, QString body, QString start, QString cancel)
 {
-    if (m_selftest)
-        return true;
     // Nobody to ask: nothing long starts unasked.
     if (!m_presenter)
-        return false;
-    return m_presenter->askStartOrCancel(title, body, start, cancel, m_strings.language());
+        co_return false;
+    co_return co_await m_presenter->askStartOrCancel(title, body, start, cancel, m_strings.language());
 }
 
 void AppModel::holdLongText(const QString& text)

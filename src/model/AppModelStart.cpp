@@ -105,5 +105,7 @@ void AppModel::presentStartupProblemIfNeeded()
         NativeLog::write(u"startup problem (selftest, no alert): "_s + problems.join(u" | "_s));
         return;
     }
-    m_showStartupAlert(m_strings.t(u"status_error_generic"_s), problems.join(u'\n'));
+    if (m_presenter)
+        DetachedTask::start(u"start-up alert"_s,
+                            m_presenter->showStartupAlert(m_strings.t(u"status_error_generic"_s), problems.join(u'\n')));
 }

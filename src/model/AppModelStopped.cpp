@@ -2,6 +2,7 @@
 // reason and its parts, the copy of its written text, and the stopped result of a history row.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "engine/Backend.h"
@@ -40,7 +41,7 @@ void AppModel::startStoppedWatch(const QString& id)
     if (!shown || shown->id != id || shown->stop != u"wait"_s)
         return;
     m_stoppedWatchTask = std::make_shared<TaskHandle>(this);
-    runStoppedWatch(id, m_stoppedWatchTask, ticket());
+    DetachedTask::start(u"stopped watch"_s, runStoppedWatch(id, m_stoppedWatchTask, ticket()));
 }
 
 QCoro::Task<void> AppModel::runStoppedWatch(QString id, std::shared_ptr<TaskHandle> handle, RunTicket ticket)
@@ -98,7 +99,7 @@ void AppModel::refreshStoppedNow()
     const Stopped* shown = m_result.stopped();
     if (!waits(shown) || m_working)
         return;
-    refreshStopped(shown->id, ticket());
+    DetachedTask::start(u"stopped read"_s, refreshStopped(shown->id, ticket()));
 }
 
 std::optional<QString> AppModel::stopReasonText(const Stopped& stopped) const

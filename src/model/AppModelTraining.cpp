@@ -18,6 +18,11 @@ QCoro::Task<void> refreshVia(QPointer<AppModel> model)
         co_await model->refreshStatusOnce();
 }
 
+QCoro::Task<bool> answeredNo()
+{
+    co_return false;
+}
+
 } // namespace
 
 void AppModel::wireTraining()
@@ -42,8 +47,10 @@ void AppModel::wireTraining()
     Onboarding& onboarding = Onboarding::shared();
     onboarding.host = host;
     // Nobody to ask: nothing is replaced unasked.
-    const auto askOkCancel = [self](const QString& text) {
-        return self && self->m_presenter && self->m_presenter->askOkOrCancel(text, AppLanguage::current());
+    const Onboarding::Question askOkCancel = [self](QString text) -> QCoro::Task<bool> {
+        if (!self || !self->m_presenter)
+            return answeredNo();
+        return self->m_presenter->askOkOrCancel(text, AppLanguage::current());
     };
     onboarding.confirmNewSession = askOkCancel;
     onboarding.confirmSwap = askOkCancel;

@@ -1,6 +1,7 @@
 // Key-point input: the way, the schema of the shown use, typing and the assembly of the draft.
 #include "model/KeypointFieldsModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "core/UserDefaults.h"
@@ -151,7 +152,7 @@ void KeypointFieldsModel::refreshSchema(bool force)
     if (m_schemaTask)
         m_schemaTask->cancel();
     m_schemaTask = std::make_shared<TaskHandle>(this);
-    runSchema(wanted, m_schemaTask);
+    DetachedTask::start(u"key-point schema"_s, runSchema(wanted, m_schemaTask));
 }
 
 QCoro::Task<void> KeypointFieldsModel::runSchema(std::optional<QString> use, std::shared_ptr<TaskHandle> handle)
@@ -259,7 +260,7 @@ void KeypointFieldsModel::scheduleAssemble()
     if (m_assembleTask)
         m_assembleTask->cancel();
     m_assembleTask = std::make_shared<TaskHandle>(this);
-    runAssemble(m_assembleTask);
+    DetachedTask::start(u"key-point assembly"_s, runAssemble(m_assembleTask));
 }
 
 QCoro::Task<void> KeypointFieldsModel::runAssemble(std::shared_ptr<TaskHandle> handle)

@@ -3,6 +3,7 @@
 // raises, so nothing typed under one account reaches another.
 #include "model/KeypointFieldsModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "engine/Backend.h"
@@ -82,7 +83,7 @@ void KeypointFieldsModel::scheduleSave()
     if (m_saveTask)
         m_saveTask->cancel();
     m_saveTask = std::make_shared<TaskHandle>(this);
-    runSave(m_storeEpoch, timings.saveDelay, m_saveTask);
+    DetachedTask::start(u"key-point save"_s, runSave(m_storeEpoch, timings.saveDelay, m_saveTask));
 }
 
 QCoro::Task<void> KeypointFieldsModel::runSave(qint64 epoch, std::chrono::milliseconds wait,
@@ -111,7 +112,7 @@ QCoro::Task<int> KeypointFieldsModel::saveNow(std::optional<qint64> epoch)
         // A save scheduled while this one was out carries every value and retries by itself.
         if (!m_saveTask) {
             m_saveTask = std::make_shared<TaskHandle>(this);
-            runSave(e, timings.saveRetry, m_saveTask);
+            DetachedTask::start(u"key-point save"_s, runSave(e, timings.saveRetry, m_saveTask));
         }
     } else if (status == statusOwnerChanged) {
         forgetAccount();

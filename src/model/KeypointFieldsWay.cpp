@@ -2,6 +2,7 @@
 // the hooks of the self-check runs.
 #include "model/KeypointFieldsModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/TaskHandle.h"
 
 #include <QDeadlineTimer>
@@ -38,7 +39,7 @@ void KeypointFieldsModel::goFree()
         finishGoFree();
         return;
     }
-    goFreeAfterAssembly();
+    DetachedTask::start(u"key-point free form"_s, goFreeAfterAssembly());
 }
 
 QCoro::Task<void> KeypointFieldsModel::goFreeAfterAssembly()

@@ -2,27 +2,31 @@
 
 #include "core/AppConfig.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
 
-// What the model asks of the windows and the desktop. The model shows nothing itself: the
-// application hands it the real presenter at start; self-check runs and tests hand their own.
+// What the model asks of the windows and the desktop, and the one way questions reach the user.
+// The model shows nothing itself: the application hands it the real presenter at start;
+// self-check runs and tests hand their own. A question is awaited: while it is open the event
+// loop runs on as usual, so whoever asks checks that what it asked about is still there once
+// the answer comes.
 class Presenter
 {
 public:
     virtual ~Presenter() = default;
 
-    // Shows the start-up problem (message, one problem per line) and returns once it is put away.
-    virtual void showStartupAlert(const QString& message, const QString& problems) = 0;
+    // Shows the start-up problem (message, one problem per line); ends once it is put away.
+    virtual QCoro::Task<void> showStartupAlert(QString message, QString problems) = 0;
 
     // A warning whose default is keeping the work; true means the second button (quit) was chosen.
-    virtual bool askKeepOrQuit(const QString& title, const QString& body, const QString& keep,
-                               const QString& quit, const QString& uiLanguage) = 0;
+    virtual QCoro::Task<bool> askKeepOrQuit(QString title, QString body, QString keep, QString quit,
+                                            QString uiLanguage) = 0;
 
     // A warning whose first button (start) answers yes; asked before a long rewrite in parts.
-    virtual bool askStartOrCancel(const QString& title, const QString& body, const QString& start,
-                                  const QString& cancel, const QString& uiLanguage) = 0;
+    virtual QCoro::Task<bool> askStartOrCancel(QString title, QString body, QString start, QString cancel,
+                                               QString uiLanguage) = 0;
 
     // Brings the application forward and shows the main window.
     virtual void showMainWindow() = 0;
@@ -31,20 +35,14 @@ public:
     virtual bool mainWindowShowing() const = 0;
 
     // A warning with the toolkit's own "OK" and "Cancel"; true means OK was chosen.
-    virtual bool askOkOrCancel(const QString& message, const QString& uiLanguage) = 0;
+    virtual QCoro::Task<bool> askOkOrCancel(QString message, QString uiLanguage) = 0;
 
     // The application is the one in front.
     virtual bool applicationActive() const = 0;
 
     // A warning with the toolkit's own "OK" and "Cancel" and an optional detail under the
-    // message; true means OK was chosen. Without a window nobody answers yes.
-    virtual bool askConfirm(const QString& message, const std::optional<QString>& detail, const QString& uiLanguage)
-    {
-        Q_UNUSED(message);
-        Q_UNUSED(detail);
-        Q_UNUSED(uiLanguage);
-        return false;
-    }
+    // message; true means OK was chosen.
+    virtual QCoro::Task<bool> askConfirm(QString message, std::optional<QString> detail, QString uiLanguage) = 0;
 
     // The main window's focused text box holds an open input-method composition.
     virtual bool inputComposing() const { return false; }

@@ -38,7 +38,7 @@ QCoro::Task<void> AccountSwitchSelftest::anotherUse(StubEngine& engine)
     onb.forgetForSelftest();
     TrainingMonitor::shared().forgetAll();
     const auto keptQuestion = onb.confirmNewSession;
-    onb.confirmNewSession = [](const QString&) { return true; };
+    onb.confirmNewSession = [](QString) -> QCoro::Task<bool> { co_return true; };
     engine.setAccount(u"A"_s);
     onb.open();
 

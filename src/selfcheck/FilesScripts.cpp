@@ -250,14 +250,6 @@ int sent(const FilesStub& stub)
     return n;
 }
 
-SignOutQuestion recordingSignOut(std::shared_ptr<AskedQuestions> asked)
-{
-    return [asked](const QString& message, const std::optional<QString>& detail) {
-        asked->append({message, detail});
-        return false;
-    };
-}
-
 void ask(AppModel& app, QList<std::optional<QString>>& expected)
 {
     const QString key = u"account_signout_confirm_files"_s;

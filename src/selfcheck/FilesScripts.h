@@ -92,10 +92,8 @@ FilesStub::JobAnswer ownStartJob(QStringList paths);
 // The rewrite requests that reached the stub ("POST /api/again", "/api/redo",
 // "/api/rewrite/resume", "/api/rewrite").
 int sent(const FilesStub& stub);
-using SignOutQuestion = std::function<bool(const QString& message, const std::optional<QString>& detail)>;
+// The sign-out questions asked: message and detail.
 using AskedQuestions = QList<QPair<QString, std::optional<QString>>>;
-// Records each sign-out question asked and declines it.
-SignOutQuestion recordingSignOut(std::shared_ptr<AskedQuestions> asked);
 // Notes the detail the sign-out question must carry (the files line only while the flow runs and
 // the copy has it), then signs out, which asks.
 void ask(AppModel& app, QList<std::optional<QString>>& expected);

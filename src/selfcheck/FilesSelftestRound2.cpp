@@ -89,7 +89,11 @@ QCoro::Task<void> FilesSelftest::round2FlowTable(AppModel& app, FilesFlow& files
               u"quit: its title and body are the file job's, its buttons the split rewrite's (続ける first, then "
               u"終了する)"_s);
     }
-    check(app.askFilesQuit && app.askFilesQuit(), u"quit: under a selftest nobody is there to answer: it quits"_s);
+    {
+        QCoro::Task<bool> asking = app.askFilesQuit();
+        const bool quits = co_await std::move(asking);
+        check(quits, u"quit: under a selftest nobody is there to answer: it quits"_s);
+    }
 
     // Drop: one stretch without a wait, so the counter sees only these changes.
     {

@@ -1,5 +1,6 @@
 // File rewriting and the rewrite side hold each other off; the sign-out question, a sign-out and
 // the quit account for a file job.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/FilesSelftest.h"
 
 #include "core/NativeLog.h"
@@ -107,9 +108,8 @@ QCoro::Task<void> FilesSelftest::round3FlowTable(AppModel& app, FilesFlow& files
     check(!files.planPending() && !files.plan(), u"やめる: with nothing being read it does nothing"_s);
 
     // The sign-out question.
-    const auto kept = app.confirmSignOut;
-    const auto asked = std::make_shared<FilesScripts::AskedQuestions>();
-    app.confirmSignOut = FilesScripts::recordingSignOut(asked);
+    auto answers = std::make_unique<AnsweringPresenter>(app);
+    answers->confirm.answer = false;
     const Strings strings = app.strings();
     const QString filesKey = u"account_signout_confirm_files"_s;
     const QString filesBody = strings.t(filesKey);
@@ -126,16 +126,19 @@ QCoro::Task<void> FilesSelftest::round3FlowTable(AppModel& app, FilesFlow& files
     FilesScripts::ask(app, expected);
     const std::unique_ptr<QMessageBox> alert = signOutAlert(app);
     files.showJobForSelftest(std::nullopt);
-    app.confirmSignOut = kept;
+    FilesScripts::AskedQuestions asked;
+    for (qsizetype i = 0; i < answers->confirm.asked.size(); ++i)
+        asked.append({answers->confirm.asked[i][0], answers->confirmDetails.value(i)});
+    answers.reset();
     const std::optional<QString> none;
     const std::optional<QString> body = hasKey ? std::optional<QString>(filesBody) : none;
     const QList<std::optional<QString>> bodies{none, none, body, body};
     check(expected == bodies,
           u"sign-out: the body says the file job stops only while one runs or is being started; without the key, "
           u"none"_s);
-    bool titles = asked->size() == 4;
+    bool titles = asked.size() == 4;
     QList<std::optional<QString>> askedBodies;
-    for (const auto& [title, detail] : *asked) {
+    for (const auto& [title, detail] : asked) {
         titles = titles && title == strings.t(u"account_signout_confirm"_s);
         askedBodies.append(detail);
     }

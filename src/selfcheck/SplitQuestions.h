@@ -13,25 +13,10 @@
 
 class AppModel;
 
-// What the split-rewrite tables share: stand-ins for the model's questions, the plan answer of
-// the tables whose drafts stay short, and the ways they read the pane and write lists.
+// What the split-rewrite tables share: the plan answer of the tables whose drafts stay short, and
+// the ways they read the pane and write lists. Their questions are answered by an
+// AnsweringPresenter of each table's own.
 namespace SplitQuestions {
-
-// The four texts of one question: title, body, confirm label, cancel label.
-using Question = std::array<QString, 4>;
-using Hook = std::function<bool(const QString&, const QString&, const QString&, const QString&)>;
-
-// The questions a hook was asked, oldest first, and the answer it gives.
-struct Asker
-{
-    QList<Question> asked;
-    bool answer = false;
-};
-
-// Records each question in the asker and answers its current answer.
-Hook recording(std::shared_ptr<Asker> asker);
-// Answers every question the same without recording it.
-Hook answering(bool answer);
 
 // A plan of one part, nothing to ask.
 SplitStub::Reply onePartPlan(int units, const QString& form);

@@ -23,16 +23,12 @@ constexpr int step = 10;
 // What a run may change and puts back.
 struct SavedHooks
 {
-    decltype(AppModel::askSplitConfirm) askSplitConfirm;
-    decltype(AppModel::askRevert) askRevert;
     double stoppedWatchSeconds = 0;
     decltype(AppModel::stoppedWatchIsActive) stoppedWatchIsActive;
     decltype(AppModel::writeStoppedCopy) writeStoppedCopy;
 
     explicit SavedHooks(const AppModel& app)
-        : askSplitConfirm(app.askSplitConfirm)
-        , askRevert(app.askRevert)
-        , stoppedWatchSeconds(app.stoppedWatchSeconds)
+        : stoppedWatchSeconds(app.stoppedWatchSeconds)
         , stoppedWatchIsActive(app.stoppedWatchIsActive)
         , writeStoppedCopy(app.writeStoppedCopy)
     {
@@ -40,8 +36,6 @@ struct SavedHooks
 
     void restore(AppModel& app) const
     {
-        app.askSplitConfirm = askSplitConfirm;
-        app.askRevert = askRevert;
         app.stoppedWatchSeconds = stoppedWatchSeconds;
         app.stoppedWatchIsActive = stoppedWatchIsActive;
         app.writeStoppedCopy = writeStoppedCopy;

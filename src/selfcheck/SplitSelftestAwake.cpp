@@ -1,5 +1,6 @@
 // The keep-awake activity is held exactly while a rewrite runs, and a run the engine reports in
 // three parts counts as a rewrite in parts for the quit question.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "model/AppModel.h"
@@ -41,7 +42,8 @@ QCoro::Task<void> SplitSelftest::awakeTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.askSplitConfirm = SplitQuestions::answering(true);
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = true;
     check(!app.keepingAwake(), u"awake: not held while nothing runs"_s);
 
     const auto start = [&app] {

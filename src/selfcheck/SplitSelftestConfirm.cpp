@@ -1,5 +1,6 @@
 // The question before a long rewrite in parts: one fresh plan per start, one question, the
 // button held until the answer, and nothing sent when it is declined.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "model/AppModel.h"
@@ -36,8 +37,9 @@ QCoro::Task<void> SplitSelftest::confirmTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    const auto asker = std::make_shared<SplitQuestions::Asker>();
-    app.askSplitConfirm = SplitQuestions::recording(asker);
+    AnsweringPresenter answers(app);
+    AnsweringPresenter::Kind* const asker = &answers.startOrCancel;
+    asker->answer = false;
     stub.setPlan(confirmPlan);
 
     const auto notPending = [&app] { return !app.startPending(); };

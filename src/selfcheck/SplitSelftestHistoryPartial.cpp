@@ -1,5 +1,6 @@
 // History rows of jobs that stopped before their end: how they are read, put back as an inert
 // stopped result, copied, and forgotten at a sign-out.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "core/Plural.h"
@@ -64,7 +65,8 @@ QCoro::Task<void> SplitSelftest::historyPartialTable(AppModel& app, SplitStub& s
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.askSplitConfirm = SplitQuestions::answering(true);
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = true;
     stub.setPlan(SplitQuestions::onePartPlan);
     const auto savedActive = app.stoppedWatchIsActive;
     const auto copies = std::make_shared<QStringList>();

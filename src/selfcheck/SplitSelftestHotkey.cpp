@@ -1,5 +1,6 @@
 // The capture hot key while a start waits for its plan and question: refused with the busy
 // notice, reading no plan of its own and sending nothing.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "desktop/Shortcuts.h"
@@ -26,7 +27,8 @@ QCoro::Task<void> SplitSelftest::hotkeyBusyTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.askSplitConfirm = SplitQuestions::answering(false);
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = false;
     stub.setPlan(slowPlan);
     Shortcuts& shortcuts = Shortcuts::shared();
     const QString text = draft(600);

@@ -1,5 +1,6 @@
 // Redo of a result that carries hand corrections: the question before a correction is taken
 // away, its body, and the one resend with "revert" after the engine's 409.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "model/AppModel.h"
@@ -56,10 +57,12 @@ QCoro::Task<void> SplitSelftest::redoEditTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.askSplitConfirm = SplitQuestions::answering(true);
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = true;
     stub.setPlan(SplitQuestions::onePartPlan);
-    const auto asker = std::make_shared<SplitQuestions::Asker>();
-    app.askRevert = SplitQuestions::recording(asker);
+    // The revert question: its confirm button is the second, "quit" one.
+    AnsweringPresenter::Kind* const asker = &answers.keepOrQuit;
+    asker->answer = false;
     const auto open = [&app, &stub](QJsonObject view) -> QCoro::Task<void> {
         stub.setResult(doneWith(view));
         co_await rewriteToDone(app);

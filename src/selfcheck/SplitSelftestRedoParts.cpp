@@ -1,5 +1,6 @@
 // Redo of a result written in parts: the list of parts, one request per choice, the list closed
 // by a new job or a sign-out, and restored history rows.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "engine/answers/HistoryItem.h"
@@ -51,7 +52,8 @@ QCoro::Task<void> SplitSelftest::redoPartsTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.askSplitConfirm = SplitQuestions::answering(true);
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = true;
     stub.setPlan(SplitQuestions::onePartPlan);
     stub.setResult(doneWith(redoView({2, 0, 1}, u"root-1"_s), redoView({2, 0, 0}, u"root-1"_s)));
     app.setInput(draft(300));

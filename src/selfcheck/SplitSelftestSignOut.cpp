@@ -1,5 +1,6 @@
 // A sign-out takes the split state away with the account: the note under the input box, the
 // plan answers still on their way, the stopped rewrite and any way to resume it.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "engine/answers/StatusSnapshot.h"
@@ -33,11 +34,9 @@ QCoro::Task<void> SplitSelftest::signOutTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    const auto asked = std::make_shared<int>(0);
-    app.askSplitConfirm = [asked](const QString&, const QString&, const QString&, const QString&) {
-        ++*asked;
-        return true;
-    };
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = true;
+    const auto asked = [&answers] { return answers.startOrCancel.asked.size(); };
     stub.setPlan(threeParts);
     const auto signOut = [&app] {
         app.setSignedInSeenForSelftest(true);
@@ -59,8 +58,8 @@ QCoro::Task<void> SplitSelftest::signOutTable(AppModel& app, SplitStub& stub)
     signOut();
     co_await sleep(1200);
     const int sent = stub.count(rewriteCall);
-    check(*asked == 0 && sent == 0 && !app.startPending() && !app.working() && !app.splitNotePlan(),
-          u"signout: an answer that was on its way is dropped (asked="_s + QString::number(*asked) + u" sent="_s
+    check(asked() == 0 && sent == 0 && !app.startPending() && !app.working() && !app.splitNotePlan(),
+          u"signout: an answer that was on its way is dropped (asked="_s + QString::number(asked()) + u" sent="_s
               + QString::number(sent) + u")"_s);
 
     stub.setResult(SplitQuestions::always(stoppedJSON(QJsonObject{{u"resumable"_s, true}}, std::nullopt)));

@@ -1,6 +1,7 @@
 // Stopped rewrites that carry the engine's reason: the line of each stop kind, the wait in
 // minutes, the watch that asks again only for a wait, redo by parts of a stopped result, and the
 // copy of its written part.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "core/Plural.h"
@@ -91,7 +92,8 @@ QCoro::Task<void> SplitSelftest::stopKindsTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.askSplitConfirm = SplitQuestions::answering(true);
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = true;
     const auto copies = std::make_shared<QStringList>();
     app.writeStoppedCopy = [copies](const QString& text) { copies->append(text); };
     stub.setPlan(SplitQuestions::onePartPlan);

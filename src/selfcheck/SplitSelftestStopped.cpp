@@ -1,5 +1,6 @@
 // A rewrite in parts that does not end normally: stopped against canceled against refused
 // panes, one resume however often it is pressed, and a refused resume that changes nothing.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "model/AppModel.h"
@@ -59,7 +60,8 @@ QCoro::Task<void> SplitSelftest::stoppedTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.askSplitConfirm = SplitQuestions::answering(true);
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = true;
     stub.setPlan(SplitQuestions::onePartPlan);
     stub.setResult(runningThenFails);
 

@@ -1,5 +1,6 @@
 // The engine's "lang_form" warning becomes one line under the result, the key-point variant in
 // the key-point form, and the catalogue the user sees has a text for it.
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/SplitSelftest.h"
 
 #include "core/AppLanguage.h"
@@ -44,7 +45,8 @@ QCoro::Task<void> SplitSelftest::warnTable(AppModel& app, SplitStub& stub)
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
-    app.askSplitConfirm = SplitQuestions::answering(true);
+    AnsweringPresenter answers(app);
+    answers.startOrCancel.answer = true;
     stub.setPlan(SplitQuestions::onePartPlan);
     // The catalogue the application shows, not the model's, which a self-check run never loads.
     const Strings catalogue = Strings::load(u"app_strings"_s, Strings::required(), AppLanguage::current());

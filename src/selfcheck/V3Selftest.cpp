@@ -79,9 +79,9 @@ QCoro::Task<void> V3Selftest::run()
         run.userPointer = SavedSessionPointer::take(walkLang);
     OnbStore::setLastSid(std::nullopt, walkLang);
     const std::shared_ptr<QStringList> asked = run.swapQuestions;
-    run.model.confirmSwap = [asked](const QString& text) {
+    run.model.confirmSwap = [asked](QString text) -> QCoro::Task<bool> {
         asked->append(text);
-        return true;
+        co_return true;
     };
 
     Fatal fatal = co_await walkOpen(run);

@@ -141,10 +141,10 @@ QCoro::Task<void> V3Selftest::declineStartOver(Run& run)
 
         const std::optional<QString> keptSid = model.sid();
         const auto asked = std::make_shared<int>(0);
-        const std::function<bool(const QString&)> own = model.confirmNewSession;
-        model.confirmNewSession = [asked](const QString&) {
+        const Onboarding::Question own = model.confirmNewSession;
+        model.confirmNewSession = [asked](QString) -> QCoro::Task<bool> {
             ++*asked;
-            return false;
+            co_return false;
         };
         model.startOver();
         model.confirmNewSession = own;

@@ -2,6 +2,7 @@
 // the writing language or starting a fresh one, the tasks answer, and the 30 s clock.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/Fmt.h"
 #include "core/NativeLog.h"
 #include "engine/APIError.h"
@@ -87,7 +88,7 @@ void Onboarding::open()
     auto token = std::make_shared<TaskHandle>(this);
     m_connectTask = token;
     m_connectLang = host.writing();
-    runConnect(token, m_epoch, m_connectLang);
+    DetachedTask::start(u"training connect"_s, runConnect(token, m_epoch, m_connectLang));
 }
 
 bool Onboarding::superseded(int epoch, const std::shared_ptr<TaskHandle>& token) const
@@ -287,7 +288,7 @@ void Onboarding::startClock()
     if (m_clockTask)
         return;
     m_clockTask = std::make_shared<TaskHandle>(this);
-    runClock(m_clockTask);
+    DetachedTask::start(u"training clock"_s, runClock(m_clockTask));
 }
 
 QCoro::Task<void> Onboarding::runClock(std::shared_ptr<TaskHandle> token)

@@ -56,8 +56,9 @@ Onboarding::Onboarding(TrainingMonitor& monitor)
     , m_pieceStarted(QDateTime::currentDateTimeUtc())
 {
     // Until the application installs its alert, nothing the user wrote is replaced unasked.
-    confirmNewSession = [](const QString&) { return false; };
-    confirmSwap = [](const QString&) { return false; };
+    const Question no = [](QString) -> QCoro::Task<bool> { co_return false; };
+    confirmNewSession = no;
+    confirmSwap = no;
 }
 
 Onboarding::~Onboarding()

@@ -75,9 +75,11 @@ public:
     // --- Replaceable questions ---------------------------------------------------------------
 
     // Asked with the question's text before a new session replaces work in progress / before a
-    // topic swap once enough is written; true goes on. The application installs its alert.
-    std::function<bool(const QString& text)> confirmNewSession;
-    std::function<bool(const QString& text)> confirmSwap;
+    // topic swap once enough is written; true goes on. The application asks through its
+    // presenter; the answer is awaited, and what was asked about is looked at again after it.
+    using Question = std::function<QCoro::Task<bool>(QString text)>;
+    Question confirmNewSession;
+    Question confirmSwap;
 
     // --- Published state ---------------------------------------------------------------------
 
@@ -367,11 +369,17 @@ private:
 
     // OnboardingGuide.cpp
     QCoro::Task<void> readGuide(int epoch);
+    // OnboardingWrite.cpp
+    QCoro::Task<void> swapAfterQuestion(qint64 idx);
+    void swapVariant(qint64 idx);
     void runGuideThen();
 
     // OnboardingNewSession.cpp
     bool newSessionReady() const;
     void beginNewSession(const QString& reason);
+    static QCoro::Task<bool> ask(Question question, QString text);
+    // Asks before `reason` ("another use", "start over") replaces work; goes on if still on offer.
+    QCoro::Task<void> newSessionAfterQuestion(QString reason);
     QCoro::Task<void> runNewSession(QString reason, std::optional<QString> oldSid, qint64 oldPieces, int epoch,
                                     int ticket);
 

@@ -2,6 +2,7 @@
 // what the guide band and the offers of another use and of a new session make of it.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "training/TrainingMonitor.h"
 
@@ -24,7 +25,7 @@ void Onboarding::refreshGuide(bool force, std::function<void()> then)
     }
     m_guideChecking = true;
     emit changed();
-    readGuide(m_epoch);
+    DetachedTask::start(u"guide read"_s, readGuide(m_epoch));
 }
 
 QCoro::Task<void> Onboarding::readGuide(int epoch)

@@ -2,6 +2,7 @@
 // words added and removed, and how often a word still occurs.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "training/SessionCall.h"
 
 using namespace Qt::StringLiterals;
@@ -12,7 +13,8 @@ void Onboarding::runMask(const QString& label, SessionChange call, std::function
         return;
     const int ticket = markBusy(Busy::Masking);
     setRefusalKey(std::nullopt);
-    sendChange(Busy::Masking, label, std::move(call), std::move(done), m_epoch, *m_sid, ticket);
+    DetachedTask::start(u"mask change"_s,
+                        sendChange(Busy::Masking, label, std::move(call), std::move(done), m_epoch, *m_sid, ticket));
 }
 
 void Onboarding::keepMasked(const OnbMaskedItem& item, bool keep)

@@ -1,6 +1,7 @@
 // A fresh session in place of the one on screen: to train another use, or to start over.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "training/OnbStore.h"
 #include "training/SessionCall.h"
@@ -50,8 +51,8 @@ void Onboarding::startNewSession()
         refreshGuide(true, {});
         return;
     }
-    if (hasWorkInProgress() && !(confirmNewSession && confirmNewSession(m_copy.t(u"new_session_confirm"_s)))) {
-        NativeLog::write(u"onb: another use declined at phase="_s + toText(m_phase));
+    if (hasWorkInProgress()) {
+        DetachedTask::start(u"another use question"_s, newSessionAfterQuestion(u"another use"_s));
         return;
     }
     beginNewSession(u"another use"_s);
@@ -63,18 +64,42 @@ void Onboarding::startOver()
         NativeLog::write(u"onb: start over is not on offer (phase="_s + toText(m_phase) + u"); nothing is started"_s);
         return;
     }
-    if (!(confirmNewSession && confirmNewSession(m_copy.t(u"new_session_confirm"_s)))) {
-        NativeLog::write(u"onb: start over declined at phase="_s + toText(m_phase));
-        return;
+    DetachedTask::start(u"start over question"_s, newSessionAfterQuestion(u"start over"_s));
+}
+
+QCoro::Task<bool> Onboarding::ask(Question question, QString text)
+{
+    // The hook is a copy here: it may be replaced while its question is open. None answers no.
+    if (!question)
+        co_return false;
+    co_return co_await question(text);
+}
+
+QCoro::Task<void> Onboarding::newSessionAfterQuestion(QString reason)
+{
+    QPointer<Onboarding> self(this);
+    const QString phase = toText(m_phase);
+    const std::optional<QString> sid = m_sid;
+    const QString text = m_copy.t(u"new_session_confirm"_s);
+    const Question question = confirmNewSession;
+    const bool yes = co_await ask(question, text);
+    if (!self)
+        co_return;
+    if (!yes) {
+        NativeLog::write(u"onb: "_s + reason + u" declined at phase="_s + phase);
+        co_return;
     }
-    beginNewSession(u"start over"_s);
+    // The session on screen may have moved on while the question was open.
+    if (m_sid != sid || !newSessionReady())
+        co_return;
+    beginNewSession(reason);
 }
 
 void Onboarding::beginNewSession(const QString& reason)
 {
     const int ticket = markBusy(Busy::Sending);
     setRefusalKey(std::nullopt);
-    runNewSession(reason, m_sid, m_pieces, m_epoch, ticket);
+    DetachedTask::start(u"new session"_s, runNewSession(reason, m_sid, m_pieces, m_epoch, ticket));
 }
 
 QCoro::Task<void> Onboarding::runNewSession(QString reason, std::optional<QString> oldSid, qint64 oldPieces,

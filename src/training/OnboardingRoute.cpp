@@ -1,6 +1,7 @@
 // The choice of the way (write or upload), and the answer and failure rules of session actions.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "training/SessionCall.h"
 
@@ -12,7 +13,7 @@ void Onboarding::pick(const QString& use)
         return;
     const int ticket = markBusy(Busy::Sending);
     setRefusalKey(std::nullopt);
-    sendUse(use, m_epoch, *m_sid, ticket);
+    DetachedTask::start(u"use choice"_s, sendUse(use, m_epoch, *m_sid, ticket));
 }
 
 QCoro::Task<void> Onboarding::sendUse(QString use, int epoch, QString sid, int ticket)
@@ -48,7 +49,7 @@ void Onboarding::chooseRoute(const QString& route, bool automatic)
         return;
     const int ticket = markBusy(Busy::Sending);
     setRefusalKey(std::nullopt);
-    sendRoute(route, m_epoch, *m_sid, ticket);
+    DetachedTask::start(u"route choice"_s, sendRoute(route, m_epoch, *m_sid, ticket));
 }
 
 QCoro::Task<void> Onboarding::sendRoute(QString route, int epoch, QString sid, int ticket)

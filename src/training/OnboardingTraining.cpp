@@ -2,6 +2,7 @@
 // re-checks of a start refused for the consent or for another reason.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "training/SessionCall.h"
 #include "training/TrainingMonitor.h"
@@ -57,7 +58,7 @@ void Onboarding::reallyRetryTraining()
     const int ticket = markBusy(Busy::Sending);
     setRefusalKey(std::nullopt);
     m_consentRefused = false;
-    sendRetry(*m_sid, m_epoch, ticket);
+    DetachedTask::start(u"training retry"_s, sendRetry(*m_sid, m_epoch, ticket));
 }
 
 QCoro::Task<void> Onboarding::sendRetry(QString sid, int epoch, int ticket)
@@ -131,7 +132,7 @@ void Onboarding::startRefusedTraining(const QString& sid)
     if (m_sending)
         return;
     const int ticket = markBusy(Busy::Sending);
-    sendRefusedStart(sid, m_epoch, ticket);
+    DetachedTask::start(u"refused start"_s, sendRefusedStart(sid, m_epoch, ticket));
 }
 
 QCoro::Task<void> Onboarding::sendRefusedStart(QString sid, int epoch, int ticket)

@@ -2,6 +2,7 @@
 // draft, the rules that open the start, and the start with every answer it can get.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "training/OnbStore.h"
 #include "training/SessionCall.h"
@@ -25,7 +26,8 @@ void Onboarding::runImport(const QString& label, SessionChange call, std::functi
         return;
     const int ticket = markBusy(Busy::Importing);
     setRefusalKey(std::nullopt);
-    sendChange(Busy::Importing, u"import "_s + label, std::move(call), std::move(done), m_epoch, *m_sid, ticket);
+    DetachedTask::start(u"import"_s, sendChange(Busy::Importing, u"import "_s + label, std::move(call), std::move(done),
+                                                m_epoch, *m_sid, ticket));
 }
 
 QCoro::Task<void> Onboarding::sendChange(Busy which, QString logLabel, SessionChange change, std::function<void()> done,
@@ -114,7 +116,7 @@ void Onboarding::pasteChanged()
     if (m_pasteTask)
         m_pasteTask->cancel();
     m_pasteTask = std::make_shared<TaskHandle>(this);
-    savePasteLater(m_pasteTask, *m_sid, m_pasteText);
+    DetachedTask::start(u"paste save"_s, savePasteLater(m_pasteTask, *m_sid, m_pasteText));
 }
 
 QCoro::Task<void> Onboarding::savePasteLater(std::shared_ptr<TaskHandle> token, QString sid, QString text)
@@ -168,7 +170,7 @@ void Onboarding::reallyStartUpload()
     const int ticket = markBusy(Busy::Sending);
     setRefusalKey(std::nullopt);
     m_consentRefused = false;
-    sendUploadStart(*m_sid, offersUseStored() && m_useStored, m_epoch, ticket);
+    DetachedTask::start(u"upload start"_s, sendUploadStart(*m_sid, offersUseStored() && m_useStored, m_epoch, ticket));
 }
 
 QCoro::Task<void> Onboarding::sendUploadStart(QString sid, bool useStored, int epoch, int ticket)

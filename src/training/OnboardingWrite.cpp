@@ -1,6 +1,7 @@
 // The write route: pieces sent with Next, topic swaps, drafts kept while typing, the way back.
 #include "training/Onboarding.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/Units.h"
 #include "training/OnbStore.h"
@@ -49,7 +50,7 @@ void Onboarding::sendPiece()
     setRefusalKey(std::nullopt);
     if (m_draftTask)
         m_draftTask->cancel();
-    postPiece(current, piece, idx, sec, m_epoch, *m_sid, ticket);
+    DetachedTask::start(u"piece post"_s, postPiece(current, piece, idx, sec, m_epoch, *m_sid, ticket));
 }
 
 QCoro::Task<void> Onboarding::postPiece(OnbTask task, QString piece, qint64 idx, int sec, int epoch, QString sid,
@@ -95,12 +96,37 @@ void Onboarding::swapTopic()
         return;
     const QString kept = m_text.trimmed();
     const qint64 written = Units::count(kept, m_lang);
-    const qint64 scalars = kept.toUcs4().size();
     const qint64 limit = units().unit == u"words"_s ? swapQuestionWords : swapQuestionChars;
-    if (written >= limit && !(confirmSwap && confirmSwap(m_copy.t(u"swap_confirm"_s)))) {
-        NativeLog::write(u"onb: swap declined at "_s + QString::number(scalars) + u" chars"_s);
+    if (written >= limit) {
+        DetachedTask::start(u"swap question"_s, swapAfterQuestion(idx));
         return;
     }
+    swapVariant(idx);
+}
+
+QCoro::Task<void> Onboarding::swapAfterQuestion(qint64 idx)
+{
+    QPointer<Onboarding> self(this);
+    const qint64 scalars = m_text.trimmed().toUcs4().size();
+    const std::optional<QString> sid = m_sid;
+    const QString text = m_copy.t(u"swap_confirm"_s);
+    const Question question = confirmSwap;
+    const bool yes = co_await ask(question, text);
+    if (!self)
+        co_return;
+    if (!yes) {
+        NativeLog::write(u"onb: swap declined at "_s + QString::number(scalars) + u" chars"_s);
+        co_return;
+    }
+    // The piece on screen may have been sent or the session replaced while the question was open.
+    if (m_phase != Phase::Write || !m_sid || m_sid != sid || m_pieces != idx)
+        co_return;
+    swapVariant(idx);
+}
+
+void Onboarding::swapVariant(qint64 idx)
+{
+    const qint64 scalars = m_text.trimmed().toUcs4().size();
     const QList<QJsonObject> tasks = OnbTasks::taskList(m_data, m_use);
     if (tasks.isEmpty())
         return;
@@ -125,7 +151,7 @@ void Onboarding::textChanged()
     if (m_draftTask)
         m_draftTask->cancel();
     m_draftTask = std::make_shared<TaskHandle>(this);
-    saveDraftLater(m_draftTask, *m_sid, m_pieces, m_text);
+    DetachedTask::start(u"draft save"_s, saveDraftLater(m_draftTask, *m_sid, m_pieces, m_text));
 }
 
 QCoro::Task<void> Onboarding::saveDraftLater(std::shared_ptr<TaskHandle> token, QString sid, qint64 idx, QString text)

@@ -1,5 +1,6 @@
 #include "training/TrainingMonitor.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "engine/APIError.h"
 #include "training/OnbRules.h"
@@ -88,7 +89,7 @@ void TrainingMonitor::watch(const QString& sid)
     emit changed();
     NativeLog::write(u"train: watching "_s + sid);
     m_task = std::make_shared<TaskHandle>(this);
-    pollLoop(m_task, sid);
+    DetachedTask::start(u"training poll"_s, pollLoop(m_task, sid));
 }
 
 QCoro::Task<void> TrainingMonitor::pollLoop(std::shared_ptr<TaskHandle> token, QString sid)

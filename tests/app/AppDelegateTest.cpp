@@ -4,6 +4,7 @@
 #include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
 #include "model/AppModelAccess.h"
+#include "model/FakePresenter.h"
 #include "support/LogTail.h"
 #include "support/TestSupport.h"
 
@@ -27,23 +28,28 @@ QString s(const char* text)
     return QString::fromUtf8(text);
 }
 
-// A delegate that never shows a real question and never ends the test process.
+// A delegate that never shows a real question and never ends the test process: its plain quit
+// question goes to a presenter of the test's, and so do the model's questions about running work.
 struct Fixture
 {
     Fixture()
     {
         delegate.windows = [this] { return windows; };
-        delegate.askPlainQuit = [this] {
-            ++questions;
-            return answer;
-        };
+        delegate.setPresenter(&presenter);
         delegate.replyToTerminate = [this] { ++replies; };
+        presenter.answer = false;
+        AppModel::shared().setPresenter(&work);
     }
+    ~Fixture() { AppModel::shared().setPresenter(nullptr); }
 
+    // The plain questions asked.
+    int questions() const { return static_cast<int>(presenter.asked.size()); }
+
+    FakePresenter presenter;
+    FakePresenter work;
     AppDelegate delegate;
     QList<QWidget*> windows;
-    bool answer = false;
-    int questions = 0;
+    bool& answer = presenter.answer;
     int replies = 0;
 };
 
@@ -175,13 +181,13 @@ TEST(AppDelegateQuit, CancelledPlainQuestionLeavesTheAppRunning)
     LogTail log;
 
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
-    EXPECT_EQ(f.questions, 1);
+    EXPECT_EQ(f.questions(), 1);
     EXPECT_FALSE(f.delegate.confirmedQuit());
     EXPECT_EQ(log.take(), QStringList{s("quit: cancelled at the confirmation")});
 
     // The next request asks again.
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
-    EXPECT_EQ(f.questions, 2);
+    EXPECT_EQ(f.questions(), 2);
     EXPECT_EQ(f.replies, 0);
 }
 
@@ -194,11 +200,11 @@ TEST(AppDelegateQuit, ConfirmedQuitShutsDownThenRepliesOnceAndASecondRequestIsAn
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
     EXPECT_TRUE(f.delegate.confirmedQuit());
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
-    EXPECT_EQ(f.questions, 1);
+    EXPECT_EQ(f.questions(), 1);
 
     ASSERT_TRUE(waitUntil([&] { return f.replies > 0; }));
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
-    EXPECT_EQ(f.questions, 1);
+    EXPECT_EQ(f.questions(), 1);
     EXPECT_EQ(f.replies, 1);
 
     const QString again = s("quit: asked again while stopping; answered when the first quit ends the app (terminateLater)");
@@ -221,7 +227,7 @@ TEST(AppDelegateQuit, TerminationWithoutQuestionsStillShutsDownInOrder)
     f.delegate.terminateWithoutAsking(s("SIGINT"));
     ASSERT_TRUE(waitUntil([&] { return f.replies > 0; }));
 
-    EXPECT_EQ(f.questions, 0);
+    EXPECT_EQ(f.questions(), 0);
     EXPECT_EQ(f.replies, 1);
     const QStringList lines = log.take();
     EXPECT_EQ(lines.first(), s("quit: SIGTERM, no questions asked; shutting down"));
@@ -229,28 +235,64 @@ TEST(AppDelegateQuit, TerminationWithoutQuestionsStillShutsDownInOrder)
     EXPECT_TRUE(lines.contains(s("quit: shutdown complete, terminating")));
 }
 
-TEST(AppDelegateQuit, ASignalWhileTheQuestionIsOpenShutsDownOnlyOnce)
+TEST(AppDelegateQuit, ASignalWhileTheQuestionIsOpenEndsTheAppOnceAndTheAnswerIsIgnored)
 {
-    Fixture f;
-    // The question's own event loop delivers a termination signal before the user answers.
-    f.delegate.askPlainQuit = [&f] {
-        ++f.questions;
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "answered quit" : "answered cancel");
+        Fixture f;
+        f.presenter.holding = true;
+        LogTail log;
+
+        // The question stays open and the event loop runs on.
+        EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+        ASSERT_EQ(f.presenter.held.open(), 1);
+        EXPECT_TRUE(f.delegate.quitQuestionOpen());
+        // Another quit request asks nothing more; the open question decides.
+        EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+        EXPECT_EQ(f.questions(), 1);
+
+        // A termination signal arrives before the user answers: the orderly shutdown runs.
         f.delegate.terminateWithoutAsking(s("SIGTERM"));
-        return true;
-    };
-    LogTail log;
+        EXPECT_TRUE(f.delegate.confirmedQuit());
+        ASSERT_TRUE(waitUntil([&] { return f.replies > 0; }));
 
-    EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
-    ASSERT_TRUE(waitUntil([&] { return f.replies > 0; }));
-    // A second shutdown would reply again once it ends.
-    QEventLoop settle;
-    QTimer::singleShot(200, &settle, &QEventLoop::quit);
-    settle.exec();
+        // The answer that comes after changes nothing: no second shutdown, no cancelled quit.
+        f.presenter.held.give(answer);
+        ASSERT_TRUE(waitUntil([&] { return !f.delegate.quitQuestionOpen(); }));
+        // A second shutdown would reply again once it ends.
+        QEventLoop settle;
+        QTimer::singleShot(200, &settle, &QEventLoop::quit);
+        settle.exec();
 
-    EXPECT_EQ(f.replies, 1);
-    const QStringList lines = log.take();
-    EXPECT_EQ(lines.count(s("quit: shutdown complete, terminating")), 1);
-    EXPECT_FALSE(lines.contains(s("quit: confirmed")));
+        EXPECT_EQ(f.replies, 1);
+        EXPECT_TRUE(f.delegate.confirmedQuit());
+        const QStringList lines = log.take();
+        EXPECT_EQ(lines.count(s("quit: shutdown complete, terminating")), 1);
+        EXPECT_FALSE(lines.contains(s("quit: confirmed")));
+        EXPECT_FALSE(lines.contains(s("quit: cancelled at the confirmation")));
+        EXPECT_TRUE(lines.contains(s("quit: the question was answered while stopping; the answer is ignored")));
+    }
+}
+
+TEST(AppDelegateQuit, AnAnswerGivenLaterDecidesTheQuit)
+{
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "quit" : "cancel");
+        Fixture f;
+        f.presenter.holding = true;
+        LogTail log;
+
+        EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Later);
+        EXPECT_FALSE(f.delegate.confirmedQuit());
+        f.presenter.held.give(answer);
+        ASSERT_TRUE(waitUntil([&] { return !f.delegate.quitQuestionOpen(); }));
+        EXPECT_EQ(f.delegate.confirmedQuit(), answer);
+        if (answer) {
+            ASSERT_TRUE(waitUntil([&] { return f.replies > 0; }));
+        }
+        EXPECT_EQ(f.replies, answer ? 1 : 0);
+        EXPECT_EQ(log.take().first(), answer ? s("quit: confirmed") : s("quit: cancelled at the confirmation"));
+    }
 }
 
 } // namespace
@@ -259,18 +301,7 @@ TEST(AppDelegateQuit, ARunningFileJobAsksTheFilesQuestionFirst)
 {
     Fixture f;
     AppModel& model = AppModel::shared();
-    const auto ownQuestion = model.askFilesQuit;
-    const auto ownSplit = model.askSplitQuit;
-    int asked = 0;
-    bool quit = false;
-    model.askFilesQuit = [&] {
-        ++asked;
-        return quit;
-    };
-    model.askSplitQuit = [] {
-        ADD_FAILURE() << "one question at most";
-        return false;
-    };
+    f.work.answer = false;
     // The engine reports a file job, and a long rewrite runs too: the files question goes first.
     StatusSnapshot status;
     status.state = s("ready");
@@ -284,8 +315,10 @@ TEST(AppDelegateQuit, ARunningFileJobAsksTheFilesQuestionFirst)
     LogTail log;
 
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(f.questions, 0);
+    // One question at most, the files' one, keep first.
+    EXPECT_EQ(f.work.asked, QStringList{model.filesQuitQuestion().title});
+    EXPECT_EQ(f.work.keepOrQuitButtons, (QStringList{model.filesQuitQuestion().keep, model.filesQuitQuestion().quit}));
+    EXPECT_EQ(f.questions(), 0);
     EXPECT_EQ(log.take(), QStringList{s("quit: cancelled at the question about the files being rewritten; the job goes on")});
 
     // While a sign-out is on its way the job is not ours to ask about.
@@ -296,20 +329,14 @@ TEST(AppDelegateQuit, ARunningFileJobAsksTheFilesQuestionFirst)
     model.setWorking(false);
     AppModelTestAccess::setResult(model, ResultState());
     AppModelTestAccess::setStatus(model, std::nullopt);
-    model.askFilesQuit = ownQuestion;
-    model.askSplitQuit = ownSplit;
 }
 
 TEST(AppDelegateQuit, ARewriteInPartsAsksItsOwnQuestionInsteadOfThePlainOne)
 {
     Fixture f;
     AppModel& model = AppModel::shared();
-    const auto ownQuestion = model.askSplitQuit;
-    int asked = 0;
-    model.askSplitQuit = [&] {
-        ++asked;
-        return false;
-    };
+    f.work.answer = false;
+    const auto asked = [&f] { return f.work.asked.size(); };
     model.setWorking(true);
     AppModel::Running running;
     running.chunks = 2;
@@ -317,18 +344,17 @@ TEST(AppDelegateQuit, ARewriteInPartsAsksItsOwnQuestionInsteadOfThePlainOne)
     LogTail log;
 
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(f.questions, 0);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(f.questions(), 0);
     EXPECT_EQ(log.take(), QStringList{s("quit: cancelled at the question about the running long rewrite; it goes on")});
 
     // A job of one part, or one whose part count is not known yet, gets the plain question.
     running.chunks = 1;
     AppModelTestAccess::setResult(model, running);
     EXPECT_EQ(f.delegate.applicationShouldTerminate(), AppDelegate::TerminateReply::Cancel);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(f.questions, 1);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(f.questions(), 1);
 
     model.setWorking(false);
     AppModelTestAccess::setResult(model, ResultState());
-    model.askSplitQuit = ownQuestion;
 }

@@ -3,6 +3,7 @@
 #include "app/CloseInterceptor.h"
 #include "app/KIVOVavadApp.h"
 
+#include "model/FakePresenter.h"
 #include "support/LogTail.h"
 #include "window/ContentView.h"
 
@@ -39,18 +40,16 @@ TEST(KIVOVavadApp, OneMainWindowWithTwoScreensAndTheAppMenu)
 TEST(KIVOVavadApp, QuitAskedOfTheApplicationGoesThroughTheQuitDecision)
 {
     KIVOVavadApp app;
-    int questions = 0;
-    app.delegate().askPlainQuit = [&] {
-        ++questions;
-        return false;
-    };
+    FakePresenter presenter;
+    presenter.answer = false;
+    app.delegate().setPresenter(&presenter);
     LogTail log;
 
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
     app.menus().perform(s("menu_quit"));
 
-    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(presenter.asked.size(), 2);
     EXPECT_EQ(log.take(), (QStringList{s("quit: cancelled at the confirmation"), s("quit: cancelled at the confirmation")}));
     EXPECT_FALSE(app.delegate().confirmedQuit());
 }

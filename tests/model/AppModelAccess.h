@@ -31,11 +31,6 @@ struct AppModelTestAccess
         model.finishStart(std::move(strings), Strings::placeholder(), std::move(config));
     }
 
-    static void onStartupAlert(AppModel& model, std::function<void(const QString&, const QString&)> show)
-    {
-        model.m_showStartupAlert = std::move(show);
-    }
-
     // Makes the model's client with the given layout and runs the connection as the start does.
     static Backend& connect(AppModel& model, const AppConfig& config, const ServerLayout& layout, bool mock = false)
     {

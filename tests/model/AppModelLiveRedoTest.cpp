@@ -3,6 +3,7 @@
 // and an item waits in the engine while the box holds unsent typing.
 #include "engine/LiveEngine.h"
 #include "model/AppModelAccess.h"
+#include "model/FakePresenter.h"
 
 #include "support/LogTail.h"
 
@@ -21,10 +22,7 @@ protected:
         LiveEngine::SetUp();
         model = A::make(false);
         A::useDevelopmentEngine(*model, *s_backend->port(), QDir(s_dir->path()).filePath(u"client"_s));
-        model->askRevert = [this](const QString&, const QString& body, const QString&, const QString&) {
-            asked.append(body);
-            return true;
-        };
+        model->setPresenter(&presenter);
         A::startPolling(*model);
         ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr; }));
     }
@@ -40,7 +38,9 @@ protected:
     }
 
     std::unique_ptr<AppModel> model;
-    QStringList asked;
+    FakePresenter presenter;
+    // The revert questions asked, by title.
+    const QStringList& asked = presenter.asked;
 };
 
 } // namespace

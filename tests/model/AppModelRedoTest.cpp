@@ -87,11 +87,6 @@ struct Redo
         A::fastTimings(*model);
         A::setStrings(*model, copy());
         model->setPresenter(&presenter);
-        model->askRevert = [this](const QString& title, const QString& body, const QString& confirm,
-                                  const QString& cancel) {
-            asked.append(QStringList{title, body, confirm, cancel});
-            return answer;
-        };
         engine->answer(redoPath, 200, QJsonObject{{u"id"_s, u"j2"_s}});
         engine->answer(resultPath, 200, finished(u"again"_s, 1));
     }
@@ -115,8 +110,9 @@ struct Redo
     std::unique_ptr<StubEngine> engine = std::make_unique<StubEngine>(port);
     std::unique_ptr<AppModel> model = A::make(false);
     FakePresenter presenter;
-    QList<QStringList> asked;
-    bool answer = true;
+    // The revert question as asked: title, body, confirm, cancel.
+    QList<QStringList>& asked = presenter.questions;
+    bool& answer = presenter.answer;
 };
 
 } // namespace
@@ -399,26 +395,48 @@ TEST(AppModelRedo, AnswersForPanesPutAwayChangeNothing)
     }
 }
 
-TEST(AppModelRedo, DefaultQuestionPutsCancelFirstAndAnswersYesOnlyForTheSecond)
+TEST(AppModelRedo, RevertQuestionPutsCancelFirstAndOnlyTheSecondGoesOn)
 {
-    auto model = A::make(false);
-    A::setStrings(*model, copy());
-    FakePresenter presenter;
-    model->setPresenter(&presenter);
-    model->askRevert = nullptr;
-    EXPECT_FALSE(model->askRevert) << "replaceable";
+    Redo r;
+    r.answer = false;
+    r.show(done(u"corrected"_s, 2, {}, true));
+    r.model->redo();
+    EXPECT_EQ(r.presenter.asked, QStringList{u"Edits go"_s});
+    EXPECT_EQ(r.presenter.keepOrQuitButtons, (QStringList{u"Cancel"_s, u"Redo"_s})) << "cancel first";
+    EXPECT_EQ(r.engine->count(redoPath), 0);
 
-    auto selftest = A::make(true);
-    selftest->setPresenter(&presenter);
-    presenter.answer = false;
-    ASSERT_TRUE(selftest->askRevert);
-    EXPECT_TRUE(selftest->askRevert(u"t"_s, u"b"_s, u"Redo"_s, u"Cancel"_s)) << "self-checks answer yes unasked";
-    EXPECT_TRUE(presenter.asked.isEmpty());
+    // Without anyone to ask, nothing hand-corrected is taken away.
+    r.model->setPresenter(nullptr);
+    r.model->redo();
+    EXPECT_FALSE(r.model->working());
+    EXPECT_EQ(r.engine->count(redoPath), 0);
+}
 
-    auto plain = A::make(false);
-    plain->setPresenter(&presenter);
-    presenter.answer = true;
-    EXPECT_TRUE(plain->askRevert(u"Edits go"_s, u"b"_s, u"Redo"_s, u"Cancel"_s));
-    EXPECT_EQ(presenter.asked, QStringList{u"Edits go"_s});
-    EXPECT_EQ(presenter.keepOrQuitButtons, (QStringList{u"Cancel"_s, u"Redo"_s})) << "cancel first";
+TEST(AppModelRedo, AnAnswerForPanesThatMovedOnWhileTheQuestionWasOpenSendsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool wholeResult;
+    };
+    for (const Case c : {Case{"whole result", true}, Case{"part", false}}) {
+        SCOPED_TRACE(c.name);
+        Redo r;
+        r.presenter.holding = true;
+        if (c.wholeResult) {
+            r.show(done(u"corrected"_s, 2, {}, true));
+            r.model->redo();
+        } else {
+            r.show(done(u"parts"_s, 3, {part(1, 1), part(2, 1, true)}, true));
+            r.model->redo();
+            r.model->redoPart(2);
+        }
+        ASSERT_EQ(r.presenter.held.open(), 1) << "the question is open and the event loop runs on";
+        // A newer result came while the user read the question.
+        r.show(done(u"newer"_s, 2), u"j9"_s);
+        r.presenter.held.give(true);
+        ASSERT_TRUE(waitUntil([&] { return r.presenter.held.open() == 0; }));
+        EXPECT_FALSE(waitUntil([&] { return r.engine->count(redoPath) > 0; }, 200ms));
+        EXPECT_EQ(r.model->jobID(), u"j9"_s);
+    }
 }

@@ -1,6 +1,7 @@
 // The rewrite road of the model against an in-process engine: the start and its guards, the
 // result poll's table, long drafts, cancel, again, resume, and late answers after a sign-out.
 #include "model/AppModelAccess.h"
+#include "model/FakePresenter.h"
 #include "model/StubEngine.h"
 
 #include "core/UnitsTable.h"
@@ -220,14 +221,13 @@ TEST(AppModelResultPoll, ProgressShowsThePartsAndMakesARewriteInParts)
     EXPECT_EQ(road.model->result().busy()->partial, u"ab"_s);
     EXPECT_EQ(road.model->result().busy()->chunks, 3);
 
-    // The quit question of a long rewrite is the replaceable one.
-    int asked = 0;
-    road.model->askSplitQuit = [&] {
-        ++asked;
-        return false;
-    };
-    EXPECT_FALSE(road.model->askSplitQuit());
-    EXPECT_EQ(asked, 1);
+    // The quit question of a long rewrite goes to the presenter, keep first.
+    FakePresenter presenter;
+    presenter.answer = false;
+    road.model->setPresenter(&presenter);
+    EXPECT_EQ(TestSupport::runTask(road.model->askSplitQuit()), std::optional<bool>(false));
+    EXPECT_EQ(presenter.asked.size(), 1);
+    road.model->setPresenter(nullptr);
     A::forgetWritingPanes(*road.model);
     EXPECT_FALSE(road.model->isRunningSplit());
 }
@@ -609,14 +609,9 @@ TEST(AppModelSplitPlan, WindowStartOfALongDraftAsksOnlyWhenThePlanSays)
 {
     Road road;
     road.engine->on(resultPath, StubEngine::sequence({finished(u"x"_s)}));
-    int asked = 0;
-    bool answer = false;
-    road.model->askSplitConfirm = [&](const QString&, const QString& body, const QString&, const QString&) {
-        ++asked;
-        EXPECT_EQ(body, u"It takes about 10 min."_s);
-        EXPECT_TRUE(road.model->startPending());
-        return answer;
-    };
+    FakePresenter presenter;
+    road.model->setPresenter(&presenter);
+    const QList<QStringList>& questions = presenter.questions;
 
     // 499 units: no plan at all, started at once.
     road.model->setInput(draft(499));
@@ -630,25 +625,35 @@ TEST(AppModelSplitPlan, WindowStartOfALongDraftAsksOnlyWhenThePlanSays)
     road.model->rewriteFromWindow();
     ASSERT_TRUE(waitUntil([&] { return road.engine->count(rewritePath) == 2; }));
     ASSERT_TRUE(road.endedWithin());
-    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(questions.isEmpty());
 
     // A plan asking for confirmation, declined: nothing is sent.
     road.engine->answer(planPath, 200, QJsonObject{{u"parts"_s, 9}, {u"eta_sec"_s, 600}, {u"confirm"_s, true}});
     road.model->setInput(draft(600));
     LogTail log;
+    presenter.holding = true;
     road.model->rewriteFromWindow();
     road.model->rewriteFromWindow();   // a second press while the plan is asked adds nothing
-    ASSERT_TRUE(waitUntil([&] { return asked == 1 && !road.model->startPending(); }));
+    ASSERT_TRUE(waitUntil([&] { return presenter.held.open() == 1; }));
+    road.model->rewriteFromWindow();   // nor one while the question is open
+    EXPECT_TRUE(road.model->startPending()) << "the start waits for the answer";
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0][1], u"It takes about 10 min."_s);
+    presenter.held.give(false);
+    presenter.holding = false;
+    ASSERT_TRUE(waitUntil([&] { return !road.model->startPending(); }));
+    EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(road.engine->count(rewritePath), 2);
     EXPECT_FALSE(road.model->working());
     EXPECT_EQ(log.take(), (QStringList{u"rewrite: 9 parts, about 10 min; asking before it starts"_s,
                                        u"rewrite: not started, the question was declined"_s}));
 
     // Accepted: sent once.
-    answer = true;
+    presenter.answer = true;
     road.model->rewriteFromWindow();
     ASSERT_TRUE(waitUntil([&] { return road.engine->count(rewritePath) == 3; }));
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(questions.size(), 2);
+    road.model->setPresenter(nullptr);
 }
 
 TEST(AppModelSplitPlan, LongCapturedTextIsPlannedAsADraftAndCanBeHeld)
@@ -750,19 +755,18 @@ TEST(AppModelAgain, ShortJobsGoAtOnceLongOnesArePlannedWithTheirOwnForm)
     // A key-point job of 500 units or more: planned as key points, asked, declined.
     road.engine->answer(planPath, 200, QJsonObject{{u"parts"_s, 9}, {u"eta_sec"_s, 600}, {u"confirm"_s, true}});
     A::setRun(*road.model, 800, u"keypoints"_s);
-    int asked = 0;
-    road.model->askSplitConfirm = [&](const QString&, const QString&, const QString&, const QString&) {
-        ++asked;
-        return false;
-    };
+    FakePresenter presenter;
+    presenter.answer = false;
+    road.model->setPresenter(&presenter);
     road.model->again();
     road.model->again();   // a second press while the question is under way adds nothing
-    ASSERT_TRUE(waitUntil([&] { return asked == 1 && !road.model->startPending(); }));
+    ASSERT_TRUE(waitUntil([&] { return presenter.asked.size() == 1 && !road.model->startPending(); }));
     EXPECT_EQ(road.engine->count(planPath), 1);
     EXPECT_EQ(road.engine->requests(planPath).at(0).query.value(u"form"_s), u"keypoints"_s);
     EXPECT_EQ(road.engine->count(u"/api/again"_s), 1);
     EXPECT_FALSE(road.model->working());
     EXPECT_EQ(road.model->runUnits(), 800);
+    road.model->setPresenter(nullptr);
 }
 
 TEST(AppModelResume, RefusedResumeShowsItsKeyForAWhileAndKeepsTheStoppedResult)

@@ -1,7 +1,10 @@
 // The quit: how long it waits for the engine, and the style-training input typed in the last
 // moments before it.
 #include "model/AppModelAccess.h"
+#include "model/StubEngine.h"
 
+#include "support/EngineFixture.h"
+#include "support/LogTail.h"
 #include "support/TestSupport.h"
 #include "training/OnbStore.h"
 #include "training/TrainingTestSupport.h"
@@ -69,4 +72,25 @@ TEST(AppModelShutdown, TheLastKeystrokesOfAPieceOrAPasteAreSavedAtOnce)
         onb.forgetForSelftest();
     }
     TrainingTest::finish();
+}
+
+TEST(AppModelShutdown, AClientReplacedWhileItsQuitIsOnItsWayIsNotTouchedAfterIt)
+{
+    const int port = EngineFixture::freePort();
+    StubEngine engine(port);
+    engine.answer(u"/api/quit"_s, 200, QJsonObject());
+    engine.hold(u"/api/quit"_s);
+    auto model = A::make(true);
+    A::useEngine(*model, port);
+    LogTail log;
+
+    QCoro::Task<void> quitting = model->shutdown();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return engine.count(u"/api/quit"_s) == 1; }));
+    // A self-check hands the model another client while the first one's quit waits.
+    A::useEngine(*model, port);
+    engine.release(u"/api/quit"_s);
+
+    EXPECT_TRUE(TestSupport::runTask(std::move(quitting)));
+    EXPECT_EQ(log.starting(u"quit: POST /api/quit -> "_s), QStringList{u"quit: POST /api/quit -> 200"_s});
+    EXPECT_TRUE(log.starting(u"quit: nothing was spawned"_s).isEmpty()) << "the wait for the gone client is skipped";
 }

@@ -1,4 +1,5 @@
 #include "model/AppModelAccess.h"
+#include "model/FakePresenter.h"
 
 #include "core/UnitsTable.h"
 #include "support/LogTail.h"
@@ -152,10 +153,8 @@ TEST(AppModelStart, UnreadableSettingsInSelfCheckModeLogInsteadOfAlerting)
 {
     for (const bool selftest : {true, false}) {
         auto model = A::make(selftest);
-        QStringList shown;
-        A::onStartupAlert(*model, [&](const QString& message, const QString& problems) {
-            shown << message << problems;
-        });
+        FakePresenter presenter;
+        model->setPresenter(&presenter);
         LogTail log;
         // The bundled default failed last: the problem names that file, not config.json.
         const QString path = u"/x/resources/config.default.json"_s;
@@ -167,7 +166,7 @@ TEST(AppModelStart, UnreadableSettingsInSelfCheckModeLogInsteadOfAlerting)
         EXPECT_EQ(log.starting(u"config unreadable: "_s), QStringList{u"config unreadable: "_s + path + u" not JSON"_s});
         const QStringList noAlert = log.starting(u"startup problem (selftest, no alert): "_s);
         if (selftest) {
-            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_TRUE(presenter.asked.isEmpty());
             // The detail's own line break goes into the log as it is.
             const QStringList all = log.lines();
             const qsizetype at = all.indexOf(u"startup problem (selftest, no alert): "_s + path);
@@ -176,7 +175,8 @@ TEST(AppModelStart, UnreadableSettingsInSelfCheckModeLogInsteadOfAlerting)
             EXPECT_EQ(all[at + 1], u"not JSON"_s);
         } else {
             EXPECT_TRUE(noAlert.isEmpty());
-            EXPECT_EQ(shown, (QStringList{model->strings().t(u"status_error_generic"_s), path + u"\nnot JSON"_s}));
+            EXPECT_EQ(presenter.asked, QStringList{model->strings().t(u"status_error_generic"_s)});
+            EXPECT_EQ(presenter.alertProblems, QStringList{path + u"\nnot JSON"_s});
         }
     }
 }
@@ -184,8 +184,8 @@ TEST(AppModelStart, UnreadableSettingsInSelfCheckModeLogInsteadOfAlerting)
 TEST(AppModelStart, MissingCopyKeysAreOnlyLogged)
 {
     auto model = A::make(false);
-    bool alerted = false;
-    A::onStartupAlert(*model, [&](const QString&, const QString&) { alerted = true; });
+    FakePresenter presenter;
+    model->setPresenter(&presenter);
     const Strings strings({{u"a"_s, u"A"_s}}, u"test"_s, u"en"_s, {u"a"_s, u"b"_s, u"c"_s}, std::nullopt);
     LogTail log;
     // A readable catalogue and unreadable settings would alert; settings are read here.
@@ -195,7 +195,7 @@ TEST(AppModelStart, MissingCopyKeysAreOnlyLogged)
     A::finishStart(*model, strings, config);
     A::stop(*model);
 
-    EXPECT_FALSE(alerted);
+    EXPECT_TRUE(presenter.asked.isEmpty());
     EXPECT_EQ(log.starting(u"missing copy keys: "_s), QStringList{u"missing copy keys: b, c"_s});
     const QStringList copy = log.starting(u"copy: loaded="_s);
     ASSERT_EQ(copy.size(), 1);

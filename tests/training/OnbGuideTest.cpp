@@ -127,9 +127,9 @@ TEST_F(Guide, StartOverReplacesAFailedSessionAndForgetsIt)
     Onboarding& onb = make(&stub.backend());
     QStringList asked;
     bool yes = false;
-    onb.confirmNewSession = [&](const QString& text) {
+    onb.confirmNewSession = [&](QString text) -> QCoro::Task<bool> {
         asked << text;
-        return yes;
+        co_return yes;
     };
     adopt(sessionAnswer(u"old"_s, u"blog"_s, 3, 60, u"write"_s));
     OnbStore::setLastSid(u"old"_s, u"ja"_s);
@@ -172,7 +172,7 @@ TEST_F(Guide, AnotherUseIsOfferedAfterADoneRunAndAsksBeforeDroppingWork)
     QDateTime clock = QDateTime::currentDateTimeUtc();
     onb.now = [&] { return clock; };
     bool yes = false;
-    onb.confirmNewSession = [&](const QString&) { return yes; };
+    onb.confirmNewSession = [&](QString) -> QCoro::Task<bool> { co_return yes; };
     LogTail log;
 
     adopt(sessionAnswer(u"a"_s, u"blog"_s, 2, 20, u"write"_s));

@@ -76,9 +76,9 @@ protected:
         model = Access::make(*monitor);
         model->apply(Strings(QHash<QString, QString>{{u"new_session_confirm"_s, u"Start anew?"_s}}, u"test"_s,
                              u"ja"_s, QStringList{u"new_session_confirm"_s}, std::nullopt));
-        model->confirmNewSession = [this](const QString& text) {
+        model->confirmNewSession = [this](QString text) -> QCoro::Task<bool> {
             asked.append(text);
-            return answer;
+            co_return answer;
         };
     }
     void TearDown() override

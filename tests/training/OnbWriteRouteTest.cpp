@@ -131,9 +131,9 @@ TEST_F(WriteRoute, SwapsGoRoundTheVariantsAndAskOnceMuchIsWritten)
     adopt(sessionAnswer(u"w"_s, u"blog"_s, 1, 10, u"write"_s));
     QStringList asked;
     bool yes = false;
-    onb.confirmSwap = [&](const QString& text) {
+    onb.confirmSwap = [&](QString text) -> QCoro::Task<bool> {
         asked << text;
-        return yes;
+        co_return yes;
     };
     LogTail log;
     QStringList prompts;
