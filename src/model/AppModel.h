@@ -374,6 +374,8 @@ public:
     QCoro::Task<void> connectClaude();
     // Forgets the recorded outcome, so the sheet shows none (self-check runs after their press).
     void clearClaudeConnect();
+    // The outcome line the connection sheet shows, set without an attempt (screenshot run).
+    void setClaudeConnectForSelftest(const std::optional<ClaudeOutcome>& outcome);
     // Puts a text an AI application sent through the engine's inbox into the input box.
     void applyInbox(const QString& text, const QString& form);
     // Takes up an inbox text that a quit left kept in the support folder.

@@ -119,6 +119,14 @@ void AppModel::clearClaudeConnect()
     emit changed();
 }
 
+void AppModel::setClaudeConnectForSelftest(const std::optional<ClaudeOutcome>& outcome)
+{
+    if (m_claudeConnect == outcome)
+        return;
+    m_claudeConnect = outcome;
+    emit changed();
+}
+
 QString AppModel::fillTraining(const QString& key, double seconds) const
 {
     // std::round rounds halves away from zero; what is not a finite count of minutes that fits

@@ -64,19 +64,6 @@ QString wayOnName(GuideRules::FailedWayOn way)
     return {};
 }
 
-QString offerName(GuideRules::AnotherUse offer)
-{
-    switch (offer) {
-    case GuideRules::AnotherUse::Hidden:
-        return u"hidden"_s;
-    case GuideRules::AnotherUse::Off:
-        return u"off"_s;
-    case GuideRules::AnotherUse::On:
-        return u"on"_s;
-    }
-    return {};
-}
-
 QString waysText(const QList<GuideRules::Way>& ways)
 {
     QStringList names;
@@ -469,7 +456,7 @@ QStringList AccountSelftest::checkGuideScreens()
     for (const Offer& row : offers) {
         const AU offer = another(row.guide, row.onItsWay);
         c.check(offer == row.offer,
-                u"another use — "_s + row.label + u": "_s + offerName(offer) + u", not "_s + offerName(row.offer));
+                u"another use — "_s + row.label + u": "_s + GuideRules::toText(offer) + u", not "_s + GuideRules::toText(row.offer));
         c.check((GuideRules::anotherUse(row.guide, row.onItsWay, false) == AU::On) == (row.offer == AU::On),
                 u"another use offered — "_s + row.label);
     }

@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTextEdit>
 
@@ -47,10 +48,12 @@ void layOut(QWidget* view)
 
 } // namespace
 
-QCoro::Task<void> ShotsSelftest::windowShot(QMainWindow* window, QString name)
+QCoro::Task<void> ShotsSelftest::windowShot(QWidget* window, QString name)
 {
+    const QPointer<QWidget> watched(window);
     co_await QCoro::sleepFor(settleBeforeShot);
-    QWidget* content = window ? window->centralWidget() : nullptr;
+    auto* main = qobject_cast<QMainWindow*>(watched.data());
+    QWidget* content = main ? main->centralWidget() : watched.data();
     if (!content) {
         failures.append(name + u": no content view"_s);
         co_return;

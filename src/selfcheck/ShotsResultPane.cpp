@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString sample = u"サンプルの書き換えです。Sample output for the screenshot only."_s;
 const QString selftestJob = u"selftest"_s;
 const QString notWritingLang = u"input_not_writing_lang"_s;
 constexpr double tookSec = 3.2;
@@ -34,7 +33,7 @@ struct Finished
 AppModel::Done sampleDone(const Finished& row, const AppModel& app)
 {
     AppModel::Done done;
-    done.output = sample;
+    done.output = ShotsSelftest::sampleOutput;
     done.warns = row.warns;
     done.tookSec = tookSec;
     done.redoLeft = row.redoLeft;
@@ -69,6 +68,7 @@ QCoro::Task<void> showRefusal(AppModel& app, QMainWindow* window, QString name)
 
 std::optional<HistoryItem> row(const QString& id, const std::optional<QString>& form, bool redo)
 {
+    const QString& sample = ShotsSelftest::sampleOutput;
     QJsonObject json{{u"id"_s, id}, {u"input"_s, sample}, {u"output"_s, sample}, {u"lang"_s, u"ja"_s}};
     if (form)
         json.insert(u"form"_s, *form);

@@ -131,14 +131,8 @@ QCoro::Task<void> ShotsSelftest::run()
     co_await guideStartShots(app, window);
     co_await taskShots(window);
     co_await guideScreenShots(app, window);
+    // With the key-point field and style switch pictures.
     co_await formSwitchShots(app, window);
-    // The key-point pictures set the input form themselves; the style switch follows the user's.
-    app.setSelftestFormSwitch(std::nullopt);
-    app.setSelftestInputForm(std::nullopt);
-    co_await keypointFieldShots(app, window);
-    app.setSelftestFormSwitch(std::nullopt);
-    app.setSelftestInputForm(std::nullopt);
-    co_await vavadSwitchShots(app, window);
     co_await noticeShots(app, window);
     co_await aiConnectShots(app, window);
     co_await trainingResultShots();

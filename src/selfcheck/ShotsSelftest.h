@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/answers/GuideInfo.h"
+#include "engine/answers/TrainSelection.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -46,8 +47,9 @@ public:
 
     // --- Pictures -----------------------------------------------------------------------------
 
-    // Waits `settleBeforeShot`, then draws the window's content and saves it under the name.
-    static QCoro::Task<void> windowShot(QMainWindow* window, QString name);
+    // Waits `settleBeforeShot`, then draws the window's content (a main window's central
+    // widget, else the window itself) and saves it under the name.
+    static QCoro::Task<void> windowShot(QWidget* window, QString name);
     // The view's current state over its size, at its device pixel ratio, on its window colour.
     static Bitmap render(QWidget* view);
     // name + ".png" in the picture folder, or a failure; logs "shots: " + name once written.
@@ -72,6 +74,11 @@ public:
     static std::optional<QJsonValue> shotsJSON(const QString& text);
     // A signed-in guide answer around the training block `train` (a JSON text).
     static std::optional<GuideInfo> shotsGuide(const QString& train, bool hasVavad);
+    // What a finished training took: 40 units in, 31 used, 9100 characters, eight reasons.
+    static std::optional<TrainSelection> shotsSelection();
+    // The output of every made-up finished result.
+    static inline const QString sampleOutput =
+        QStringLiteral("サンプルの書き換えです。Sample output for the screenshot only.");
 
     // --- Picture groups -------------------------------------------------------------------------
 
@@ -85,6 +92,9 @@ public:
     static QCoro::Task<void> formSwitchShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> noticeShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> aiConnectShots(AppModel& app, QMainWindow* window);
+    // "guide-menu.txt" in the picture folder: the lines LF-joined with a final LF, UTF-8,
+    // written whole or not at all; a failure is recorded. Nothing without a folder.
+    static void writeGuideMenu(const QStringList& lines);
 
     // The writing tasks of "ja" and "en" on the writing screen ("44-warmup-…", "45-task-…").
     static QCoro::Task<void> taskShots(QMainWindow* window);

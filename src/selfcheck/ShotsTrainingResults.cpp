@@ -35,6 +35,12 @@ std::optional<QJsonValue> ShotsSelftest::shotsJSON(const QString& text)
     return document.array().first();
 }
 
+std::optional<TrainSelection> ShotsSelftest::shotsSelection()
+{
+    const std::optional<QJsonValue> json = shotsJSON(selectionJSON);
+    return json ? TrainSelection::fromJson(*json) : std::nullopt;
+}
+
 std::optional<GuideInfo> ShotsSelftest::shotsGuide(const QString& train, bool hasVavad)
 {
     const QString text = u"{\"signed_in\": true, \"has_vavad\": "_s + (hasVavad ? u"true"_s : u"false"_s)
@@ -61,8 +67,7 @@ QCoro::Task<void> ShotsSelftest::trainingResultShots()
     done.state = u"done"_s;
     done.sid = shotsTrainingSid;
     done.elapsedSec = doneElapsedSec;
-    const std::optional<QJsonValue> selection = shotsJSON(selectionJSON);
-    done.selection = selection ? TrainSelection::fromJson(*selection) : std::nullopt;
+    done.selection = shotsSelection();
     monitor.ingestForSelftest(done);
     const Bitmap doneCard = co_await cardShot();
     save(doneCard, u"15-training-done-selection"_s);

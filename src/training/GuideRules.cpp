@@ -143,6 +143,19 @@ QString GuideRules::toText(Way way)
     return way == Way::Write ? u"write"_s : u"upload"_s;
 }
 
+QString GuideRules::toText(AnotherUse offer)
+{
+    switch (offer) {
+    case AnotherUse::Hidden:
+        return u"hidden"_s;
+    case AnotherUse::Off:
+        return u"off"_s;
+    case AnotherUse::On:
+        return u"on"_s;
+    }
+    return {};
+}
+
 std::optional<GuideRules::UseGuide> GuideRules::useGuide(const QString& use)
 {
     for (const UseGuide& guide : useGuides()) {

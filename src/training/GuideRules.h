@@ -45,6 +45,8 @@ public:
     enum class FailedWayOn { Retry, AddWriting, StartOver };
     // Whether training a style for another use is offered.
     enum class AnotherUse { Hidden, Off, On };
+    // "hidden", "off", "on".
+    static QString toText(AnotherUse offer);
 
     // A use and the ways it recommends, in order of preference.
     struct UseGuide {

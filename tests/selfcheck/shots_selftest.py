@@ -9,9 +9,10 @@ folders and checks its report.
 free port, runs the application in Japanese inside dbus-run-session (the reopen check sends its
 request over the session bus) with "--shots --mock --port N" and KIVO_SELFTEST_SHOTS=SHOTS, and
 ends the engine by its process id. SHOTS is emptied first; the pictures stay there as the test's
-output. The run's lines must come in order, every picture must be written, no "shots: " line
-may contain " FAILED" (the key-point checks only log theirs), "vavad-switch.txt" must list the
-switch's copy and styles, and the only failures allowed are those of the groups not built yet.
+output. The run's lines must come in order, every picture must be written, "guide-menu.txt" must
+hold its five lines and "vavad-switch.txt" the switch's copy and styles, no "shots: " line may
+contain " FAILED" (the key-point checks only log theirs), and the only failures allowed are those
+of the groups not built yet.
 
 "unset" runs with KIVO_SELFTEST_SHOTS empty: one failure, "FAIL (1)", status 1, and no folder
 made."""
@@ -39,6 +40,20 @@ RESULT_PANE = ["06-result-warnings", "16-result-not-japanese", "18-result-redo",
                "23-result-redo-style-changed"]
 HISTORY_KEYPOINTS = ["24-history-redo"]
 KEYPOINT_INPUT = ["25-keypoints-input", "26-keypoints-result", "27-keypoints-not-japanese"]
+UPLOAD = ["28-upload-use-stored", "29-upload-use-stored-chosen", "30-upload-nothing-stored", "50-upload-masked-row"]
+GUIDE_START = ["60-guide-can-start", "63-guide-training-running", "66-guide-other", "66b-guide-policy-consent",
+               "67-guide-service-says-nothing", "68-write-use-line"]
+SOURCES = ["mac_mail", "outlook_mac", "gmail", "word", "txt", "md", "paste", "pdf"]
+GUIDE_SCREENS = (["70-band-use-narrow", "71-route-work-mail", "72-route-sns-both-marked", "73-route-narrow",
+                  "74-write-band-progress", "75-upload-source-none"]
+                 + ["%d-upload-source-%s" % (76 + i, source) for i, source in enumerate(SOURCES)]
+                 + ["84-upload-source-narrow", "88-done-training-running", "85-done-another-use",
+                    "87-done-no-answer-since", "89-done-narrow", "91-done-failed-add-writing", "91a-done-failed-narrow",
+                    "92-done-failed-start-over", "93-done-failed-retry", "94a-unreachable-reconnect",
+                    "90-rewrite-no-style"])
+FORM_SWITCH_SHOTS = ["31-form-switch-points", "32-form-switch-draft", "33-form-no-switch"]
+NOTICE = ["17-toast-not-japanese", "18-licenses"]
+MASKED_SHEET = ["51-masked-sheet", "52-masked-sheet-many", "53-masked-sheet-empty"]
 USES = ("work_mail", "work_doc", "blog", "sns", "essay", "paper", "article")
 TASKS = ["%s-%s-%s" % (kind, lang, use) for lang in ("ja", "en") for use in USES for kind in ("44-warmup", "45-task")]
 TASKS_NARROW = ["46-task-ja-longest-narrow", "44-warmup-ja-longest-narrow", "46-task-en-longest-narrow",
@@ -46,15 +61,18 @@ TASKS_NARROW = ["46-task-ja-longest-narrow", "44-warmup-ja-longest-narrow", "46-
 KEYPOINT_FIELDS = ["40-kp-fields-empty", "44-kp-fields-narrow", "41-kp-fields-preview", "42-kp-fields-blog-menu-use",
                    "43-kp-free-converted", "45-kp-free-keeps-own-text"]
 STYLE_SWITCH = ["54-style-switch-two", "55-style-switch-three", "56-style-switch-working", "57-style-switch-narrow"]
+AI_CONNECT = ["34-ai-connect", "34b-ai-connect-claude-opened", "34c-ai-connect-claude-missing",
+              "34d-ai-connect-claude-failed", "34e-ai-connect-by-hand", "35-ai-connect-move",
+              "36-ai-connect-unavailable"]
 TRAINING_CARDS = ["14-training-too-little", "15-training-done-selection"]
-PICTURES = (RESULT_PANE + HISTORY_KEYPOINTS + KEYPOINT_INPUT + TASKS + TASKS_NARROW + KEYPOINT_FIELDS + STYLE_SWITCH
+PICTURES = (RESULT_PANE + HISTORY_KEYPOINTS + KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START + TASKS
+            + TASKS_NARROW + GUIDE_SCREENS + FORM_SWITCH_SHOTS + KEYPOINT_FIELDS + STYLE_SWITCH + NOTICE + AI_CONNECT
             + TRAINING_CARDS)
 
-# The task pictures' lines, in the run's order: each use of "ja", then of "en".
-TASK_LINES = ([r"warmup ja work_mail prompt=\d+ min=150 pieces=8"]
-              + [r"task en sns piece=\d+ prompt=\d+ chip=.+"]
-              + [re.escape("pieces ja=[article: 4, blog: 4, essay: 4, paper: 4, sns: 8, work_doc: 5, work_mail: 8] "
-                           "en=[article: 6, blog: 6, essay: 6, paper: 6, sns: 14, work_doc: 9, work_mail: 14]")])
+# The task pictures' lines: each use of "ja", then of "en", then the pieces of both.
+TASK_LINES = [r"warmup ja work_mail prompt=\d+ min=150 pieces=8", r"task en sns piece=\d+ prompt=\d+ chip=.+",
+              re.escape("pieces ja=[article: 4, blog: 4, essay: 4, paper: 4, sns: 8, work_doc: 5, work_mail: 8] "
+                        "en=[article: 6, blog: 6, essay: 6, paper: 6, sns: 14, work_doc: 9, work_mail: 14]")]
 KEYPOINT_LINES = [re.escape("the typed fields reached the input by themselves: true"),
                   r"the fields put together 7 lines, \d+ chars",
                   re.escape("another use picked, its empty fields reached the input by themselves: true"),
@@ -74,28 +92,48 @@ SWITCH_LINES = [re.escape("style switch two styles: shown=true enabled=true styl
 FORM_SWITCH = "restoring a key-point row left the switch on the draft: true; a draft row left it on key points: true"
 REOPEN = (r'a reopen after the red button brings the one window back and opens no second one '
           r'\(windows titled ".+": before 1, after 1, shown 1\): true')
+DRAFT_PICK = "the pick of the draft way reached the model and the settings"
+PICK_FORGOTTEN = "the pick forgotten, back to draft (stored: -)"
+MENU_SITUATIONS = [("a training on its way (the button is not on the finished screen)", "off"),
+                   ("can start", "on"), ("not asked since", "hidden"),
+                   ("job_busy (the card on the next screen says it)", "on"),
+                   ("a person who has made no style yet", "hidden")]
 
 # Groups not in this build yet: each records one failure, and a picture drawn by one of them is
 # reported by its save.
-NOT_BUILT = {group + ": not built yet" for group in (
-    "fileShots", "uploadShots", "guideStartShots", "guideScreenShots", "formSwitchShots", "noticeShots",
-    "aiConnectShots")}
+NOT_BUILT = {group + ": not built yet" for group in ("fileShots",)}
 
 
 def expected_full(shots):
+    names = [_literal(name) for name in RESULT_PANE + HISTORY_KEYPOINTS]
+    names += [_literal(FORM_SWITCH)] + [_literal(name) for name in KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START]
+    names += TASK_LINES[:1] + [_literal(name) for name in TASKS[:2]] + TASK_LINES[1:2]
+    names += [_literal(name) for name in TASKS[-2:] + TASKS_NARROW[2:]] + TASK_LINES[2:]
+    names += [_literal(name) for name in GUIDE_SCREENS + FORM_SWITCH_SHOTS[:1]]
+    names += [_literal(DRAFT_PICK), _literal(FORM_SWITCH_SHOTS[1]), _literal(PICK_FORGOTTEN)]
+    names += [_literal(FORM_SWITCH_SHOTS[2]), KEYPOINT_LINES[0], _literal(KEYPOINT_FIELDS[1]), KEYPOINT_LINES[1]]
+    names += KEYPOINT_LINES[2:-1] + [_literal(KEYPOINT_FIELDS[-1])] + KEYPOINT_LINES[-1:] + SWITCH_LINES
+    names += [_literal(name) for name in STYLE_SWITCH[2:] + NOTICE + AI_CONNECT + TRAINING_CARDS]
     return ([r"begin lang=%s -> %s" % (LANG, _literal(os.path.join(shots, LANG))), "sent reopen to self", REOPEN]
-            + [_literal(name) for name in RESULT_PANE + HISTORY_KEYPOINTS] + [_literal(FORM_SWITCH)]
-            + [_literal(name) for name in KEYPOINT_INPUT]
-            + [TASK_LINES[0]] + [_literal(name) for name in TASKS[:2]] + TASK_LINES[1:2]
-            + [_literal(name) for name in TASKS[-2:] + TASKS_NARROW[2:]] + TASK_LINES[2:]
-            + [KEYPOINT_LINES[0], _literal("44-kp-fields-narrow"), KEYPOINT_LINES[1]]
-            + KEYPOINT_LINES[2:-1] + [_literal("45-kp-free-keeps-own-text")] + KEYPOINT_LINES[-1:] + SWITCH_LINES
-            + [_literal(name) for name in STYLE_SWITCH[2:] + TRAINING_CARDS])
+            + names)
 
 
-def check_switch_file(shots):
-    """Two copy lines, then one line per pinned style, the current one marked."""
-    with open(os.path.join(shots, LANG, "vavad-switch.txt"), encoding="utf-8", newline="") as listing:
+def check_guide_menu(folder):
+    """Five lines "text | situation | case", LF-joined with a final LF."""
+    with open(os.path.join(folder, "guide-menu.txt"), "rb") as menu:
+        data = menu.read()
+    if not data.endswith(b"\n") or b"\r" in data:
+        raise AssertionError("guide-menu.txt does not end in one LF per line: %r" % data)
+    lines = data.decode("utf-8").split("\n")[:-1]
+    got = [tuple(line.split(" | ")[1:]) for line in lines]
+    if got != MENU_SITUATIONS or any(not line.split(" | ")[0] for line in lines):
+        raise AssertionError("guide-menu.txt:\n%s" % "\n".join(lines))
+
+
+def check_switch_file(folder):
+    """Two copy lines, then one line per pinned style with the current one marked, each ended by
+    a line feed."""
+    with open(os.path.join(folder, "vavad-switch.txt"), encoding="utf-8", newline="") as listing:
         text = listing.read()
     lines = text.split("\n")
     if not text.endswith("\n") or len(lines) != 6 or not all(lines[:5]):
@@ -139,7 +177,8 @@ def run_full(exe, built, server, shots, root):
     missing = [name for name in PICTURES if not os.path.isfile(os.path.join(shots, LANG, name + ".png"))]
     if missing:
         raise AssertionError("pictures not written: %s" % missing)
-    check_switch_file(shots)
+    check_guide_menu(os.path.join(shots, LANG))
+    check_switch_file(os.path.join(shots, LANG))
     print("screenshot run passed but for the groups not built yet; pictures in %s" % os.path.join(shots, LANG))
 
 

@@ -2,6 +2,8 @@
 // topic swap; drafts kept while typing; the way back.
 #include "training/SessionTestSupport.h"
 
+#include "support/HeldAnswer.h"
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace TrainingTest;
@@ -166,6 +168,23 @@ TEST_F(WriteRoute, SwapsGoRoundTheVariantsAndAskOnceMuchIsWritten)
     adopt(sessionAnswer(u"w"_s, u"blog"_s, 0, 0, u"write"_s));
     onb.swapTopic();
     EXPECT_EQ(onb.variant(0), 0);
+}
+
+TEST_F(WriteRoute, ASwapAnsweredAfterThePieceMovedOnChangesNothing)
+{
+    Onboarding& onb = make(nullptr);
+    adopt(sessionAnswer(u"w"_s, u"blog"_s, 1, 10, u"write"_s));
+    HeldAnswer held;
+    onb.confirmSwap = [&held](QString) { return held.wait(); };
+    onb.setText(QString(100, u'x'));
+    onb.swapTopic();
+    ASSERT_EQ(held.open(), 1) << "the question is open and the event loop runs on";
+    // The piece was sent while the question was open: the next task is on screen.
+    adopt(sessionAnswer(u"w"_s, u"blog"_s, 2, 30, u"write"_s));
+    held.give(true);
+    ASSERT_TRUE(waitUntil([&] { return held.open() == 0; }));
+    EXPECT_EQ(onb.variant(1), 0);
+    EXPECT_EQ(onb.variant(2), 0);
 }
 
 TEST_F(WriteRoute, ABurstOfKeystrokesStoresOneDraftAfterThePause)
