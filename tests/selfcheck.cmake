@@ -46,12 +46,18 @@ foreach(mode IN ITEMS fr fr-wrong ja)
 endforeach()
 
 # The screenshot run as the real executable: against the reference engine in mock mode under a
-# session bus of its own, its pictures kept in the build folder; and without a picture folder.
+# session bus of its own, its pictures kept in the build folder; its file pictures only; and without
+# a picture folder.
 add_test(NAME selfcheck.shots_run
   COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
           "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py"
           "${CMAKE_CURRENT_BINARY_DIR}/shots_selftest_shots" full)
 set_tests_properties(selfcheck.shots_run PROPERTIES TIMEOUT 360 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+add_test(NAME selfcheck.shots_run_files
+  COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
+          "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py"
+          "${CMAKE_CURRENT_BINARY_DIR}/shots_selftest_files" files)
+set_tests_properties(selfcheck.shots_run_files PROPERTIES TIMEOUT 240 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 add_test(NAME selfcheck.shots_run_unset
   COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
           "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py" "" unset)

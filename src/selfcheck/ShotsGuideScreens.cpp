@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QSize narrowSize{760, 660};
 constexpr int sourcePicturesAtMost = 8;
 constexpr int firstSourcePicture = 76;
 constexpr double runningElapsedSec = 95.0;

@@ -17,7 +17,6 @@ namespace {
 const QString selftestJob = u"selftest"_s;
 const QString notWritingLang = u"input_not_writing_lang"_s;
 constexpr double tookSec = 3.2;
-constexpr QSize narrowSize{760, 660};
 
 // One finished result of the table: what differs between the pictures.
 struct Finished

@@ -37,6 +37,8 @@ public:
 
     // The main window's client area for every window picture but the narrow ones.
     static constexpr QSize shotSize{980, 860};
+    // The narrow pictures' client area: the window's minimum.
+    static constexpr QSize narrowSize{760, 660};
     // Lets each window picture see the state just set.
     static constexpr std::chrono::milliseconds settleBeforeShot{700};
 
@@ -85,7 +87,10 @@ public:
     static QCoro::Task<void> resultPaneShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> historyKeypointShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> trainingResultShots();
+    // The file-rewriting group: the question, the job list, the drop hint and the counting.
     static QCoro::Task<void> fileShots(AppModel& app, QMainWindow* window);
+    static QCoro::Task<void> fileJobShots(AppModel& app, QMainWindow* window);
+    static QCoro::Task<void> fileDropShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> uploadShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> guideStartShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> guideScreenShots(AppModel& app, QMainWindow* window);

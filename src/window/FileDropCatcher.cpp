@@ -2,10 +2,58 @@
 
 #include "files/FilesFlow.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
+
+namespace {
+
+// The drag's target at `pos` of `window` as the toolkit picks it: the widget there, or the
+// nearest parent, that accepts drops.
+QWidget* dropTarget(QWidget* window, const QPoint& pos)
+{
+    QWidget* widget = window->childAt(pos);
+    if (!widget)
+        widget = window;
+    while (widget && !widget->isWindow() && !widget->acceptDrops())
+        widget = widget->parentWidget();
+    return widget && widget->acceptDrops() ? widget : nullptr;
+}
+
+// A scroll area's viewport stands for the area (the text box) itself.
+QWidget* shownAs(QWidget* widget)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget());
+    return area && area->viewport() == widget ? area : widget;
+}
+
+} // namespace
+
+QObject* FileDropCatcher::destination(QWidget* window, QWidget* over, const QMimeData* data)
+{
+    if (!window || !over || !data)
+        return nullptr;
+    const QPoint at = over->mapTo(window, over->rect().center());
+    QWidget* target = dropTarget(window, at);
+    if (!target)
+        return nullptr;
+    QDragEnterEvent enter(target->mapFrom(window, at), Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
+    enter.ignore();
+    QDragLeaveEvent leave;
+    auto* catcher = target->findChild<FileDropCatcher*>(QString(), Qt::FindDirectChildrenOnly);
+    if (catcher && catcher->eventFilter(target, &enter)) {
+        const bool took = enter.isAccepted();
+        catcher->eventFilter(target, &leave);
+        return took ? catcher : nullptr;
+    }
+    QCoreApplication::sendEvent(target, &enter);
+    const bool took = enter.isAccepted();
+    QCoreApplication::sendEvent(target, &leave);
+    return took ? shownAs(target) : nullptr;
+}
 
 FileDropCatcher* FileDropCatcher::install(QWidget* viewport, FilesFlow& flow)
 {

@@ -28,6 +28,12 @@ public:
     // The local-file URLs a drag carries, in its order; empty when it carries anything else.
     static QList<QUrl> fileUrls(const QMimeData* mime);
 
+    // Where the toolkit would deliver a drag of `data` at the centre of `over`, a widget of
+    // `window`: the catcher when it takes the drag, else the widget that accepts it (a text box
+    // rather than its viewport); none when the drop target refuses it or there is none. The drag
+    // is offered and taken back (enter, then leave) without a drop.
+    static QObject* destination(QWidget* window, QWidget* over, const QMimeData* data);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,6 +3,7 @@
 folders and checks its report.
 
   shots_selftest.py EXE BUNDLE SERVER SHOTS full
+  shots_selftest.py EXE BUNDLE SERVER SHOTS files
   shots_selftest.py EXE BUNDLE SERVER SHOTS unset
 
 "full" starts the reference engine in mock mode, signed in and loaded ("cloud", "ready"), on a
@@ -11,8 +12,10 @@ request over the session bus) with "--shots --mock --port N" and KIVO_SELFTEST_S
 ends the engine by its process id. SHOTS is emptied first; the pictures stay there as the test's
 output. The run's lines must come in order, every picture must be written, "guide-menu.txt" must
 hold its five lines and "vavad-switch.txt" the switch's copy and styles, no "shots: " line may
-contain " FAILED" (the key-point checks only log theirs), and the only failures allowed are those
-of the groups not built yet.
+contain " FAILED" (the key-point checks only log theirs), and the run must pass.
+
+"files" is the same run with KIVO_SELFTEST_SHOTS_ONLY=files: the file pictures and checks only,
+and the run must pass.
 
 "unset" runs with KIVO_SELFTEST_SHOTS empty: one failure, "FAIL (1)", status 1, and no folder
 made."""
@@ -51,6 +54,22 @@ GUIDE_SCREENS = (["70-band-use-narrow", "71-route-work-mail", "72-route-sns-both
                     "87-done-no-answer-since", "89-done-narrow", "91-done-failed-add-writing", "91a-done-failed-narrow",
                     "92-done-failed-start-over", "93-done-failed-retry", "94a-unreachable-reconnect",
                     "90-rewrite-no-style"])
+FILES = ["f1-files-confirm", "f2-files-confirm-none", "f3-files-confirm-too-many",
+         "the files' question opens on the window and goes with やめる: true",
+         "the files' OK-only question goes with Esc: true",
+         "f4-files-running", "the files' list keeps the Mac awake and holds the entries only while it runs: true",
+         "f5-files-done", "f8-files-done-narrow", "f6-files-stopped", "f7-files-error",
+         "the job's reason is on the last line only (f7): true", "f14-files-partial",
+         "a partly saved file has its state, Finder and the last line counts it (f14): true",
+         "f15-files-running-single", "f16-files-running-parts", "f17-files-quit", "f18-files-not-written",
+         "a file not written says so, the reason on the last line only (f18): true", "f19-files-partial-own-reason",
+         "a partly saved file's own failure is under it (f19): true", "f20-files-signout",
+         "the sign-out question while a file job runs has its body (f20): true", "f9-files-drop-hint",
+         # The class names are the toolkit's: the catcher for files, the box for text.
+         "a drag of files goes to FileDropCatcher, a drag of text to ComposingTextEdit",
+         "f10-files-button-narrow", "f11-files-counting-narrow"]
+FILE_PICTURES = [line for line in FILES if re.fullmatch(r"f\d+-[a-z-]+", line)]
+FILES_ONLY = "the file pictures only (KIVO_SELFTEST_SHOTS_ONLY=files)"
 FORM_SWITCH_SHOTS = ["31-form-switch-points", "32-form-switch-draft", "33-form-no-switch"]
 NOTICE = ["17-toast-not-japanese", "18-licenses"]
 MASKED_SHEET = ["51-masked-sheet", "52-masked-sheet-many", "53-masked-sheet-empty"]
@@ -65,9 +84,9 @@ AI_CONNECT = ["34-ai-connect", "34b-ai-connect-claude-opened", "34c-ai-connect-c
               "34d-ai-connect-claude-failed", "34e-ai-connect-by-hand", "35-ai-connect-move",
               "36-ai-connect-unavailable"]
 TRAINING_CARDS = ["14-training-too-little", "15-training-done-selection"]
-PICTURES = (RESULT_PANE + HISTORY_KEYPOINTS + KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START + TASKS
-            + TASKS_NARROW + GUIDE_SCREENS + FORM_SWITCH_SHOTS + KEYPOINT_FIELDS + STYLE_SWITCH + NOTICE + AI_CONNECT
-            + TRAINING_CARDS)
+PICTURES = (RESULT_PANE + FILE_PICTURES + HISTORY_KEYPOINTS + KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START
+            + TASKS + TASKS_NARROW + GUIDE_SCREENS + FORM_SWITCH_SHOTS + KEYPOINT_FIELDS + STYLE_SWITCH + NOTICE
+            + AI_CONNECT + TRAINING_CARDS)
 
 # The task pictures' lines: each use of "ja", then of "en", then the pieces of both.
 TASK_LINES = [r"warmup ja work_mail prompt=\d+ min=150 pieces=8", r"task en sns piece=\d+ prompt=\d+ chip=.+",
@@ -99,13 +118,9 @@ MENU_SITUATIONS = [("a training on its way (the button is not on the finished sc
                    ("job_busy (the card on the next screen says it)", "on"),
                    ("a person who has made no style yet", "hidden")]
 
-# Groups not in this build yet: each records one failure, and a picture drawn by one of them is
-# reported by its save.
-NOT_BUILT = {group + ": not built yet" for group in ("fileShots",)}
-
 
 def expected_full(shots):
-    names = [_literal(name) for name in RESULT_PANE + HISTORY_KEYPOINTS]
+    names = [_literal(name) for name in RESULT_PANE + FILES + HISTORY_KEYPOINTS]
     names += [_literal(FORM_SWITCH)] + [_literal(name) for name in KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START]
     names += TASK_LINES[:1] + [_literal(name) for name in TASKS[:2]] + TASK_LINES[1:2]
     names += [_literal(name) for name in TASKS[-2:] + TASKS_NARROW[2:]] + TASK_LINES[2:]
@@ -147,12 +162,14 @@ def _literal(text):
     return re.escape(text)
 
 
-def run_full(exe, built, server, shots, root):
+def run_full(exe, built, server, shots, root, files_only=False):
     shutil.rmtree(shots, ignore_errors=True)
     os.makedirs(shots)
     exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     env.update({"KIVO_SELFTEST_SHOTS": shots, "LANGUAGE": LANG, "LANG": "ja_JP.UTF-8"})
+    if files_only:
+        env["KIVO_SELFTEST_SHOTS_ONLY"] = "files"
     port = account_selftest.free_port()
     engine = None
     try:
@@ -167,19 +184,26 @@ def run_full(exe, built, server, shots, root):
         file_lines = app_sandbox.log_lines(line.rstrip("\n") for line in log)
     # The run ends without waiting for the log file, so only standard error holds every line.
     run_lines = [line for line in stderr_lines if line.startswith(PREFIX)]
-    app_sandbox.expect_in_order(run_lines, expected_full(shots), "stderr", PREFIX)
+    begin = expected_full(shots)[:3]
+    expected = begin + [_literal(FILES_ONLY)] + [_literal(line) for line in FILES] if files_only else expected_full(shots)
+    app_sandbox.expect_in_order(run_lines, expected, "stderr", PREFIX)
     broken = [line for line in run_lines if " FAILED" in line]
     if broken:
         raise AssertionError("rules logged as broken:\n%s" % "\n".join(broken))
-    run_report.check_report(run_lines, status, PREFIX, NOT_BUILT, "stderr")
+    run_report.check_report(run_lines, status, PREFIX, set(), "stderr")
     if not any(line.startswith(PREFIX + "begin ") for line in file_lines):
         raise AssertionError("native.log: no begin line")
-    missing = [name for name in PICTURES if not os.path.isfile(os.path.join(shots, LANG, name + ".png"))]
+    wanted = FILE_PICTURES if files_only else PICTURES
+    missing = [name for name in wanted if not os.path.isfile(os.path.join(shots, LANG, name + ".png"))]
     if missing:
         raise AssertionError("pictures not written: %s" % missing)
-    check_guide_menu(os.path.join(shots, LANG))
-    check_switch_file(os.path.join(shots, LANG))
-    print("screenshot run passed but for the groups not built yet; pictures in %s" % os.path.join(shots, LANG))
+    written = sorted(name[:-4] for name in os.listdir(os.path.join(shots, LANG)) if name.endswith(".png"))
+    if files_only and written != sorted(FILE_PICTURES):
+        raise AssertionError("the files-only run wrote %s" % written)
+    if not files_only:
+        check_guide_menu(os.path.join(shots, LANG))
+        check_switch_file(os.path.join(shots, LANG))
+    print("screenshot run%s passed; pictures in %s" % (" (files only)" if files_only else "", os.path.join(shots, LANG)))
 
 
 def run_unset(exe, built, root):
@@ -209,8 +233,8 @@ def run_unset(exe, built, root):
 def main():
     exe, built, server, shots, mode = sys.argv[1], os.path.normpath(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
     with tempfile.TemporaryDirectory() as root:
-        if mode == "full":
-            run_full(exe, built, server, shots, root)
+        if mode in ("full", "files"):
+            run_full(exe, built, server, shots, root, files_only=(mode == "files"))
         else:
             run_unset(exe, built, root)
 

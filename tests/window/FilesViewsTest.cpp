@@ -347,6 +347,32 @@ TEST_F(FilesViews, DropsOnTheDraftEditor)
     EXPECT_EQ(requests(u"/api/files/plan"_s).size(), 1);
 }
 
+TEST_F(FilesViews, DragDestinationAtTheEditorsCentre)
+{
+    DraftPane pane(*model);
+    pane.resize(460, 400);
+    pane.show();
+    auto* editor = pane.findChild<QPlainTextEdit*>(u"input-editor"_s);
+    ASSERT_TRUE(editor);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(u"/x/a.docx"_s)});
+    QMimeData text;
+    text.setText(u"dragged words"_s);
+
+    const QObject* fileTarget = FileDropCatcher::destination(&pane, editor, &files);
+    EXPECT_TRUE(qobject_cast<const FileDropCatcher*>(fileTarget));
+    EXPECT_EQ(FileDropCatcher::destination(&pane, editor, &text), editor);
+    // Asking leaves no drop mark and puts nothing in the box.
+    EXPECT_FALSE(flow().dropTargeted());
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+
+    // While nothing can start the catcher refuses the files, and they never fall to the box.
+    model->setWorking(true);
+    EXPECT_EQ(FileDropCatcher::destination(&pane, editor, &files), nullptr);
+    model->setWorking(false);
+    EXPECT_EQ(FileDropCatcher::destination(nullptr, editor, &files), nullptr);
+}
+
 TEST(FileDropCatcher, OnlyLocalFileUrlsCount)
 {
     QMimeData mixed;
