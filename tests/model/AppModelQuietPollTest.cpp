@@ -1,11 +1,14 @@
 // The status poll publishes only what changed: an equal status read emits no `changed()`, so an
-// idle application neither lays out nor paints once a second.
+// idle application neither lays out nor paints once a second. A status a self-check pins stays in
+// place while the poll reads the engine.
 #include "model/AppModelAccess.h"
 
+#include "engine/answers/StatusSnapshot.h"
 #include "engine/stubs/StubRegistry.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -29,6 +32,28 @@ qsizetype statusReads(int port)
     return reads;
 }
 
+// The first port of the sweep gives the answer; the others answer nothing the sweep takes, so no
+// engine that happens to run nearby is ever chosen.
+std::list<ScopedStub> sweepStubs(int first, const std::function<StubResponse(const StubRequest&)>& answer)
+{
+    std::list<ScopedStub> stubs;
+    for (const int port : Backend::sweepPorts(first)) {
+        if (port != first)
+            stubs.emplace_back(port, [](const StubRequest&) { return StubResponse{404, {}, {}}; });
+        else
+            stubs.emplace_back(port, answer);
+    }
+    return stubs;
+}
+
+QStringList sids(const AppModel& model)
+{
+    QStringList out;
+    for (const ProfileRef& style : model.profiles())
+        out.append(style.sid);
+    return out;
+}
+
 } // namespace
 
 TEST(AppModelQuietPoll, AnEqualStatusEmitsNothingAndAChangedOneEmitsOnce)
@@ -38,21 +63,12 @@ TEST(AppModelQuietPoll, AnEqualStatusEmitsNothingAndAChangedOneEmitsOnce)
     const AppConfig config = EngineFixture::developmentConfig(dir.path(), first);
     const ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
 
-    // The first port of the sweep answers a status; the others answer nothing the sweep takes,
-    // so no engine that happens to run nearby is ever chosen.
     std::atomic<bool> ready{false};
-    std::list<ScopedStub> stubs;
-    for (const int port : Backend::sweepPorts(first)) {
-        if (port != first) {
-            stubs.emplace_back(port, [](const StubRequest&) { return StubResponse{404, {}, {}}; });
-            continue;
-        }
-        stubs.emplace_back(port, [&ready](const StubRequest&) {
-            return StubResponse::json(200, QJsonObject{{u"model_ok"_s, true},
-                                                       {u"state"_s, ready ? u"ready"_s : u"idle"_s},
-                                                       {u"queue"_s, 0}});
-        });
-    }
+    const std::list<ScopedStub> stubs = sweepStubs(first, [&ready](const StubRequest&) {
+        return StubResponse::json(200, QJsonObject{{u"model_ok"_s, true},
+                                                   {u"state"_s, ready ? u"ready"_s : u"idle"_s},
+                                                   {u"queue"_s, 0}});
+    });
 
     auto model = A::make(true);
     qsizetype changes = 0;
@@ -80,5 +96,40 @@ TEST(AppModelQuietPoll, AnEqualStatusEmitsNothingAndAChangedOneEmitsOnce)
     // An equal read through the one-off refresh emits nothing either.
     ASSERT_TRUE(TestSupport::runTask(model->refreshStatusOnce()));
     EXPECT_EQ(changes, afterFirst + 1);
+    A::stop(*model);
+}
+
+TEST(AppModelQuietPoll, PollsLeaveAPinnedStatusAloneUntilThePinIsLetGo)
+{
+    QTemporaryDir dir;
+    const int first = EngineFixture::freePort();
+    const AppConfig config = EngineFixture::developmentConfig(dir.path(), first);
+    const ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
+    const std::list<ScopedStub> stubs = sweepStubs(first, [](const StubRequest&) {
+        return StubResponse::json(200, QJsonObject{{u"model_ok"_s, true},
+                                                   {u"state"_s, u"ready"_s},
+                                                   {u"profile"_s, u"mock-a"_s},
+                                                   {u"profiles"_s, QJsonArray{u"mock-a"_s, u"mock-b"_s}}});
+    });
+
+    auto model = A::make(true);
+    A::connect(*model, config, layout);
+    ASSERT_TRUE(waitUntil([&] { return model->status() != nullptr; }));
+    const QStringList polled{u"mock-a"_s, u"mock-b"_s};
+    EXPECT_EQ(sids(*model), polled);
+
+    StatusSnapshot pinned = *model->status();
+    pinned.profiles.prepend(ProfileRef{u"earlier"_s, u"2026-10-24"_s});
+    model->statusPinnedForSelftest = true;
+    model->ingestStatusForSelftest(pinned);
+    const QStringList shown{u"earlier"_s, u"mock-a"_s, u"mock-b"_s};
+
+    const qsizetype seen = statusReads(first);
+    ASSERT_TRUE(waitUntil([&] { return statusReads(first) >= seen + 3; }));
+    ASSERT_TRUE(TestSupport::runTask(model->refreshStatusOnce()));
+    EXPECT_EQ(sids(*model), shown);
+
+    model->statusPinnedForSelftest = false;
+    EXPECT_TRUE(waitUntil([&] { return sids(*model) == polled; }));
     A::stop(*model);
 }

@@ -11,8 +11,8 @@ free port, runs the application in Japanese inside dbus-run-session (the reopen 
 request over the session bus) with "--shots --mock --port N" and KIVO_SELFTEST_SHOTS=SHOTS, and
 ends the engine by its process id. SHOTS is emptied first; the pictures stay there as the test's
 output. The run's lines must come in order, every picture must be written, "guide-menu.txt" must
-hold its five lines, no "shots: " line may end in " FAILED", and the only failures allowed are
-those of the groups not built yet.
+hold its five lines and "vavad-switch.txt" the switch's copy and styles, no "shots: " line may
+contain " FAILED" (the key-point checks only log theirs), and the run must pass.
 
 "files" is the same run with KIVO_SELFTEST_SHOTS_ONLY=files: the file pictures and checks only,
 and the run must pass.
@@ -72,8 +72,41 @@ FILE_PICTURES = [line for line in FILES if re.fullmatch(r"f\d+-[a-z-]+", line)]
 FILES_ONLY = "the file pictures only (KIVO_SELFTEST_SHOTS_ONLY=files)"
 FORM_SWITCH_SHOTS = ["31-form-switch-points", "32-form-switch-draft", "33-form-no-switch"]
 NOTICE = ["17-toast-not-japanese", "18-licenses"]
-PICTURES = (RESULT_PANE + FILE_PICTURES + HISTORY_KEYPOINTS + KEYPOINT_INPUT + UPLOAD + GUIDE_START + GUIDE_SCREENS
-            + FORM_SWITCH_SHOTS + NOTICE)
+MASKED_SHEET = ["51-masked-sheet", "52-masked-sheet-many", "53-masked-sheet-empty"]
+USES = ("work_mail", "work_doc", "blog", "sns", "essay", "paper", "article")
+TASKS = ["%s-%s-%s" % (kind, lang, use) for lang in ("ja", "en") for use in USES for kind in ("44-warmup", "45-task")]
+TASKS_NARROW = ["46-task-ja-longest-narrow", "44-warmup-ja-longest-narrow", "46-task-en-longest-narrow",
+                "44-warmup-en-longest-narrow"]
+KEYPOINT_FIELDS = ["40-kp-fields-empty", "44-kp-fields-narrow", "41-kp-fields-preview", "42-kp-fields-blog-menu-use",
+                   "43-kp-free-converted", "45-kp-free-keeps-own-text"]
+STYLE_SWITCH = ["54-style-switch-two", "55-style-switch-three", "56-style-switch-working", "57-style-switch-narrow"]
+AI_CONNECT = ["34-ai-connect", "34b-ai-connect-claude-opened", "34c-ai-connect-claude-missing",
+              "34d-ai-connect-claude-failed", "34e-ai-connect-by-hand", "35-ai-connect-move",
+              "36-ai-connect-unavailable"]
+TRAINING_CARDS = ["14-training-too-little", "15-training-done-selection"]
+PICTURES = (RESULT_PANE + FILE_PICTURES + HISTORY_KEYPOINTS + KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START
+            + TASKS + TASKS_NARROW + GUIDE_SCREENS + FORM_SWITCH_SHOTS + KEYPOINT_FIELDS + STYLE_SWITCH + NOTICE
+            + AI_CONNECT + TRAINING_CARDS)
+
+# The task pictures' lines: each use of "ja", then of "en", then the pieces of both.
+TASK_LINES = [r"warmup ja work_mail prompt=\d+ min=150 pieces=8", r"task en sns piece=\d+ prompt=\d+ chip=.+",
+              re.escape("pieces ja=[article: 4, blog: 4, essay: 4, paper: 4, sns: 8, work_doc: 5, work_mail: 8] "
+                        "en=[article: 6, blog: 6, essay: 6, paper: 6, sns: 14, work_doc: 9, work_mail: 14]")]
+KEYPOINT_LINES = [re.escape("the typed fields reached the input by themselves: true"),
+                  r"the fields put together 7 lines, \d+ chars",
+                  re.escape("another use picked, its empty fields reached the input by themselves: true"),
+                  re.escape("the title is the first line with its head (blog): true"),
+                  re.escape("back to the style's use, what was typed there is the input again: true"),
+                  re.escape("a draft typed under the other form stays in the free box: true"),
+                  re.escape("自由に書く right after typing moves the last words too (pending at the press: ")
+                  + r"(true|false)\): true",
+                  re.escape("a party and a name alone are too short (the button is off, the hint says so): true"),
+                  re.escape("with one content line the button is on: true"),
+                  re.escape("the person's own free text stays and the key points are offered behind the button: true"),
+                  re.escape("the button replaces the free text with the key points: true")]
+SWITCH_LINES = [re.escape("style switch two styles: shown=true enabled=true styles=2"),
+                re.escape("style switch three styles: shown=true enabled=true styles=3"),
+                re.escape("style switch while a rewrite runs: shown=true enabled=false styles=3")]
 
 FORM_SWITCH = "restoring a key-point row left the switch on the draft: true; a draft row left it on key points: true"
 REOPEN = (r'a reopen after the red button brings the one window back and opens no second one '
@@ -85,24 +118,17 @@ MENU_SITUATIONS = [("a training on its way (the button is not on the finished sc
                    ("job_busy (the card on the next screen says it)", "on"),
                    ("a person who has made no style yet", "hidden")]
 
-# Groups not in this build yet: each records one failure, and a picture drawn by one of them is
-# reported by its save.
-NOT_BUILT = {group + ": not built yet" for group in (
-    "taskShots", "keypointFieldShots", "vavadSwitchShots", "maskedSheetShot", "aiConnectShot",
-    "cardShot")}
-NOT_DRAWN = {name + ": nothing to draw" for name in (
-    "51-masked-sheet", "52-masked-sheet-many", "53-masked-sheet-empty", "34-ai-connect",
-    "34b-ai-connect-claude-opened", "34c-ai-connect-claude-missing", "34d-ai-connect-claude-failed",
-    "34e-ai-connect-by-hand", "35-ai-connect-move", "36-ai-connect-unavailable", "14-training-too-little",
-    "15-training-done-selection")}
-
 
 def expected_full(shots):
     names = [_literal(name) for name in RESULT_PANE + FILES + HISTORY_KEYPOINTS]
-    names += [_literal(FORM_SWITCH)] + [_literal(name) for name in KEYPOINT_INPUT + UPLOAD + GUIDE_START]
+    names += [_literal(FORM_SWITCH)] + [_literal(name) for name in KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START]
+    names += TASK_LINES[:1] + [_literal(name) for name in TASKS[:2]] + TASK_LINES[1:2]
+    names += [_literal(name) for name in TASKS[-2:] + TASKS_NARROW[2:]] + TASK_LINES[2:]
     names += [_literal(name) for name in GUIDE_SCREENS + FORM_SWITCH_SHOTS[:1]]
     names += [_literal(DRAFT_PICK), _literal(FORM_SWITCH_SHOTS[1]), _literal(PICK_FORGOTTEN)]
-    names += [_literal(name) for name in FORM_SWITCH_SHOTS[2:] + NOTICE]
+    names += [_literal(FORM_SWITCH_SHOTS[2]), KEYPOINT_LINES[0], _literal(KEYPOINT_FIELDS[1]), KEYPOINT_LINES[1]]
+    names += KEYPOINT_LINES[2:-1] + [_literal(KEYPOINT_FIELDS[-1])] + KEYPOINT_LINES[-1:] + SWITCH_LINES
+    names += [_literal(name) for name in STYLE_SWITCH[2:] + NOTICE + AI_CONNECT + TRAINING_CARDS]
     return ([r"begin lang=%s -> %s" % (LANG, _literal(os.path.join(shots, LANG))), "sent reopen to self", REOPEN]
             + names)
 
@@ -117,6 +143,19 @@ def check_guide_menu(folder):
     got = [tuple(line.split(" | ")[1:]) for line in lines]
     if got != MENU_SITUATIONS or any(not line.split(" | ")[0] for line in lines):
         raise AssertionError("guide-menu.txt:\n%s" % "\n".join(lines))
+
+
+def check_switch_file(folder):
+    """Two copy lines, then one line per pinned style with the current one marked, each ended by
+    a line feed."""
+    with open(os.path.join(folder, "vavad-switch.txt"), encoding="utf-8", newline="") as listing:
+        text = listing.read()
+    lines = text.split("\n")
+    if not text.endswith("\n") or len(lines) != 6 or not all(lines[:5]):
+        raise AssertionError("vavad-switch.txt is not two copy lines and three style lines: %r" % text)
+    styles = lines[2:5]
+    if [line[:2] for line in styles].count("* ") != 1 or not all(line[:2] in ("* ", "  ") for line in styles):
+        raise AssertionError("vavad-switch.txt does not mark one current style: %r" % text)
 
 
 def _literal(text):
@@ -148,10 +187,10 @@ def run_full(exe, built, server, shots, root, files_only=False):
     begin = expected_full(shots)[:3]
     expected = begin + [_literal(FILES_ONLY)] + [_literal(line) for line in FILES] if files_only else expected_full(shots)
     app_sandbox.expect_in_order(run_lines, expected, "stderr", PREFIX)
-    broken = [line for line in run_lines if line.endswith(" FAILED")]
+    broken = [line for line in run_lines if " FAILED" in line]
     if broken:
         raise AssertionError("rules logged as broken:\n%s" % "\n".join(broken))
-    run_report.check_report(run_lines, status, PREFIX, set() if files_only else NOT_BUILT | NOT_DRAWN, "stderr")
+    run_report.check_report(run_lines, status, PREFIX, set(), "stderr")
     if not any(line.startswith(PREFIX + "begin ") for line in file_lines):
         raise AssertionError("native.log: no begin line")
     wanted = FILE_PICTURES if files_only else PICTURES
@@ -163,9 +202,8 @@ def run_full(exe, built, server, shots, root, files_only=False):
         raise AssertionError("the files-only run wrote %s" % written)
     if not files_only:
         check_guide_menu(os.path.join(shots, LANG))
-    print("screenshot run%s passed%s; pictures in %s" % (" (files only)" if files_only else "",
-                                                       "" if files_only else " but for the groups not built yet",
-                                                       os.path.join(shots, LANG)))
+        check_switch_file(os.path.join(shots, LANG))
+    print("screenshot run%s passed; pictures in %s" % (" (files only)" if files_only else "", os.path.join(shots, LANG)))
 
 
 def run_unset(exe, built, root):
