@@ -560,8 +560,8 @@ private:
     // The job a redo is sent for: the job on screen, else the restored history row's.
     std::optional<QString> redoJobID() const;
     std::optional<RedoTarget> redoPartTarget(int i, bool shown) const;
-    // Shows a result of the self-check's job "selftest", nothing else open.
-    void showSettledForSelftest(ResultState result);
+    // Shows a result of the given job, nothing running and nothing else open.
+    void showSettledForSelftest(ResultState result, std::optional<QString> jobID);
     // Asked before a redo takes a hand correction away; true only for the confirm button,
     // which comes second.
     QCoro::Task<bool> confirmRevert(std::optional<int> part, std::optional<RedoRange> reverts);

@@ -55,33 +55,25 @@ void AppModel::showEmptyForSelftest()
 
 void AppModel::showDoneForSelftest(const QString& output, double tookSec)
 {
-    setWorking(false);
     Done done;
     done.output = output;
     done.tookSec = tookSec;
     done.form = inputForm();
-    m_result = done;
-    m_jobID = u"selftest"_s;
-    m_redoTargetID.reset();
-    m_restoredRowID.reset();
-    m_redoPartsOpen = false;
-    emit changed();
+    showSettledForSelftest(done, u"selftest"_s);
 }
 
 void AppModel::showDoneForSelftest()
 {
-    setWorking(false);
     Done done;
     done.output = u"試験の結果です。"_s;
     done.tookSec = 3.2;
     done.redoLeft = 2;
     done.form = inputForm();
-    showSettledForSelftest(done);
+    showSettledForSelftest(done, u"selftest"_s);
 }
 
 void AppModel::showStoppedForSelftest()
 {
-    setWorking(false);
     Stopped stopped;
     stopped.partial = u"これは試験のための文です。"_s;
     stopped.doneParts = 1;
@@ -94,13 +86,14 @@ void AppModel::showStoppedForSelftest()
     part.left = 2;
     part.head = u"これは"_s;
     stopped.redoParts = {part};
-    showSettledForSelftest(stopped);
+    showSettledForSelftest(stopped, u"selftest"_s);
 }
 
-void AppModel::showSettledForSelftest(ResultState result)
+void AppModel::showSettledForSelftest(ResultState result, std::optional<QString> jobID)
 {
+    setWorking(false);
     m_result = std::move(result);
-    m_jobID = u"selftest"_s;
+    m_jobID = std::move(jobID);
     m_redoTargetID.reset();
     m_restoredRowID.reset();
     m_redoPartsOpen = false;
@@ -109,13 +102,7 @@ void AppModel::showSettledForSelftest(ResultState result)
 
 void AppModel::showDoneForSelftest(const Done& done, const std::optional<QString>& jobID)
 {
-    setWorking(false);
-    m_result = done;
-    m_jobID = jobID;
-    m_redoTargetID.reset();
-    m_restoredRowID.reset();
-    m_redoPartsOpen = false;
-    emit changed();
+    showSettledForSelftest(done, jobID);
 }
 
 void AppModel::showEditingForSelftest(const QString& text)
