@@ -12,7 +12,6 @@ the run may answer on either of its ports, and no process started from the sandb
 
 import os
 import re
-import socket
 import sys
 import tempfile
 
@@ -60,14 +59,6 @@ def ports_of(lines):
     return found
 
 
-def answers(port):
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=1):
-            return True
-    except OSError:
-        return False
-
-
 def processes_under(root):
     """The command lines of processes started from the sandbox (the engine, the MCP script and
     the application all run from its copy of the bundle)."""
@@ -103,7 +94,7 @@ def main():
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             run_report.expect_in_order(run_lines, EXPECTED, PREFIX, where)
             run_report.check_report(run_lines, status, PREFIX, set(), where, last=PREFIX + "exiting 0")
-        left = sorted(port for port in ports_of(file_lines) if answers(port))
+        left = sorted(port for port in ports_of(file_lines) if app_sandbox.port_answers(port))
         if left:
             raise AssertionError("an engine still answers on port(s) %s after the run" % left)
         running = processes_under(root)

@@ -13,7 +13,6 @@ Every rule must hold: the run ends with "PASS", then "backend stopped, exiting 0
 import os
 import re
 import shutil
-import socket
 import sys
 import tempfile
 
@@ -60,14 +59,6 @@ EXPECTED = [
 ]
 
 
-def port_closed(port):
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=1):
-            return False
-    except OSError:
-        return True
-
-
 def main():
     exe, built, shots = sys.argv[1], os.path.normpath(sys.argv[2]), sys.argv[3]
     shutil.rmtree(shots, ignore_errors=True)
@@ -85,7 +76,7 @@ def main():
             run_report.check_report(run_lines, status, PREFIX, set(), where, last=PREFIX + "backend stopped, exiting 0")
         port = next(int(m.group(1)) for m in (re.fullmatch(re.escape(PREFIX) + r"backend on port (\d+)", line)
                                                for line in file_lines) if m)
-        if not port_closed(port):
+        if app_sandbox.port_answers(port):
             raise AssertionError("the engine still answers on port %d after the run" % port)
     missing = [name for name in PICTURES if not os.path.isfile(os.path.join(shots, name + ".png"))]
     if missing:
