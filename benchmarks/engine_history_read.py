@@ -2,11 +2,15 @@
 """Reading the history at the engine's cap (200 rows of 30,000-character drafts and rewrites)
 over HTTP, beside the same engine's status reads.
 
-Prints the first read (the engine reads its file), later reads, the answer's size, and a
-verdict against the goal. Run from the repository root:
+Prints the first read (the engine loads the account's history), later reads, the answer's size
+and a verdict against the goal, which holds for the first read too. The baseline, in the same
+run: a second engine whose account holds the same rows in the single "history.json" list of
+earlier versions, which its first read parses whole (as every first read did before) and moves
+into the folder. Run from the repository root:
     python3 benchmarks/engine_history_read.py
 """
 
+import contextlib
 import json
 import os
 import statistics
@@ -22,6 +26,7 @@ sys.path.insert(0, os.path.join(ROOT, "refengine"))
 
 import account  # noqa: E402
 import history  # noqa: E402
+import history_store  # noqa: E402
 from tests.engine_harness import Child  # noqa: E402
 
 ROW_CHARS = 30000
@@ -30,15 +35,28 @@ GOAL_MS = 100
 SENTENCE = "先日の打ち合わせでは資料の見直しについて多くの意見をいただきました。"
 
 
-def write_history(folder):
+def history_rows():
     text = (SENTENCE * (ROW_CHARS // len(SENTENCE) + 1))[:ROW_CHARS]
-    rows = [{"key": "r%d" % n, "at": 1700000000.0 + n, "input": text, "output": text, "lang": "ja",
+    return [{"key": "r%d" % n, "at": 1700000000.0 + n, "input": text, "output": text, "lang": "ja",
              "form": "draft", "id": "j%d" % n, "warns": [], "regen": 0, "edited": False, "partial": False}
             for n in range(history.MAX_ROWS)]
+
+
+def write_history(folder):
+    """The rows as the engine keeps them; answers their size on disk."""
+    history_store.write_rows(folder, history_rows())
+    return sum(path.stat().st_size for path in (folder / history_store.FOLDER).iterdir())
+
+
+def write_older_history(folder):
     folder.mkdir(parents=True, exist_ok=True)
-    data = json.dumps(rows, ensure_ascii=False).encode("utf-8")
-    (folder / history.HISTORY_FILE).write_bytes(data)
+    data = json.dumps(history_rows(), ensure_ascii=False).encode("utf-8")
+    (folder / history_store.OLD_FILE).write_bytes(data)
     return len(data)
+
+
+def account_folder(state):
+    return state / "accounts" / account.account_for(account.MOCK_EMAIL)["id"]
 
 
 def timed(port, path):
@@ -52,36 +70,61 @@ def spread(values):
     return "%.1f / %.1f / %.1f" % (values[0], statistics.median(values), values[-1])
 
 
+@contextlib.contextmanager
+def engine_port(state):
+    """The port of a fresh engine on the state folder, ended afterwards."""
+    engine = Child(state_dir=state)
+    try:
+        port = engine.wait_port()
+        if port is None:
+            raise SystemExit("the engine did not start")
+        yield port
+    finally:
+        engine.close()
+
+
+def read_history(port):
+    took, status, answer = timed(port, "/api/history")
+    if status != 200:
+        raise SystemExit("the history read was refused: %s" % status)
+    return took, answer
+
+
+def first_read(state):
+    """(first read in ms, a read after it in ms) of a fresh engine on the state folder."""
+    with engine_port(state) as port:
+        return read_history(port)[0], read_history(port)[0]
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="kivo-bench-") as folder:
         state = Path(folder) / "state"
-        file_bytes = write_history(state / "accounts" / account.account_for(account.MOCK_EMAIL)["id"])
-        engine = Child(state_dir=state)
-        try:
-            port = engine.wait_port()
-            if port is None:
-                raise SystemExit("the engine did not start")
-            first, status, answer = timed(port, "/api/history")
-            if status != 200:
-                raise SystemExit("the history read was refused: %s" % status)
+        file_bytes = write_history(account_folder(state))
+        older_state = Path(folder) / "older"
+        older_bytes = write_older_history(account_folder(older_state))
+        with engine_port(state) as port:
+            first, answer = read_history(port)
             rows = len(answer["items"])
             size = len(json.dumps(answer, ensure_ascii=False).encode("utf-8"))
             reads, statuses = [], []
             for _ in range(READS):
-                reads.append(timed(port, "/api/history")[0])
+                reads.append(read_history(port)[0])
                 statuses.append(timed(port, "/api/status?lang=ja")[0])
-        finally:
-            engine.close()
-    print("history file: %d rows of %d + %d characters, %.1f MB" % (
-        history.MAX_ROWS, ROW_CHARS, ROW_CHARS, file_bytes / 1e6))
+        older_first, after_move = first_read(older_state)
+        # Once moved, the older history reads as one kept in the folder from the start.
+        moved_first, _ = first_read(older_state)
+    print("history: %d rows of %d + %d characters, %.1f MB in the folder (%.1f MB as one older file)" % (
+        history.MAX_ROWS, ROW_CHARS, ROW_CHARS, file_bytes / 1e6, older_bytes / 1e6))
     print("answer: %d rows, %.2f MB" % (rows, size / 1e6))
-    print("first read (the file read) (ms)    %.1f" % first)
-    print("history reads (ms) min/median/max  %s  (%d)" % (spread(reads), READS))
-    print("status reads, same engine (ms)     %s  (%d)" % (spread(statuses), READS))
-    # The first read of an account parses its whole file once; the goal is for the reads after.
-    typical = statistics.median(reads)
-    print("history read at the cap < %d ms: %s (median %.1f ms, slowest %.1f ms; first %.1f ms)" % (
-        GOAL_MS, "met" if typical < GOAL_MS else "NOT met", typical, max(reads), first))
+    print("first read (the history loaded) (ms)      %.1f" % first)
+    print("history reads (ms) min/median/max         %s  (%d)" % (spread(reads), READS))
+    print("status reads, same engine (ms)            %s  (%d)" % (spread(statuses), READS))
+    print("baseline: first read of the older file (ms) %.1f (parsed whole and moved; %.1fx the first read)" % (
+        older_first, older_first / first))
+    print("after the move: next read %.1f ms, first read of a new engine %.1f ms" % (after_move, moved_first))
+    slowest = max(reads + [first])
+    print("history read at the cap < %d ms: %s (first %.1f ms, median %.1f ms, slowest %.1f ms)" % (
+        GOAL_MS, "met" if slowest < GOAL_MS else "NOT met", first, statistics.median(reads), slowest))
     return 0
 
 

@@ -1,15 +1,14 @@
 """The rewrite history of each account, newest first: GET /api/history, POST /api/history/clear
 (which also drops the account's kept key-point values).
 
-Rows are written by the rewrite jobs through `put_row`; each account's rows are kept in
-"history.json" in its folder."""
+Rows are written by the rewrite jobs through `put_row`; each account's rows are kept in its
+folder by `history_store`, which reads a row only when it is shown."""
 
+import history_store
 import keypoints
-import state_files
 from routes import route
 
-HISTORY_FILE = "history.json"
-MAX_ROWS = 200
+MAX_ROWS = history_store.MAX_ROWS
 # Rows one read answers with, newest first: the window lists five, and at the cap the whole
 # history of long texts is tens of megabytes that nobody shows.
 PAGE_ROWS = 10
@@ -17,7 +16,7 @@ PAGE_ROWS = 10
 
 class History:
     def __init__(self):
-        self.rows = {}  # account id -> list of rows, newest first
+        self.stores = {}  # account id -> history_store.Store
         self.redo_pending = set()  # account ids with a redo running
 
 
@@ -25,32 +24,17 @@ def history(engine):
     return engine.sub("history", History)
 
 
-def _readable_row(row):
-    return isinstance(row.get("key"), str) and isinstance(row.get("input"), str)
-
-
-def _rows(engine, account_id):
+def _store(engine, account_id):
+    """The account's history, loaded when first needed; None for an account not signed in."""
     h = history(engine)
-    if account_id not in h.rows:
-        rows = []
+    store = h.stores.get(account_id)
+    if store is None:
         folder = engine.account_dir()
-        if folder is not None and engine.account_id() == account_id:
-            # A file written by another build may hold more than the cap; the rest is never shown.
-            rows = state_files.read_rows(folder / HISTORY_FILE, engine.log, _readable_row)[:MAX_ROWS]
-        h.rows[account_id] = rows
-    return h.rows[account_id]
-
-
-def _save(engine, account_id):
-    if engine.account_id() != account_id:
-        return
-    folder = engine.account_dir()
-    if folder is None:
-        return
-    try:
-        state_files.write_json(folder / HISTORY_FILE, history(engine).rows.get(account_id, []))
-    except (OSError, ValueError) as error:
-        engine.log("[history] could not save: %s" % error)
+        if folder is None or engine.account_id() != account_id:
+            return None
+        store = history_store.Store(folder, engine.log, PAGE_ROWS)
+        h.stores[account_id] = store
+    return store
 
 
 def put_row(engine, account_id, row):
@@ -60,15 +44,7 @@ def put_row(engine, account_id, row):
         # on disk belong to the account signed in now.
         if account_id is None or account_id != engine.account_id():
             return
-        rows = _rows(engine, account_id)
-        for index, old in enumerate(rows):
-            if old.get("key") == row.get("key"):
-                rows[index] = dict(row)
-                break
-        else:
-            rows.insert(0, dict(row))
-            del rows[MAX_ROWS:]
-        _save(engine, account_id)
+        _store(engine, account_id).put(row)
 
 
 def set_redo_pending(engine, account_id, pending):
@@ -93,7 +69,7 @@ def get_history(engine, req):
         if engine.account_loading():
             return 200, {"items": [], "redo_pending": False, "account_loading": True}
         # Rows are replaced whole, never changed in place, so the copies are safe outside.
-        rows = list(_rows(engine, ident)[:PAGE_ROWS])
+        rows = _store(engine, ident).page(PAGE_ROWS)
         redo_pending = ident in history(engine).redo_pending
     return 200, {"items": [_public(row) for row in rows], "redo_pending": redo_pending,
                  "account_loading": False}
@@ -104,8 +80,7 @@ def clear_history(engine, req):
     with engine.lock:
         ident = engine.account_id()
         if ident is not None:
-            history(engine).rows[ident] = []
-            _save(engine, ident)
+            _store(engine, ident).clear()
             # The application empties its key-point values after a clear: they go too.
             keypoints.forget_values(engine)
     return 200, {"ok": True}

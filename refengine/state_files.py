@@ -123,7 +123,7 @@ class Staged:
         self._temp = None
 
     def sync_folder(self):
-        _sync_dir(self.path.parent)
+        sync_dir(self.path.parent)
 
     def discard(self):
         if self._temp is None:
@@ -135,7 +135,7 @@ class Staged:
         self._temp = None
 
 
-def _sync_dir(folder):
+def sync_dir(folder):
     try:
         fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
     except OSError:

@@ -53,9 +53,9 @@ class PrivateModesTest(unittest.TestCase):
                 self.assertEqual(status, 200)
                 state = child.state_dir
                 folders = [state, child.port_file.parent, state / "accounts",
-                           state / "accounts" / MOCK_ID]
+                           state / "accounts" / MOCK_ID, state / "accounts" / MOCK_ID / "history"]
                 files = [child.port_file, state / "app.log", state / "engine.lock",
-                         state / "accounts" / MOCK_ID / "history.json",
+                         state / "accounts" / MOCK_ID / "history" / "index.json",
                          state / "accounts" / MOCK_ID / "kp_values.json"]
                 for folder in folders:
                     self.assertEqual(mode(folder), 0o700, folder)
@@ -137,8 +137,9 @@ class DamagedHistoryTest(unittest.TestCase):
         self.assertEqual([item["input"] for item in items],
                          ["input %d" % n for n in range(1, history.PAGE_ROWS + 1)])
         self.assertEqual(items[0]["redo"], row(1)["redo"])
-        # What the engine keeps is the cap, so its next save writes no more than that.
-        self.assertEqual(len(history.history(engine.engine).rows[MOCK_ID]), history.MAX_ROWS)
+        # What the engine keeps is the cap: a file per row and the index.
+        self.assertEqual(len(list((folder / "history").iterdir())), history.MAX_ROWS + 1)
+        self.assertFalse((folder / "history.json").exists())
 
 
 class AtomicWriteTest(unittest.TestCase):

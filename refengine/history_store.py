@@ -1,0 +1,294 @@
+"""One account's rewrite history on disk: a folder with a file per row and an index of their
+order, so that the newest rows are read without reading the others.
+
+"history/index.json" is {"next": n, "rows": [[key, number], ...]}, newest first; each row is
+in "history/<number>.json". A row is written under a new number and only then named in the
+index; files the index no longer names are removed after it is saved. A crash at any point
+leaves an index that names complete rows only; a row file numbered at or after the index's
+"next" is a save the crash cut short, and it is taken in at the next load.
+
+A history of earlier versions, one "history.json" list, is moved into the folder when first
+loaded: the folder is built beside under another name and renamed into place whole, and only
+then is the old file removed."""
+
+import os
+import re
+import shutil
+
+import state_files
+
+FOLDER = "history"
+OLD_FILE = "history.json"
+INDEX_FILE = "index.json"
+MAX_ROWS = 200
+_BUILDING = FOLDER + ".new"
+_ROW_NAME = re.compile(r"^(\d{1,18})\.json$")
+_TEMP_NAME = re.compile(r"^\..+\.tmp$")
+
+
+def readable_row(row):
+    return isinstance(row, dict) and isinstance(row.get("key"), str) and isinstance(row.get("input"), str)
+
+
+def _row_name(number):
+    return "%d.json" % number
+
+
+def write_rows(account_dir, rows):
+    """Write `rows` (newest first) as the history folder of an account that has none yet, then
+    remove a history of the older layout. Answers the index written."""
+    account_dir = state_files.private_dir(account_dir)
+    building = account_dir / _BUILDING
+    if os.path.lexists(building):
+        shutil.rmtree(building)
+    state_files.private_dir(building)
+    count = len(rows)
+    index = {"next": count + 1, "rows": []}
+    for place, row in enumerate(rows):
+        number = count - place
+        # Each file is synced; the folder once, before it is renamed into place.
+        state_files.Staged(building / _row_name(number), state_files.encode_json(row)).replace()
+        index["rows"].append([row["key"], number])
+    state_files.Staged(building / INDEX_FILE, state_files.encode_json(index)).replace()
+    state_files.sync_dir(building)
+    os.rename(building, account_dir / FOLDER)
+    state_files.sync_dir(account_dir)
+    _remove(account_dir / OLD_FILE)
+    state_files.sync_dir(account_dir)
+    return index
+
+
+def _remove(path):
+    try:
+        os.unlink(path)
+    except FileNotFoundError:
+        pass
+
+
+class Store:
+    """The history of one account folder. Only the index is read at load; rows are read when
+    asked for and the newest `kept_rows` of them stay in memory."""
+
+    def __init__(self, account_dir, log, kept_rows):
+        self.account_dir = account_dir
+        self.folder = account_dir / FOLDER
+        self.log = log
+        self.kept_rows = kept_rows
+        self.entries = []  # [key, number], newest first
+        self.next = 1
+        self.rows = {}  # number -> row read or written
+        # Rows of an older file that could not be moved yet: each save tries the move again.
+        self.unmoved = False
+        self._load()
+
+    # -- loading
+
+    def _load(self):
+        if os.path.lexists(self.account_dir / _BUILDING):
+            # A move or rewrite cut short: the old file, or the folder, is still whole.
+            shutil.rmtree(self.account_dir / _BUILDING, ignore_errors=True)
+        if self.folder.is_dir():
+            self._load_folder()
+            _remove(self.account_dir / OLD_FILE)  # moved; a crash came before its removal
+        elif os.path.lexists(self.account_dir / OLD_FILE):
+            self._move_old()
+
+    def _move_old(self):
+        rows = state_files.read_rows(self.account_dir / OLD_FILE, self.log, readable_row)
+        # A file written by another build may hold more than the cap; the rest is never shown.
+        rows = _unique(rows)[:MAX_ROWS]
+        count = len(rows)
+        self.entries = [[row["key"], count - place] for place, row in enumerate(rows)]
+        self.next = count + 1
+        self.rows = {count - place: row for place, row in enumerate(rows)}
+        self.unmoved = True
+        self._move()
+
+    def _move(self):
+        rows = [self.rows[number] for _key, number in self.entries]
+        try:
+            index = write_rows(self.account_dir, rows)
+        except (OSError, ValueError) as error:
+            self.log("[history] could not move the history to its folder: %s" % error)
+            return
+        self.entries, self.next, self.unmoved = index["rows"], index["next"], False
+        self.rows = {number: row for (_key, number), row in zip(self.entries, rows)}
+
+    def _load_folder(self):
+        names = _names(self.folder)
+        index = state_files.read_json(self.folder / INDEX_FILE, self.log)
+        changed = False
+        if index is None:
+            self.entries, self.next = self._rebuilt(names)
+            changed = True
+        else:
+            self.entries, self.next = _entries_of(index, names)
+            changed = self._take_cut_short(names)
+        named = {number for _key, number in self.entries}
+        for number in names:
+            if number not in named:
+                _remove(self.folder / _row_name(number))
+        for name in os.listdir(self.folder):
+            if _TEMP_NAME.match(name):
+                _remove(self.folder / name)
+        if changed:
+            self._save_index()
+
+    def _rebuilt(self, names):
+        """Entries from the row files themselves, newest written first, when the index is gone."""
+        entries, seen = [], set()
+        for number in sorted(names, reverse=True):
+            row = self._read(number)
+            if row is not None and row["key"] not in seen and len(entries) < MAX_ROWS:
+                seen.add(row["key"])
+                entries.append([row["key"], number])
+        if names:
+            self.log("[history] %s missing or damaged: %d rows taken from their files" % (
+                INDEX_FILE, len(entries)))
+        return entries, max(names, default=0) + 1
+
+    def _take_cut_short(self, names):
+        """Rows written after the index was last saved: their save was cut short."""
+        taken = False
+        for number in sorted(n for n in names if n >= self.next):
+            row = self._read(number)
+            self.next = number + 1
+            if row is not None:
+                self._place(row["key"], number)
+                self.rows[number] = row
+                taken = True
+        return taken
+
+    def _read(self, number):
+        row = state_files.read_json(self.folder / _row_name(number), self.log)
+        if row is not None and not readable_row(row):
+            self.log("[history] %s dropped: not a history row" % _row_name(number))
+            return None
+        return row
+
+    # -- reading
+
+    def page(self, count):
+        """The newest `count` rows; a row whose file is gone or damaged is dropped (logged)."""
+        out = []
+        dropped = False
+        place = 0
+        while place < len(self.entries) and len(out) < count:
+            key, number = self.entries[place]
+            row = self.rows.get(number)
+            if row is None:
+                row = self._read(number)
+                if row is None or row["key"] != key:
+                    if row is None and not os.path.lexists(self.folder / _row_name(number)):
+                        self.log("[history] %s missing" % _row_name(number))
+                    del self.entries[place]
+                    dropped = True
+                    continue
+                self.rows[number] = row
+            out.append(row)
+            place += 1
+        if dropped:
+            self._save_index()
+        self._forget_old_rows()
+        return out
+
+    # -- changes
+
+    def put(self, row):
+        """Insert the row, or replace the row with the same "key", keeping its place."""
+        number = self.next
+        self.next += 1
+        self.rows[number] = dict(row)
+        gone = self._place(row["key"], number)
+        if self.unmoved:
+            self._move()
+            self._forget_old_rows()
+            return
+        try:
+            state_files.write_json(self.folder / _row_name(number), row)
+        except (OSError, ValueError) as error:
+            self.log("[history] could not save: %s" % error)
+            return
+        if self._save_index():
+            for old in gone:
+                _remove(self.folder / _row_name(old))
+        self._forget_old_rows()
+
+    def clear(self):
+        gone = [number for _key, number in self.entries]
+        self.entries = []
+        self.rows = {}
+        if self.unmoved:
+            self._move()
+            return
+        if self._save_index():
+            for number in gone:
+                _remove(self.folder / _row_name(number))
+
+    def _place(self, key, number):
+        """Name `number` for `key` in the order; answers the numbers no longer named."""
+        for entry in self.entries:
+            if entry[0] == key:
+                old = entry[1]
+                entry[1] = number
+                self.rows.pop(old, None)
+                return [old]
+        self.entries.insert(0, [key, number])
+        gone = [old for _key, old in self.entries[MAX_ROWS:]]
+        del self.entries[MAX_ROWS:]
+        for old in gone:
+            self.rows.pop(old, None)
+        return gone
+
+    def _save_index(self):
+        try:
+            state_files.write_json(self.folder / INDEX_FILE, {"next": self.next, "rows": self.entries})
+        except (OSError, ValueError) as error:
+            self.log("[history] could not save: %s" % error)
+            return False
+        return True
+
+    def _forget_old_rows(self):
+        if self.unmoved:
+            return
+        shown = {number for _key, number in self.entries[:self.kept_rows]}
+        for number in [n for n in self.rows if n not in shown]:
+            del self.rows[number]
+
+
+def _names(folder):
+    numbers = set()
+    for name in os.listdir(folder):
+        found = _ROW_NAME.match(name)
+        if found:
+            numbers.add(int(found.group(1)))
+    return numbers
+
+
+def _entries_of(index, names):
+    """The index's entries that are well formed, each key and number once, and its "next"."""
+    entries, keys, numbers = [], set(), set()
+    rows = index.get("rows")
+    for entry in rows if isinstance(rows, list) else []:
+        if (isinstance(entry, list) and len(entry) == 2 and isinstance(entry[0], str)
+                and type(entry[1]) is int and entry[1] >= 0 and entry[0] not in keys
+                and entry[1] not in numbers):
+            keys.add(entry[0])
+            numbers.add(entry[1])
+            entries.append(entry)
+    entries = entries[:MAX_ROWS]
+    declared = index.get("next")
+    floor = max(numbers, default=0) + 1
+    next_number = declared if type(declared) is int and declared >= floor else floor
+    return entries, next_number
+
+
+def _unique(rows):
+    """Each key once, at its newest place: replacing a row by key needs keys to be unique."""
+    seen = set()
+    out = []
+    for row in rows:
+        if row["key"] not in seen:
+            seen.add(row["key"])
+            out.append(row)
+    return out

@@ -1,0 +1,206 @@
+"""The history's folder on disk: only the rows shown are read, a history of the older single
+file is moved into it without losing a row at any crash, and a save cut short by a crash is
+taken in at the next load."""
+
+import json
+import os
+import shutil
+import stat
+import tempfile
+import unittest
+from pathlib import Path
+from unittest import mock
+
+from tests import engine_harness  # noqa: F401 - puts the engine on the path
+
+import history_store  # noqa: E402
+import state_files  # noqa: E402
+
+PAGE = 10
+
+
+def row(n, text=None):
+    return {"key": "r%d" % n, "at": 1700000000.0 + n, "input": text or "input %d" % n,
+            "output": "output %d" % n, "lang": "en", "form": "draft", "id": "j%d" % n}
+
+
+def inputs(rows):
+    return [item["input"] for item in rows]
+
+
+class StoreTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.account = Path(folder.name) / "account"
+        self.account.mkdir()
+        self.folder = self.account / history_store.FOLDER
+        self.old = self.account / history_store.OLD_FILE
+        self.lines = []
+
+    def store(self):
+        return history_store.Store(self.account, self.lines.append, PAGE)
+
+    def everything(self):
+        """Every row a freshly loaded store holds, newest first."""
+        return inputs(self.store().page(history_store.MAX_ROWS + 10))
+
+    def files(self):
+        return sorted(os.listdir(self.folder))
+
+    def write_old(self, rows):
+        self.old.write_text(json.dumps(rows), encoding="utf-8")
+
+
+class ReadingTest(StoreTest):
+    def test_a_page_reads_the_index_and_its_own_rows_only(self):
+        history_store.write_rows(self.account, [row(n) for n in range(history_store.MAX_ROWS, 0, -1)])
+        read = []
+        real = state_files.read_json
+
+        def counted(path, *args, **kwargs):
+            read.append(Path(path).name)
+            return real(path, *args, **kwargs)
+
+        with mock.patch.object(state_files, "read_json", counted):
+            page = self.store().page(PAGE)
+        self.assertEqual(inputs(page), ["input %d" % n for n in range(200, 190, -1)])
+        self.assertEqual(sorted(read), sorted(["index.json"] + ["%d.json" % n for n in range(200, 190, -1)]))
+
+    def test_a_row_file_gone_or_damaged_is_passed_over_and_the_loss_logged(self):
+        history_store.write_rows(self.account, [row(n) for n in range(5, 0, -1)])
+        os.unlink(self.folder / "4.json")
+        (self.folder / "2.json").write_text('{"key": "r2", "input": ', encoding="utf-8")
+        self.assertEqual(inputs(self.store().page(3)), ["input 5", "input 3", "input 1"])
+        self.assertIn("[history] 4.json missing", self.lines)
+        self.assertTrue(any("2.json dropped (not JSON)" in line for line in self.lines), self.lines)
+        # The index no longer names them: the next load says nothing more.
+        self.lines.clear()
+        self.assertEqual(self.everything(), ["input 5", "input 3", "input 1"])
+        self.assertEqual(self.lines, [])
+
+    def test_a_lost_index_is_rebuilt_from_the_row_files(self):
+        history_store.write_rows(self.account, [row(n) for n in range(3, 0, -1)])
+        for damage in ("missing", "damaged"):
+            with self.subTest(damage):
+                if damage == "missing":
+                    os.unlink(self.folder / "index.json")
+                else:
+                    (self.folder / "index.json").write_text("{", encoding="utf-8")
+                self.assertEqual(self.everything(), ["input 3", "input 2", "input 1"])
+                self.assertTrue(any("3 rows taken from their files" in line for line in self.lines))
+                self.assertTrue((self.folder / "index.json").exists())
+
+
+class ChangesTest(StoreTest):
+    def test_rows_are_put_replaced_in_place_and_cut_to_the_cap(self):
+        store = self.store()
+        for n in range(1, history_store.MAX_ROWS + 6):
+            store.put(row(n))
+        store.put(row(150, "input 150 again"))
+        newest = ["input %d" % n for n in range(history_store.MAX_ROWS + 5, 5, -1)]
+        newest[newest.index("input 150")] = "input 150 again"
+        self.assertEqual(inputs(store.page(history_store.MAX_ROWS)), newest)
+        self.assertEqual(self.everything(), newest)
+        # A file per row kept and the index; nothing of the rows that went.
+        self.assertEqual(len(self.files()), history_store.MAX_ROWS + 1)
+        for name in self.files():
+            self.assertEqual(stat.S_IMODE(os.stat(self.folder / name).st_mode), 0o600, name)
+
+    def test_a_clear_removes_every_row_file(self):
+        store = self.store()
+        for n in range(1, 4):
+            store.put(row(n))
+        store.clear()
+        self.assertEqual(store.page(PAGE), [])
+        self.assertEqual(self.files(), ["index.json"])
+        self.assertEqual(self.everything(), [])
+
+
+class CrashTest(StoreTest):
+    """What a crash leaves at each step of a save, and what the next load makes of it."""
+
+    def test_a_row_written_before_its_index_is_taken_in(self):
+        store = self.store()
+        for n in range(1, 4):
+            store.put(row(n))
+        index = (self.folder / "index.json").read_bytes()
+        for name, new, expected in [
+            ("a new row", row(4), ["input 4", "input 3", "input 2", "input 1"]),
+            ("a row replaced", row(2, "input 2 redone"), ["input 3", "input 2 redone", "input 1"]),
+        ]:
+            with self.subTest(name):
+                # The row file of the save is written; the crash comes before the index.
+                (self.folder / "index.json").write_bytes(index)
+                for extra in set(self.files()) - {"index.json", "1.json", "2.json", "3.json"}:
+                    os.unlink(self.folder / extra)
+                state_files.write_json(self.folder / "9.json", new)
+                self.assertEqual(self.everything(), expected)
+                self.assertEqual(len(self.files()), len(expected) + 1)
+
+    def test_files_the_index_no_longer_names_and_temporary_files_are_removed(self):
+        store = self.store()
+        for n in range(1, 4):
+            store.put(row(n))
+        store.put(row(2, "input 2 redone"))
+        # The crash came after the index was saved, before the replaced row and a staged copy
+        # were removed.
+        state_files.write_json(self.folder / "2.json", row(2))
+        (self.folder / ".5.json.abc.tmp").write_text("{", encoding="utf-8")
+        self.assertEqual(self.everything(), ["input 3", "input 2 redone", "input 1"])
+        self.assertEqual(self.files(), ["1.json", "3.json", "4.json", "index.json"])
+
+
+class OlderFileTest(StoreTest):
+    """A history kept by earlier versions in one "history.json" list."""
+
+    def test_it_is_moved_into_the_folder_whole(self):
+        rows = [row(n) for n in range(history_store.MAX_ROWS + 20, 0, -1)]
+        self.write_old(rows)
+        newest = inputs(rows[:history_store.MAX_ROWS])
+        self.assertEqual(inputs(self.store().page(PAGE)), newest[:PAGE])
+        self.assertFalse(self.old.exists())
+        self.assertEqual(self.everything(), newest)
+        self.assertEqual(json.loads((self.folder / "1.json").read_text(encoding="utf-8")), rows[199])
+
+    def test_a_crash_during_the_move_loses_nothing(self):
+        rows = [row(n) for n in range(5, 0, -1)]
+        for name in ("folder half built", "folder in place, old file not yet removed"):
+            with self.subTest(name):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                self.write_old(rows)
+                history_store.write_rows(self.account, rows[:2])
+                self.write_old(rows)
+                if name == "folder half built":
+                    os.rename(self.folder, self.account / "history.new")
+                    expected = inputs(rows)
+                else:
+                    expected = inputs(rows[:2])  # the folder was whole: it is the history
+                self.assertEqual(self.everything(), expected)
+                self.assertFalse(self.old.exists())
+                self.assertFalse((self.account / "history.new").exists())
+
+    def test_a_move_that_fails_keeps_the_old_file_and_is_tried_again_at_the_next_save(self):
+        self.write_old([row(2), row(1)])
+        with mock.patch.object(history_store, "write_rows", side_effect=OSError("disk full")):
+            store = self.store()
+            self.assertEqual(inputs(store.page(PAGE)), ["input 2", "input 1"])
+            store.put(row(3))
+            self.assertEqual(inputs(store.page(PAGE)), ["input 3", "input 2", "input 1"])
+        self.assertIn("[history] could not move the history to its folder: disk full", self.lines)
+        self.assertEqual(inputs(json.loads(self.old.read_text(encoding="utf-8"))), ["input 2", "input 1"])
+        store.put(row(4))
+        self.assertFalse(self.old.exists())
+        self.assertEqual(self.everything(), ["input 4", "input 3", "input 2", "input 1"])
+
+    def test_a_clear_removes_the_old_file_too(self):
+        self.write_old([row(1)])
+        with mock.patch.object(history_store, "write_rows", side_effect=OSError("disk full")):
+            store = self.store()
+        store.clear()
+        self.assertFalse(self.old.exists())
+        self.assertEqual(self.everything(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
