@@ -60,26 +60,49 @@ def wait_ready(port):
     raise SystemExit("the engine did not become ready")
 
 
-class Run:
-    """The answer of one import and what was measured during it; `idle` holds the status reads
-    of the same engine before the import, the baseline of this machine's load."""
+class Step:
+    """One call to the engine and the status reads taken while it ran."""
 
-    def __init__(self, answer, seconds, memory_kib, latencies, idle):
+    def __init__(self, label, answer, seconds, latencies):
+        self.label = label
         self.answer = answer
         self.seconds = seconds
-        self.memory_kib = memory_kib
         self.latencies = latencies
+
+    def slowest_ms(self):
+        return max(self.latencies) * 1000 if self.latencies else 0.0
+
+
+def print_reads(label, values):
+    if values:
+        ms = sorted(value * 1000 for value in values)
+        print("%-26s %10.1f %10.1f %10.1f %6d" % (label, ms[0], statistics.median(ms), ms[-1], len(ms)))
+
+
+class Run:
+    """The answer of one import and what was measured during it; `idle` holds the status reads
+    of the same engine before the import, the baseline of this machine's load. `later` holds the
+    calls made on the same session after it (a sender click, a second import)."""
+
+    def __init__(self, step, memory_kib, idle, later=()):
+        self.answer = step.answer
+        self.seconds = step.seconds
+        self.memory_kib = memory_kib
+        self.latencies = step.latencies
         self.idle = idle
+        self.later = list(later)
 
     def print_figures(self):
         print("%-26s %10s" % ("import (s)", "%.2f" % self.seconds))
+        for step in self.later:
+            print("%-26s %10s" % (step.label + " (s)", "%.2f" % step.seconds))
         print("%-26s %10s" % ("engine peak memory (MiB)",
                               "%.1f" % (self.memory_kib / 1024) if self.memory_kib else "n/a"))
         print("%-26s %10s %10s %10s %6s" % ("status read (ms)", "min", "median", "max", "n"))
-        for label, values in (("during the import", self.latencies), ("idle, before it", self.idle)):
-            if values:
-                ms = sorted(value * 1000 for value in values)
-                print("%-26s %10.1f %10.1f %10.1f %6d" % (label, ms[0], statistics.median(ms), ms[-1], len(ms)))
+        print_reads("during the import", self.latencies)
+        for step in self.later:
+            print_reads("during the " + step.label, step.latencies)
+        print_reads("idle, before it", self.idle)
 
     def slowest_ms(self):
         return max(self.latencies) * 1000 if self.latencies else 0.0
@@ -88,10 +111,42 @@ class Run:
         slowest = self.slowest_ms()
         print("status reads < %d ms meanwhile: %s (slowest %.1f ms)" % (
             STATUS_GOAL_MS, "met" if slowest < STATUS_GOAL_MS else "NOT met", slowest))
+        for step in self.later:
+            slowest = step.slowest_ms()
+            print("status reads < %d ms during the %s: %s (slowest %.1f ms)" % (
+                STATUS_GOAL_MS, step.label, "met" if slowest < STATUS_GOAL_MS else "NOT met", slowest))
 
 
-def import_path(path):
-    """Import `path` into a fresh engine while reading its status; SystemExit when refused."""
+def measured(port, label, method, path, body):
+    """Make the call while reading the status every STATUS_EVERY_SEC; SystemExit when refused."""
+    latencies = []
+    done = threading.Event()
+
+    def sample():
+        while not done.is_set():
+            started = time.perf_counter()
+            request(port, "GET", "/api/status?lang=ja")
+            latencies.append(time.perf_counter() - started)
+            done.wait(STATUS_EVERY_SEC)
+
+    sampler = threading.Thread(target=sample, daemon=True)
+    started = time.perf_counter()
+    sampler.start()
+    try:
+        status, answer = request(port, method, path, body, timeout=IMPORT_TIMEOUT_SEC)
+    finally:
+        seconds = time.perf_counter() - started
+        done.set()
+        sampler.join()
+    if status != 200:
+        raise SystemExit("the %s was refused: %s %s" % (label, status, answer))
+    return Step(label, answer, seconds, latencies)
+
+
+def import_path(path, then=()):
+    """Import `path` into a fresh engine while reading its status, then make each of `then`'s
+    calls on the same session: (label, path, body maker) where the body maker is given the
+    session id and the import's answer. SystemExit when refused."""
     engine = Child()
     try:
         port = engine.wait_port()
@@ -105,27 +160,10 @@ def import_path(path):
             request(port, "GET", "/api/status?lang=ja")
             idle.append(time.perf_counter() - started)
             time.sleep(STATUS_EVERY_SEC)
-        latencies = []
-        done = threading.Event()
-
-        def sample():
-            while not done.is_set():
-                started = time.perf_counter()
-                request(port, "GET", "/api/status?lang=ja")
-                latencies.append(time.perf_counter() - started)
-                done.wait(STATUS_EVERY_SEC)
-
-        sampler = threading.Thread(target=sample, daemon=True)
-        started = time.perf_counter()
-        sampler.start()
-        status, answer = request(port, "POST", "/api/onb/import", {"sid": sid, "paths": [path]},
-                                 timeout=IMPORT_TIMEOUT_SEC)
-        seconds = time.perf_counter() - started
-        done.set()
-        sampler.join()
+        first = measured(port, "import", "POST", "/api/onb/import", {"sid": sid, "paths": [path]})
+        later = [measured(port, label, "POST", call_path, make_body(sid, first.answer))
+                 for label, call_path, make_body in then]
         memory = peak_memory_kib(engine.process.pid)
     finally:
         engine.close()
-    if status != 200:
-        raise SystemExit("the import was refused: %s %s" % (status, answer))
-    return Run(answer, seconds, memory, latencies, idle)
+    return Run(first, memory, idle, later)

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Importing a 20 MB mbox of 5,000 mails into the reference engine over HTTP.
 
-Prints how long the import took, the engine's peak memory, and how long status reads took
-while the import ran (min / median / max). Run from the repository root:
+Then, on the same session, a click on one sender's box and a second import (a short paste):
+each of them works on the whole session the mbox made.
+
+Prints how long each call took, the engine's peak memory, and how long status reads took
+while each ran (min / median / max), beside the idle engine's. Run from the repository root:
     python3 benchmarks/engine_mbox_import.py
 """
 
@@ -41,11 +44,25 @@ def write_mbox(path):
     return os.path.getsize(path)
 
 
+PASTE = "\n".join(SENTENCES * 3)
+
+
+def sender_click(sid, answer):
+    """Untick the first ticked sender, as a click on its box does."""
+    picked = [row["addr"] for row in answer["import"]["senders"] if row["picked"]]
+    return {"sid": sid, "pick": picked[1:]}
+
+
+def second_import(sid, _answer):
+    return {"sid": sid, "paste": PASTE}
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="kivo-bench-") as folder:
         mbox = os.path.join(folder, "archive.mbox")
         size = write_mbox(mbox)
-        run = import_path(mbox)
+        run = import_path(mbox, [("sender click", "/api/onb/import/senders", sender_click),
+                                 ("second import", "/api/onb/import", second_import)])
     row = run.answer["files"][0]
     print("mbox: %.1f MB, %d mails; taken: %d texts, %s" % (
         size / 1e6, MAILS, run.answer["import"]["units"], row.get("error") or "no error"))

@@ -71,11 +71,52 @@ def _saves(engine):
     return engine.sub("onb_saves", dict)
 
 
+class _Kept:
+    """The session last saved or read, parsed, and the save it is: the next call on it (a
+    sender click, a second import) starts from it instead of parsing the file again, which
+    for a large upload is long single steps that hold up every other request's thread."""
+
+    def __init__(self):
+        self.sid = None
+        self.saves = None
+        self.session = None  # never changed in place: callers get copies
+
+
+def _kept(engine):
+    return engine.sub("onb_kept", _Kept)
+
+
+def _copy(value):
+    """A copy of a parsed JSON value that shares only its strings and numbers."""
+    if isinstance(value, dict):
+        return {key: _copy(member) for key, member in value.items()}
+    if isinstance(value, list):
+        return [_copy(member) for member in value]
+    return value
+
+
+def _keep(engine, sid, saves, session):
+    """Keep `session` (a copy no caller holds) as save number `saves` of `sid`; under the lock."""
+    kept = _kept(engine)
+    kept.sid, kept.saves, kept.session = sid, saves, session
+
+
+def _kept_copy(engine, sid):
+    """A copy of the session as last saved when it is the one kept, else None."""
+    with engine.lock:
+        kept = _kept(engine)
+        if kept.sid != sid or kept.saves != _saves(engine).get(sid, 0):
+            return None
+        session = kept.session
+    return _copy(session)
+
+
 def save(engine, session):
     with engine.lock:
         write_json(_path(engine, session["id"]), session)
         saves = _saves(engine)
         saves[session["id"]] = saves.get(session["id"], 0) + 1
+        _keep(engine, session["id"], saves[session["id"]], _copy(session))
 
 
 def update(engine, sid, change):
@@ -90,11 +131,13 @@ def update(engine, sid, change):
         session = load_unlocked(engine, sid)
         change(session)
         staged = state_files.Staged(_path(engine, sid), state_files.encode_json(session))
+        kept = _copy(session)
         with engine.lock:
             current = saves.get(sid, 0) == seen and session.get("account") == engine.account_id()
             if current:
                 staged.replace()
                 saves[sid] = seen + 1
+                _keep(engine, sid, seen + 1, kept)
         if current:
             staged.sync_folder()
             return session
@@ -109,17 +152,33 @@ def _owned(engine, session):
 
 def load(engine, sid):
     """The session of the signed-in account; 400 for a malformed id, 404 for an unknown one
-    or another account's."""
+    or another account's. The caller holds the engine lock."""
     if not valid_sid(sid):
         refuse(400, "status_error_generic")
-    return _owned(engine, read_json(_path(engine, sid), engine.log))
+    session = _kept_copy(engine, sid)
+    if session is None:
+        session = read_json(_path(engine, sid), engine.log)
+        if session is not None:
+            _keep(engine, sid, _saves(engine).get(sid, 0), _copy(session))
+    return _owned(engine, session)
 
 
 def load_unlocked(engine, sid):
     """As `load`, for a caller that does not hold the engine lock."""
     if not valid_sid(sid):
         refuse(400, "status_error_generic")
-    return _owned(engine, read_json_unlocked(engine, _path(engine, sid)))
+    session = _kept_copy(engine, sid)
+    if session is None:
+        with engine.lock:
+            seen = _saves(engine).get(sid, 0)
+        session = read_json_unlocked(engine, _path(engine, sid))
+        if session is not None:
+            kept = _copy(session)
+            with engine.lock:
+                # A save that came in meanwhile is newer than what was read.
+                if _saves(engine).get(sid, 0) == seen:
+                    _keep(engine, sid, seen, kept)
+    return _owned(engine, session)
 
 
 def read_json_unlocked(engine, path):
@@ -136,7 +195,7 @@ def read_json_unlocked(engine, path):
 def sessions_of_account(engine):
     out = []
     for path in sorted(_folder(engine).glob(SID_PREFIX + "*.json")):
-        session = read_json(path, engine.log)
+        session = _kept_copy(engine, path.stem) or read_json(path, engine.log)
         if session and session.get("account") == engine.account_id():
             out.append(session)
     return out
@@ -192,10 +251,20 @@ def japanese_share(text):
     return japanese / letters if letters else 0.0
 
 
-def _exclusion(body, lang):
+def material_text(body, sender, bulk=False):
+    """A text of the material as the session keeps it, with its language share worked out
+    once: every answer on the session sorts all of its texts again."""
+    item = {"body": body, "sender": sender, "share": japanese_share(units.norm(body))}
+    if bulk:
+        item["bulk"] = True
+    return item
+
+
+def _exclusion(body, lang, share=None):
     if units.count(body, lang) < SHORT_MIN[lang]:
         return "short"
-    share = japanese_share(body)
+    if not isinstance(share, float):
+        share = japanese_share(body)
     if lang == "ja" and share < JA_SHARE:
         return "not_ja"
     if lang != "ja" and share >= JA_SHARE:
@@ -220,7 +289,7 @@ def sort_material(session):
             if picked is not None and sender is not None and sender not in picked:
                 reason = "sender"
             if reason is None:
-                reason = _exclusion(body, lang)
+                reason = _exclusion(body, lang, text.get("share"))
             if reason is None and body in seen:
                 reason = "dup"
             if reason is None:

@@ -14,13 +14,7 @@ MAX_PASTE_CHARS = doc_readers.MAX_TEXT_BYTES // 2
 
 
 def _texts(result):
-    out = []
-    for text in result.texts:
-        item = {"body": text.body, "sender": text.sender}
-        if text.bulk:
-            item["bulk"] = True
-        out.append(item)
-    return out
+    return [onb_sessions.material_text(text.body, text.sender, text.bulk) for text in result.texts]
 
 
 def _account_email(engine):
@@ -75,8 +69,8 @@ def _rows(session, results, paste):
         if len(paste) > MAX_PASTE_CHARS:
             row["error"] = "too_large"
         else:
-            row["texts"] = [{"body": paste.replace("\r\n", "\n").replace("\r", "\n").strip(),
-                             "sender": None}]
+            row["texts"] = [onb_sessions.material_text(
+                paste.replace("\r\n", "\n").replace("\r", "\n").strip(), None)]
         session["files"].append(row)
     return lines
 

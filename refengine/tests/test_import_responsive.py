@@ -1,7 +1,10 @@
 """A mail upload leaves the engine answering: status reads are answered while it is read,
-sorted and saved, and a session changed outside the engine lock loses no other change."""
+sorted and saved, a session changed outside the engine lock loses no other change, and the
+calls after it (a sender click, a second import) start from the session kept in memory, with
+the same answers as from its file."""
 
 import contextlib
+import json
 import os
 import tempfile
 import threading
@@ -35,14 +38,8 @@ def mbox_file(path):
     return mf.write(path, mf.mbox(mails))
 
 
-class ImportStepsTest(unittest.TestCase):
-    """At each long step of an import (reading, changing the session, writing it, building the
-    answer) a status read is made from another thread and must be answered before the step goes
-    on: a step that held the engine lock would keep it waiting. How long reads take meanwhile is
-    measured in benchmarks/engine_mbox_import.py."""
-
-    STEPS = [(doc_readers, "read_path"), (sender_pick, "refresh"), (state_files, "encode_json"),
-             (onb_sessions, "import_block")]
+class MboxEngineTest(unittest.TestCase):
+    """An engine and an mbox file to hand over to it."""
 
     def setUp(self):
         self._dir = tempfile.TemporaryDirectory()
@@ -50,6 +47,23 @@ class ImportStepsTest(unittest.TestCase):
         self.mbox = mbox_file(os.path.join(self._dir.name, "archive.mbox"))
         self.engine = InProcess()
         self.addCleanup(self.engine.close)
+
+    def upload_session(self):
+        status, answer = self.engine.post("/api/onb/start", {"lang": "ja"})
+        self.assertEqual(status, 200, answer)
+        sid = answer["sid"]
+        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        return sid
+
+
+class ImportStepsTest(MboxEngineTest):
+    """At each long step of an import (reading, changing the session, writing it, building the
+    answer) a status read is made from another thread and must be answered before the step goes
+    on: a step that held the engine lock would keep it waiting. How long reads take meanwhile is
+    measured in benchmarks/engine_mbox_import.py."""
+
+    STEPS = [(doc_readers, "read_path"), (sender_pick, "refresh"), (state_files, "encode_json"),
+             (onb_sessions, "import_block")]
 
     def status_answers_meanwhile(self, step):
         answered = []
@@ -67,10 +81,7 @@ class ImportStepsTest(unittest.TestCase):
         return mock.patch.object(module, name, step)
 
     def test_status_answers_at_every_step_of_an_import(self):
-        status, answer = self.engine.post("/api/onb/start", {"lang": "ja"})
-        self.assertEqual(status, 200, answer)
-        sid = answer["sid"]
-        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        sid = self.upload_session()
         seen = []
         with contextlib.ExitStack() as steps:
             for module, name in self.STEPS:
@@ -84,6 +95,63 @@ class ImportStepsTest(unittest.TestCase):
         # The session read afterwards is the one the import answered.
         status, again = self.engine.get("/api/onb/session?sid=" + sid)
         self.assertEqual((status, again["import"], again["files"]), (200, answer["import"], answer["files"]))
+
+
+class KeptSessionTest(MboxEngineTest):
+    """The session a call saved is kept parsed for the next call on it."""
+
+    def setUp(self):
+        super().setUp()
+        self.sid = self.upload_session()
+        status, self.imported = self.engine.post("/api/onb/import", {"sid": self.sid, "paths": [self.mbox]},
+                                                 timeout=IMPORT_TIMEOUT_SEC)
+        self.assertEqual(status, 200, self.imported)
+
+    def from_file(self):
+        """The session's answer worked out from its file alone."""
+        path = onb_sessions._path(self.engine.engine, self.sid)
+        return onb_sessions.answer(self.engine.engine, json.loads(path.read_text(encoding="utf-8")))
+
+    def test_later_calls_read_no_file_and_answer_as_the_file_says(self):
+        senders = [row["addr"] for row in self.imported["import"]["senders"]]
+        self.assertGreater(len(senders), 2)
+        calls = [("sender click", "/api/onb/import/senders", {"sid": self.sid, "pick": senders[1:]}),
+                 ("second import", "/api/onb/import", {"sid": self.sid, "paste": "追加の文章です。" * 20}),
+                 ("mask", "/api/onb/mask", {"sid": self.sid, "op": "word_add", "w": "資料", "k": "name"}),
+                 ("file removed", "/api/onb/import/remove", {"sid": self.sid, "n": 1})]
+        read = []
+        real = state_files.read_json
+
+        def counted(path, *args, **kwargs):
+            read.append(os.path.basename(str(path)))
+            return real(path, *args, **kwargs)
+
+        for name, path, body in calls:
+            with self.subTest(name):
+                with mock.patch.object(state_files, "read_json", counted):
+                    status, answer = self.engine.post(path, body, timeout=IMPORT_TIMEOUT_SEC)
+                    self.assertEqual(status, 200, answer)
+                    self.assertEqual(self.engine.get("/api/onb/session?sid=" + self.sid)[1], answer)
+                self.assertNotIn(self.sid + ".json", read)
+                self.assertEqual(answer, self.from_file())
+        self.assertEqual([row["n"] for row in self.from_file()["files"]], [2])
+
+    def test_a_session_file_without_language_shares_answers_the_same(self):
+        # Files of earlier versions hold no share per text: it is worked out on each answer.
+        path = onb_sessions._path(self.engine.engine, self.sid)
+        session = json.loads(path.read_text(encoding="utf-8"))
+        texts = [text for file in session["files"] for text in file["texts"]]
+        self.assertTrue(texts and all(isinstance(text["share"], float) for text in texts))
+        for text in texts:
+            del text["share"]
+        self.assertEqual(onb_sessions.answer(self.engine.engine, session), self.imported)
+
+    def test_a_loaded_session_changed_without_a_save_leaves_the_kept_one_alone(self):
+        with self.engine.engine.lock:
+            session = onb_sessions.load(self.engine.engine, self.sid)
+            session["files"][0]["texts"].clear()
+            session["picked"] = []
+        self.assertEqual(self.engine.get("/api/onb/session?sid=" + self.sid)[1], self.imported)
 
 
 class SessionUpdateTest(unittest.TestCase):
