@@ -47,6 +47,11 @@ KIVOVavadApp::KIVOVavadApp(LaunchSteps* launch)
     m_window = new QMainWindow;
     m_window->setObjectName(u"main-window"_s);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The menus measure no text yet: made first, they take their time while the font list is
+    // still being read on its thread, which the content's first text waits for.
+    m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());
+    m_menus->requestQuit = [this] { requestQuit(); };
+    markLaunch("menus");
     auto* content = new ContentView(m_model);
     markLaunch("content");
     content->setOnboardingScreen([this] {
@@ -63,10 +68,6 @@ KIVOVavadApp::KIVOVavadApp(LaunchSteps* launch)
     };
     m_window->setCentralWidget(content);
     m_window->resize(defaultWidth, defaultHeight);
-
-    m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());
-    m_menus->requestQuit = [this] { requestQuit(); };
-    markLaunch("menus");
 
     connect(&m_model, &AppModel::changed, this, &KIVOVavadApp::refreshWindow);
     refreshWindow();

@@ -80,7 +80,7 @@ def expect_steps(lines, where):
         raise AssertionError(f"{where}: {len(found)} launch steps lines")
     steps = re.findall(r"([\w-]+)=(\d+)", found[0])
     names = [name for name, _ in steps]
-    wanted = ["main", "toolkit", "single-instance", "model", "content", "menus", "shown", "event-loop", "services",
+    wanted = ["main", "toolkit", "single-instance", "model", "menus", "content", "shown", "event-loop", "services",
               "model-started", "window-found"]
     if names != wanted:
         raise AssertionError(f"{where}: launch steps {names}, wanted {wanted}")
