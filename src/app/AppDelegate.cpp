@@ -6,6 +6,7 @@
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
 #include "core/DetachedTask.h"
+#include "core/LaunchSteps.h"
 #include "core/NativeLog.h"
 #include "desktop/AXAccess.h"
 #include "desktop/AXProbe.h"
@@ -106,6 +107,7 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    markLaunch("event-loop");
     const Boot::Switches& switches = Boot::switches();
 
     NativeLog::write(LaunchLines::switches(switches.mock, switches.hotkeySelftest, switches.v2Selftest,
@@ -125,6 +127,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ServicesProvider::shared().install();
     NativeLog::write(u"service: provider installed, dynamic services updated"_s);
     Updates::shared().start();
+    markLaunch("services");
 
     const LaunchPlan plan = LaunchPlan::of(switches);
     AppModel& model = AppModel::shared();
@@ -153,6 +156,7 @@ void AppDelegate::applicationDidFinishLaunching()
     model.setPasteboard(&Clipboard::board());
     NativeLog::write(u"start: reading config and copy off the main thread"_s);
     model.start();
+    markLaunch("model-started");
     NativeLog::write(LaunchLines::windows(windows().size()));
     attachWhenWindowExists(windowLooks);
     for (LaunchPlan::Run run : plan.runs)
@@ -173,6 +177,10 @@ void AppDelegate::attachWhenWindowExists(int attemptsLeft)
     if (QMainWindow* window = MainWindow::find(all)) {
         NativeLog::write(LaunchLines::windowFound(LaunchLines::bareClassName(window->metaObject()->className()),
                                                   window->isVisible(), window->frameGeometry()));
+        if (m_launch && m_launch->on()) {
+            markLaunch("window-found");
+            NativeLog::write(m_launch->line());
+        }
         m_closeInterceptor = std::make_unique<CloseInterceptor>(window);
         m_backingStoreRelease = std::make_unique<BackingStoreRelease>(window);
         return;
@@ -287,6 +295,12 @@ QCoro::Task<void> AppDelegate::shutdownThenReply()
         NativeLog::flush();
         QCoreApplication::exit(0);
     }
+}
+
+void AppDelegate::markLaunch(const char* step)
+{
+    if (m_launch)
+        m_launch->mark(step);
 }
 
 QList<QWidget*> AppDelegate::applicationWindows()

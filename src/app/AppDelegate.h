@@ -14,6 +14,7 @@ class AnsweringPresenter;
 class BackingStoreRelease;
 class CloseInterceptor;
 class DesktopPresenter;
+class LaunchSteps;
 class Presenter;
 class QWidget;
 
@@ -62,6 +63,8 @@ public:
     // answer it through theirs, self-check runs do not). The questions about running work are
     // the model's and go through the model's presenter.
     void setPresenter(Presenter* presenter) { m_questions = presenter; }
+    // Where the launch marks its steps and, once the window is found, writes them; may be none.
+    void setLaunchSteps(LaunchSteps* launch) { m_launch = launch; }
     // Ends the process once the shutdown is done.
     std::function<void()> replyToTerminate;
     // The application's windows in the platform's order.
@@ -72,6 +75,7 @@ public:
 
 private:
     void startShutdown();
+    void markLaunch(const char* step);
     QCoro::Task<void> shutdownThenReply();
     // Asks the one quit question that applies and acts on its answer.
     QCoro::Task<void> askThenQuit();
@@ -82,6 +86,7 @@ private:
     // Under the self-check switches: answers the model's questions in front of the presenter.
     std::unique_ptr<AnsweringPresenter> m_selftestAnswers;
     Presenter* m_questions = nullptr;
+    LaunchSteps* m_launch = nullptr;
     bool m_confirmedQuit = false;
     bool m_asking = false;
 };

@@ -6,6 +6,7 @@
 #include "app/AppMenus.h"
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
+#include "core/LaunchSteps.h"
 #include "core/ToolkitTranslation.h"
 #include "desktop/DesktopPlatform.h"
 #include "desktop/MainWindow.h"
@@ -27,10 +28,13 @@
 
 using namespace Qt::StringLiterals;
 
-KIVOVavadApp::KIVOVavadApp()
+KIVOVavadApp::KIVOVavadApp(LaunchSteps* launch)
     : m_model(AppModel::shared())
     , m_delegate(std::make_unique<AppDelegate>())
+    , m_launch(launch)
 {
+    markLaunch("model");
+    m_delegate->setLaunchSteps(launch);
     QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     // The toolkit's own buttons ("OK", "Cancel") in the UI language, from the bundle.
@@ -43,7 +47,13 @@ KIVOVavadApp::KIVOVavadApp()
     m_window = new QMainWindow;
     m_window->setObjectName(u"main-window"_s);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The menus measure no text yet: made first, they take their time while the font list is
+    // still being read on its thread, which the content's first text waits for.
+    m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());
+    m_menus->requestQuit = [this] { requestQuit(); };
+    markLaunch("menus");
     auto* content = new ContentView(m_model);
+    markLaunch("content");
     content->setOnboardingScreen([this] {
         auto* onboarding = new OnboardingView(Onboarding::shared(), TrainingMonitor::shared());
         // The screens read the application catalogue through the model: they follow its changes too.
@@ -58,9 +68,6 @@ KIVOVavadApp::KIVOVavadApp()
     };
     m_window->setCentralWidget(content);
     m_window->resize(defaultWidth, defaultHeight);
-
-    m_menus = std::make_unique<AppMenus>(m_model, m_window->menuBar());
-    m_menus->requestQuit = [this] { requestQuit(); };
 
     connect(&m_model, &AppModel::changed, this, &KIVOVavadApp::refreshWindow);
     refreshWindow();
@@ -112,6 +119,7 @@ int KIVOVavadApp::run()
     connect(m_signals.get(), &TerminationSignals::received, this,
             [this](int signalNumber) { m_delegate->terminateWithoutAsking(TerminationSignals::name(signalNumber)); });
     m_window->show();
+    markLaunch("shown");
     QTimer::singleShot(0, m_delegate.get(), &AppDelegate::applicationDidFinishLaunching);
     const int status = QApplication::exec();
     m_signals.reset();
@@ -125,6 +133,12 @@ bool KIVOVavadApp::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return false;
+}
+
+void KIVOVavadApp::markLaunch(const char* step)
+{
+    if (m_launch)
+        m_launch->mark(step);
 }
 
 void KIVOVavadApp::refreshWindow()

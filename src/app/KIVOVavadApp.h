@@ -9,6 +9,7 @@
 class AppDelegate;
 class AppMenus;
 class AppModel;
+class LaunchSteps;
 class QTranslator;
 class ReopenService;
 class TerminationSignals;
@@ -25,7 +26,9 @@ public:
     static constexpr int defaultWidth = 980;
     static constexpr int defaultHeight = 860;
 
-    KIVOVavadApp();
+    // With `launch`, the steps of building and showing the window are marked on it, and the
+    // launch writes them once the window is found; it must outlive the application object.
+    explicit KIVOVavadApp(LaunchSteps* launch = nullptr);
     ~KIVOVavadApp() override;
 
     AppDelegate& delegate() const { return *m_delegate; }
@@ -49,6 +52,7 @@ protected:
 
 private:
     void refreshWindow();
+    void markLaunch(const char* step);
 
     AppModel& m_model;
     std::unique_ptr<AppDelegate> m_delegate;
@@ -56,4 +60,5 @@ private:
     std::unique_ptr<AppMenus> m_menus;
     std::unique_ptr<TerminationSignals> m_signals;
     std::unique_ptr<QTranslator> m_toolkitTranslator;
+    LaunchSteps* const m_launch;
 };

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Boot.h"
 #include "core/FontWarmup.h"
+#include "core/LaunchSteps.h"
 #include "core/NativeLog.h"
 #include "platform/InstanceLock.h"
 #include "platform/ReopenService.h"
@@ -14,7 +15,10 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
+    LaunchSteps launch;
+    launch.mark("main");
     QApplication app(argc, argv);
+    launch.mark("toolkit");
     const FontWarmup fontWarmup;
     QGuiApplication::setDesktopFileName(AppPaths::releasedBundleID.toString());
 
@@ -59,7 +63,8 @@ int main(int argc, char** argv)
     if (serviceText)
         NativeLog::write(u"service: no running copy took the text; starting without it"_s);
 
-    KIVOVavadApp kivo;
+    launch.mark("single-instance");
+    KIVOVavadApp kivo(&launch);
     kivo.serveReopen(&reopen);
     return kivo.run();
 }

@@ -50,10 +50,6 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
     m_screens->addWidget(m_onboarding);
     column->addWidget(m_screens, 1);
 
-    // Over either screen. Its cancel puts the request away; the model then hides it.
-    m_signIn = new SignInSheet(
-        SignInFlow::shared(), [this]() -> const Strings& { return m_model.strings(); },
-        [this] { m_model.cancelSignIn(); }, this);
     // The redo button of a result in parts opens this sheet over the window.
     RedoPartsSheet::attach(m_model, this);
     // Documents: the plan's question over the window, and the open panel on it.
@@ -62,6 +58,18 @@ ContentView::ContentView(AppModel& model, QWidget* parent)
 
     connect(&m_model, &AppModel::changed, this, &ContentView::refresh);
     refresh();
+}
+
+SignInSheet* ContentView::signInSheet()
+{
+    // Made when it is first wanted: most launches never show it.
+    if (!m_signIn) {
+        // Over either screen. Its cancel puts the request away; the model then hides it.
+        m_signIn = new SignInSheet(
+            SignInFlow::shared(), [this]() -> const Strings& { return m_model.strings(); },
+            [this] { m_model.cancelSignIn(); }, this);
+    }
+    return m_signIn;
 }
 
 void ContentView::setOnboardingScreen(std::function<QWidget*()> make)
@@ -109,10 +117,10 @@ void ContentView::refresh()
         m_screens->setCurrentWidget(screen);
 
     const bool shown = m_model.signInPresenter().shown;
-    if (shown && m_signIn->isHidden()) {
+    if (shown && signInSheet()->isHidden()) {
         m_signIn->refresh();
         m_signIn->show();
-    } else if (!shown && !m_signIn->isHidden()) {
+    } else if (!shown && m_signIn && !m_signIn->isHidden()) {
         m_signIn->hide();
     }
     refreshAIConnect();

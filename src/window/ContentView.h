@@ -25,7 +25,8 @@ public:
 
     explicit ContentView(AppModel& model, QWidget* parent = nullptr);
 
-    SignInSheet* signInSheet() const { return m_signIn; }
+    // The sign-in sheet, made the first time it is asked for or shown.
+    SignInSheet* signInSheet();
     // How to make the style-training screen, which takes the stand-in's place; the screen comes
     // from a folder beside this one, so the application hands it over. It is made the first time
     // that tab comes to the front, which keeps it out of the start-up.

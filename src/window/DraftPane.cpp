@@ -43,18 +43,12 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
 {
     setObjectName(u"draft-pane"_s);
     setMinimumWidth(narrowest);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(rowSpacing);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(padding, padding, padding, padding);
+    m_column->setSpacing(rowSpacing);
 
     m_formSwitch = new InputFormSwitch(m_model, this);
-    column->addWidget(m_formSwitch);
-
-    // With key points on a cloud engine: the way switch, and the fields in place of the editor.
-    m_kpSwitch = new KeypointModeSwitch(m_model, m_model.kp(), this);
-    column->addWidget(m_kpSwitch);
-    m_kpFields = new KeypointFieldsPane(m_model, m_model.kp(), this);
-    column->addWidget(m_kpFields, 1);
+    m_column->addWidget(m_formSwitch);
 
     m_block = new QWidget(this);
     m_block->setObjectName(u"input-block"_s);
@@ -80,10 +74,10 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     // Documents dragged over the editor go to the file flow; the hint covers the box meanwhile.
     FileDropCatcher::install(m_editor->viewport(), m_model.files());
     layers->addWidget(new FileDropHint(m_model, m_block), 0, 0);
-    column->addWidget(m_block, 1);
+    m_column->addWidget(m_block, 1);
 
     m_vavad = new VavadSwitch(m_model, this);
-    column->addWidget(m_vavad);
+    m_column->addWidget(m_vavad);
 
     auto* actions = new QHBoxLayout;
     m_count = new QLabel(this);
@@ -98,18 +92,18 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     m_rewrite->setAutoDefault(false);
     m_rewrite->setToolTip(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText));
     actions->addWidget(m_rewrite);
-    column->addLayout(actions);
+    m_column->addLayout(actions);
 
     m_splitNote = TextStyles::wrapping(Style::Caption, this);
     m_splitNote->setObjectName(u"input-split-note"_s);
     TextStyles::secondary(m_splitNote);
-    column->addWidget(m_splitNote);
+    m_column->addWidget(m_splitNote);
     m_lengthNote = TextStyles::wrapping(Style::Caption, this);
     m_lengthNote->setObjectName(u"input-length-note"_s);
     TextStyles::secondary(m_lengthNote);
-    column->addWidget(m_lengthNote);
+    m_column->addWidget(m_lengthNote);
     m_langNote = new WritingLangNoteLine(m_model, this);
-    column->addWidget(m_langNote);
+    m_column->addWidget(m_langNote);
 
     // Ctrl+Return and Ctrl+Enter (the keypad's) start a rewrite from anywhere in the window.
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
@@ -134,6 +128,17 @@ void DraftPane::startRewrite()
         m_model.rewriteFromWindow();
 }
 
+void DraftPane::buildKeypoints()
+{
+    // With key points on a cloud engine: the way switch, and the fields in place of the editor,
+    // under the form switch. Made the first time key points show: most launches show the editor.
+    const int under = m_column->indexOf(m_formSwitch) + 1;
+    m_kpSwitch = new KeypointModeSwitch(m_model, m_model.kp(), this);
+    m_column->insertWidget(under, m_kpSwitch);
+    m_kpFields = new KeypointFieldsPane(m_model, m_model.kp(), this);
+    m_column->insertWidget(under + 1, m_kpFields, 1);
+}
+
 void DraftPane::refresh()
 {
     const Strings& strings = m_model.strings();
@@ -142,8 +147,12 @@ void DraftPane::refresh()
     const KeypointFieldsModel& kp = m_model.kp();
     const bool keypoints = m_model.inputForm() == u"keypoints"_s && kp.schema() && m_model.isCloud();
     const bool fields = keypoints && kp.way() == KeypointFieldsModel::Mode::Fields;
-    ViewSync::visible(m_kpSwitch, keypoints);
-    ViewSync::visible(m_kpFields, fields);
+    if (keypoints && !m_kpSwitch)
+        buildKeypoints();
+    if (m_kpSwitch) {
+        ViewSync::visible(m_kpSwitch, keypoints);
+        ViewSync::visible(m_kpFields, fields);
+    }
     ViewSync::visible(m_block, !fields);
 
     m_editor->refresh();

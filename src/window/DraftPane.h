@@ -9,6 +9,7 @@ class KeypointFieldsPane;
 class KeypointModeSwitch;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class VavadSwitch;
 class WritingLangNoteLine;
 
@@ -29,8 +30,10 @@ public:
 
 private:
     void startRewrite();
+    void buildKeypoints();
 
     AppModel& m_model;
+    QVBoxLayout* m_column = nullptr;
     InputFormSwitch* m_formSwitch = nullptr;
     KeypointModeSwitch* m_kpSwitch = nullptr;
     KeypointFieldsPane* m_kpFields = nullptr;

@@ -63,6 +63,17 @@ QPushButton* fittedButton(const QString& objectName, QWidget* parent)
     return button;
 }
 
+// The page, made with `make` and put on the stack the first time it is asked for.
+template <typename Page, typename Make>
+Page* onStack(QStackedWidget* stack, Page*& page, const Make& make)
+{
+    if (!page) {
+        page = make();
+        stack->addWidget(page);
+    }
+    return page;
+}
+
 } // namespace
 
 ResultPane::ResultPane(AppModel& model, QWidget* parent)
@@ -76,16 +87,10 @@ ResultPane::ResultPane(AppModel& model, QWidget* parent)
     column->setSpacing(spacing);
     m_pages = new QStackedWidget(this);
     column->addWidget(m_pages);
+    // Only the empty page is there at the start; each other page is made the first time the
+    // pane turns to it, so the launch neither builds nor measures what it does not show.
     m_emptyPage = buildEmpty();
-    m_runningPage = buildRunning();
-    m_donePage = buildDone();
-    m_editingPage = new EditingView(m_model);
-    m_canceledPage = new CanceledView(m_model);
-    m_stoppedPage = new StoppedView(m_model);
-    m_filesPage = new FilesResultView(m_model, [this](const QString& key) { return refusalExit(key); });
-    for (QWidget* page : {m_emptyPage, m_runningPage, m_donePage, m_editingPage, m_canceledPage, m_stoppedPage,
-                          static_cast<QWidget*>(m_filesPage)})
-        m_pages->addWidget(page);
+    m_pages->addWidget(m_emptyPage);
 
     connect(&m_model, &AppModel::changed, this, &ResultPane::refresh);
     refresh();
@@ -261,29 +266,31 @@ QStringList ResultPane::warnKeys(const QStringList& warns, const QString& form, 
 void ResultPane::refresh()
 {
     const ResultState& result = m_model.result();
-    QWidget* page = m_emptyPage;
+    QWidget* shown = m_emptyPage;
     // The file result list takes this place while a file job is held.
     if (const std::optional<FilesJob>& job = m_model.files().job()) {
-        page = m_filesPage;
+        shown = onStack(m_pages, m_filesPage, [this] {
+            return new FilesResultView(m_model, [this](const QString& key) { return refusalExit(key); });
+        });
         m_filesPage->show(*job);
     } else if (const AppModel::Running* running = result.busy()) {
-        page = m_runningPage;
+        shown = onStack(m_pages, m_runningPage, [this] { return buildRunning(); });
         showRunning(*running);
     } else if (result.done() && m_model.isEditing()) {
-        page = m_editingPage;
+        shown = onStack(m_pages, m_editingPage, [this] { return new EditingView(m_model); });
     } else if (const AppModel::Done* done = result.done()) {
-        page = m_donePage;
+        shown = onStack(m_pages, m_donePage, [this] { return buildDone(); });
         showDone(*done);
     } else if (result.canceled()) {
-        page = m_canceledPage;
+        shown = onStack(m_pages, m_canceledPage, [this] { return new CanceledView(m_model); });
     } else if (result.stopped()) {
-        page = m_stoppedPage;
+        shown = onStack(m_pages, m_stoppedPage, [this] { return new StoppedView(m_model); });
     }
-    if (page != m_runningPage)
+    if (shown != m_runningPage)
         m_followTail = false;
     ViewSync::text(m_emptyHint, m_model.strings().t(u"result_empty_hint"_s));
-    if (m_pages->currentWidget() != page)
-        m_pages->setCurrentWidget(page);
+    if (m_pages->currentWidget() != shown)
+        m_pages->setCurrentWidget(shown);
 }
 
 void ResultPane::showRunning(const AppModel::Running& running)

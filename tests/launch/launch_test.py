@@ -72,6 +72,23 @@ def expect_in_order(lines, patterns, where):
         at += 1
 
 
+def expect_steps(lines, where):
+    """The launch steps line: every step from the start of main to the window found, in the order
+    they come, on a clock that never goes back."""
+    found = [line for line in lines if line.startswith("launch: steps ")]
+    if len(found) != 1:
+        raise AssertionError(f"{where}: {len(found)} launch steps lines")
+    steps = re.findall(r"([\w-]+)=(\d+)", found[0])
+    names = [name for name, _ in steps]
+    wanted = ["main", "toolkit", "single-instance", "model", "menus", "content", "shown", "event-loop", "services",
+              "model-started", "window-found"]
+    if names != wanted:
+        raise AssertionError(f"{where}: launch steps {names}, wanted {wanted}")
+    times = [int(at) for _, at in steps]
+    if times != sorted(times):
+        raise AssertionError(f"{where}: launch steps out of time order: {found[0]}")
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -102,6 +119,8 @@ def main():
         localizations = sorted(name[:-len(".lproj")] for name in os.listdir(resources) if name.endswith(".lproj"))
         with open(os.path.join(app_dir, "config.json"), "w", encoding="utf-8") as config:
             json.dump({"port_start": free_port()}, config)
+        # The moments of the launch, as the start-up benchmark reads them.
+        env["KIVO_VAVAD_LAUNCH_STEPS"] = "1"
         proc = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 env=env, start_new_session=True)
         pgid = proc.pid
@@ -140,6 +159,7 @@ def main():
             re.escape(START_LINE),
             re.escape("launch: windows=1"),
             r"window: QMainWindow visible=true frame=QRect\(-?\d+,-?\d+ \d+x\d+\)",
+            r"launch: steps on the monotonic clock in µs: (\S+=\d+ ?)+",
         ]
         quit_lines = [
             re.escape("quit: SIGTERM, no questions asked; shutting down"),
@@ -155,6 +175,7 @@ def main():
                     raise AssertionError(f"{where}: line {index + 1} does not match {pattern!r}; lines:\n"
                                          + "\n".join(lines))
             expect_in_order(lines[len(launch):], after + quit_lines, where)
+            expect_steps(lines, where)
             if any(line.startswith("quit: cancelled") for line in lines):
                 raise AssertionError(f"{where}: a signal must not ask")
         if status != 0:

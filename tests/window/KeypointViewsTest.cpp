@@ -128,6 +128,17 @@ protected:
 
     bool settled() { return waitUntil([&] { return !kp().assemblePending(); }); }
 
+    // The whole input pane, shown in a host of its own.
+    DraftPane* shownDraftPane(QWidget& host)
+    {
+        auto* layout = new QVBoxLayout(&host);
+        auto* draft = new DraftPane(*model, &host);
+        layout->addWidget(draft);
+        host.resize(520, 900);
+        host.show();
+        return draft;
+    }
+
     int countTexts(const QString& text) const
     {
         int n = 0;
@@ -377,11 +388,7 @@ TEST_F(KeypointViews, KeptValuesArrivingWhileComposingWaitForTheComposition)
 TEST_F(KeypointViews, TheInputPaneShowsTheFieldsInPlaceOfTheEditorOnlyWithASchema)
 {
     QWidget host;
-    auto* layout = new QVBoxLayout(&host);
-    auto* draft = new DraftPane(*model, &host);
-    layout->addWidget(draft);
-    host.resize(520, 900);
-    host.show();
+    DraftPane* draft = shownDraftPane(host);
     const auto inPane = [&](const QString& name) {
         QWidget* w = draft->findChild<QWidget*>(name);
         return w && w->isVisibleTo(draft);
@@ -412,4 +419,53 @@ TEST_F(KeypointViews, TheInputPaneShowsTheFieldsInPlaceOfTheEditorOnlyWithASchem
     EXPECT_FALSE(inPane(u"kp-mode"_s));
     EXPECT_FALSE(inPane(u"kp-fields"_s));
     EXPECT_TRUE(inPane(u"input-editor"_s));
+}
+
+TEST_F(KeypointViews, TheInputPaneMakesTheKeyPointPartsWhenKeyPointsFirstShowUnderTheFormSwitch)
+{
+    engine.answer(schemaPath, 404, QJsonObject());
+    kp().refreshSchema(true);
+    ASSERT_TRUE(waitUntil([&] { return !kp().schema(); }));
+    QWidget host;
+    DraftPane* draft = shownDraftPane(host);
+    // Without a schema the pane shows the editor and has made nothing for key points.
+    EXPECT_EQ(draft->findChild<KeypointModeSwitch*>(), nullptr);
+    EXPECT_EQ(draft->findChild<KeypointFieldsPane*>(), nullptr);
+    EXPECT_TRUE(draft->findChild<QWidget*>(u"input-editor"_s)->isVisibleTo(draft));
+
+    engine.answer(schemaPath, 200, schemaOf(u"work_mail"_s, mailFields));
+    kp().refreshSchema(true);
+    ASSERT_TRUE(waitUntil([&] { return kp().schema().has_value() && !kp().assemblePending(); }));
+    auto* modeSwitch = draft->findChild<KeypointModeSwitch*>();
+    auto* fields = draft->findChild<KeypointFieldsPane*>();
+    ASSERT_NE(modeSwitch, nullptr);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_TRUE(modeSwitch->isVisibleTo(draft));
+    EXPECT_TRUE(fields->isVisibleTo(draft));
+    EXPECT_FALSE(draft->findChild<QWidget*>(u"input-block"_s)->isVisibleTo(draft));
+    // In the column's order: the form switch, the way switch, the fields, then the editor's block.
+    const int formRow = draft->layout()->indexOf(draft->findChild<QWidget*>(u"input-form-switch"_s));
+    EXPECT_EQ(draft->layout()->indexOf(modeSwitch), formRow + 1);
+    EXPECT_EQ(draft->layout()->indexOf(fields), formRow + 2);
+    EXPECT_EQ(draft->layout()->indexOf(draft->findChild<QWidget*>(u"input-block"_s)), formRow + 3);
+    // The fields made late take typing into the draft like the others.
+    auto* subject = draft->findChild<SingleLineField*>(u"kp-field-subject"_s);
+    ASSERT_NE(subject, nullptr);
+    subject->setText(u"Friday"_s);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(model->input().contains(u"subject=Friday"_s));
+    EXPECT_TRUE(host.grab().save(picturePath(u"input-pane-fields-made-late"_s)));
+
+    // Gone again and back: the same parts, made once.
+    engine.answer(schemaPath, 404, QJsonObject());
+    kp().refreshSchema(true);
+    ASSERT_TRUE(waitUntil([&] { return !kp().schema(); }));
+    EXPECT_FALSE(modeSwitch->isVisibleTo(draft));
+    EXPECT_FALSE(fields->isVisibleTo(draft));
+    engine.answer(schemaPath, 200, schemaOf(u"work_mail"_s, mailFields));
+    kp().refreshSchema(true);
+    ASSERT_TRUE(waitUntil([&] { return kp().schema().has_value(); }));
+    EXPECT_EQ(draft->findChildren<KeypointModeSwitch*>().size(), 1);
+    EXPECT_EQ(draft->findChildren<KeypointFieldsPane*>().size(), 1);
+    EXPECT_TRUE(modeSwitch->isVisibleTo(draft));
 }

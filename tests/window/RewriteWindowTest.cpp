@@ -102,6 +102,11 @@ TEST_F(RewriteWindow, EveryRowIsThereInEachResultState)
         {"done", ResultState(finished(u"Dear team"_s))},
         {"canceled", ResultState(ResultState::Canceled{u"Dear"_s})},
     };
+    // Each page of the result pane is made the first time its state shows.
+    for (const auto& [name, state] : states) {
+        A::setResult(*model, state);
+        emit model->changed();
+    }
     for (const auto& [name, state] : states) {
         SCOPED_TRACE(name);
         A::setResult(*model, state);
@@ -125,6 +130,72 @@ TEST_F(RewriteWindow, EveryRowIsThereInEachResultState)
     EXPECT_FALSE(shows(u"result-busy"_s));
     EXPECT_TRUE(shows(u"result-partial"_s));
     EXPECT_TRUE(shows(u"result-cancel-spinner"_s));
+}
+
+TEST_F(RewriteWindow, TheStartBuildsTheFirstScreenOnlyAndEachPageComesTheFirstTimeItsStateShows)
+{
+    // Shown at the start: the empty page, the editor, the history; nothing the start does not show.
+    EXPECT_TRUE(shows(u"result-empty-hint"_s));
+    EXPECT_TRUE(shows(u"input-editor"_s));
+    EXPECT_TRUE(shows(u"history-bar"_s));
+    for (const QString& page : {u"result-running"_s, u"result-done"_s, u"result-editing"_s, u"result-canceled"_s,
+                                u"result-stopped"_s, u"files-list"_s, u"kp-mode-switch"_s, u"kp-fields"_s})
+        EXPECT_EQ(find(page), nullptr) << page.toStdString() << " was made before it was needed";
+    EXPECT_EQ(view->findChild<SignInSheet*>(), nullptr);
+
+    AppModel::Stopped stopped;
+    stopped.partial = u"Dear team,"_s;
+    stopped.doneParts = 1;
+    stopped.partsTotal = 3;
+    const QList<QPair<QString, ResultState>> states = {
+        {u"result-running"_s, ResultState(AppModel::Running{u"Dear"_s, 0, 0, std::nullopt, false})},
+        {u"result-done"_s, ResultState(finished(u"Dear team"_s))},
+        {u"result-canceled"_s, ResultState(ResultState::Canceled{u"Dear"_s})},
+        {u"result-stopped"_s, ResultState(stopped)},
+    };
+    QWidget* pane = find(u"result-pane"_s);
+    ASSERT_NE(pane, nullptr);
+    auto* pages = pane->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(pages, nullptr);
+    QMap<QString, QWidget*> made;
+    // Twice round: the second visit finds the page made on the first.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [name, state] : states) {
+            SCOPED_TRACE(name.toStdString());
+            A::setResult(*model, state);
+            emit model->changed();
+            QWidget* page = find(name);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(pages->currentWidget(), page);
+            EXPECT_TRUE(shows(name));
+            EXPECT_FALSE(shows(u"result-empty-hint"_s));
+            if (round == 0)
+                made.insert(name, page);
+            else
+                EXPECT_EQ(page, made.value(name)) << "made again";
+        }
+    }
+    // The correction editor over a result, on its first use.
+    A::setResult(*model, finished(u"Dear team"_s), u"job-1"_s);
+    model->beginEdit();
+    ASSERT_TRUE(model->isEditing());
+    EXPECT_TRUE(shows(u"result-editing"_s));
+    EXPECT_EQ(find<QPlainTextEdit>(u"result-edit-text"_s)->toPlainText(), model->editingText());
+    model->cancelEdit();
+    EXPECT_TRUE(shows(u"result-output"_s));
+    picture(*view, u"pages-made-on-first-use"_s);
+
+    // The sign-in sheet comes the first time the model asks for it.
+    engine.setStatus({{u"engine"_s, u"cloud"_s},
+                      {u"state"_s, u"error"_s},
+                      {u"error"_s, u"status_error_signin"_s},
+                      {u"account"_s, QJsonObject{{u"signed_in"_s, false}}}});
+    readStatus();
+    auto* sheet = view->findChild<SignInSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet, view->signInSheet());
+    EXPECT_TRUE(sheet->findChild<QPushButton*>(u"signin-browser"_s)->isVisibleTo(sheet));
 }
 
 TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
@@ -174,13 +245,15 @@ TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
 
 TEST_F(RewriteWindow, RunningTextGrowsAtItsEndAndKeepsTheReadersSelection)
 {
-    auto* partial = find<GrowingText>(u"result-partial"_s);
     const auto run = [&](const QString& text) {
         A::setResult(*model, AppModel::Running{text, 0, 0, std::nullopt, false});
         emit model->changed();
     };
     QString text = u"Dear team,\n"_s;
     run(text);
+    // Made with the running page, the first time a job runs.
+    auto* partial = find<GrowingText>(u"result-partial"_s);
+    ASSERT_NE(partial, nullptr);
     // The reader selects "team" while the job goes on.
     QTextCursor selection = partial->textCursor();
     selection.setPosition(5);
