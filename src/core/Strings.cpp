@@ -206,6 +206,11 @@ Strings Strings::backed(const Strings& other) const
 
 QString Strings::t(const QString& key) const
 {
+    // Before the copy is read a key stands for its text as it is: the missing-text brackets are
+    // CJK punctuation, and measuring them in the window's first layout would load a CJK face in
+    // every weight the labels use, kept for the life of the process.
+    if (!m_loaded)
+        return key;
     const auto found = m_values.constFind(key);
     if (found == m_values.constEnd())
         return missingText(key);

@@ -55,7 +55,7 @@ public:
     Strings backed(const Strings& other) const;
 
     // The text of a key, with "{lang}" naming the stored writing language; "〔copy:key〕" when
-    // the catalogue has no text for the key.
+    // the catalogue has no text for the key, and the key itself while it is the placeholder.
     QString t(const QString& key) const;
     // The text of a key with its plural blocks resolved and its "{name}" placeholders filled.
     QString fill(const QString& key, const QHash<QString, QString>& vars) const;
@@ -72,7 +72,7 @@ public:
     // The required keys of "app_strings": the general, key-point and split-rewrite lists, then
     // the file-rewriting keys.
     static const QStringList& required();
-    // The empty catalogue held until the real one is loaded.
+    // The empty catalogue held until the real one is loaded; each key's text is the key.
     static const Strings& placeholder();
 
     // The text shown for a key without text.

@@ -257,7 +257,8 @@ TEST(StringsLookup, PlaceholderCatalogueHasNothing)
     EXPECT_FALSE(p.language().isEmpty());
     EXPECT_TRUE(p.values().isEmpty() && p.missing().isEmpty() && p.borrowed().isEmpty());
     EXPECT_FALSE(p.readError());
-    EXPECT_EQ(p.t(u"menu_quit"_s), u"〔copy:menu_quit〕"_s);
+    EXPECT_EQ(p.t(u"menu_quit"_s), u"menu_quit"_s);
+    EXPECT_EQ(p.fill(u"input_count_pattern"_s, {{u"n"_s, u"3"_s}}), u"input_count_pattern"_s);
 }
 
 TEST(StringsLookup, LangNamesTheStoredWritingLanguage)
