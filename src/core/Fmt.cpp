@@ -69,6 +69,11 @@ QString formatDate(const DateFormat& iso, const DateFormat& monthDay, const std:
 
 QString Fmt::integer(qint64 n)
 {
+    // Below a thousand every language of the interface writes plain ASCII digits without a
+    // separator, so the formatter and the locale data it reads (a few MiB kept for the life of
+    // the process) wait for the first number that needs them: the count line starts at 0.
+    if (n >= 0 && n < 1000)
+        return QString::number(n);
     static const std::unique_ptr<const icu::NumberFormat> grouped = decimalFormat(AppLanguage::current(), 0);
     return formatInteger(grouped.get(), n);
 }

@@ -4,11 +4,11 @@
 
 #include <QTextBoundaryFinder>
 
-#include <unicode/plurrule.h>
 #include <unicode/uchar.h>
 
 #include <cmath>
-#include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -236,33 +236,6 @@ QString resolveIn(const QString& text, const QHash<QString, QString>& vars, cons
     return out;
 }
 
-// Languages whose plural rules have a "one"; every other language says "other" for all numbers.
-// Within these, the category comes from the Unicode locale data.
-const std::unique_ptr<icu::PluralRules>* rulesFor(const QString& base)
-{
-    struct Entry
-    {
-        const char* code;
-        std::unique_ptr<icu::PluralRules> rules;
-    };
-    static const auto table = [] {
-        std::vector<Entry> entries;
-        for (const char* code : {"en", "de", "it", "es", "fr", "pt", "hi"}) {
-            UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icu::Locale(code), status));
-            if (U_FAILURE(status))
-                rules.reset();
-            entries.push_back({code, std::move(rules)});
-        }
-        return entries;
-    }();
-    for (const Entry& e : table) {
-        if (base == QLatin1String(e.code))
-            return &e.rules;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QString Plural::resolve(const QString& text, const QHash<QString, QString>& vars, const QString& language)
@@ -339,18 +312,11 @@ std::optional<qint64> Plural::number(const QString& value)
 
 QString Plural::category(qint64 number, const QString& language)
 {
+    // Only these languages have a "one" among the texts' categories; every other says "other".
+    static const QStringList oneForOne{u"en"_s, u"de"_s, u"it"_s, u"es"_s};
+    static const QStringList oneForZeroAndOne{u"fr"_s, u"pt"_s, u"hi"_s};
     const QString base = language.section(QLatin1Char('-'), 0, 0);
-    const std::unique_ptr<icu::PluralRules>* rules = rulesFor(base);
-    if (!rules)
-        return QStringLiteral("other");
-    bool one = false;
-    if (*rules) {
-        const icu::UnicodeString keyword = (*rules)->select(static_cast<double>(number));
-        one = keyword == icu::UnicodeString(u"one");
-    } else {
-        // Without locale data, the two rules these languages follow.
-        const bool zeroIsOne = base == QLatin1String("fr") || base == QLatin1String("pt") || base == QLatin1String("hi");
-        one = number == 1 || (zeroIsOne && number == 0);
-    }
-    return one ? QStringLiteral("one") : QStringLiteral("other");
+    const bool one = (number == 1 && (oneForOne.contains(base) || oneForZeroAndOne.contains(base)))
+                     || (number == 0 && oneForZeroAndOne.contains(base));
+    return one ? u"one"_s : u"other"_s;
 }

@@ -67,10 +67,19 @@ TEST(Fmt, TextsThatAreNoDateComeBackUnchanged)
     EXPECT_EQ(Fmt::vavadDate(std::nullopt), QString());
 }
 
+TEST(Fmt, SmallIntegersAreTheSameDigitsInEveryUiLanguage)
+{
+    // The interface's own formatter writes these without asking the locale data.
+    for (const QString& language : AppLanguage::available())
+        for (const qint64 n : {0, 7, 42, 999})
+            EXPECT_EQ(Fmt::integer(n, language), QString::number(n)) << language.toStdString() << ' ' << n;
+}
+
 TEST(Fmt, SharedFormattersFollowTheUiLanguage)
 {
     const QString ui = AppLanguage::current();
-    EXPECT_EQ(Fmt::integer(98765), Fmt::integer(98765, ui));
+    for (const qint64 n : {0, 999, 1000, 98765, -5})
+        EXPECT_EQ(Fmt::integer(n), Fmt::integer(n, ui)) << n;
     EXPECT_EQ(Fmt::oneDecimal(7.25), Fmt::oneDecimal(7.25, ui));
     EXPECT_EQ(Fmt::historyTime(moment), Fmt::historyTime(moment, ui));
     EXPECT_EQ(Fmt::vavadDate(QStringLiteral("2026-09-22")), Fmt::vavadDate(QStringLiteral("2026-09-22"), ui));
