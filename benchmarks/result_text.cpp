@@ -99,13 +99,14 @@ private:
 };
 
 // Milliseconds of each update, in the order of the parts.
-std::vector<double> feed(QWidget* view, const std::function<void(const QString&)>& show, bool paragraphs)
+std::vector<double> feed(QWidget* view, const std::function<void(const QString&)>& show, bool paragraphs,
+                         int count = parts)
 {
     view->show();
     QApplication::processEvents();
     std::vector<double> out;
     QString text;
-    for (int i = 0; i < parts; ++i) {
+    for (int i = 0; i < count; ++i) {
         text += part(i, paragraphs);
         const auto start = std::chrono::steady_clock::now();
         show(text);
@@ -144,6 +145,17 @@ int main(int argc, char** argv)
 #ifndef NDEBUG
     std::printf("note: not a Release build; the figures are not meaningful\n\n");
 #endif
+    // The first text the process lays out in these fonts loads their faces and fills the glyph
+    // cache once. In the application the draft has been shown in the same fonts before a result
+    // comes, so each view lays out one part untimed first; the figure is printed on its own.
+    {
+        TextView view;
+        const double warm = feed(view.widget(), [&](const QString& t) { view.show(t); }, true, 1).front();
+        LabelView other;
+        const double warmLabel = feed(other.widget(), [&](const QString& t) { other.show(t); }, true, 1).front();
+        std::printf("first text in these fonts (untimed in the figures below): text view %.2f ms, then label %.2f ms\n\n",
+                    warm, warmLabel);
+    }
     // Each part a paragraph lays out the new part alone: the floor the one paragraph is held to.
     double paragraphsMedian = 0;
     for (const bool paragraphs : {true, false}) {
