@@ -49,12 +49,11 @@ void GrowingText::setText(const QString& text)
         QTextCursor end(document());
         end.movePosition(QTextCursor::End);
         end.insertText(text.mid(m_text.size()));
-        m_text = text;
     } else {
         m_cuts.clear();
         setPlainText(text);
-        m_text = text;
     }
+    m_text = text;
 }
 
 void GrowingText::scrollToEnd()
