@@ -2,8 +2,9 @@
 
 #include <QFontDatabase>
 
-FontWarmup::FontWarmup()
-    : m_thread([] {
+FontWarmup::FontWarmup(std::function<void()> first)
+    : m_thread([first = std::move(first)] {
+        first();
         // The font database is shared and locked: whichever thread comes first reads it once.
         (void)QFontDatabase::families();
     })
