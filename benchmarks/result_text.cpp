@@ -6,6 +6,7 @@
 // which the view cuts at its soft line breaks so that a part lays out only the last of them.
 //
 // usage: bench_result_text [rounds]      (offscreen; a Release build gives the meaningful figures)
+#include "WidgetTiming.h"
 #include "widgets/GrowingText.h"
 
 #include <QApplication>
@@ -15,9 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -108,21 +107,13 @@ std::vector<double> feed(QWidget* view, const std::function<void(const QString&)
     QString text;
     for (int i = 0; i < count; ++i) {
         text += part(i, paragraphs);
-        const auto start = std::chrono::steady_clock::now();
-        show(text);
-        QApplication::processEvents();
-        view->repaint();
-        out.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        out.push_back(WidgetTiming::update(*view, [&] { show(text); }));
     }
     view->hide();
     return out;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using WidgetTiming::median;
 
 void print(const char* label, const std::vector<double>& ms, int rounds)
 {
@@ -141,10 +132,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
-#ifndef NDEBUG
-    std::printf("note: not a Release build; the figures are not meaningful\n\n");
-#endif
+    const int rounds = WidgetTiming::rounds(argc, argv, defaultRounds);
     // The first text the process lays out in these fonts loads their faces and fills the glyph
     // cache once. In the application the draft has been shown in the same fonts before a result
     // comes, so each view lays out one part untimed first; the figure is printed on its own.
