@@ -15,6 +15,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -200,10 +202,11 @@ QStringList UploadMaterial::excludedLines(const Onboarding& model)
     return lines;
 }
 
-void UploadMaterial::syncFiles(const std::vector<OnbFile>& files)
+void UploadMaterial::syncFiles(const std::vector<OnbFile>& files, bool reshaped)
 {
     // Rows stay and take the values of the file now at their place: a change costs the rows
     // that differ, not every row made afresh.
+    const std::size_t kept = reshaped ? 0 : std::min(m_fileRows.size(), m_shownFiles.size());
     while (m_fileRows.size() > files.size()) {
         delete m_fileRows.back().row;
         m_fileRows.pop_back();
@@ -213,6 +216,8 @@ void UploadMaterial::syncFiles(const std::vector<OnbFile>& files)
     const Strings& copy = m_model.copy();
     for (std::size_t i = 0; i < files.size(); ++i) {
         const OnbFile& file = files[i];
+        if (i < kept && m_shownFiles[i] == file)
+            continue;
         const FileRow& row = m_fileRows[i];
         const QString name = u"upload-file-"_s + QString::number(file.n);
         if (row.row->objectName() != name)
@@ -329,8 +334,8 @@ void UploadMaterial::refresh()
     const bool reshaped = shape != m_shownShape;
     m_shownShape = shape;
     if (reshaped || upload.files != m_shownFiles) {
+        syncFiles(upload.files, reshaped);
         m_shownFiles = upload.files;
-        syncFiles(upload.files);
     }
     if (reshaped || upload.senders != m_shownSenders) {
         m_shownSenders = upload.senders;

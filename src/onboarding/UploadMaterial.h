@@ -43,7 +43,8 @@ private:
         QLabel* counts = nullptr;
         QPushButton* remove = nullptr;
     };
-    void syncFiles(const std::vector<OnbFile>& files);
+    // Rows whose file is the one shown before keep their texts, unless the copy or unit changed.
+    void syncFiles(const std::vector<OnbFile>& files, bool reshaped);
     FileRow fileRow(int index);
     void syncSenders(const std::vector<OnbSender>& senders);
     void rebuildExcluded(const QStringList& lines);

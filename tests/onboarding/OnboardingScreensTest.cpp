@@ -316,6 +316,15 @@ TEST_F(Screens, UploadRowsChangeInPlaceAndTheFocusedSenderKeepsTheKeyboard)
     EXPECT_EQ(find(u"upload-file-4"_s)->findChild<QLabel*>(u"upload-file-counts"_s)->text(),
               model->copy().t(u"upload_file_error_unsupported"_s));
 
+    // Another catalogue reaches the rows whose files did not change as well.
+    const QString englishRemove = model->copy().t(u"upload_remove_button"_s);
+    model->apply(onbCatalogue(u"ja"_s));
+    settle();
+    ASSERT_NE(model->copy().t(u"upload_remove_button"_s), englishRemove);
+    for (const QPushButton* link : find(u"upload-files"_s)->findChildren<QPushButton*>(u"upload-remove"_s))
+        EXPECT_EQ(link->text(), model->copy().t(u"upload_remove_button"_s));
+    EXPECT_EQ(find(u"upload-file-3"_s)->findChild<QLabel*>()->text(), model->copy().t(u"upload_paste_item"_s));
+
     // Clicking the remove link of a row removes the file shown in it now.
     LogTail log;
     auto* remove = find(u"upload-file-3"_s)->findChild<QPushButton*>(u"upload-remove"_s);
