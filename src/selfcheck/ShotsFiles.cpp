@@ -1,5 +1,5 @@
-// The file-rewriting group: its set-up and restore, the confirmation question drawn off screen
-// and checked as a sheet of the main window.
+// The file-rewriting group: its set-up and restore, the confirmation question drawn and checked
+// as a sheet of the main window.
 #include "selfcheck/ShotsSelftest.h"
 
 #include "core/NativeLog.h"
@@ -13,8 +13,12 @@
 #include <QCoroTimer>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScrollArea>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -28,7 +32,6 @@ constexpr std::chrono::milliseconds look = 200ms;
 constexpr std::chrono::seconds sheetLimit = 5s;
 constexpr std::chrono::seconds escapeLimit = 3s;
 constexpr std::chrono::milliseconds sheetSettle = 500ms;
-constexpr std::chrono::milliseconds offscreenSettle = 300ms;
 
 FilesPlan::File planRow(const QString& name, qint64 chars, qint64 presses, bool unchanged,
                         const std::optional<QString>& error)
@@ -87,23 +90,54 @@ QDialog* attachedSheet(QWidget* window)
     return nullptr;
 }
 
-// The question for a plan, drawn off screen in a window of its own that is never shown.
-QCoro::Task<ShotsSelftest::Bitmap> confirmShot(AppModel& app, FilesPlan plan)
+// Whether a question is on the window (`shown`) or gone, asked again at each poll.
+std::function<bool()> sheetOn(QMainWindow* window, bool shown)
 {
-    auto sheet = std::make_unique<FilesConfirmSheet>(app, std::move(plan));
-    sheet->adjustSize();
-    co_await QCoro::sleepFor(offscreenSettle);
-    sheet->adjustSize();
-    co_return ShotsSelftest::render(sheet.get());
+    const QPointer<QMainWindow> watched(window);
+    return [watched, shown] { return (attachedSheet(watched) != nullptr) == shown; };
+}
+
+// Every row's figures lie across inside the list's viewport, whole beside its scroll bar.
+bool figuresInsideList(const QWidget* sheet)
+{
+    const auto* list = sheet ? sheet->findChild<QScrollArea*>(u"files-confirm-list"_s) : nullptr;
+    if (!list)
+        return true;
+    QWidget* viewport = list->viewport();
+    const QList<QLabel*> figures = list->findChildren<QLabel*>(u"files-confirm-row-figures"_s);
+    return std::all_of(figures.begin(), figures.end(), [viewport](const QLabel* label) {
+        const int left = label->mapTo(viewport, QPoint(0, 0)).x();
+        return left >= 0 && left + label->width() <= viewport->width();
+    });
+}
+
+// The question for a plan as the user meets it: opened by the flow as a sheet of the window and
+// drawn after it has been laid out on screen. A sheet never shown keeps a scroll bar from an
+// earlier layout pass and draws its rows under it. Says whether the rows' figures were whole.
+QCoro::Task<bool> confirmShot(AppModel& app, QMainWindow* window, FilesPlan plan, QString name)
+{
+    FilesFlow& flow = app.files();
+    const QPointer<QMainWindow> watched(window);
+    const std::function<bool()> attached = sheetOn(window, true);
+    const std::function<bool()> gone = sheetOn(window, false);
+    flow.setPlan(std::move(plan));
+    co_await pollFor(attached, sheetLimit, look);
+    co_await QCoro::sleepFor(sheetSettle);
+    QDialog* sheet = attachedSheet(watched);
+    // No sheet: nothing to draw, which the save counts as a failure.
+    ShotsSelftest::save(ShotsSelftest::render(sheet), name);
+    const bool whole = figuresInsideList(sheet);
+    flow.setPlan(std::nullopt);
+    co_await pollFor(gone, sheetLimit, look);
+    co_return whole;
 }
 
 // Setting a plan attaches the question to the window; clearing it takes it away.
 QCoro::Task<void> sheetOpensAndGoes(AppModel& app, QMainWindow* window)
 {
     FilesFlow& flow = app.files();
-    const QPointer<QMainWindow> watched(window);
-    const std::function<bool()> attached = [watched] { return attachedSheet(watched) != nullptr; };
-    const std::function<bool()> gone = [watched] { return attachedSheet(watched) == nullptr; };
+    const std::function<bool()> attached = sheetOn(window, true);
+    const std::function<bool()> gone = sheetOn(window, false);
     flow.setPlan(mixedPlan());
     const bool opened = co_await pollFor(attached, sheetLimit, look);
     flow.setPlan(std::nullopt);
@@ -121,8 +155,8 @@ QCoro::Task<void> escapeClosesOkOnly(AppModel& app, QMainWindow* window)
 {
     FilesFlow& flow = app.files();
     const QPointer<QMainWindow> watched(window);
-    const std::function<bool()> attached = [watched] { return attachedSheet(watched) != nullptr; };
-    const std::function<bool()> gone = [watched] { return attachedSheet(watched) == nullptr; };
+    const std::function<bool()> attached = sheetOn(window, true);
+    const std::function<bool()> gone = sheetOn(window, false);
     flow.setPlan(refusedPlan());
     const bool opened = co_await pollFor(attached, sheetLimit, look);
     if (!opened) {
@@ -159,12 +193,13 @@ QCoro::Task<void> ShotsSelftest::fileShots(AppModel& app, QMainWindow* window)
     app.setInput(QString());
     app.showEmptyForSelftest();
 
-    const Bitmap mixed = co_await confirmShot(app, mixedPlan());
-    save(mixed, u"f1-files-confirm"_s);
-    const Bitmap refused = co_await confirmShot(app, refusedPlan());
-    save(refused, u"f2-files-confirm-none"_s);
-    const Bitmap tooMany = co_await confirmShot(app, tooManyPlan());
-    save(tooMany, u"f3-files-confirm-too-many"_s);
+    const bool whole = co_await confirmShot(app, window, mixedPlan(), u"f1-files-confirm"_s);
+    co_await confirmShot(app, window, refusedPlan(), u"f2-files-confirm-none"_s);
+    co_await confirmShot(app, window, tooManyPlan(), u"f3-files-confirm-too-many"_s);
+    NativeLog::write(prefix + u"the files' question shows its figures whole inside the list (f1): "_s + flag(whole)
+                     + (whole ? u""_s : u" FAILED"_s));
+    if (!whole)
+        failures.append(u"f1-files-confirm: a row's figures run under the list's edge"_s);
 
     co_await sheetOpensAndGoes(app, window);
     co_await escapeClosesOkOnly(app, window);

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <QtMath>
 
 ElidedName::ElidedName(const QString& name, QWidget* parent)
     : QLabel(parent)
@@ -11,6 +12,14 @@ ElidedName::ElidedName(const QString& name, QWidget* parent)
     setToolTip(name);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     elide();
+}
+
+// The whole name, not the text shown now: a layout that aligns the label gives it its hint, so a
+// hint from an earlier, narrower cut would keep the name cut where there is room for all of it.
+QSize ElidedName::sizeHint() const
+{
+    // Rounded up: the cut compares the name's exact width with the room.
+    return QSize(qCeil(QFontMetricsF(font()).horizontalAdvance(m_name)), QLabel::sizeHint().height());
 }
 
 QSize ElidedName::minimumSizeHint() const

@@ -14,6 +14,7 @@ public:
 
     const QString& name() const { return m_name; }
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:

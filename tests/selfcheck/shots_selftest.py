@@ -55,6 +55,7 @@ GUIDE_SCREENS = (["70-band-use-narrow", "71-route-work-mail", "72-route-sns-both
                     "92-done-failed-start-over", "93-done-failed-retry", "94a-unreachable-reconnect",
                     "90-rewrite-no-style"])
 FILES = ["f1-files-confirm", "f2-files-confirm-none", "f3-files-confirm-too-many",
+         "the files' question shows its figures whole inside the list (f1): true",
          "the files' question opens on the window and goes with やめる: true",
          "the files' OK-only question goes with Esc: true",
          "f4-files-running", "the files' list keeps the Mac awake and holds the entries only while it runs: true",

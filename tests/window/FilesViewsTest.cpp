@@ -1,6 +1,7 @@
 // The views of file rewriting, offscreen: the confirmation sheet's two forms, the result list's
 // rows and buttons, the files button, and drops on the draft editor.
 #include "window/DraftPane.h"
+#include "window/ElidedName.h"
 #include "window/FileDropCatcher.h"
 #include "window/FilesButton.h"
 #include "window/FilesConfirmSheet.h"
@@ -185,6 +186,56 @@ TEST_F(FilesViews, TheHostShowsTheSheetAndStartPutsItAway)
     EXPECT_TRUE(flow().startPending());
     EXPECT_TRUE(waitUntil([&] { return !shown(); }));
     EXPECT_TRUE(waitUntil([&] { return requests(u"/api/files/start"_s).size() == 1; }));
+}
+
+// The sheet as the app opens it over the window, with enough rows that the list scrolls: every
+// row fits beside the scroll bar, a long name gives way, a name with room shows whole and the
+// figures stay whole.
+TEST_F(FilesViews, ShownSheetRowsFitBesideTheScrollBar)
+{
+    QMainWindow window;
+    auto* content = new QWidget;
+    window.setCentralWidget(content);
+    window.resize(800, 600);
+    FilesConfirmSheet::attach(*model, content);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString longName = u"quarterly-report-for-the-board-with-every-appendix-and-all-the-tables-final-version.docx"_s;
+    FilesPlan plan;
+    plan.files = {planRow(u"/x/"_s + longName, 987654, 123)};
+    for (int i = 0; i < 12; ++i)
+        plan.files.push_back(planRow(u"/x/chapter-"_s + QString::number(i) + u"-the-introduction.docx"_s, 123456, 12));
+    plan.totalChars = 987654 + 12 * 123456;
+    plan.totalPresses = 123 + 12 * 12;
+    flow().setPlan(plan);
+    FilesConfirmSheet* sheet = window.findChild<FilesConfirmSheet*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QCoreApplication::processEvents();
+    auto* list = sheet->findChild<QScrollArea*>(u"files-confirm-list"_s);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible()) << "thirteen entries scroll";
+    picture(*sheet, u"files-confirm-shown-scrolling"_s);
+
+    // Rows below the fold are out of view by design; across, each lies inside the viewport.
+    QWidget* viewport = list->viewport();
+    const QList<QLabel*> figures = sheet->findChildren<QLabel*>(u"files-confirm-row-figures"_s);
+    ASSERT_EQ(figures.size(), int(plan.files.size()));
+    for (const QLabel* label : figures) {
+        const QRect inViewport(label->mapTo(viewport, QPoint(0, 0)), label->size());
+        EXPECT_GE(inViewport.left(), viewport->rect().left()) << label->text().toStdString();
+        EXPECT_LE(inViewport.right(), viewport->rect().right()) << label->text().toStdString();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "figures are never cut";
+    }
+    for (const ElidedName* name : sheet->findChildren<ElidedName*>(u"files-confirm-row-name"_s)) {
+        const QLabel* beside = name->parentWidget()->findChild<QLabel*>(u"files-confirm-row-figures"_s);
+        ASSERT_TRUE(beside);
+        EXPECT_LT(name->mapTo(viewport, QPoint(name->width(), 0)).x(), beside->mapTo(viewport, QPoint(0, 0)).x());
+        if (name->name() == longName)
+            EXPECT_TRUE(name->text().contains(u'\u2026')) << name->text().toStdString();
+        else
+            EXPECT_EQ(name->text().toStdString(), name->name().toStdString()) << "a name with room shows whole";
+    }
 }
 
 TEST_F(FilesViews, ResultListWhileRunningAndAfterTheEnd)
