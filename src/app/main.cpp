@@ -5,7 +5,6 @@
 #include "core/FontWarmup.h"
 #include "core/LaunchSteps.h"
 #include "core/NativeLog.h"
-#include "platform/FontConfigLoad.h"
 #include "platform/InstanceLock.h"
 #include "platform/ReopenService.h"
 
@@ -18,10 +17,9 @@ int main(int argc, char** argv)
 {
     LaunchSteps launch;
     launch.mark("main");
-    const FontConfigLoad fontConfig;
     QApplication app(argc, argv);
     launch.mark("toolkit");
-    const FontWarmup fontWarmup([&fontConfig] { fontConfig.wait(); });
+    const FontWarmup fontWarmup;
     QGuiApplication::setDesktopFileName(AppPaths::releasedBundleID.toString());
 
     // "--rewrite-selection": the Services entry's launch; the text comes on standard input, which

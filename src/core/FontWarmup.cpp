@@ -2,9 +2,8 @@
 
 #include <QFontDatabase>
 
-FontWarmup::FontWarmup(std::function<void()> first)
-    : m_thread([first = std::move(first)] {
-        first();
+FontWarmup::FontWarmup()
+    : m_thread([] {
         // The font database is shared and locked: whichever thread comes first reads it once.
         (void)QFontDatabase::families();
     })

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <functional>
 #include <thread>
 
 // Reads the system's font list on a thread of its own while the window is being built: the
 // first text measured on the GUI thread then finds it read instead of waiting for it. Made
-// right after the application object; waits for the thread when it goes. `first` runs on the
-// thread before the list is read (waiting for what the list is read from).
+// right after the application object; waits for the thread when it goes.
 class FontWarmup
 {
 public:
-    explicit FontWarmup(std::function<void()> first);
+    FontWarmup();
     ~FontWarmup();
 
     FontWarmup(const FontWarmup&) = delete;
