@@ -127,6 +127,11 @@ Backend::Backend(AppConfig config, bool mock, ServerLayout layout, QObject* pare
 
 Backend::~Backend() = default;
 
+bool Backend::isLarge(const EngineAnswer& answer)
+{
+    return answer.body.size() >= offThreadParseBytes;
+}
+
 int Backend::resolveMockPort(std::optional<qint64> override, int portStart,
                              const std::function<void(const QString&)>& log)
 {

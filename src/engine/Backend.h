@@ -132,6 +132,9 @@ protected:
     QCoro::Task<EngineAnswer> get(QString pathAndQuery, std::chrono::milliseconds timeout);
     QCoro::Task<EngineAnswer> post(QString path, QJsonObject body, std::chrono::milliseconds timeout);
 
+    // An answer this large is parsed, and read into its type, off the GUI thread.
+    static bool isLarge(const EngineAnswer& answer);
+
     // The refusal an answer stands for: its "error" when that is a string, else
     // "status_error_generic"; code = the status; no reverts.
     static APIError refusal(const EngineAnswer& answer);

@@ -4,7 +4,9 @@
 
 #include "core/JsonRead.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -13,23 +15,31 @@ namespace {
 
 constexpr auto historyTimeout = 5s;
 
-} // namespace
-
-QCoro::Task<HistoryPage> Backend::historyPage()
+HistoryPage readPage(const EngineAnswer& answer)
 {
-    const EngineAnswer answer = co_await get(u"/api/history"_s, historyTimeout);
     HistoryPage page;
     // The engine sends "items" in every history answer; without it the flags are not believed.
     const std::optional<QJsonArray> items = JsonRead::list(answer.object, "items"_L1);
     if (!answer.ok() || !items)
-        co_return page;
+        return page;
     for (const QJsonValue& element : *items) {
         if (std::optional<HistoryItem> item = HistoryItem::fromJson(element))
             page.items.append(std::move(*item));
     }
     page.redoPending = JsonRead::flag(answer.object, "redo_pending"_L1).value_or(false);
     page.accountLoading = JsonRead::flag(answer.object, "account_loading"_L1).value_or(false);
-    co_return page;
+    return page;
+}
+
+} // namespace
+
+QCoro::Task<HistoryPage> Backend::historyPage()
+{
+    EngineAnswer answer = co_await get(u"/api/history"_s, historyTimeout);
+    // A page at the cap holds megabytes of text that every row copies out of the parsed answer.
+    if (isLarge(answer))
+        co_return co_await QtConcurrent::run(readPage, std::move(answer));
+    co_return readPage(answer);
 }
 
 QCoro::Task<bool> Backend::clearHistory()

@@ -1,7 +1,8 @@
 #include "widgets/GrowingText.h"
 
+#include "widgets/ReadOnlyText.h"
+
 #include <QMimeData>
-#include <QPalette>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,19 +23,7 @@ constexpr int cutLength = 1000;
 GrowingText::GrowingText(QWidget* parent)
     : QPlainTextEdit(parent)
 {
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFrameShape(QFrame::NoFrame);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setUndoRedoEnabled(false);
-    // Text on the pane's own background, as a label would be, not in an input field.
-    QPalette clear = palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    setPalette(clear);
-    document()->setDocumentMargin(0);
+    ReadOnlyText::setUp(this);
 }
 
 void GrowingText::setText(const QString& text)

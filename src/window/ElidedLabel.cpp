@@ -25,6 +25,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_linesWidth = -1;
     setToolTip(text);
     updateGeometry();
     update();
@@ -39,9 +40,13 @@ void ElidedLabel::setLink(bool link)
     update();
 }
 
-ElidedLabel::Lines ElidedLabel::linesFor(int width) const
+const ElidedLabel::Lines& ElidedLabel::linesFor(int width) const
 {
-    Lines out;
+    if (width == m_linesWidth)
+        return m_lines;
+    m_linesWidth = width;
+    m_lines = Lines();
+    Lines& out = m_lines;
     if (m_text.isEmpty() || width <= 0)
         return out;
     QTextLayout layout(m_text, font());
@@ -94,6 +99,13 @@ int ElidedLabel::heightForWidth(int width) const
     return qMax(1, int(linesFor(width).texts.size())) * fontMetrics().lineSpacing();
 }
 
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_linesWidth = -1;
+}
+
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -101,8 +113,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(m_link ? QPalette::Link : QPalette::PlaceholderText));
     const int step = fontMetrics().lineSpacing();
     int y = 0;
-    const Lines lines = linesFor(width());
-    for (const QString& line : lines.texts) {
+    for (const QString& line : linesFor(width()).texts) {
         painter.drawText(QRect(0, y, width(), step), Qt::AlignLeading | Qt::AlignVCenter, line.trimmed());
         y += step;
     }

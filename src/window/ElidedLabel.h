@@ -30,6 +30,7 @@ signals:
     void clicked();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -40,9 +41,12 @@ private:
         QStringList texts;
         bool elided = false;
     };
-    Lines linesFor(int width) const;
+    // The lines at a width, kept for the last width asked: a layout pass asks several times.
+    const Lines& linesFor(int width) const;
 
     QString m_text;
+    mutable int m_linesWidth = -1;
+    mutable Lines m_lines;
     int m_maxLines;
     bool m_link = false;
     int m_laidOutLines = 1;

@@ -1,16 +1,14 @@
 #include "window/HistoryBar.h"
 
-#include "core/Fmt.h"
-#include "widgets/Typesetting.h"
 #include "model/AppModel.h"
-#include "window/ElidedLabel.h"
+#include "widgets/ViewSync.h"
+#include "window/HistoryRow.h"
 #include "window/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -21,85 +19,8 @@ constexpr int barSpacing = 6;
 constexpr int barMarginH = 18;
 constexpr int barMarginV = 10;
 constexpr int rowSpacing = 2;
-constexpr int rowLabelSpacing = 8;
-
-bool isLineBreak(char32_t c)
-{
-    return (c >= 0x000A && c <= 0x000D) || c == 0x0085 || c == 0x2028 || c == 0x2029;
-}
-
-QPushButton* makeRow(AppModel& model, const HistoryItem& item, const QString& hint, QWidget* parent)
-{
-    auto* row = new QPushButton(parent);
-    row->setFlat(true);
-    row->setToolTip(hint);
-    row->setAccessibleDescription(hint);
-    row->setCursor(Qt::PointingHandCursor);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 1, 4, 1);
-    layout->setSpacing(rowLabelSpacing);
-
-    auto* stamp = new QLabel(Fmt::historyTime(item.at), row);
-    stamp->setObjectName(u"history-stamp"_s);
-    stamp->setFont(TextStyles::font(row->font(), TextStyles::Style::Caption));
-    TextStyles::secondary(stamp);
-    layout->addWidget(stamp);
-
-    auto* preview = new ElidedLabel(1, row);
-    preview->setText(HistoryBar::preview(item.input));
-    preview->setObjectName(u"history-preview"_s);
-    Typesetting::apply(preview, item.lang);
-    preview->setFont(TextStyles::font(preview->font(), TextStyles::Style::Caption));
-    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    layout->addWidget(preview, 1);
-
-    if (item.partial) {
-        auto* tag = new QLabel(model.strings().t(u"history_partial_tag"_s), row);
-        tag->setObjectName(u"history-partial-tag"_s);
-        tag->setFont(TextStyles::font(row->font(), TextStyles::Style::Caption));
-        tag->setStyleSheet(u"QLabel { color: rgb(255,149,0); border: 0.5px solid rgba(255,149,0,0.7);"
-                           " border-radius: 3px; padding: 1px 5px; }"_s);
-        tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        layout->addWidget(tag);
-    }
-    // The whole row takes the click, the labels only show.
-    for (QWidget* label : row->findChildren<QWidget*>())
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->setMinimumHeight(layout->sizeHint().height());
-    QObject::connect(row, &QPushButton::clicked, &model, [&model, item] { model.restore(item); });
-    return row;
-}
 
 } // namespace
-
-QString HistoryBar::preview(const QString& text)
-{
-    QStringList pieces;
-    QString piece;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (clusters.toNextBoundary() != -1) {
-        const qsizetype end = clusters.position();
-        const QStringView cluster = QStringView(text).sliced(start, end - start);
-        start = end;
-        if (isLineBreak(cluster.toUcs4().value(0))) {
-            if (!piece.isEmpty())
-                pieces.append(piece);
-            piece.clear();
-        } else {
-            piece += cluster;
-        }
-    }
-    if (!piece.isEmpty())
-        pieces.append(piece);
-    const QString joined = pieces.join(u' ');
-
-    QTextBoundaryFinder cut(QTextBoundaryFinder::Grapheme, joined);
-    qsizetype kept = 0;
-    while (kept < previewLimit && cut.toNextBoundary() != -1)
-        ++kept;
-    return kept < previewLimit ? joined : joined.left(cut.position());
-}
 
 HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
     : QWidget(parent)
@@ -112,12 +33,12 @@ HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
     bar->setSpacing(barSpacing);
 
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(this);
-    title->setObjectName(u"history-title"_s);
+    m_title = new QLabel(this);
+    m_title->setObjectName(u"history-title"_s);
     QFont titleFont = TextStyles::font(font(), TextStyles::Style::Subheadline);
     titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    titleRow->addWidget(title, 0, Qt::AlignBaseline);
+    m_title->setFont(titleFont);
+    titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
     titleRow->addStretch(1);
     m_clear = new QPushButton(this);
     m_clear->setObjectName(u"history-clear"_s);
@@ -164,39 +85,43 @@ HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
 void HistoryBar::refresh()
 {
     const Strings& strings = m_model.strings();
-    findChild<QLabel*>(u"history-title"_s)->setText(strings.t(u"history_title"_s));
-    m_clear->setText(strings.t(u"history_clear"_s));
+    ViewSync::text(m_title, strings.t(u"history_title"_s));
+    ViewSync::text(m_clear, strings.t(u"history_clear"_s));
     const bool empty = m_model.history().isEmpty();
-    m_clear->setVisible(!empty);
-    m_empty->setText(strings.t(u"history_empty"_s));
-    m_empty->setVisible(empty);
-    m_list->setVisible(!empty);
+    ViewSync::visible(m_clear, !empty);
+    ViewSync::text(m_empty, strings.t(u"history_empty"_s));
+    ViewSync::visible(m_empty, empty);
+    ViewSync::visible(m_list, !empty);
     const std::optional<QString>& refusal = m_model.historyClearErrorKey();
-    m_clearError->setVisible(refusal.has_value());
+    ViewSync::visible(m_clearError, refusal.has_value());
     if (refusal)
-        m_clearError->setText(strings.t(*refusal));
-    rebuildRows();
-    for (QPushButton* row : std::as_const(m_rows))
-        row->setEnabled(m_model.canRestore());
+        ViewSync::text(m_clearError, strings.t(*refusal));
+    showRows();
 }
 
-void HistoryBar::rebuildRows()
+void HistoryBar::showRows()
 {
-    const QList<HistoryItem>& history = m_model.history();
-    const QList<HistoryItem> listed = history.mid(0, rowLimit);
-    QList<QUuid> ids;
-    for (const HistoryItem& item : listed)
-        ids.append(item.id);
-    if (ids == m_shown)
-        return;
-    m_shown = ids;
-    qDeleteAll(m_rows);
-    m_rows.clear();
+    const QList<HistoryItem> listed = m_model.history().mid(0, rowLimit);
     const QString hint = m_model.strings().t(u"history_restore_hint"_s);
+    while (m_rows.size() > listed.size())
+        delete m_rows.takeLast();
     for (qsizetype i = 0; i < listed.size(); ++i) {
-        QPushButton* row = makeRow(m_model, listed[i], hint, m_list->widget());
-        row->setObjectName(u"history-row-"_s + QString::number(i));
-        m_rowsLayout->insertWidget(int(i), row);
-        m_rows.append(row);
+        if (i == m_rows.size()) {
+            auto* row = new HistoryRow(m_list->widget());
+            row->setObjectName(u"history-row-"_s + QString::number(i));
+            // A copy: putting the row back changes the model, which shows the rows again.
+            connect(row, &QPushButton::clicked, this, [this, row] {
+                const HistoryItem item = row->item();
+                m_model.restore(item);
+            });
+            m_rowsLayout->insertWidget(int(i), row);
+            m_rows.append(row);
+        }
+        HistoryRow* row = m_rows[i];
+        row->showItem(listed[i], m_model.strings());
+        ViewSync::toolTip(row, hint);
+        if (row->accessibleDescription() != hint)
+            row->setAccessibleDescription(hint);
+        ViewSync::enabled(row, m_model.canRestore());
     }
 }

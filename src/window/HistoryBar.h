@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QList>
-#include <QUuid>
 #include <QWidget>
 
 class AppModel;
+class HistoryRow;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -23,21 +23,22 @@ public:
 
     explicit HistoryBar(AppModel& model, QWidget* parent = nullptr);
 
-    // A row's input on one line: the pieces between line breaks joined with one space, cut to
-    // `previewLimit` characters.
+    // A row's input on one line: the pieces between line breaks joined with one space. A longer
+    // text is cut after a word, with an ellipsis, to `previewLimit` characters in all.
     static QString preview(const QString& text);
 
 private:
     void refresh();
-    void rebuildRows();
+    // Shows the first rows of the history in the rows there are, making or dropping only the
+    // difference in number.
+    void showRows();
 
     AppModel& m_model;
+    QLabel* m_title = nullptr;
     QPushButton* m_clear = nullptr;
     QLabel* m_clearError = nullptr;
     QLabel* m_empty = nullptr;
     QScrollArea* m_list = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
-    QList<QPushButton*> m_rows;
-    // The rows on screen, by the items' identities.
-    QList<QUuid> m_shown;
+    QList<HistoryRow*> m_rows;
 };

@@ -5,6 +5,7 @@
 #include "window/DiffControls.h"
 #include "window/DiffVavad.h"
 #include "window/EditingView.h"
+#include "window/ElidedLabel.h"
 #include "window/HistoryBar.h"
 #include "window/StoppedView.h"
 
@@ -17,12 +18,17 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -107,23 +113,37 @@ protected:
 
 } // namespace
 
-TEST(HistoryBarPreview, OneLineOfAtMostSeventyCharacters)
+TEST(HistoryBarPreview, OneLineOfAtMostSeventyCharactersCutAfterAWordWithAnEllipsis)
 {
+    const QString acute = u"e\u0301"_s;
     const struct
     {
+        const char* name;
         QString input;
         QString preview;
     } cases[] = {
-        {u"a\n\nb"_s, u"a b"_s},
-        {u"\n\r\n\u2028"_s, QString()},
-        {u"one\r\ntwo\u0085three\u2029four"_s, u"one two three four"_s},
-        {u"tab\tstays  spaced"_s, u"tab\tstays  spaced"_s},
-        {QString(100, u'x'), QString(70, u'x')},
-        // A cluster of a letter and its accent counts once.
-        {QString(80, u'e').replace(u"e"_s, u"e\u0301"_s), QString(70, u'e').replace(u"e"_s, u"e\u0301"_s)},
+        {"empty line dropped", u"a\n\nb"_s, u"a b"_s},
+        {"only line breaks", u"\n\r\n\u2028"_s, QString()},
+        {"every kind of line break", u"one\r\ntwo\u0085three\u2029four"_s, u"one two three four"_s},
+        {"other white space stays", u"tab\tstays  spaced"_s, u"tab\tstays  spaced"_s},
+        {"seventy fit whole", QString(70, u'x'), QString(70, u'x')},
+        {"cut after the last whole word",
+         u"Thank you for the meeting yesterday, the notes are attached and I will send the plan on Friday."_s,
+         u"Thank you for the meeting yesterday, the notes are attached and I\u2026"_s},
+        {"a word longer than half is cut where the limit falls", QString(100, u'x'), QString(69, u'x') + u"\u2026"_s},
+        {"a first word too short to end on", u"a\n"_s + QString(100, u'x'), u"a "_s + QString(67, u'x') + u"\u2026"_s},
+        {"Japanese breaks between letters", u"かきくけこ"_s.repeated(20), u"かきくけこ"_s.repeated(14).left(69) + u"\u2026"_s},
+        // A letter and its accent count once.
+        {"clusters counted", acute.repeated(80), acute.repeated(69) + u"\u2026"_s},
+        // The start is read a window at a time: what lies past the first window, and a cluster
+        // that one window's end splits, read as a whole text does.
+        {"text after many line breaks", QString(1000, u'\n') + u"tail"_s, u"tail"_s},
+        {"a cluster split by a window's end", QString(201, u'\n') + acute.repeated(70), acute.repeated(70)},
+        {"a cluster longer than a window", u"e"_s + QString(600, QChar(0x0301)) + u"nd"_s,
+         u"e"_s + QString(600, QChar(0x0301)) + u"nd"_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HistoryBar::preview(c.input), c.preview) << c.input.toStdString();
+        EXPECT_EQ(HistoryBar::preview(c.input), c.preview) << c.name;
 }
 
 TEST_F(HistoryViews, TheBarListsFiveRowsTagsPartialOnesAndRestoresOnAClickAnywhereInTheRow)
@@ -158,6 +178,39 @@ TEST_F(HistoryViews, TheBarListsFiveRowsTagsPartialOnesAndRestoresOnAClickAnywhe
     model->setWorking(true);
     EXPECT_FALSE(find(bar, u"history-row-0"_s)->isEnabled());
     model->setWorking(false);
+}
+
+TEST_F(HistoryViews, FiveRowsOfEitherLanguageShowWholeInTheBar)
+{
+    HistoryBar bar(*model);
+    bar.resize(760, HistoryBar::barHeight);
+    bar.show();
+    QList<HistoryItem> rows;
+    for (int i = 0; i < HistoryBar::rowLimit; ++i) {
+        const bool japanese = i % 2 == 1;
+        HistoryItem item = row(u"j"_s + QString::number(i),
+                               japanese ? u"先日の打ち合わせでは資料の見直しについて"_s.repeated(5)
+                                        : u"Thank you for the meeting yesterday, "_s.repeated(4),
+                               i == 3);
+        item.lang = japanese ? u"ja"_s : u"en"_s;
+        rows.append(item);
+    }
+    A::setHistory(*model, rows);
+    QCoreApplication::processEvents();
+    picture(bar, u"history-five-rows"_s);
+    // Every row lies whole inside the list's view: none is cut at the bar's lower edge.
+    auto* list = find<QScrollArea>(bar, u"history-list"_s);
+    const QRect view = list->viewport()->rect();
+    for (int i = 0; i < HistoryBar::rowLimit; ++i) {
+        QWidget* shown = find(bar, u"history-row-"_s + QString::number(i));
+        ASSERT_NE(shown, nullptr);
+        const QRect inView(shown->mapTo(list->viewport(), QPoint(0, 0)), shown->size());
+        EXPECT_TRUE(view.contains(inView)) << "row " << i << " at " << inView.x() << "," << inView.y() << " "
+                                           << inView.width() << "x" << inView.height() << " in a view "
+                                           << view.width() << "x" << view.height() << "; its labels want "
+                                           << shown->sizeHint().height();
+    }
+    EXPECT_TRUE(find<ElidedLabel>(*find(bar, u"history-row-0"_s), u"history-preview"_s)->text().endsWith(u'\u2026'));
 }
 
 TEST_F(HistoryViews, ARefusedClearKeepsTheRowsAndSaysSo)
@@ -294,9 +347,37 @@ TEST_F(HistoryViews, TheCheckboxShowsTheLegendAndTheBodyMarksEachPair)
     EXPECT_TRUE(model->showDiff());
     EXPECT_TRUE(shows(find(root, u"diff-legend-added"_s), root));
     EXPECT_TRUE(shows(find(root, u"diff-legend-removed"_s), root));
-    ASSERT_TRUE(waitUntil([&] { return find(root, u"diff-pair-1"_s) != nullptr; }));
-    EXPECT_NE(find<QLabel>(root, u"diff-pair-0"_s)->text().indexOf(u"line-through"_s), -1);
-    EXPECT_NE(find<QLabel>(root, u"diff-pair-1"_s)->text().indexOf(u"underline"_s), -1);
+    // One paragraph per pair in the engine's order, the pairs an empty line apart.
+    auto* body = find<QPlainTextEdit>(root, u"diff-body"_s);
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return body->document()->blockCount() == 3; }));
+    QTextDocument* document = body->document();
+    EXPECT_EQ(document->toPlainText(), u"Dear teamll,\n\nSee you soon."_s);
+    const QRectF gap = document->documentLayout()->blockBoundingRect(document->findBlockByNumber(1));
+    EXPECT_LE(gap.height(), DiffBody::pairSpacing);
+    EXPECT_GE(gap.height(), DiffBody::pairSpacing - 2);
+    // Each run its own piece: removed text struck through in the secondary colour, added text
+    // underlined in the accent colour, the rest plain.
+    QList<std::tuple<QString, bool, bool>> shown;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            shown.append({it.fragment().text(), format.fontStrikeOut(), format.fontUnderline()});
+            if (format.fontStrikeOut()) {
+                EXPECT_EQ(format.foreground().color(), body->palette().color(QPalette::PlaceholderText));
+            }
+            if (format.fontUnderline()) {
+                EXPECT_EQ(format.foreground().color(), body->palette().color(QPalette::Highlight));
+            }
+        }
+    }
+    const QList<std::tuple<QString, bool, bool>> expected = {
+        {u"Dear "_s, false, false}, {u"te"_s, true, false}, {u"a"_s, false, false}, {u"m"_s, true, false},
+        {u"ll"_s, false, true}, {u","_s, false, false},
+        {u"See you"_s, false, false}, {u" soon"_s, false, true}, {u"."_s, false, false}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(body->isReadOnly());
+    EXPECT_TRUE(body->textInteractionFlags() & Qt::TextSelectableByMouse);
     picture(root, u"diff-on"_s);
 
     // A hand-corrected result offers no comparison.
