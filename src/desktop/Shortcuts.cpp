@@ -210,6 +210,19 @@ void Shortcuts::hudKey(const QString& key, bool busy)
     NativeLog::write(u"hud: \""_s + text + u'"');
 }
 
+void Shortcuts::hudKey(const QString& key, const QHash<QString, QString>& vars)
+{
+    m_lastHudKey = key;
+    const QString text = m_model.strings().fill(key, vars);
+    notify(text, false);
+    NativeLog::write(u"hud: \""_s + text + u'"');
+}
+
+QString Shortcuts::pasteKeyText() const
+{
+    return MenuBarController::keyEquivalent(m_paste).toString(QKeySequence::NativeText);
+}
+
 bool Shortcuts::explainAX(bool force)
 {
     if (Boot::selftest())
