@@ -38,11 +38,10 @@ HotkeySpec chosenKey(const std::optional<AppConfig>& config, const std::optional
     return fallback;
 }
 
+// Showing activates the window, or the question open over it.
 void activateAndShowWindow()
 {
     MainWindow::show();
-    if (QMainWindow* window = MainWindow::window())
-        window->activateWindow();
 }
 
 // The explanation over the main window when there is one, else on its own; never waits.

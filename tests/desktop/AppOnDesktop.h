@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -255,10 +256,25 @@ protected:
         return QImage(path);
     }
 
-    // The application's log shows `key`'s text as the notice, in one of the languages.
+    // The application's log shows this text as the notice.
     static bool noticeShown(const LogTail& log, const QString& text)
     {
         return log.lines().contains(u"hud: \""_s + text + u'"');
+    }
+
+    // The notice of a catalogue key, its placeholders filled, shows in one of the languages
+    // within the time.
+    static bool noticeComes(const LogTail& log, const QString& key, const QHash<QString, QString>& vars,
+                            std::chrono::milliseconds limit)
+    {
+        QStringList texts = catalogueTexts(key);
+        for (QString& text : texts) {
+            for (auto it = vars.begin(); it != vars.end(); ++it)
+                text.replace(u"{"_s + it.key() + u"}"_s, it.value());
+        }
+        return waitUntil([&] {
+            return std::any_of(texts.begin(), texts.end(), [&](const QString& text) { return noticeShown(log, text); });
+        }, limit);
     }
 
     Xvfb server;

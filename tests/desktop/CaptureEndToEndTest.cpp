@@ -82,17 +82,8 @@ TEST_F(CaptureEndToEnd, AltCTakesTheSelectionAndAltVPutsTheRewriteInItsPlace)
     ASSERT_TRUE(keys.available());
     press(keys, "c");
     // The notice names the paste key the person is to press.
-    QStringList doneTexts = catalogueTexts(u"hud_done_auto"_s);
-    for (QString& text : doneTexts)
-        text.replace(u"{key}"_s, u"Alt+V"_s);
-    const auto doneShown = [&] {
-        for (const QString& text : doneTexts) {
-            if (noticeShown(log, text))
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(waitUntil(doneShown, roadLimit)) << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(noticeComes(log, u"hud_done_auto"_s, {{u"key"_s, u"Alt+V"_s}}, roadLimit))
+        << log.lines().join(u'\n').toStdString();
     // Reading the selection left the user's clipboard alone.
     EXPECT_EQ(clipboard(types), earlier);
 

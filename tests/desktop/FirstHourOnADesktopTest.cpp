@@ -168,9 +168,7 @@ TEST_F(FirstHour, TheNoticeIsDrawnWholeWithoutACompositor)
     ASSERT_TRUE(keys.available());
     // Alt+V with nothing rewritten yet: the notice says so, over the main window.
     press(keys, "v");
-    const QStringList texts = catalogueTexts(u"hud_no_result"_s);
-    ASSERT_TRUE(waitUntil([&] { return noticeShown(log, texts.value(0)) || noticeShown(log, texts.value(1)); }, roadLimit))
-        << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(noticeComes(log, u"hud_no_result"_s, {}, roadLimit)) << log.lines().join(u'\n').toStdString();
     std::optional<ScreenWindow> notice;
     ASSERT_TRUE(waitUntil([&] {
         for (const ScreenWindow& w : windows()) {
@@ -214,12 +212,9 @@ TEST_F(FirstHour, InATerminalThePastedResultIsTheSelectionTooAndTheNoticeSaysHow
     ASSERT_TRUE(keys.available());
     press(keys, "c");
     // The notice names the key that puts the result in.
-    QStringList done = catalogueTexts(u"hud_done_auto"_s);
-    for (QString& text : done)
-        text.replace(u"{key}"_s, u"Alt+V"_s);
-    ASSERT_TRUE(waitUntil([&] { return noticeShown(log, done.value(0)) || noticeShown(log, done.value(1)); }, roadLimit))
+    ASSERT_TRUE(noticeComes(log, u"hud_done_auto"_s, {{u"key"_s, u"Alt+V"_s}}, roadLimit))
         << log.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(done.value(0).contains(u"Alt+V"_s));
+    EXPECT_TRUE(catalogueTexts(u"hud_done_auto"_s).value(0).contains(u"{key}"_s));
 
     press(keys, "v");
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"paste: path="_s).isEmpty(); }, roadLimit))
@@ -227,9 +222,9 @@ TEST_F(FirstHour, InATerminalThePastedResultIsTheSelectionTooAndTheNoticeSaysHow
     EXPECT_EQ(log.starting(u"keystroke: xterm is a terminal without a copy or paste key"_s).size(), 1)
         << log.lines().join(u'\n').toStdString();
     EXPECT_TRUE(log.starting(u"paste: path="_s).value(0).startsWith(u"paste: path=clipboard "_s));
-    const QStringList copied = catalogueTexts(u"hud_copied_result"_s);
-    EXPECT_TRUE(noticeShown(log, copied.value(0)) || noticeShown(log, copied.value(1)));
-    EXPECT_TRUE(copied.value(0).contains(u"Shift+Insert"_s)) << "the notice does not say how a terminal pastes";
+    EXPECT_TRUE(noticeComes(log, u"hud_copied_result"_s, {}, 5s));
+    EXPECT_TRUE(catalogueTexts(u"hud_copied_result"_s).value(0).contains(u"Shift+Insert"_s))
+        << "the notice does not say how a terminal pastes";
 
     // What Shift+Insert pastes in a terminal is the selection: it holds the result, as the
     // clipboard does, and no longer the sentence.
