@@ -20,7 +20,7 @@ QString toolkit(const char* text)
 
 } // namespace
 
-QStringList OpenPanel::nameFilters(const QString& formats)
+QStringList OpenPanel::filtersFor(const QString& formats)
 {
     static const QRegularExpression extension(u"\\.([A-Za-z0-9]+)\\b"_s);
     QStringList patterns;
@@ -47,7 +47,7 @@ OpenPanel::OpenPanel(const QString& formats, QWidget* parent)
     setLabelText(QFileDialog::FileName, toolkit("File &name:"));
     setLabelText(QFileDialog::FileType, toolkit("Files of type:"));
     setLabelText(QFileDialog::Accept, toolkit("&Open"));
-    setNameFilters(nameFilters(formats));
+    setNameFilters(filtersFor(formats));
     if (auto* types = findChild<QComboBox*>(u"fileTypeCombo"_s))
         types->setEnabled(true);
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {

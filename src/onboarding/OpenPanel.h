@@ -18,7 +18,7 @@ public:
 
     // The name filters for a formats line: the line with its extensions, then all files. Only
     // all files when the line names no extension.
-    static QStringList nameFilters(const QString& formats);
+    static QStringList filtersFor(const QString& formats);
 
     // What was confirmed, in the order of the list.
     QList<QUrl> chosen() const { return m_chosen; }

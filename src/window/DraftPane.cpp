@@ -101,7 +101,9 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     TextStyles::secondary(m_splitNote);
     // Its line is kept while there is no note, so the buttons above stay put as one comes and
     // goes with the length of the text being typed.
-    m_splitNote->setMinimumHeight(m_splitNote->fontMetrics().lineSpacing());
+    m_splitNote->setText(u"X"_s);
+    m_splitNote->setMinimumHeight(m_splitNote->heightForWidth(narrowest));
+    m_splitNote->clear();
     m_column->addWidget(m_splitNote);
     m_lengthNote = TextStyles::wrapping(Style::Caption, this);
     m_lengthNote->setObjectName(u"input-length-note"_s);

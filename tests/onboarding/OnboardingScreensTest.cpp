@@ -95,8 +95,9 @@ TEST_F(Screens, WhileConnectingTheTextsKeepTheWidthOfTheWindow)
     // The texts span the column; the spinner keeps its own small width beside them.
     for (const QString& name : {u"onb-fine-print"_s, u"onb-heading"_s, u"onb-lead"_s}) {
         SCOPED_TRACE(name.toStdString());
-        if (shows(name))
+        if (shows(name)) {
             EXPECT_EQ(find(name)->width(), room);
+        }
     }
     EXPECT_LT(find(u"onb-connecting"_s)->width(), room / 4);
     picture(u"connecting-window-wide"_s);
