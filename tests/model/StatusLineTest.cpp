@@ -26,6 +26,7 @@ Strings catalogue(bool withLangPattern)
         {u"status_loading_vavad"_s, u"Loading the style"_s},
         {u"status_warming"_s, u"Warming up"_s},
         {u"status_ready_pattern"_s, u"Ready ({date})"_s},
+        {u"status_ready"_s, u"Ready"_s},
         {u"status_error_generic"_s, u"Something went wrong"_s},
         {u"status_error_signin"_s, u"Sign in"_s},
         {u"status_error_no_profile"_s, u"No style yet"_s},
@@ -79,6 +80,8 @@ TEST(StatusLine, FirstRuleThatAppliesGivesTheTextAndTheErrorKey)
 {
     const StatusSnapshot ready = state(u"ready"_s);
     const QString readyLine = u"Ready ("_s + Fmt::vavadDate(u"2026-03-14"_s) + u")"_s;
+    StatusSnapshot undated = ready;
+    undated.ckptDate.reset();
     const QString noStyleLine = WritingLanguage::stored() == u"en"_s ? u"No English style yet"_s : u"No Japanese style yet"_s;
     const StatusSnapshot noProfile = state(u"error"_s, std::nullopt, u"status_error_no_profile"_s);
     const QList<Case> cases = {
@@ -102,6 +105,7 @@ TEST(StatusLine, FirstRuleThatAppliesGivesTheTextAndTheErrorKey)
          u"status_error_no_profile"_s},
         {"busy", state(u"busy"_s), {}, {}, {}, false, u"Busy"_s, std::nullopt},
         {"ready with date", ready, {}, {}, {}, false, readyLine, std::nullopt},
+        {"ready without a style's date", undated, {}, {}, {}, false, u"Ready"_s, std::nullopt},
         {"check files", state(u"loading"_s, u"check_files"_s), {}, {}, {}, false, u"Checking files"_s, std::nullopt},
         {"load model", state(u"loading"_s, u"load_model"_s), {}, {}, {}, false, u"Loading the style"_s, std::nullopt},
         {"apply style", state(u"loading"_s, u"apply_vavad"_s), {}, {}, {}, false, u"Loading the style"_s,
