@@ -1,5 +1,7 @@
 #include "widgets/AppIcon.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -67,12 +69,53 @@ QImage image(int side, Look look)
     return out;
 }
 
+namespace {
+
+// Draws a size the first time it is asked for and keeps it: a start-up draws only the sizes a
+// title bar or tray takes, and the tray's icon, made anew at every turn between idle and busy,
+// draws one size each time. Every mode shows the same mark.
+class DrawnIcon : public QIconEngine
+{
+public:
+    explicit DrawnIcon(Look look)
+        : m_look(look)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        auto drawn = m_drawn.constFind(side);
+        if (drawn == m_drawn.cend())
+            drawn = m_drawn.insert(side, QPixmap::fromImage(image(side, m_look)));
+        return *drawn;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> out;
+        for (const int side : sizes())
+            out.append(QSize(side, side));
+        return out;
+    }
+
+    QIconEngine* clone() const override { return new DrawnIcon(*this); }
+
+private:
+    Look m_look;
+    QHash<int, QPixmap> m_drawn;
+};
+
+} // namespace
+
 QIcon icon(Look look)
 {
-    QIcon out;
-    for (const int side : sizes())
-        out.addPixmap(QPixmap::fromImage(image(side, look)));
-    return out;
+    return QIcon(new DrawnIcon(look));
 }
 
 } // namespace AppIcon

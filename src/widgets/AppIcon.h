@@ -19,7 +19,7 @@ const QList<int>& sizes();
 // The mark drawn at `side` × `side` pixels on a transparent ground.
 QImage image(int side, Look look = Look::Idle);
 
-// Every size of `sizes()` in one icon.
+// Every size of `sizes()` in one icon, each drawn the first time it is asked for.
 QIcon icon(Look look = Look::Idle);
 
 } // namespace AppIcon

@@ -94,4 +94,32 @@ TEST(EndpointAnswers, SingleEndpointRules)
     }
 }
 
+// A history page at the engine's cap (megabytes) is read on another thread: it reads as a short
+// page does, flags and rows alike.
+TEST(EndpointAnswers, AHistoryPageAtTheCapReadsAsAShortOne)
+{
+    const QByteArray draft(300 * 1024, 'x');
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        const char* expected;
+    } pages[] = {
+        {"rows and a redo", R"({"items": [{"input": ")" + draft + R"("}, 5, {"input": "b"}], "redo_pending": true})",
+         "2 rows redo"},
+        {"the account loading", R"({"items": [], "account_loading": true, "note": ")" + draft + R"("})",
+         "0 rows loading"},
+        {"no items", R"({"account_loading": true, "redo_pending": 1, "note": ")" + draft + R"("})", "0 rows"},
+    };
+    EngineTest::TestBackend backend(AppConfig{}, false, ServerLayout{});
+    backend.adopt(stubPort);
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        const StubResponse answer{200, {}, page.body};
+        ScopedStub stub(stubPort, [answer](const StubRequest&) { return answer; });
+        const auto result = TestSupport::runTask(EndpointCalls::outcome(backend, ENDPOINT_CALL(b.historyPage())));
+        EXPECT_EQ(result.value_or(u"(no end)"_s).toStdString(), page.expected);
+    }
+}
+
 } // namespace

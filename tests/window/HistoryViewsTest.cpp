@@ -5,7 +5,6 @@
 #include "window/DiffControls.h"
 #include "window/DiffVavad.h"
 #include "window/EditingView.h"
-#include "window/ElidedLabel.h"
 #include "window/HistoryBar.h"
 #include "window/StoppedView.h"
 
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -178,39 +176,6 @@ TEST_F(HistoryViews, TheBarListsFiveRowsTagsPartialOnesAndRestoresOnAClickAnywhe
     model->setWorking(true);
     EXPECT_FALSE(find(bar, u"history-row-0"_s)->isEnabled());
     model->setWorking(false);
-}
-
-TEST_F(HistoryViews, FiveRowsOfEitherLanguageShowWholeInTheBar)
-{
-    HistoryBar bar(*model);
-    bar.resize(760, HistoryBar::barHeight);
-    bar.show();
-    QList<HistoryItem> rows;
-    for (int i = 0; i < HistoryBar::rowLimit; ++i) {
-        const bool japanese = i % 2 == 1;
-        HistoryItem item = row(u"j"_s + QString::number(i),
-                               japanese ? u"先日の打ち合わせでは資料の見直しについて"_s.repeated(5)
-                                        : u"Thank you for the meeting yesterday, "_s.repeated(4),
-                               i == 3);
-        item.lang = japanese ? u"ja"_s : u"en"_s;
-        rows.append(item);
-    }
-    A::setHistory(*model, rows);
-    QCoreApplication::processEvents();
-    picture(bar, u"history-five-rows"_s);
-    // Every row lies whole inside the list's view: none is cut at the bar's lower edge.
-    auto* list = find<QScrollArea>(bar, u"history-list"_s);
-    const QRect view = list->viewport()->rect();
-    for (int i = 0; i < HistoryBar::rowLimit; ++i) {
-        QWidget* shown = find(bar, u"history-row-"_s + QString::number(i));
-        ASSERT_NE(shown, nullptr);
-        const QRect inView(shown->mapTo(list->viewport(), QPoint(0, 0)), shown->size());
-        EXPECT_TRUE(view.contains(inView)) << "row " << i << " at " << inView.x() << "," << inView.y() << " "
-                                           << inView.width() << "x" << inView.height() << " in a view "
-                                           << view.width() << "x" << view.height() << "; its labels want "
-                                           << shown->sizeHint().height();
-    }
-    EXPECT_TRUE(find<ElidedLabel>(*find(bar, u"history-row-0"_s), u"history-preview"_s)->text().endsWith(u'\u2026'));
 }
 
 TEST_F(HistoryViews, ARefusedClearKeepsTheRowsAndSaysSo)

@@ -6,6 +6,7 @@
 #include "core/AppLanguage.h"
 #include "widgets/GrowingText.h"
 #include "window/ContentView.h"
+#include "window/HistoryBar.h"
 #include "window/ElidedLabel.h"
 #include "window/ResultPane.h"
 #include "window/SignInSheet.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QStackedWidget>
@@ -130,6 +132,54 @@ TEST_F(RewriteWindow, EveryRowIsThereInEachResultState)
     EXPECT_FALSE(shows(u"result-busy"_s));
     EXPECT_TRUE(shows(u"result-partial"_s));
     EXPECT_TRUE(shows(u"result-cancel-spinner"_s));
+}
+
+TEST_F(RewriteWindow, TheHistoryShowsFiveWholeRowsWhosePreviewsEndAfterAWordWithAnEllipsis)
+{
+    // Long drafts of either language, one stopped part-way, as an account's history holds them.
+    const QString english = u"Thank you for the meeting yesterday, the notes are attached.\n"_s.repeated(8);
+    const QString japanese = u"先日の打ち合わせでは資料の見直しについて多くの意見をいただきました。"_s.repeated(8);
+    QList<HistoryItem> rows;
+    for (int i = 0; i < HistoryBar::rowLimit; ++i) {
+        HistoryItem item;
+        item.id = QUuid::createUuid();
+        item.at = 1767225600.0 + 60 * i;
+        item.jobId = u"j"_s + QString::number(i);
+        item.lang = i % 2 == 1 ? u"ja"_s : u"en"_s;
+        item.input = i % 2 == 1 ? japanese : english;
+        item.output = item.input;
+        item.form = u"draft"_s;
+        item.partial = i == 3;
+        rows.append(item);
+    }
+    A::setHistory(*model, rows);
+    QApplication::processEvents();
+    picture(*view, u"history-five-rows"_s);
+
+    auto* list = find<QScrollArea>(u"history-list"_s);
+    ASSERT_NE(list, nullptr);
+    const QRect inSight = list->viewport()->rect();
+    for (int i = 0; i < HistoryBar::rowLimit; ++i) {
+        auto* row = find(u"history-row-"_s + QString::number(i));
+        ASSERT_NE(row, nullptr) << "row " << i;
+        // The whole row lies in the list's view: none is cut at the bar's lower edge or its side.
+        const QRect at(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+        EXPECT_TRUE(inSight.contains(at)) << "row " << i << " at " << at.x() << "," << at.y() << " " << at.width()
+                                          << "x" << at.height() << " in a view of " << inSight.width() << "x"
+                                          << inSight.height();
+        auto* preview = row->findChild<ElidedLabel*>(u"history-preview"_s);
+        ASSERT_NE(preview, nullptr);
+        const QString shown = preview->text();
+        ASSERT_TRUE(shown.endsWith(u'\u2026')) << "row " << i << ": " << shown.toStdString();
+        const QString kept = shown.chopped(1);
+        const QString joined = rows[i].input.simplified();
+        ASSERT_TRUE(joined.startsWith(kept)) << "row " << i << ": " << shown.toStdString();
+        if (rows[i].lang == u"en"_s) {
+            // A word is never cut in two, and the row is wide enough to show the preview whole.
+            EXPECT_EQ(joined.at(kept.size()), u' ') << "row " << i << ": " << shown.toStdString();
+            EXPECT_FALSE(preview->isElided()) << "row " << i;
+        }
+    }
 }
 
 TEST_F(RewriteWindow, TheStartBuildsTheFirstScreenOnlyAndEachPageComesTheFirstTimeItsStateShows)
