@@ -54,11 +54,20 @@ QStringList I18nSelftest::checkInputForm()
     }
     list.check(InputForm::forms() == QStringList{u"keypoints"_s, u"draft"_s},
                u"input form: the switch's order is "_s + CheckText::list(InputForm::forms()));
-    // The switch's title and one-line description of each form.
+    // The switch's title and one-line description of each form, as the loaded catalogue reads
+    // them: four texts of their own, none of them missing.
+    const Strings strings = Strings::load(u"app_strings"_s, Strings::required(), AppLanguage::current());
     const QStringList switchKeys{u"input_form_choice_points"_s, u"input_form_hint_points"_s,
                                  u"input_form_choice_draft"_s, u"input_form_hint_draft"_s};
-    const QSet<QString> distinct(switchKeys.begin(), switchKeys.end());
-    list.check(distinct.size() == switchKeys.size(), u"input form: the two ways do not each have their own title and line"_s);
+    QSet<QString> texts;
+    bool allThere = true;
+    for (const QString& key : switchKeys) {
+        const QString text = strings.values().value(key).trimmed();
+        allThere = allThere && !text.isEmpty();
+        texts.insert(text);
+    }
+    list.check(allThere && texts.size() == switchKeys.size(),
+               u"input form: the two ways do not each have their own title and line"_s);
     NativeLog::write(prefix + u"input form "_s + (list.count() == 0 ? u"ok"_s : u"FAILED"_s) + u" ("_s
                      + QString::number(rows.size()) + u" rows)"_s);
     return list.failures();

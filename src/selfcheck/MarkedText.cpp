@@ -1,5 +1,7 @@
 #include "selfcheck/MarkedText.h"
 
+#include "selfcheck/ShownText.h"
+
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -50,6 +52,15 @@ void send(QWidget* editor, const QString& preedit, const QString& commit)
     QCoreApplication::sendEvent(editor, &event);
 }
 
+// The line edit's text as it draws it; an empty box draws its placeholder, which is no text.
+QString lineShown(QLineEdit* line)
+{
+    const QString shown = ShownText::of(line);
+    if (line->text().isEmpty() && !line->placeholderText().isEmpty() && shown == line->placeholderText())
+        return {};
+    return shown;
+}
+
 } // namespace
 
 MarkedText::MarkedText(QWidget* editor)
@@ -79,7 +90,6 @@ void MarkedText::insertText(const QString& text)
         return;
     if (!text.isEmpty()) {
         send(m_editor, QString(), text);
-        m_lineMarked.clear();
         return;
     }
     // An empty commit changes nothing in Qt's editors; typing over a selection with nothing is
@@ -99,8 +109,6 @@ void MarkedText::setMarkedText(const QString& text)
     if (!m_editor)
         return;
     send(m_editor, text, QString());
-    if (qobject_cast<QLineEdit*>(m_editor))
-        m_lineMarked = text;
 }
 
 void MarkedText::unmarkText()
@@ -109,7 +117,6 @@ void MarkedText::unmarkText()
         return;
     const QString open = marked();
     send(m_editor, QString(), open);
-    m_lineMarked.clear();
 }
 
 void MarkedText::setCaret(int position)
@@ -132,6 +139,8 @@ bool MarkedText::hasMarkedText() const
 
 QString MarkedText::string() const
 {
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor))
+        return lineShown(line);
     QString text = committedOf(m_editor);
     const QString open = marked();
     if (!open.isEmpty())
@@ -143,8 +152,16 @@ QString MarkedText::marked() const
 {
     if (!m_editor)
         return {};
-    if (qobject_cast<const QLineEdit*>(m_editor))
-        return m_lineMarked;
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor)) {
+        // The composition stands at the caret, between the committed text's two halves.
+        const QString shown = lineShown(line);
+        const QString committed = line->text();
+        const int at = line->cursorPosition();
+        const qsizetype extra = shown.size() - committed.size();
+        if (extra <= 0 || !shown.startsWith(committed.left(at)) || !shown.endsWith(committed.mid(at)))
+            return {};
+        return shown.mid(at, extra);
+    }
     const QTextCursor cursor = cursorOf(m_editor);
     const QTextLayout* layout = cursor.block().layout();
     return layout ? layout->preeditAreaText() : QString();

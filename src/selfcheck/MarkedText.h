@@ -7,7 +7,7 @@
 // Drives one editor the way an input method does, with QInputMethodEvent sent to it, and reads
 // back what the user sees: the committed text with the open composition (the marked text) in
 // place. Text edits show their composition in the block layout's preedit area; a line edit has
-// no reader for it, so the adapter remembers what it sent there.
+// no reader for it, so its text is read as the box draws it.
 class MarkedText
 {
 public:
@@ -37,6 +37,4 @@ private:
     int markedAt() const;
 
     QPointer<QWidget> m_editor;
-    // The line edit's open composition, as sent.
-    QString m_lineMarked;
 };

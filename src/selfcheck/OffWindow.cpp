@@ -10,10 +10,14 @@
 
 namespace {
 
+// Shown, as a window on screen is, without reaching the screen: a view that was never shown
+// lays out only part of itself (a list that scrolls draws no scroll bar). It blocks no window.
 void keepOffScreen(QWidget* host)
 {
     host->setAttribute(Qt::WA_DontShowOnScreen);
+    host->setWindowModality(Qt::NonModal);
     Typesetting::applyApp(host);
+    host->show();
 }
 
 } // namespace

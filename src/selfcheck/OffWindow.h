@@ -8,8 +8,8 @@
 
 class QWidget;
 
-// Hosts a view for one picture apart from every window: parentless, marked never to reach the
-// screen and never shown, typeset in the UI language, and sized to what it asks for.
+// Hosts a view for one picture apart from every window: parentless, shown but marked never to
+// reach the screen, typeset in the UI language, and sized to what it asks for.
 class OffWindow
 {
 public:

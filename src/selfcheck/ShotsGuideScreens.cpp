@@ -6,6 +6,7 @@
 
 #include "engine/answers/TrainStatus.h"
 #include "model/AppModel.h"
+#include "onboarding/UploadView.h"
 #include "training/GuideRules.h"
 #include "training/Onboarding.h"
 #include "training/TrainingMonitor.h"
@@ -90,7 +91,12 @@ QCoro::Task<void> ShotsSelftest::guideScreenShots(AppModel& app, QMainWindow* wi
 
     onb.showUploadForSelftest(false, false, false, 0, std::nullopt);
     co_await windowShot(window, u"75-upload-source-none"_s);
-    const QList<GuideRules::SourceChoice> shown = GuideRules::shownSources();
+    // Only the places the screen offers: one it leaves out would picture the screen of none.
+    QList<GuideRules::SourceChoice> shown;
+    for (const GuideRules::SourceChoice& source : GuideRules::shownSources()) {
+        if (UploadView::offeredSources().contains(source.id))
+            shown.append(source);
+    }
     for (int i = 0; i < std::min<int>(int(shown.size()), sourcePicturesAtMost); ++i) {
         onb.showUploadForSelftest(false, false, false, 0, shown[i].id);
         co_await windowShot(window, QString::number(firstSourcePicture + i) + u"-upload-source-"_s + shown[i].id);

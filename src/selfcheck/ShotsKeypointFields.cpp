@@ -63,6 +63,7 @@ QCoro::Task<void> ShotsSelftest::keypointFieldShots(AppModel& app, QMainWindow* 
     ShotsWindow::setContentSize(main, ShotsWindow::narrow);
     const QString narrowShot = u"44-kp-fields-narrow"_s;
     co_await windowShot(main, narrowShot);
+    checkLabelRoom(main, narrowShot);
     ShotsWindow::setContentSize(main, ShotsWindow::normal);
     kp.setPreviewShown(true);
 

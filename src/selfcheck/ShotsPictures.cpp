@@ -12,11 +12,15 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Room kept above and below a row scrolled into a picture.
+constexpr int scrollMargin = 24;
 
 bool isEditableTextView(const QWidget* widget)
 {
@@ -46,9 +50,34 @@ void layOut(QWidget* view)
     }
 }
 
+// Scrolls the area that holds the shown widget of that name so the widget is in view, with a
+// margin around it; false when no such widget shows.
+bool scrollTo(QWidget* content, const QString& objectName)
+{
+    layOut(content);
+    const QList<QWidget*> named = content->findChildren<QWidget*>(objectName);
+    for (QWidget* widget : named) {
+        if (!widget->isVisibleTo(content))
+            continue;
+        for (QWidget* up = widget->parentWidget(); up && up != content->parentWidget(); up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(widget, 0, scrollMargin);
+                break;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QCoro::Task<void> ShotsSelftest::windowShot(QWidget* window, QString name)
+{
+    co_await windowShot(window, std::move(name), QString());
+}
+
+QCoro::Task<void> ShotsSelftest::windowShot(QWidget* window, QString name, QString showing)
 {
     const QPointer<QWidget> watched(window);
     co_await QCoro::sleepFor(settleBeforeShot);
@@ -58,6 +87,8 @@ QCoro::Task<void> ShotsSelftest::windowShot(QWidget* window, QString name)
         failures.append(name + u": no content view"_s);
         co_return;
     }
+    if (!showing.isEmpty() && !scrollTo(content, showing))
+        failures.append(name + u": "_s + showing + u" is not on the screen"_s);
     save(render(content), name);
 }
 

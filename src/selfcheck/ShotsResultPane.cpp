@@ -117,6 +117,7 @@ QCoro::Task<void> ShotsSelftest::resultPaneShots(AppModel& app, QMainWindow* win
     co_await showFinished(app, window, redo);
     window->resize(narrowSize);
     co_await windowShot(window, u"38-result-buttons-narrow"_s);
+    checkLabelRoom(window, u"38-result-buttons-narrow"_s);
     window->resize(shotSize);
     co_await windowShot(window, u"39-result-buttons-wide"_s);
     co_await showFinished(app, window, redoUsed);

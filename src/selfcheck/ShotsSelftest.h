@@ -52,10 +52,16 @@ public:
     // Waits `settleBeforeShot`, then draws the window's content (a main window's central
     // widget, else the window itself) and saves it under the name.
     static QCoro::Task<void> windowShot(QWidget* window, QString name);
+    // The same, with the scrolling area under the widget named `showing` scrolled to it first, so
+    // the row the picture is taken for is in it; a failure when no such widget shows.
+    static QCoro::Task<void> windowShot(QWidget* window, QString name, QString showing);
     // The view's current state over its size, at its device pixel ratio, on its window colour.
     static Bitmap render(QWidget* view);
     // name + ".png" in the picture folder, or a failure; logs "shots: " + name once written.
     static void save(const Bitmap& bitmap, const QString& name);
+    // Logs whether every tab and toggle shown in the window keeps its room beside its label at
+    // the picture just taken; a failure when one does not.
+    static void checkLabelRoom(QWidget* window, const QString& picture);
     // The window's editable text box, later children first; key-point fields are skipped.
     static QWidget* draftTextView(QWidget* window);
     // Appends `failure` when given, logs the report and ends the process.

@@ -5,12 +5,12 @@
 
 #include "core/NativeLog.h"
 #include "engine/answers/StatusSnapshot.h"
-#include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "selfcheck/ShotsSwitchRules.h"
 #include "selfcheck/ShotsWindow.h"
 #include "selfcheck/WaitFor.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QMainWindow>
 #include <QPointer>
@@ -55,8 +55,13 @@ QCoro::Task<void> ShotsSelftest::vavadSwitchShots(AppModel& app, QMainWindow* wi
         app.statusPinnedForSelftest = true;
         app.ingestStatusForSelftest(Rules::pinned(base, styles, first.sid));
     };
-    const auto expect = [&app](bool shown, bool enabled, const QString& label) {
-        const Rules::Look look = Rules::look(app.status(), app.working(), app.files().busy());
+    // What the window shows of the switch, held against what the model says of it.
+    const auto expect = [&app, &main](bool shown, bool enabled, const QString& label) {
+        const QWidget* row = main ? main->findChild<QWidget*>(u"vavad-switch-row"_s) : nullptr;
+        const QWidget* menu = main ? main->findChild<QComboBox*>(u"vavad-switch"_s) : nullptr;
+        const Rules::Side window{row && row->isVisibleTo(main), menu && menu->isEnabled()};
+        const Rules::Side model{app.showsVavadSwitch(), app.canSwitchProfile()};
+        const Rules::Look look = Rules::look(model, window, app.status() ? app.status()->profiles.size() : 0);
         const bool passed = Rules::passes(look, shown, enabled);
         NativeLog::write(Rules::line(label, look, passed));
         if (!passed)

@@ -31,24 +31,29 @@ StatusSnapshot ShotsSwitchRules::pinned(const StatusSnapshot& base, QList<Profil
     return out;
 }
 
-ShotsSwitchRules::Look ShotsSwitchRules::look(const StatusSnapshot* status, bool working, bool filesBusy)
+ShotsSwitchRules::Look ShotsSwitchRules::look(const Side& model, const Side& window, qsizetype styles)
 {
     Look out;
-    out.styles = status ? status->profiles.size() : 0;
-    out.shown = status && out.styles > 1;
-    out.usable = out.shown && !working && !filesBusy;
+    out.styles = styles;
+    out.shown = window.shown;
+    out.usable = window.shown && window.usable;
+    out.agree = model.shown == window.shown && (!window.shown || model.usable == window.usable);
+    out.model = model;
     return out;
 }
 
 bool ShotsSwitchRules::passes(const Look& look, bool shown, bool enabled)
 {
-    return look.shown == shown && (!shown || look.usable == enabled);
+    return look.agree && look.shown == shown && (!shown || look.usable == enabled);
 }
 
 QString ShotsSwitchRules::line(const QString& label, const Look& look, bool passed)
 {
+    const QString model = look.agree ? QString()
+                                     : u" (the model says shown="_s + CheckText::flag(look.model.shown)
+                                           + u" enabled="_s + CheckText::flag(look.model.usable) + u")"_s;
     return u"shots: style switch "_s + label + u": shown="_s + CheckText::flag(look.shown) + u" enabled="_s
-        + CheckText::flag(look.usable) + u" styles="_s + QString::number(look.styles)
+        + CheckText::flag(look.usable) + u" styles="_s + QString::number(look.styles) + model
         + (passed ? QString() : u" FAILED"_s);
 }
 

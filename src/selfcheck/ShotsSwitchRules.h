@@ -24,18 +24,29 @@ public:
     // `currentSid`, none when no style has it.
     static StatusSnapshot pinned(const StatusSnapshot& base, QList<ProfileRef> styles, const QString& currentSid);
 
+    // What one side says of the switch: whether it shows and whether it can be used.
+    struct Side
+    {
+        bool shown = false;
+        bool usable = false;
+    };
     struct Look
     {
         bool shown = false;
         bool usable = false;
         qsizetype styles = 0;
+        // The model and the window say the same: shown on both or neither, and usable on both
+        // or neither where it shows.
+        bool agree = true;
+        Side model;
     };
-    // Shown with a status of more than one style; usable when shown while no rewrite runs and
-    // the file flow is not busy.
-    static Look look(const StatusSnapshot* status, bool working, bool filesBusy);
-    // Usability counts only when the switch must show.
+    // The switch as the window shows it (the row on screen, its menu enabled), held against
+    // what the model says of it.
+    static Look look(const Side& model, const Side& window, qsizetype styles);
+    // Usability counts only when the switch must show; the model and the window must agree.
     static bool passes(const Look& look, bool shown, bool enabled);
-    // "shots: style switch <label>: shown=… enabled=… styles=N", " FAILED" when it did not pass.
+    // "shots: style switch <label>: shown=… enabled=… styles=N", then what the model said when
+    // it did not agree, and " FAILED" when it did not pass.
     static QString line(const QString& label, const Look& look, bool passed);
 
     // The label and help lines, then one line per style: "* " for the current one, two blanks

@@ -20,7 +20,8 @@ struct Upload
     bool checked = false;
     bool masked = false;
     int maskedMany = 0;
-    bool sheet = false;
+    // The row the picture is for, scrolled into it: the screen is longer than the window.
+    QString showing;
 };
 
 // One start-card picture: the training block of a signed-in guide without a style.
@@ -38,16 +39,21 @@ QCoro::Task<void> ShotsSelftest::uploadShots(AppModel& app, QMainWindow* window)
     // The tab may begin to connect; the first hook stops it.
     app.setTab(AppModel::Tab::Onboarding);
     co_await onb.loadTasksForSelftest(std::nullopt);
+    // A guide that keeps no styles per use: stored texts are offered whenever there are some,
+    // whatever the engine's own guide holds for the pictured use.
+    onb.showIntroForSelftest(shotsGuide(uR"({"done": 1, "open": null, "can_start": true, "blocked_by": null})"_s, true));
 
+    // The choice to train from stored texts is on the meter's card, the masked names under it.
+    const QString meter = u"upload-meter"_s;
     const QList<Upload> rows{
-        {u"28-upload-use-stored"_s, true, false, false, 0, false},
-        {u"29-upload-use-stored-chosen"_s, true, true, false, 0, false},
-        {u"30-upload-nothing-stored"_s, false, false, false, 0, false},
-        {u"50-upload-masked-row"_s, false, false, true, 0, false},
+        {u"28-upload-use-stored"_s, true, false, false, 0, meter},
+        {u"29-upload-use-stored-chosen"_s, true, true, false, 0, meter},
+        {u"30-upload-nothing-stored"_s, false, false, false, 0, meter},
+        {u"50-upload-masked-row"_s, false, false, true, 0, u"upload-masked-count"_s},
     };
     for (const Upload& row : rows) {
         onb.showUploadForSelftest(row.stored, row.checked, row.masked, row.maskedMany, std::nullopt);
-        co_await windowShot(window, row.name);
+        co_await windowShot(window, row.name, row.showing);
     }
     // The sheet of the upload just pictured, without a new hook call.
     const Bitmap masked = co_await maskedSheetShot();

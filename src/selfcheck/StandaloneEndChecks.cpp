@@ -24,13 +24,18 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The software-update framework the build uses (the feed updater is built on it); the notices
-// must name it.
+// The software-update framework the build uses (the feed updater is built on it) and the
+// interpreter the engine runs on: the notices must list each under its licence.
 const QString updateFramework = u"Qt"_s;
+const QString frameworkLicence = u"GNU Lesser General Public License"_s;
+const QString python = u"Python"_s;
+const QString pythonLicence = u"Python Software Foundation License"_s;
 constexpr int modifiedShown = 5;
 constexpr int menuItemsShown = 12;
 
@@ -83,8 +88,10 @@ void checkNoticesAndMenus(QStringList* failures)
     const bool available = Licenses::isAvailable();
     NativeLog::write(StandaloneSelftest::line(u"notices available="_s + CheckText::flag(available) + u" chars="_s
                               + QString::number(CheckText::graphemes(notices))));
-    if (available && !(notices.contains(updateFramework) && notices.contains(u"Python"_s)))
-        failures->append(u"the notices do not list "_s + updateFramework + u" and Python"_s);
+    if (available
+        && !(StandaloneSelftest::listsUnder(notices, updateFramework, frameworkLicence)
+             && StandaloneSelftest::listsUnder(notices, python, pythonLicence)))
+        failures->append(u"the notices do not list "_s + updateFramework + u" and "_s + python);
     if (!available)
         failures->append(u"the app does not find THIRD_PARTY_NOTICES in its bundle (no 「ライセンス」 item)"_s);
 
@@ -113,6 +120,29 @@ void checkNoticesAndMenus(QStringList* failures)
 }
 
 } // namespace
+
+bool StandaloneSelftest::listsUnder(const QString& notices, const QString& name, const QString& licence)
+{
+    QStringList entry;
+    const auto holds = [&] {
+        if (entry.isEmpty())
+            return false;
+        const QString head = entry.first().trimmed();
+        const bool named = head == name || head.startsWith(name + u' ');
+        return named && std::any_of(entry.begin() + 1, entry.end(), [&](const QString& line) { return line.contains(licence); });
+    };
+    const QStringList lines = QString(notices).replace(u"\r\n"_s, u"\n"_s).split(u'\n');
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty()) {
+            entry.append(line);
+            continue;
+        }
+        if (holds())
+            return true;
+        entry.clear();
+    }
+    return holds();
+}
 
 QStringList StandaloneSelftest::filesModified(const QString& folder, const QDateTime& since)
 {

@@ -34,6 +34,11 @@ public:
     // whose name merely begins with the folder's does not count.
     static bool isInside(const QString& path, const QString& folder);
 
+    // Whether the notices hold an entry for `name` under `licence`: an entry is a run of lines
+    // between empty ones, its first line the software's name (a whole first word, or the whole
+    // line), and some line of it names the licence.
+    static bool listsUnder(const QString& notices, const QString& name, const QString& licence);
+
 private:
     static QCoro::Task<void> run();
     // Steps 4 to 11: the engine the normal start spawned; appends to `failures`.

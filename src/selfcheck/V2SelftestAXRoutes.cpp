@@ -13,7 +13,9 @@
 #include "platform/AccessibleText.h"
 #include "selfcheck/CheckText.h"
 
+#include <QClipboard>
 #include <QCoroTimer>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -27,6 +29,9 @@ namespace {
 const QString draft = u"ax route check: alpha bravo charlie delta"_s;
 const QString selected = u"bravo"_s;
 const QString replacement = u"ZULU"_s;
+// Put into the PRIMARY selection after "bravo" was selected: a read that falls back to PRIMARY
+// instead of asking the accessibility service gives this, not "bravo".
+const QString primaryDecoy = u"primary decoy"_s;
 // Time for the box to show the new text, then for the selection to reach the service.
 constexpr auto showPause = 400ms;
 constexpr auto selectPause = 200ms;
@@ -153,6 +158,9 @@ QCoro::Task<QStringList> V2Selftest::checkAccessibilityRoutes()
     select(guard, draft.indexOf(selected), selected.size());
     co_await QCoro::sleepFor(selectPause);
     co_await waitForAnnouncedSelection();
+    // Selecting also set PRIMARY to "bravo"; it now holds other text of this window's own.
+    QGuiApplication::clipboard()->setText(primaryDecoy, QClipboard::Selection);
+    NativeLog::write(prefix + u"the PRIMARY selection now holds "_s + quoted(primaryDecoy));
 
     // 9.
     QStringList failures;

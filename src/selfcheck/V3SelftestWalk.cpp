@@ -81,13 +81,12 @@ void checkWindows(V3Selftest::Run& run)
     for (const QMainWindow* window : windows)
         anyToolbar = anyToolbar || window->findChild<QToolBar*>() != nullptr;
     run.check(!anyToolbar, u"the window grew a toolbar; the switch is back in the title bar"_s);
-    // Title bars here carry no accessories of the application's own.
-    const int accessories = 0;
-    run.check(accessories == 0,
-              QString::number(accessories) + u" title-bar accessories; the switch belongs in the content"_s);
+    // The window manager draws the title bar; no view of the application can be put into it, so
+    // there are no accessories to count, and none are claimed to be absent.
     NativeLog::write(V3Selftest::prefix + u"titlebar toolbar="_s
-                     + flag(windows.first()->findChild<QToolBar*>() != nullptr) + u" accessories="_s
-                     + QString::number(accessories));
+                     + flag(windows.first()->findChild<QToolBar*>() != nullptr)
+                     + u" accessories=not applicable (the window manager draws the title bar; "
+                       u"an application cannot put views into it)"_s);
 }
 
 QCoro::Task<bool> pickUse(V3Selftest::Run& run, QString use)

@@ -94,6 +94,46 @@ INSTANTIATE_TEST_SUITE_P(Editors, MarkedTextTest, ::testing::Values(false, true)
                              return info.param ? std::string("LineEdit") : std::string("PlainTextEdit");
                          });
 
+TEST(MarkedTextLineEdit, TheCompositionIsReadFromWhatTheBoxDraws)
+{
+    struct Case
+    {
+        const char* why;
+        QString placeholder;
+        QString committed;
+        bool readOnly;
+        bool setTextWhileOpen; // the box is written from elsewhere while the composition is open
+        bool marked;
+        QString shown;
+    };
+    const QList<Case> cases{
+        {"a composition in an empty box with a placeholder", u"宛先"_s, QString(), false, false, true, u"かな"_s},
+        {"a composition after typed text", QString(), u"会場は"_s, false, false, true, u"会場はかな"_s},
+        {"a box that takes no input method events shows no composition", QString(), u"会場は"_s, true, false,
+         false, u"会場は"_s},
+        {"a box written over while composing drops the composition", QString(), u"会場は"_s, false, true, false,
+         u"外から"_s},
+    };
+    for (const Case& c : cases) {
+        QLineEdit line;
+        line.resize(300, 30);
+        line.setPlaceholderText(c.placeholder);
+        MarkedText text(&line);
+        text.insertText(c.committed);
+        line.setReadOnly(c.readOnly);
+        text.setMarkedText(u"かな"_s);
+        if (c.setTextWhileOpen)
+            line.setText(u"外から"_s);
+        EXPECT_EQ(text.hasMarkedText(), c.marked) << c.why;
+        EXPECT_EQ(text.string(), c.shown) << c.why;
+    }
+
+    QLineEdit empty;
+    empty.resize(300, 30);
+    empty.setPlaceholderText(u"宛先"_s);
+    EXPECT_EQ(MarkedText(&empty).string(), QString()) << "an empty box's placeholder is no text";
+}
+
 TEST(ComposeSelftestSearch, TextFieldFallsBackToTheTopmostFieldTiesInWalkOrder)
 {
     QWidget window;

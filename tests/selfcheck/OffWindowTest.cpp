@@ -1,10 +1,12 @@
-// Views pictured apart from every window: sized to what they ask for after they settled, never
-// shown, and the training card in its fixed column.
+// Views pictured apart from every window: sized to what they ask for after they settled, shown
+// without reaching the screen, and the training card in its fixed column.
 #include "selfcheck/OffWindow.h"
 
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,7 +36,7 @@ TEST(OffWindow, TheCardIsTheColumnPlusItsInsetAndItsHeightFollowsTheText)
         EXPECT_EQ(card->width(), OffWindow::cardWidth + 2 * OffWindow::cardInset) << words;
         EXPECT_EQ(card->height(), textHeight + 2 * OffWindow::cardInset) << words;
         EXPECT_TRUE(card->testAttribute(Qt::WA_DontShowOnScreen));
-        EXPECT_FALSE(card->isVisible());
+        EXPECT_TRUE(card->isVisible());
         EXPECT_EQ(card->pos(), QPoint(0, 0));
     }
 }
@@ -53,7 +55,7 @@ TEST(OffWindow, ThePictureTakesTheSizeTheViewAsksForAfterItSettled)
     EXPECT_EQ(host->size(), OffWindow::fittingSize(host.get()));
     EXPECT_GE(host->width(), 300);
     EXPECT_GE(host->height(), 250);
-    EXPECT_FALSE(host->isVisible());
+    EXPECT_TRUE(host->isVisible());
     EXPECT_TRUE(host->testAttribute(Qt::WA_DontShowOnScreen));
 }
 
@@ -68,4 +70,24 @@ TEST(OffWindow, AWrappedTextIsFittedToItsWidthRatherThanItsOneLineHint)
     EXPECT_EQ(host->width(), 300);
     // Hundreds of words in 300 pixels take many lines.
     EXPECT_GT(host->height(), 10 * host->fontMetrics().height());
+}
+
+TEST(OffWindow, AListLongerThanItsRoomDrawsItsScrollBar)
+{
+    auto view = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(view.get());
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFixedHeight(120);
+    auto* rows = new QWidget;
+    auto* list = new QVBoxLayout(rows);
+    for (int i = 0; i < 40; ++i)
+        list->addWidget(new QLabel(u"row %1"_s.arg(i)));
+    area->setWidget(rows);
+    column->addWidget(area);
+    const std::unique_ptr<QWidget> host = OffWindow::host(std::move(view));
+    ASSERT_TRUE(runTask(OffWindow::settle(host.get(), std::chrono::milliseconds(50))));
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(host->testAttribute(Qt::WA_DontShowOnScreen));
+    EXPECT_EQ(host->windowModality(), Qt::NonModal) << "a sheet pictured apart blocks no window";
 }

@@ -146,46 +146,43 @@ TEST(ShotsSwitchRules, ThePinSortsBySidAndKeepsTheFirstSampleCurrent)
     EXPECT_FALSE(none.profile) << "no style with the sid: no current style";
 }
 
-TEST(ShotsSwitchRules, TheSwitchShowsWithTwoStylesAndIsUsableOnlyWhileNothingRuns)
+TEST(ShotsSwitchRules, TheWindowsSwitchPassesOnlyWhereTheModelSaysTheSame)
 {
-    const ProfileRef a{u"a"_s, std::nullopt};
-    const ProfileRef b{u"b"_s, std::nullopt};
-    const StatusSnapshot one = statusWith({a});
-    const StatusSnapshot two = statusWith({a, b});
+    using Side = ShotsSwitchRules::Side;
     struct Case
     {
         const char* why;
-        const StatusSnapshot* status;
-        bool working;
-        bool filesBusy;
-        bool shown;
-        bool usable;
-        qsizetype styles;
+        Side model;
+        Side window;
+        bool wantShown;
+        bool wantEnabled;
+        bool passes;
+        const char* line;
     };
     const QList<Case> cases{
-        {"no status", nullptr, false, false, false, false, 0},
-        {"one style", &one, false, false, false, false, 1},
-        {"two styles", &two, false, false, true, true, 2},
-        {"a rewrite runs", &two, true, false, true, false, 2},
-        {"the file flow is busy", &two, false, true, true, false, 2},
+        {"shown and usable on both sides", {true, true}, {true, true}, true, true, true,
+         "shots: style switch x: shown=true enabled=true styles=2"},
+        {"shown, not usable while a rewrite runs", {true, false}, {true, false}, true, false, true,
+         "shots: style switch x: shown=true enabled=false styles=2"},
+        {"the menu left enabled while the model says no", {true, false}, {true, true}, true, false, false,
+         "shots: style switch x: shown=true enabled=true styles=2 (the model says shown=true enabled=false) FAILED"},
+        {"the model lets a running rewrite switch, and so does the menu", {true, true}, {true, true}, true, false,
+         false, "shots: style switch x: shown=true enabled=true styles=2 FAILED"},
+        {"the row hidden although the model shows it", {true, true}, {false, false}, true, true, false,
+         "shots: style switch x: shown=false enabled=false styles=2 (the model says shown=true enabled=true) FAILED"},
+        {"the row shown although the model hides it", {false, false}, {true, true}, false, false, false,
+         "shots: style switch x: shown=true enabled=true styles=2 (the model says shown=false enabled=false) FAILED"},
+        {"hidden on both sides, as wanted: usability is not looked at", {false, false}, {false, true}, false, true,
+         true, "shots: style switch x: shown=false enabled=false styles=2"},
+        {"hidden on both sides where it must show", {false, false}, {false, false}, true, true, false,
+         "shots: style switch x: shown=false enabled=false styles=2 FAILED"},
     };
     for (const Case& c : cases) {
-        const ShotsSwitchRules::Look look = ShotsSwitchRules::look(c.status, c.working, c.filesBusy);
-        EXPECT_EQ(look.shown, c.shown) << c.why;
-        EXPECT_EQ(look.usable, c.usable) << c.why;
-        EXPECT_EQ(look.styles, c.styles) << c.why;
+        const ShotsSwitchRules::Look look = ShotsSwitchRules::look(c.model, c.window, 2);
+        const bool passed = ShotsSwitchRules::passes(look, c.wantShown, c.wantEnabled);
+        EXPECT_EQ(passed, c.passes) << c.why;
+        EXPECT_EQ(ShotsSwitchRules::line(u"x"_s, look, passed), QString::fromUtf8(c.line)) << c.why;
     }
-
-    const ShotsSwitchRules::Look hidden = ShotsSwitchRules::look(&one, false, false);
-    EXPECT_FALSE(ShotsSwitchRules::passes(hidden, true, true));
-    EXPECT_EQ(ShotsSwitchRules::line(u"two styles"_s, hidden, false),
-              u"shots: style switch two styles: shown=false enabled=false styles=1 FAILED"_s);
-    EXPECT_TRUE(ShotsSwitchRules::passes(hidden, false, true)) << "a hidden switch's usability is not looked at";
-    const ShotsSwitchRules::Look busy = ShotsSwitchRules::look(&two, true, false);
-    EXPECT_TRUE(ShotsSwitchRules::passes(busy, true, false));
-    EXPECT_FALSE(ShotsSwitchRules::passes(busy, true, true));
-    EXPECT_EQ(ShotsSwitchRules::line(u"while a rewrite runs"_s, busy, true),
-              u"shots: style switch while a rewrite runs: shown=true enabled=false styles=2"_s);
 }
 
 TEST(ShotsSwitchRules, TheFileListsTheStylesWithTheCurrentOneMarked)

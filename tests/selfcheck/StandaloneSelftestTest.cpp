@@ -83,3 +83,32 @@ TEST(StandaloneSelftestPaths, InsideMeansWholeComponents)
     for (const Case& c : cases)
         EXPECT_EQ(StandaloneSelftest::isInside(c.path, c.folder), c.inside) << c.path.toStdString();
 }
+
+TEST(StandaloneSelftestNotices, AnEntryCountsUnderItsOwnNameAndLicence)
+{
+    const QString notices = u"KIVO Vavad uses the following third-party software.\n\n"
+                            "Qt 6 (Core, Gui)\n  Copyright (C) The Qt Company Ltd.\n"
+                            "  Licensed under the GNU Lesser General Public License version 3.\n\n"
+                            "QCoro\r\n  Licensed under the MIT License.\r\n\r\n"
+                            "Python\n  Licensed under the Python Software Foundation License Version 2.\n"_s;
+    struct Case
+    {
+        const char* why;
+        QString name;
+        QString licence;
+        bool listed;
+    };
+    const QList<Case> cases = {
+        {"the framework's entry, its licence two lines down", u"Qt"_s, u"GNU Lesser General Public License"_s, true},
+        {"the last entry, without an empty line after it", u"Python"_s, u"Python Software Foundation License"_s, true},
+        {"entries split by CR LF too", u"QCoro"_s, u"MIT License"_s, true},
+        {"another entry's licence", u"Qt"_s, u"MIT License"_s, false},
+        {"a name that only begins another's", u"Q"_s, u"MIT License"_s, false},
+        {"a name mentioned inside another entry", u"The"_s, u"GNU Lesser General Public License"_s, false},
+        {"the licence in the heading only", u"Qt"_s, u"Core, Gui"_s, false},
+        {"a name not there", u"Sparkle"_s, u"MIT License"_s, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StandaloneSelftest::listsUnder(notices, c.name, c.licence), c.listed) << c.why;
+    EXPECT_FALSE(StandaloneSelftest::listsUnder(QString(), u"Qt"_s, u"GNU"_s)) << "empty notices";
+}
