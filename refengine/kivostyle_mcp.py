@@ -34,6 +34,11 @@ INVALID_REQUEST = -32600
 METHOD_NOT_FOUND = -32601
 INVALID_PARAMS = -32602
 INTERNAL_ERROR = -32603
+# A message line longer than this is never held whole: the AI application sends at most a text
+# of MAX_TEXT_CHARS, which even escaped character by character stays well below it.
+MAX_LINE_BYTES = 16 * 1024 * 1024
+# The rest of a line over the cap is read and dropped in pieces of this size.
+SKIP_PIECE_BYTES = 64 * 1024
 
 TOOL = {
     "name": TOOL_NAME,
@@ -279,7 +284,8 @@ class Server:
     def handle_line(self, line):
         try:
             message = json.loads(line.decode("utf-8"))
-        except (UnicodeDecodeError, ValueError):
+        except (UnicodeDecodeError, ValueError, RecursionError):
+            # RecursionError: brackets nested deeper than the parser goes.
             return error_reply(None, PARSE_ERROR, "Parse error")
         return self.handle(message)
 
@@ -288,14 +294,48 @@ def error_reply(ident, code, message):
     return {"jsonrpc": "2.0", "id": ident, "error": {"code": code, "message": message}}
 
 
+def read_lines(source, cap=MAX_LINE_BYTES):
+    """The source's lines, none held longer than `cap` bytes: a longer line comes as None once
+    its rest has been read and dropped."""
+    while True:
+        line = source.readline(cap + 1)
+        if not line:
+            return
+        if len(line) <= cap or line.endswith(b"\n"):
+            yield line
+            continue
+        while True:
+            rest = source.readline(SKIP_PIECE_BYTES)
+            if not rest or rest.endswith(b"\n"):
+                break
+        yield None
+
+
+def encode_reply(reply):
+    text = json.dumps(reply, ensure_ascii=False)
+    try:
+        return text.encode("utf-8")
+    except UnicodeEncodeError:
+        # A lone surrogate the client sent (in an id, a method or a tool name) has no UTF-8
+        # form; echoed as the escape it came as, the id still matches the client's.
+        return json.dumps(reply).encode("ascii")
+
+
 def serve(source, target, server=None):
     server = server or Server()
-    for line in source:
-        if not line.strip():
+    for line in read_lines(source):
+        if line is None:
+            reply = error_reply(None, INVALID_REQUEST, "Invalid Request: the message is too long")
+        elif not line.strip():
             continue
-        reply = server.handle_line(line)
+        else:
+            try:
+                reply = server.handle_line(line)
+            except Exception as error:  # one bad line never ends the server
+                log("internal error: %r" % error)
+                reply = error_reply(None, INTERNAL_ERROR, "Internal error")
         if reply is not None:
-            target.write(json.dumps(reply, ensure_ascii=False).encode("utf-8") + b"\n")
+            target.write(encode_reply(reply) + b"\n")
             target.flush()
 
 

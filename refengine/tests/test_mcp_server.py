@@ -12,6 +12,9 @@ from pathlib import Path
 from tests.engine_harness import ENGINE_DIR, Child, call
 
 KEY = "k" * 43
+# A message line this long (MiB) is far over the server's cap; read whole it would take as much
+# memory at least.
+LONG_LINE_MIB = 256
 
 
 class McpClient:
@@ -188,9 +191,15 @@ class McpServerTest(unittest.TestCase):
             (b'{"jsonrpc": "2.0", "id": 10, "method": "tools/call", "params": {"name": "x"}}',
              10, -32602),
             (b'{"jsonrpc": "2.0", "id": true, "method": "ping"}', None, -32600),
+            # Lone surrogates have no UTF-8 form: the answer that echoes them must still go out.
+            (b'{"jsonrpc": "2.0", "id": "\\ud800", "method": "resources/list"}', "\ud800", -32601),
+            (b'{"jsonrpc": "2.0", "id": 11, "method": "\\udfff"}', 11, -32601),
+            (b'{"jsonrpc": "2.0", "id": 12, "method": "tools/call", "params": {"name": "\\ud800"}}',
+             12, -32602),
+            (b"[" * 100000 + b"]" * 100000, None, -32700),
         ]
         for data, ident, code in cases:
-            with self.subTest(data=data):
+            with self.subTest(data=data[:80]):
                 self.client.send_raw(data)
                 reply = self.client.read()
                 self.assertEqual((reply["id"], reply["error"]["code"]), (ident, code))
@@ -199,6 +208,24 @@ class McpServerTest(unittest.TestCase):
         self.client.send_raw(b'{"jsonrpc": "2.0", "id": 99, "result": {}}')
         self.client.send_raw(b"")
         self.assertEqual(self.client.request("ping")["result"], {})
+
+    def test_a_line_over_the_cap_is_refused_without_being_held(self):
+        piece = b"x" * (1 << 20)
+        for _ in range(LONG_LINE_MIB):
+            self.client.process.stdin.write(piece)
+        self.client.send_raw(b"")
+        reply = self.client.read()
+        self.assertEqual((reply["id"], reply["error"]["code"]), (None, -32600))
+        self.assertEqual(self.client.request("ping")["result"], {})
+        self.assertLess(peak_mib(self.client.process.pid), LONG_LINE_MIB // 2)
+
+
+def peak_mib(pid):
+    with open("/proc/%d/status" % pid, encoding="ascii") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) // 1024
+    raise AssertionError("no VmHWM for %d" % pid)
 
 
 if __name__ == "__main__":
