@@ -65,6 +65,17 @@ def raw_request(port, data, timeout=5):
             return answer.status, None
 
 
+def read_to_end(sock):
+    """Everything the server sends until it closes; the socket's time-out fails the test when
+    it never does."""
+    received = b""
+    while True:
+        chunk = sock.recv(1 << 16)
+        if not chunk:
+            return received
+        received += chunk
+
+
 def write_private(path, text):
     """A 0600 file of this user, as the application writes its key."""
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
