@@ -33,7 +33,7 @@ QJsonObject AIConnect::order(const Entry& entry, const QString& out, const std::
     // A run with its own support folder has its engine keep its state there; the MCP server
     // must look for that engine, not the user's.
     if (AppPaths::supportIsSeparate())
-        made.insert(u"env"_s, QJsonObject{{u"KIVO_VAVAD_STATE_DIR"_s, QDir(AppPaths::supportDir()).filePath(u"state"_s)}});
+        made.insert(u"env"_s, QJsonObject{{u"KIVO_VAVAD_STATE_DIR"_s, stateDir()}});
     return made;
 }
 
