@@ -116,11 +116,10 @@ QCoro::Task<AIConnect::ClaudeOutcome> AIConnect::connectClaude(QString descripti
     const QString iconPath = QDir(folder).filePath(iconFileName.toString());
     const bool iconWritten = writeIcon(iconPath);
     const QString out = QDir(folder).filePath(bundleFileName.toString());
-    const QJsonObject made = order(*found, out, iconWritten ? std::optional<QString>(iconPath) : std::nullopt, description, code);
-    // An extension that names no state folder leaves the MCP script to find it through the pointer.
-    if (!made.contains(u"env"_s) && !writeStatePointer(stateDir()))
-        claudeLog(u"cannot name the state folder in "_s + statePointerPath());
-    const QByteArray orderJson = QJsonDocument(made).toJson(QJsonDocument::Compact);
+    pointToStateWhenUnnamed();
+    const QByteArray orderJson =
+        QJsonDocument(order(*found, out, iconWritten ? std::optional<QString>(iconPath) : std::nullopt, description, code))
+            .toJson(QJsonDocument::Compact);
     const QString tool = QFileInfo(found->script).dir().filePath(toolScriptName.toString());
 
     // Named locals, not temporaries built inside the awaiting statement (GCC 12).

@@ -1,6 +1,7 @@
 #include "aiconnect/AIConnect.h"
 
 #include "core/AppPaths.h"
+#include "core/NativeLog.h"
 #include "core/PrivateFolder.h"
 #include "platform/PrivateFile.h"
 
@@ -20,4 +21,10 @@ bool AIConnect::writeStatePointer(const QString& folder)
 {
     const QString path = statePointerPath();
     return PrivateFolder::ensure(QFileInfo(path).absolutePath()) && PrivateFile::replace(path, folder.toUtf8() + '\n');
+}
+
+void AIConnect::pointToStateWhenUnnamed()
+{
+    if (!extensionStateDir() && !writeStatePointer(stateDir()))
+        NativeLog::write(u"ai connect: claude: cannot name the state folder in "_s + statePointerPath());
 }

@@ -1,8 +1,9 @@
 // The whole road with the reference engine: the written extension is read back, its MCP server
 // is started exactly as the manifest says with no more environment than an AI application gives
 // (no XDG folders, though this run's data folder is not the default one), an MCP client sends a
-// text, and the input box shows it. Both extensions: a run's own support folder named in the
-// manifest, and the user's own application, whose manifest names none.
+// text, and the input box shows it; the same again with the server started as the hand-made
+// configuration of the sheet says. Both for a run whose own support folder the extension names,
+// and for the user's own application, whose extension and configuration name none.
 #include "aiconnect/AIConnectFixture.h"
 #include "model/AppModelAccess.h"
 
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -72,6 +74,22 @@ QProcessEnvironment minimalEnvironment(const QMap<QString, QString>& manifestEnv
     return env;
 }
 
+// The launch in the configuration a person copies from the sheet and pastes into the AI app's
+// own file.
+AIConnect::Launch launchByHand(const QString& snippet)
+{
+    const QJsonObject byHand =
+        QJsonDocument::fromJson(u"{"_s.append(snippet).append(u'}').toUtf8()).object().value(u"kivo-style"_s).toObject();
+    AIConnect::Launch launch;
+    launch.command = byHand.value(u"command"_s).toString();
+    for (const QJsonValue& arg : byHand.value(u"args"_s).toArray())
+        launch.args << arg.toString();
+    const QJsonObject variables = byHand.value(u"env"_s).toObject();
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        launch.env.insert(it.key(), it.value().toString());
+    return launch;
+}
+
 // The application model on the reference engine in the bundle layout, its state in this run's
 // support folder; `sent` starts the MCP server as `launch` says and sends a text through it.
 class AIConnectLive : public ::testing::Test
@@ -97,25 +115,37 @@ protected:
             EXPECT_TRUE(TestSupport::runTask(model->shutdown(), 20s));
     }
 
-    void expectSentThrough(const AIConnect::Launch& launch)
+    // Each launch in turn, a text of its own sent through it.
+    void expectSentThrough(const AIConnect::Launch& written, const AIConnect::Launch& byHand)
     {
-        McpClient client;
-        client.process.setProcessEnvironment(minimalEnvironment(launch.env));
-        client.process.setProgram(launch.command);
-        client.process.setArguments(launch.args);
-        client.process.start();
-        ASSERT_TRUE(client.process.waitForStarted());
+        const struct
+        {
+            const char* name;
+            const AIConnect::Launch& launch;
+            QString text;
+        } launches[] = {
+            {"the written extension", written, u"From the AI app \u2014 \u65e5\u672c\u8a9e."_s},
+            {"the configuration made by hand", byHand, u"Configured by hand \u2014 \u65e5\u672c\u8a9e."_s},
+        };
+        for (const auto& l : launches) {
+            SCOPED_TRACE(l.name);
+            McpClient client;
+            client.process.setProcessEnvironment(minimalEnvironment(l.launch.env));
+            client.process.setProgram(l.launch.command);
+            client.process.setArguments(l.launch.args);
+            client.process.start();
+            ASSERT_TRUE(client.process.waitForStarted());
 
-        const QJsonObject init = client.request(
-            u"initialize"_s, {{u"protocolVersion"_s, u"2025-06-18"_s}, {u"capabilities"_s, QJsonObject()}});
-        EXPECT_EQ(init.value(u"result"_s).toObject().value(u"protocolVersion"_s).toString(), u"2025-06-18"_s);
-        client.notify(u"notifications/initialized"_s);
-        const QString text = u"From the AI app \u2014 \u65e5\u672c\u8a9e."_s;
-        const QJsonObject sent = client.request(
-            u"tools/call"_s, {{u"name"_s, u"send_to_kivo_vavad"_s}, {u"arguments"_s, QJsonObject{{u"text"_s, text}}}});
-        EXPECT_FALSE(sent.value(u"result"_s).toObject().value(u"isError"_s).toBool(true))
-            << QJsonDocument(sent).toJson().toStdString();
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return model->input() == text; }, 30s));
+            const QJsonObject init = client.request(
+                u"initialize"_s, {{u"protocolVersion"_s, u"2025-06-18"_s}, {u"capabilities"_s, QJsonObject()}});
+            EXPECT_EQ(init.value(u"result"_s).toObject().value(u"protocolVersion"_s).toString(), u"2025-06-18"_s);
+            client.notify(u"notifications/initialized"_s);
+            const QJsonObject sent = client.request(
+                u"tools/call"_s, {{u"name"_s, u"send_to_kivo_vavad"_s}, {u"arguments"_s, QJsonObject{{u"text"_s, l.text}}}});
+            EXPECT_FALSE(sent.value(u"result"_s).toObject().value(u"isError"_s).toBool(true))
+                << QJsonDocument(sent).toJson().toStdString();
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return model->input() == l.text; }, 30s));
+        }
     }
 
     QTemporaryDir dir;
@@ -139,7 +169,9 @@ TEST_F(AIConnectLive, ATextSentThroughTheExtensionLandsInTheInputBox)
     EXPECT_EQ(checked->problems, QStringList());
     // The engine keeps its state where this run's extension says: the support folder's "state".
     ASSERT_EQ(checked->launch->env.value(u"KIVO_VAVAD_STATE_DIR"_s), layout.stateDir);
-    expectSentThrough(*checked->launch);
+    const AIConnect::Launch byHand = launchByHand(AIConnect::snippet(entry));
+    ASSERT_FALSE(byHand.command.isEmpty()) << AIConnect::snippet(entry).toStdString();
+    expectSentThrough(*checked->launch, byHand);
 }
 
 TEST_F(AIConnectLive, TheUsersOwnExtensionFindsTheEngineThroughTheApplicationsPointer)
@@ -159,11 +191,15 @@ TEST_F(AIConnectLive, TheUsersOwnExtensionFindsTheEngineThroughTheApplicationsPo
     ASSERT_TRUE(checked && checked->launch);
     ASSERT_TRUE(checked->launch->env.isEmpty());
 
+    // And the configuration by hand as the sheet of the user's own application shows it.
+    const AIConnect::Launch byHand = launchByHand(AIConnect::snippet(entry, std::nullopt));
+    ASSERT_TRUE(byHand.env.isEmpty());
+
     ASSERT_TRUE(AIConnect::writeStatePointer(AIConnect::stateDir()));
     const QFileInfo pointer(AIConnect::statePointerPath());
     EXPECT_EQ(pointer.absoluteFilePath(), QDir::home().filePath(u".local/share/KIVO Vavad/state-folder"_s));
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
         | QFile::WriteOther | QFile::ExeOther;
     EXPECT_FALSE(pointer.permissions() & others) << "no one else may read or write it";
-    expectSentThrough(*checked->launch);
+    expectSentThrough(*checked->launch, byHand);
 }

@@ -203,7 +203,7 @@ TEST_F(LiveTrainingSide, WriteRouteWalkEndsInATrainedStyle)
     const auto after = status();
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(std::any_of(after->profiles.begin(), after->profiles.end(),
-                            [&](const ProfileRef& ref) { return ref.sid == *sid + u".s1"_s; }))
+                            [&](const ProfileRef& ref) { return ref.sid == u"work-mail-1"_s; }))
         << "the trained style is not among the status's styles";
     const std::optional<std::optional<GuideInfo>> guide = live(backend.guide(true));
     ASSERT_TRUE(guide.has_value() && guide->has_value());
