@@ -60,10 +60,10 @@ bool MainWindow::show()
     }
     if (w->isMinimized())
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    // A window put away with its close button comes back where the person left it: placed
-    // explicitly, the window manager keeps it there instead of placing it anew.
-    if (w->isHidden() && w->testAttribute(Qt::WA_WState_Created))
-        w->move(w->pos());
+    // A window put away with its close button comes back where the person left it: a place
+    // asked for explicitly is kept by the window manager instead of placing the window anew.
+    if (w->isHidden() && w->testAttribute(Qt::WA_WState_Created) && w->windowHandle())
+        w->windowHandle()->setPosition(w->geometry().topLeft());
     w->show();
     w->raise();
     // A question or sheet open over the window blocks it: the keyboard goes to that one, so

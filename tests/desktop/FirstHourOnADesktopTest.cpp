@@ -59,7 +59,9 @@ protected:
     // The application's mapped window that is not the main window, once there is one.
     std::optional<ScreenWindow> question() const
     {
-        const QList<ScreenWindow> shown = appWindows(200);
+        // A short question is narrower than the main window's smallest pane; the tray icon is
+        // narrower still.
+        const QList<ScreenWindow> shown = appWindows(100);
         for (const ScreenWindow& w : shown) {
             if (w.id != mainWindow().id)
                 return w;
