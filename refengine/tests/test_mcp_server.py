@@ -184,15 +184,27 @@ class McpServerTest(McpCase):
         self.assertEqual(taken, {"text": "Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e.",
                                  "form": "draft"})
 
-    def test_unsent_typing_is_a_tool_error_and_the_server_carries_on(self):
+    def test_a_text_the_engine_refuses_is_a_tool_error_and_the_server_carries_on(self):
         self.start_engine()
         self.client.handshake()
-        self.engine_call("GET", "/api/status?unsent=1")
-        result = self.send("new text")["result"]
-        self.assertIs(result["isError"], True)
-        self.assertIn("not sent yet", result["content"][0]["text"])
-        self.engine_call("GET", "/api/status?unsent=0")
-        self.assertIs(self.send("new text")["result"]["isError"], False)
+        take = lambda: self.engine_call("POST", "/api/inbox/take", {})[1]["item"]
+        # (what stands in the way, the refusal's words, what clears the way)
+        cases = [
+            ("unsent typing", lambda: self.engine_call("GET", "/api/status?unsent=1"), "not sent yet",
+             lambda: self.engine_call("GET", "/api/status?unsent=0")),
+            # Two sends in a row: the first one stays, and the second is not said to be sent.
+            ("a text waiting to be taken", lambda: self.send("first text"), "has not yet taken",
+             lambda: self.assertEqual(take()["text"], "first text")),
+        ]
+        for name, block, words, clear in cases:
+            with self.subTest(name):
+                block()
+                result = self.send("new text")["result"]
+                self.assertIs(result["isError"], True, result)
+                self.assertIn(words, result["content"][0]["text"])
+                clear()
+                self.assertIs(self.send("new text")["result"]["isError"], False)
+                self.assertEqual(take()["text"], "new text")
 
     def test_tool_errors_for_no_engine_a_wrong_key_and_bad_arguments(self):
         self.client.handshake()
