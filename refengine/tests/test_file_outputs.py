@@ -6,6 +6,8 @@ named in the plan instead of being rewritten for nothing."""
 import codecs
 import os
 import re
+import subprocess
+import sys
 from pathlib import Path
 from unittest import mock
 
@@ -183,6 +185,11 @@ class FileOutputsTest(EngineCase):
     def test_a_document_in_a_folder_that_takes_no_file_is_named_in_the_plan(self):
         # Permissions do not bind root: the engine then runs as another user.
         user = NOBODY if os.geteuid() == 0 else None
+        if user is not None:
+            try:
+                subprocess.run([sys.executable, "-c", ""], user=user, group=user, extra_groups=[], check=True)
+            except (OSError, subprocess.CalledProcessError):
+                self.skipTest("another user cannot run %s" % sys.executable)
         os.chmod(self.root, 0o755)
         shut, open_ = os.path.join(self.root, "shut"), os.path.join(self.root, "open")
         os.mkdir(shut)
