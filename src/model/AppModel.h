@@ -59,8 +59,9 @@ public:
     QCoro::Task<void> shutdown();
     // The application became active: a stopped job that waits to go on is read again at once.
     void appBecameActive(const QDateTime& now);
-    // On a signed-in cloud engine with the rewrite screen showing, asks the engine to warm up.
-    void warmForRewriteScreen(const QString& reason);
+    // On a signed-in cloud engine with the rewrite screen showing, asks the engine to warm up;
+    // true when it asked.
+    bool warmForRewriteScreen(const QString& reason);
 
     // --- Published state ---------------------------------------------------------------------
 
@@ -456,6 +457,9 @@ private:
     void setFatal(const QString& key);
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);
+    // Warms the signed-in engine that reads idle while the rewrite screen shows, once for the
+    // account on this engine.
+    void warmIdleEngine(const StatusSnapshot& status);
 
     // The panes and the run a task was started for; a task whose ticket is no longer current
     // (the panes were put away, or a newer job began) changes nothing.
@@ -661,6 +665,9 @@ private:
     // put-away.
     bool m_guideDecided = false;
     bool m_signedInSeen = false;
+    // The signed-in account's engine was asked to warm up, or was seen loaded or loading by
+    // itself: an idle one after that was unloaded on purpose and stays so.
+    bool m_engineWarmed = false;
     // Raised at every signed-out status: answers asked for under the old account are dropped.
     int m_accountEpoch = 0;
     bool m_takingInbox = false;
