@@ -398,8 +398,10 @@ def import_block(engine, session):
     files = []
     for file in session["files"]:
         figures = per_file.get(file["n"], [0, 0, 0, 0])
-        row = {"n": file["n"], "name": file["name"], "type": file["type"],
-               "units": figures[0], "chars": figures[1], "counted_chars": figures[2]}
+        # "units" is the file's length in the session's unit (what its row shows); "texts" is
+        # how many texts it gave.
+        row = {"n": file["n"], "name": file["name"], "type": file["type"], "texts": figures[0],
+               "units": figures[2], "chars": figures[1], "counted_chars": figures[2]}
         if figures[3]:
             # Taken up to the cap: how much of it was left out, in the session's unit.
             row["over_cap"] = figures[3]

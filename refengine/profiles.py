@@ -57,7 +57,13 @@ def _ref(item):
 def set_profile(engine, req):
     sid = req.text("sid")
     p = profiles(engine)
+    # A style the account trained before this engine started is listed from its file, under
+    # whatever id it was given then; it is chosen like the others.
+    import training
+    stored = next((style for style in training.trained_styles(engine) if style.get("sid") == sid), None)
     with engine.lock:
+        if stored is not None and not any(item["sid"] == sid for item in p.items):
+            p.items.append({"sid": sid, "date": stored.get("date"), "lang": stored.get("lang")})
         if not any(item["sid"] == sid for item in p.items):
             refuse(404, "status_error_no_profile")
         if p.current != sid:

@@ -71,12 +71,23 @@ def trained_styles(engine):
     return [style for style in styles if isinstance(style, dict)] if isinstance(styles, list) else []
 
 
+def readable_style_id(use, taken):
+    """An id a person reads in the style menus: the use and a number ("blog-2"), unique among
+    `taken`. Styles stored under older ids keep them."""
+    stem = (use or "style").replace("_", "-")
+    number = 1
+    while "%s-%d" % (stem, number) in taken:
+        number += 1
+    return "%s-%d" % (stem, number)
+
+
 def _add_style(engine, session, now):
     path = styles_path(engine)
     if path is None:
         return
     styles = trained_styles(engine)
-    style = {"sid": "%s.s%d" % (session["id"], len(styles) + 1),
+    taken = {style.get("sid") for style in styles} | {item["sid"] for item in profiles.profiles(engine).items}
+    style = {"sid": readable_style_id(session["use"], taken),
              "date": time.strftime("%Y-%m-%d", time.localtime(now)),
              "lang": session["lang"], "use": session["use"] or None, "session": session["id"]}
     styles.append(style)

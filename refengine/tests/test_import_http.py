@@ -51,7 +51,7 @@ class ImportErrorsTest(ImportCase):
         for name, data in damaged_docx().items():
             with self.subTest(name):
                 bad = mf.write(os.path.join(self.root, name), data)
-                rows = [(row["name"], row["units"], row.get("error")) for row in self.upload([bad, good])["files"]]
+                rows = [(row["name"], row["texts"], row.get("error")) for row in self.upload([bad, good])["files"]]
                 self.assertEqual(rows, [(name, 0, "unreadable"), ("good.txt", 1, None)])
 
     def test_special_files_are_refused_without_opening(self):
@@ -77,7 +77,7 @@ class ImportErrorsTest(ImportCase):
         mf.write(os.path.join(folder, ".hidden.txt"), OWN.encode("utf-8"))
         os.mkfifo(os.path.join(folder, "pipe"))
         os.symlink("/etc/hostname", os.path.join(folder, "link.txt"))
-        rows = [(row["name"], row["type"], row["units"], row.get("error")) for row in self.upload([folder])["files"]]
+        rows = [(row["name"], row["type"], row["texts"], row.get("error")) for row in self.upload([folder])["files"]]
         self.assertEqual(rows, [
             ("mail", "folder", 1, None),
             ("mail/empty.txt", "txt", 0, "no_text"),
@@ -101,9 +101,9 @@ class LongDocumentTest(ImportCase):
         self.assertGreater(total, block["cap"])
         # Taken up to the last sentence that fits; the row says how much was taken and left out.
         self.assertTrue(block["cap"] - len(paragraphs[0]) <= block["counted_chars"] <= block["cap"], block)
-        self.assertEqual((rows[0]["units"], rows[0]["counted_chars"], rows[0]["over_cap"], rows[0].get("error")),
+        self.assertEqual((rows[0]["texts"], rows[0]["counted_chars"], rows[0]["over_cap"], rows[0].get("error")),
                          (1, block["counted_chars"], total - block["counted_chars"], None))
-        self.assertEqual((rows[1]["units"], block["excluded"]), (0, {"over_cap": 1}))
+        self.assertEqual((rows[1]["texts"], block["excluded"]), (0, {"over_cap": 1}))
 
 
 class SendersTest(ImportCase):

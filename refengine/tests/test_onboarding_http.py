@@ -131,12 +131,53 @@ class SessionTest(OnbCase):
         self.assertEqual(done["state"], "done")
         self.assertEqual(done["selection"]["units_used"], n)
         profiles = [ref["sid"] for ref in self.ok("GET", "/api/status?lang=ja")["profiles"]]
-        self.assertIn(sid + ".s1", profiles)
+        # The style is listed under an id a person reads: its use and a number.
+        self.assertIn("work-mail-1", profiles)
+        self.assertFalse([ref for ref in profiles if ref.startswith(sid)], profiles)
         guide = self.ok("GET", "/api/guide?refresh=1")
         self.assertTrue(guide["has_vavad"])
         self.assertEqual(guide["train"]["done"], 1)
         self.assertEqual(guide["train"]["styles"]["held"], [{"lang": "ja", "use": "work_mail"}])
         self.assertEqual(guide["uses"][sid], "work_mail")
+
+
+class StyleIdTest(OnbCase):
+    def train_upload(self, use, root):
+        sid = self.start(use=use, route="upload")
+        notes = "\n".join("%sの記録を書き直してから二週間がたった。朝の確認にかかる時間は短くなった。(%d日目)" % (use, n)
+                          for n in range(300))
+        self.ok("POST", "/api/onb/import", {"sid": sid, "paths": [], "paste": notes})
+        self.ok("POST", "/api/train", {"sid": sid})
+        self.assertEqual(self.wait_state(sid, ("done", "failed"))["state"], "done")
+        return sid
+
+    def test_each_style_gets_its_use_and_a_number_and_older_ids_keep_working(self):
+        root = tempfile.mkdtemp(prefix="kivo-styles-")
+        self.addCleanup(shutil.rmtree, root, True)
+        # A style trained before ids were made readable, as it stands in the account's list.
+        folder = self.engine.engine.account_dir()
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "styles.json"), "w", encoding="utf-8") as out:
+            json.dump({"styles": [{"sid": "onb-5b2d2b358890.s1", "date": "2026-01-05", "lang": "ja",
+                                   "use": "blog", "session": "onb-5b2d2b358890"}]}, out)
+        for use in ("blog", "blog", "work_mail"):
+            self.train_upload(use, root)
+        profiles = [ref["sid"] for ref in self.ok("GET", "/api/status?lang=ja")["profiles"]]
+        self.assertCountEqual([ref for ref in profiles if ref not in ("default", "sample-b")],
+                              ["onb-5b2d2b358890.s1", "blog-1", "blog-2", "work-mail-1"])
+        for sid in ("onb-5b2d2b358890.s1", "blog-2"):
+            with self.subTest(sid):
+                self.assertEqual(self.ok("POST", "/api/profile", {"sid": sid})["profile"], sid)
+                self.assertEqual(self.ok("GET", "/api/status?lang=ja")["profile"]["sid"], sid)
+
+    def test_an_id_already_taken_is_passed_over(self):
+        from training import readable_style_id
+        cases = [("blog", set(), "blog-1"), ("blog", {"blog-1", "blog-3"}, "blog-2"),
+                 ("work_mail", {"work-mail-1"}, "work-mail-2"), (None, {"default"}, "style-1"),
+                 ("", set(), "style-1")]
+        for use, taken, expected in cases:
+            with self.subTest(use=use, taken=taken):
+                self.assertEqual(readable_style_id(use, taken), expected)
 
 
 class UploadTest(OnbCase):
@@ -150,11 +191,16 @@ class UploadTest(OnbCase):
         sid = self.start(route="upload")
         order = ["txt", "md", "docx", "eml", "mbox", "pdf"]
         answer = self.ok("POST", "/api/onb/import", {"sid": sid, "paths": [paths[key] for key in order]})
-        rows = [(row["n"], row["type"], row["units"], row.get("error")) for row in answer["files"]]
+        rows = [(row["n"], row["type"], row["texts"], row.get("error")) for row in answer["files"]]
         self.assertEqual(rows, [(1, "txt", 1, None), (2, "md", 1, None), (3, "docx", 1, None),
                                 (4, "eml", 3, None), (5, "mbox", 2, None), (6, "pdf", 0, "unsupported")])
         block = answer["import"]
         self.assertEqual(block["units"], 8)
+        # A row's length is in the session's unit, as the upload list shows it: the mbox's two
+        # mails count their characters, not 2, and the rows add up to the amount counted.
+        self.assertEqual([row["units"] for row in answer["files"]], [row["counted_chars"] for row in answer["files"]])
+        self.assertGreater(answer["files"][4]["units"], 2)
+        self.assertEqual(sum(row["units"] for row in answer["files"]), block["counted_chars"])
         self.assertEqual(block["counted_chars"], block["chars"])
         self.assertEqual(block["boiler_lines"], 1)
         self.assertEqual((block["min_any"], block["cap"]), (8000, 200000))

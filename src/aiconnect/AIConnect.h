@@ -99,8 +99,13 @@ public:
     static QStringList launchArgs(const Entry& entry);
     // The text as a JSON string literal, quotes included, slashes unescaped.
     static QString jsonString(const QString& text);
-    // The manual configuration text the sheet shows for copying (one object member, ten lines).
+    // The manual configuration text the sheet shows for copying (one object member, ten lines),
+    // with the state folder of a separate support folder as its "env", as the order has it.
     static QString snippet(const Entry& entry);
+    // The same for a given state folder; none gives the ten lines alone.
+    static QString snippet(const Entry& entry, const std::optional<QString>& stateDir);
+    // The engine's state folder the extension must name: that of a separate support folder only.
+    static std::optional<QString> extensionStateDir();
     // The bundle's version when it is three dot-separated numbers, else "1.0.0".
     static QString appVersion();
     static QString appVersion(const std::optional<QString>& bundleVersion);

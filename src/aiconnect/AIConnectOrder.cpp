@@ -10,6 +10,12 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr QStringView stateDirVariable = u"KIVO_VAVAD_STATE_DIR";
+
+} // namespace
+
 QStringList AIConnect::launchArgs(const Entry& entry)
 {
     return {u"-I"_s, u"-B"_s, u"-X"_s, u"utf8"_s, entry.script};
@@ -32,9 +38,16 @@ QJsonObject AIConnect::order(const Entry& entry, const QString& out, const std::
         made.insert(u"icon"_s, *icon);
     // A run with its own support folder has its engine keep its state there; the MCP server
     // must look for that engine, not the user's.
-    if (AppPaths::supportIsSeparate())
-        made.insert(u"env"_s, QJsonObject{{u"KIVO_VAVAD_STATE_DIR"_s, QDir(AppPaths::supportDir()).filePath(u"state"_s)}});
+    if (const std::optional<QString> state = extensionStateDir())
+        made.insert(u"env"_s, QJsonObject{{stateDirVariable.toString(), *state}});
     return made;
+}
+
+std::optional<QString> AIConnect::extensionStateDir()
+{
+    if (!AppPaths::supportIsSeparate())
+        return std::nullopt;
+    return QDir(AppPaths::supportDir()).filePath(u"state"_s);
 }
 
 QString AIConnect::jsonString(const QString& text)
@@ -46,6 +59,11 @@ QString AIConnect::jsonString(const QString& text)
 
 QString AIConnect::snippet(const Entry& entry)
 {
+    return snippet(entry, extensionStateDir());
+}
+
+QString AIConnect::snippet(const Entry& entry, const std::optional<QString>& stateDir)
+{
     QStringList lines;
     lines << jsonString(u"kivo-style"_s) + u": {"_s;
     lines << u"  "_s + jsonString(u"command"_s) + u": "_s + jsonString(entry.python) + u","_s;
@@ -53,7 +71,15 @@ QString AIConnect::snippet(const Entry& entry)
     const QStringList args = launchArgs(entry);
     for (qsizetype i = 0; i < args.size(); ++i)
         lines << u"      "_s + jsonString(args.at(i)) + (i + 1 < args.size() ? u","_s : QString());
-    lines << u"  ]"_s;
+    if (stateDir) {
+        // Without it the server looks for the user's own engine, not this run's.
+        lines << u"  ],"_s;
+        lines << u"  "_s + jsonString(u"env"_s) + u": {"_s;
+        lines << u"      "_s + jsonString(stateDirVariable.toString()) + u": "_s + jsonString(*stateDir);
+        lines << u"  }"_s;
+    } else {
+        lines << u"  ]"_s;
+    }
     lines << u"}"_s;
     return lines.join(u'\n');
 }

@@ -15,7 +15,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -207,10 +210,21 @@ void AIConnectSheet::buildManual(QWidget* parent)
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(callout.pointSizeF() > 0 ? callout.pointSizeF() : mono.pointSizeF());
     QFrame* snippetBox = noteBox(parent);
-    m_snippet = wrapping(mono, snippetBox);
+    // Paths are long and never wrapped: the text scrolls sideways inside its box.
+    auto* scroller = new QScrollArea(snippetBox);
+    scroller->setObjectName(u"ai-connect-snippet-scroll"_s);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    m_snippet = wrapping(mono, scroller);
+    m_snippet->setObjectName(u"ai-connect-snippet"_s);
     m_snippet->setWordWrap(false);
     m_snippet->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    snippetBox->layout()->addWidget(m_snippet);
+    scroller->setWidget(m_snippet);
+    m_snippetScroll = scroller;
+    snippetBox->layout()->addWidget(scroller);
     code->addWidget(snippetBox);
     auto* copyRow = new QHBoxLayout;
     m_copy = new QPushButton(parent);
@@ -254,7 +268,7 @@ void AIConnectSheet::refresh()
     if (offered)
         refreshOffered();
 
-    // Return presses "OK" only when there is nothing else to do here; Escape always puts it away.
+    // Return presses "OK" only when there is nothing else to do here; Escape only when there is.
     m_ok->setDefault(reason.has_value());
 
     if (isVisible())
@@ -303,8 +317,12 @@ void AIConnectSheet::refreshOffered()
     ViewSync::visible(m_manual, expanded);
     for (int n = 1; n <= m_steps.size(); ++n)
         ViewSync::text(m_steps.at(n - 1), strings.t(u"ai_connect_step_"_s + QString::number(n)));
-    if (const std::optional<AIConnect::Entry> entry = AIConnect::entry())
+    if (const std::optional<AIConnect::Entry> entry = AIConnect::entry()) {
         ViewSync::text(m_snippet, AIConnect::snippet(*entry));
+        // As tall as the text and the sideways scroll bar under it, so no line is hidden.
+        const int bar = m_snippetScroll->horizontalScrollBar()->sizeHint().height();
+        m_snippetScroll->setFixedHeight(m_snippet->sizeHint().height() + bar);
+    }
     ViewSync::text(m_copy, strings.t(m_copied ? u"ai_connect_copied"_s : u"ai_connect_copy"_s));
 
     ViewSync::text(m_note, strings.t(u"ai_connect_note"_s));
@@ -314,6 +332,17 @@ void AIConnectSheet::refreshOffered()
 void AIConnectSheet::reject()
 {
     m_model.setAIConnectShown(false);
+}
+
+void AIConnectSheet::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the cancel action of the form that offers the connection only; where a reason
+    // is reported, Return presses "OK" and Escape does nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && AIConnect::unavailable()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AIConnectSheet::setVisible(bool visible)

@@ -8,7 +8,9 @@ class AppModel;
 class Pasteboard;
 class QFrame;
 class QLabel;
+class QKeyEvent;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -16,7 +18,8 @@ class QWidget;
 // The sheet that explains the AI-app connection and offers it: either a note on why it cannot
 // be offered, or the connect button with the last outcome, the steps for connecting by hand
 // with the configuration text to copy, and two notes. Made anew for each presentation; it reads
-// the model at every change, and its "OK" (or Escape) turns the model's flag off.
+// the model at every change, and its "OK" (or Escape, where the connection is offered) turns the
+// model's flag off.
 class AIConnectSheet : public QDialog
 {
     Q_OBJECT
@@ -35,6 +38,9 @@ public:
     void refresh();
     void reject() override;
     void setVisible(bool visible) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildOffered(QWidget* parent);
@@ -62,6 +68,7 @@ private:
     QWidget* m_manual = nullptr;
     QList<QLabel*> m_steps;
     QLabel* m_snippet = nullptr;
+    QScrollArea* m_snippetScroll = nullptr;
     QPushButton* m_copy = nullptr;
     QLabel* m_note = nullptr;
     QLabel* m_noteRecords = nullptr;

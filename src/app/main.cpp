@@ -7,6 +7,7 @@
 #include "core/NativeLog.h"
 #include "platform/InstanceLock.h"
 #include "platform/ReopenService.h"
+#include "widgets/AppIcon.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,6 +22,11 @@ int main(int argc, char** argv)
     launch.mark("toolkit");
     const FontWarmup fontWarmup;
     QGuiApplication::setDesktopFileName(AppPaths::releasedBundleID.toString());
+    // Every window without a title of its own (the questions and sheets) is titled with the
+    // application's name, and every title bar and task list shows its mark.
+    QGuiApplication::setApplicationDisplayName(
+        AppPaths::mainBundle().info().displayName().value_or(AppPaths::personsFolderName.toString()));
+    QGuiApplication::setWindowIcon(AppIcon::icon());
 
     // "--rewrite-selection": the Services entry's launch; the text comes on standard input, which
     // other users cannot read the way they can read arguments.

@@ -64,6 +64,7 @@ const QStringList& FileKeys::all()
             u"files_state_running_parts"_s,
             u"files_state_not_written"_s,
             u"files_kept_paragraphs"_s,
+            u"files_out_encoding"_s,
         };
         QStringList twins(unitKeys().begin(), unitKeys().end());
         std::sort(twins.begin(), twins.end());

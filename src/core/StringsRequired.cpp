@@ -17,6 +17,7 @@ const QStringList& generalKeys()
         u"status_loading_vavad"_s,
         u"status_warming"_s,
         u"status_ready_pattern"_s,
+        u"status_ready"_s,
         u"status_busy"_s,
         u"status_error_model_missing"_s,
         u"status_error_generic"_s,

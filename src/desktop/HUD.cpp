@@ -2,6 +2,7 @@
 
 #include "core/AppLanguage.h"
 #include "desktop/HUDView.h"
+#include "platform/ScreenCompositing.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -20,16 +21,21 @@ namespace {
 class HUDPanel : public QWidget
 {
 public:
-    explicit HUDPanel(std::function<void()> clicked)
+    // `seeThrough`: the corners outside the rounded shape let the screen show; only a
+    // compositing manager draws that, so without one the panel is opaque and cut to its shape.
+    HUDPanel(std::function<void()> clicked, bool seeThrough)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                | Qt::WindowDoesNotAcceptFocus)
         , m_clicked(std::move(clicked))
+        , m_seeThrough(seeThrough)
     {
         setObjectName(u"hudPanel"_s);
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TranslucentBackground, seeThrough);
         setFocusPolicy(Qt::NoFocus);
     }
+
+    bool seeThrough() const { return m_seeThrough; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -40,6 +46,7 @@ protected:
 
 private:
     std::function<void()> m_clicked;
+    bool m_seeThrough;
 };
 
 } // namespace
@@ -97,16 +104,30 @@ HUD::LineMetrics HUD::lineMetrics()
 
 void HUD::show(const QString& text, bool busy, double seconds)
 {
-    if (!m_panel)
-        m_panel = new HUDPanel([this] { panelClicked(); });
+    // A compositing manager may come or go while the application runs (a desktop session that
+    // starts one late): the panel is made again when the answer changes.
+    const bool seeThrough = ScreenCompositing::running().value_or(true);
+    auto* panel = static_cast<HUDPanel*>(m_panel.data());
+    if (panel && panel->seeThrough() != seeThrough) {
+        delete panel;
+        panel = nullptr;
+    }
+    if (!panel) {
+        panel = new HUDPanel([this] { panelClicked(); }, seeThrough);
+        m_panel = panel;
+    }
     delete m_content;
-    auto* content = new HUDView(text, busy, AppLanguage::current(), m_panel);
+    auto* content = new HUDView(text, busy, AppLanguage::current(), m_panel, !seeThrough);
     m_content = content;
     // The panel takes the content's own size, so the notice is no wider than its text needs.
     const QSize size = content->sizeHint();
     content->setGeometry(QRect(QPoint(0, 0), size));
     content->show();
     m_panel->setFixedSize(size);
+    if (seeThrough)
+        m_panel->clearMask();
+    else
+        m_panel->setMask(HUDView::shape(size));
 
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)

@@ -22,6 +22,7 @@ constexpr int spinnerStepDegrees = 30;
 constexpr int spinnerArcDegrees = 270;
 constexpr qreal borderOpacity = 0.08;
 constexpr int backgroundAlpha = 242;
+constexpr int opaqueAlpha = 255;
 // The callout text style: a point smaller than the body text.
 constexpr qreal calloutSizeStep = 1;
 
@@ -65,11 +66,12 @@ QLocale typesettingLocale(const QString& uiLanguage)
 
 } // namespace
 
-HUDView::HUDView(const QString& text, bool busy, const QString& uiLanguage, QWidget* parent)
+HUDView::HUDView(const QString& text, bool busy, const QString& uiLanguage, QWidget* parent, bool opaque)
     : QWidget(parent)
+    , m_opaque(opaque)
 {
     setObjectName(u"hud"_s);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, !opaque);
     setLocale(typesettingLocale(uiLanguage));
 
     auto* row = new QHBoxLayout(this);
@@ -92,6 +94,13 @@ HUDView::HUDView(const QString& text, bool busy, const QString& uiLanguage, QWid
     adjustSize();
 }
 
+QRegion HUDView::shape(QSize size)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), cornerRadius, cornerRadius);
+    return QRegion(outline.toFillPolygon().toPolygon());
+}
+
 void HUDView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -101,7 +110,7 @@ void HUDView::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(box, cornerRadius, cornerRadius);
     QColor background = palette().window().color();
-    background.setAlpha(backgroundAlpha);
+    background.setAlpha(m_opaque ? opaqueAlpha : backgroundAlpha);
     p.fillPath(shape, background);
     QColor border = palette().windowText().color();
     border.setAlphaF(float(borderOpacity));

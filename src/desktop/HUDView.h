@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 
 // The content of the floating notice: an optional busy indicator and the text, at most
@@ -16,8 +17,15 @@ public:
     static constexpr qreal cornerRadius = 13;
 
     // `uiLanguage` decides the line breaking ("ko" keeps Hangul words whole) and the text's locale.
-    HUDView(const QString& text, bool busy, const QString& uiLanguage, QWidget* parent = nullptr);
+    // `opaque` fills the background fully, for a screen that draws nothing see-through.
+    HUDView(const QString& text, bool busy, const QString& uiLanguage, QWidget* parent = nullptr, bool opaque = false);
+
+    // The notice's rounded outline at a size, as a region: what an opaque notice is cut to.
+    static QRegion shape(QSize size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_opaque;
 };

@@ -3,8 +3,12 @@
 #include "core/AppPaths.h"
 #include "core/NativeLog.h"
 #include "platform/XdgAutostart.h"
+#include "widgets/AppIcon.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -40,12 +44,29 @@ QString LoginItem::describe(Status status)
     return u"unknown("_s + QString::number(int(status)) + u')';
 }
 
+bool LoginItem::installIcon()
+{
+    // The entry names the icon by its theme name: the user's own theme folder gets the mark at
+    // every size a session's menus and lists ask for.
+    bool written = true;
+    for (const int size : AppIcon::sizes()) {
+        const QString path = XdgAutostart::iconPath(AppPaths::releasedBundleID.toString(), size);
+        QSaveFile file(path);
+        written = QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+            && AppIcon::image(size).save(&file, "PNG") && file.commit() && written;
+    }
+    return written;
+}
+
 bool LoginItem::set(bool enabled)
 {
     const QString path = entryPath();
+    if (enabled && !installIcon())
+        NativeLog::write(u"loginitem: the icon could not be written; the entry names it all the same"_s);
     const std::optional<QString> failure =
         enabled ? XdgAutostart::write(path, XdgAutostart::entryText(displayName, comment,
-                                                                    QCoreApplication::applicationFilePath()))
+                                                                    QCoreApplication::applicationFilePath(),
+                                                                    AppPaths::releasedBundleID.toString()))
                 : XdgAutostart::remove(path);
     const QString verb = enabled ? u"register"_s : u"unregister"_s;
     const Status after = status();

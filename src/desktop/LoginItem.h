@@ -20,4 +20,7 @@ public:
     static QString describe(Status status);
     // Where the entry lives.
     static QString entryPath();
+    // Writes the application's icon, at every size, where the entry's icon name finds it; false
+    // when a size could not be written.
+    static bool installIcon();
 };

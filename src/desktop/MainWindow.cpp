@@ -60,9 +60,21 @@ bool MainWindow::show()
     }
     if (w->isMinimized())
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    // A window put away with its close button comes back where the person left it: a place
+    // asked for explicitly is kept by the window manager instead of placing the window anew.
+    if (w->isHidden() && w->testAttribute(Qt::WA_WState_Created) && w->windowHandle())
+        w->windowHandle()->setPosition(w->geometry().topLeft());
     w->show();
     w->raise();
-    w->activateWindow();
+    // A question or sheet open over the window blocks it: the keyboard goes to that one, so
+    // Escape, Return and the shortcuts reach what the person sees in front.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front && front != w && front->isVisible()) {
+        front->raise();
+        front->activateWindow();
+    } else {
+        w->activateWindow();
+    }
     AppModel& model = AppModel::shared();
     if (model.tab() == AppModel::Tab::Onboarding)
         Onboarding::shared().open();

@@ -12,6 +12,7 @@
 #include "model/AppModel.h"
 #include "training/GuideRules.h"
 #include "training/Onboarding.h"
+#include "widgets/AppIcon.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -99,7 +100,10 @@ void MenuBarController::refreshButton()
     if (!m_item)
         return;
     const QString text = strings.t(u"menubar_tooltip"_s);
-    m_item->setIcon(symbol(busy ? busySymbols : idleSymbols, text));
+    const QIcon themed = symbol(busy ? busySymbols : idleSymbols, text);
+    // A plain window manager or a small install has no such themed icon: the tray then shows
+    // the application's own mark rather than an empty square.
+    m_item->setIcon(themed.isNull() ? AppIcon::icon(busy ? AppIcon::Look::Busy : AppIcon::Look::Idle) : themed);
     m_item->setToolTip(text);
 }
 

@@ -38,11 +38,10 @@ HotkeySpec chosenKey(const std::optional<AppConfig>& config, const std::optional
     return fallback;
 }
 
+// Showing activates the window, or the question open over it.
 void activateAndShowWindow()
 {
     MainWindow::show();
-    if (QMainWindow* window = MainWindow::window())
-        window->activateWindow();
 }
 
 // The explanation over the main window when there is one, else on its own; never waits.
@@ -208,6 +207,19 @@ void Shortcuts::hudKey(const QString& key, bool busy)
     const QString text = m_model.strings().t(key);
     notify(text, busy);
     NativeLog::write(u"hud: \""_s + text + u'"');
+}
+
+void Shortcuts::hudKey(const QString& key, const QHash<QString, QString>& vars)
+{
+    m_lastHudKey = key;
+    const QString text = m_model.strings().fill(key, vars);
+    notify(text, false);
+    NativeLog::write(u"hud: \""_s + text + u'"');
+}
+
+QString Shortcuts::pasteKeyText() const
+{
+    return MenuBarController::keyEquivalent(m_paste).toString(QKeySequence::NativeText);
 }
 
 bool Shortcuts::explainAX(bool force)

@@ -4,6 +4,7 @@
 #include "desktop/HotkeySpec.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -56,6 +57,8 @@ public:
     const HotkeySpec& pasteKey() const { return m_paste; }
     static const HotkeySpec& defaultCapture();
     static const HotkeySpec& defaultPaste();
+    // The paste hot key as the keyboard names it ("Alt+V"), for the notices that tell it.
+    QString pasteKeyText() const;
 
     // The explanation alert: its texts, and the answer (true: open the settings) once given.
     using AXAlert = std::function<void(const QString& title, const QString& body, const QString& open,
@@ -74,6 +77,8 @@ private:
     // The busy test of capture and ingest; shows and logs the refusal.
     bool refuseWhenBusy(const QString& logLine);
     void hudKey(const QString& key, bool busy = false);
+    // The same with placeholders filled in.
+    void hudKey(const QString& key, const QHash<QString, QString>& vars);
     void notify(const QString& text, bool busy);
     void refreshMenuFromModel();
 

@@ -72,6 +72,11 @@ QCoro::Task<void> Shortcuts::runPaste(QString source, bool manualOnly)
         }
         --m_requestsRunning;
     }
+    if (path == u"clipboard"_s) {
+        // No paste key was sent (a terminal without one, or no way to send keys): the result is
+        // the selection too, which such programs paste with Shift+Insert or the middle button.
+        board.setSelectionText(output);
+    }
     hudKey(path == u"clipboard"_s ? u"hud_copied_result"_s : u"hud_pasted"_s);
     NativeLog::write(u"paste: path="_s + path + u" chars="_s + QString::number(Clipboard::scalars(output))
                      + u" trusted="_s + flag(trusted));
@@ -103,7 +108,7 @@ void Shortcuts::jobFinished(const std::optional<QString>& output, const std::opt
     if (!output)
         return;
     if (!m_lastCaptureForcedManual && AXAccess::trusted()) {
-        hudKey(u"hud_done_auto"_s);
+        hudKey(u"hud_done_auto"_s, {{u"key"_s, pasteKeyText()}});
         return;
     }
     Pasteboard& board = Clipboard::board();

@@ -14,8 +14,13 @@ QString stateText(const StatusSnapshot& s, const Strings& strings)
 {
     if (s.state == u"busy"_s)
         return strings.t(u"status_busy"_s);
-    if (s.state == u"ready"_s)
-        return strings.fill(u"status_ready_pattern"_s, {{u"date"_s, Fmt::vavadDate(s.ckptDate)}});
+    if (s.state == u"ready"_s) {
+        const QString date = Fmt::vavadDate(s.ckptDate);
+        // Without a trained style there is no date to name: plain "Ready", not "Ready (style of )".
+        if (date.isEmpty() && strings.values().contains(u"status_ready"_s))
+            return strings.t(u"status_ready"_s);
+        return strings.fill(u"status_ready_pattern"_s, {{u"date"_s, date}});
+    }
     if (s.state == u"loading"_s && s.stage) {
         if (*s.stage == u"check_files"_s)
             return strings.t(u"status_checking"_s);

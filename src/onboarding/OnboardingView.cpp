@@ -99,7 +99,9 @@ OnboardingView::OnboardingView(Onboarding& model, TrainingMonitor& training, std
     m_connecting = Badge::spinner(page, OnbLook::spinnerWidth);
     m_connecting->setObjectName(u"onb-connecting"_s);
     column->addSpacing(0);
-    column->addWidget(m_connecting);
+    // Aligned in its row: a fixed-width item that fills the row would cap the whole column at
+    // its own width while it shows alone with the heading, and every text would wrap in it.
+    column->addWidget(m_connecting, 0, Qt::AlignLeading);
     m_connecting->setContentsMargins(0, spinnerRoom, 0, spinnerRoom);
     m_unreachable = new QWidget(page);
     m_unreachable->setObjectName(u"onb-unreachable"_s);

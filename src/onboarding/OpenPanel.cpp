@@ -1,17 +1,55 @@
 #include "onboarding/OpenPanel.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QRegularExpression>
 #include <QTreeView>
 
-OpenPanel::OpenPanel(QWidget* parent)
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The toolkit's own words, in the toolkit's translation of the UI language.
+QString toolkit(const char* text)
+{
+    return QCoreApplication::translate("QFileDialog", text);
+}
+
+} // namespace
+
+QStringList OpenPanel::filtersFor(const QString& formats)
+{
+    static const QRegularExpression extension(u"\\.([A-Za-z0-9]+)\\b"_s);
+    QStringList patterns;
+    for (auto it = extension.globalMatch(formats); it.hasNext();) {
+        const QString pattern = u"*."_s + it.next().captured(1).toLower();
+        if (!patterns.contains(pattern))
+            patterns << pattern;
+    }
+    const QString all = toolkit("All Files (*)");
+    if (patterns.isEmpty())
+        return {all};
+    return {formats.simplified() + u" ("_s + patterns.join(u' ') + u')', all};
+}
+
+OpenPanel::OpenPanel(const QString& formats, QWidget* parent)
     : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     // Folder mode lets a folder be confirmed; the views then take files too, several at once.
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly, false);
+    // Folder mode names the dialog, its field and its filter after folders alone.
+    setWindowTitle(toolkit("Open"));
+    setLabelText(QFileDialog::FileName, toolkit("File &name:"));
+    setLabelText(QFileDialog::FileType, toolkit("Files of type:"));
+    setLabelText(QFileDialog::Accept, toolkit("&Open"));
+    setNameFilters(filtersFor(formats));
+    if (auto* types = findChild<QComboBox*>(u"fileTypeCombo"_s))
+        types->setEnabled(true);
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
         if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);

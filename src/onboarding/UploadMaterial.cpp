@@ -124,9 +124,8 @@ void UploadMaterial::buildMeter(QVBoxLayout* column)
     countLine->addStretch(1);
     card->column()->addLayout(countLine);
 
-    m_bar = new QProgressBar(card);
+    m_bar = Badge::meter(card);
     m_bar->setObjectName(u"upload-bar"_s);
-    m_bar->setTextVisible(false);
     card->column()->addWidget(m_bar);
 
     auto* startLine = new QHBoxLayout;

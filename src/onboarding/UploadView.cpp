@@ -248,7 +248,7 @@ void UploadView::choose()
 {
     if (m_model.importing())
         return;
-    auto* panel = new OpenPanel(this);
+    auto* panel = new OpenPanel(m_model.copy().t(u"upload_formats"_s), this);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(Qt::NonModal);
     panel->setWindowFlag(Qt::Window);

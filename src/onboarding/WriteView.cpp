@@ -84,10 +84,9 @@ WriteView::WriteView(Onboarding& model, QWidget* parent)
     m_editor->setObjectName(u"write-editor"_s);
     rows->addWidget(m_editor);
 
-    m_progress = new QProgressBar(card);
+    m_progress = Badge::meter(card);
     m_progress->setObjectName(u"write-progress"_s);
     m_progress->setRange(0, progressSteps);
-    m_progress->setTextVisible(false);
     m_progress->setAccessibleName(QString());
     rows->addWidget(m_progress);
 

@@ -24,6 +24,11 @@ public:
     virtual std::optional<QString> text() const = 0;
     virtual void clear() = 0;
     virtual void setText(const QString& text) = 0;
+    // The text offered as the desktop's selection too (X11 PRIMARY: what a terminal pastes with
+    // Shift+Insert or the middle button), where there is one.
+    virtual void setSelectionText(const QString& text) = 0;
+    // The selection's text as this board last set it or reads it now; none without one.
+    virtual std::optional<QString> selectionText() const = 0;
 
     virtual Snapshot snapshot() const = 0;
     // Puts the saved types back, byte for byte; an empty snapshot clears the clipboard.

@@ -24,6 +24,17 @@ void PrivatePasteboard::setText(const QString& text)
     replace(std::move(contents));
 }
 
+void PrivatePasteboard::setSelectionText(const QString& text)
+{
+    // The selection is no clipboard content: its change count stays.
+    m_selection = text;
+}
+
+std::optional<QString> PrivatePasteboard::selectionText() const
+{
+    return m_selection;
+}
+
 void PrivatePasteboard::restore(const Snapshot& saved)
 {
     replace(saved);

@@ -14,6 +14,8 @@ public:
     std::optional<QString> text() const override;
     void clear() override;
     void setText(const QString& text) override;
+    void setSelectionText(const QString& text) override;
+    std::optional<QString> selectionText() const override;
     Snapshot snapshot() const override { return m_contents; }
     void restore(const Snapshot& saved) override;
 
@@ -22,4 +24,5 @@ private:
 
     Snapshot m_contents;
     int m_count = 0;
+    std::optional<QString> m_selection;
 };

@@ -35,6 +35,24 @@ void SystemPasteboard::setText(const QString& text)
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
+void SystemPasteboard::setSelectionText(const QString& text)
+{
+    QClipboard* board = QGuiApplication::clipboard();
+    if (board->supportsSelection())
+        board->setText(text, QClipboard::Selection);
+}
+
+std::optional<QString> SystemPasteboard::selectionText() const
+{
+    QClipboard* board = QGuiApplication::clipboard();
+    if (!board->supportsSelection())
+        return std::nullopt;
+    const QMimeData* data = board->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
 Pasteboard::Snapshot SystemPasteboard::snapshot() const
 {
     Snapshot saved;

@@ -14,6 +14,8 @@ public:
     std::optional<QString> text() const override;
     void clear() override;
     void setText(const QString& text) override;
+    void setSelectionText(const QString& text) override;
+    std::optional<QString> selectionText() const override;
     Snapshot snapshot() const override;
     void restore(const Snapshot& saved) override;
 

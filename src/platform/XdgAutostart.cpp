@@ -51,14 +51,22 @@ QString XdgAutostart::entryPath(const QString& id)
         + u".desktop"_s;
 }
 
-QString XdgAutostart::entryText(const QString& name, const QString& comment, const QString& program)
+QString XdgAutostart::entryText(const QString& name, const QString& comment, const QString& program, const QString& icon)
 {
     return u"[Desktop Entry]\n"
            "Type=Application\n"
            "Name="_s
         + plainValue(name) + u"\nComment="_s + plainValue(comment) + u"\nExec="_s + execValue(program)
+        + u"\nIcon="_s + plainValue(icon)
         + u"\nTerminal=false\n"
           "X-GNOME-Autostart-enabled=true\n"_s;
+}
+
+QString XdgAutostart::iconPath(const QString& name, int size)
+{
+    const QString side = QString::number(size);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/icons/hicolor/"_s + side
+        + u'x' + side + u"/apps/"_s + name + u".png"_s;
 }
 
 std::optional<QString> XdgAutostart::write(const QString& path, const QString& text)

@@ -11,8 +11,12 @@ namespace XdgAutostart {
 QString entryPath(const QString& id);
 
 // The entry's text for a program and its display name; the program's path is quoted as the
-// desktop entry rules ask, so spaces and quotes in it survive.
-QString entryText(const QString& name, const QString& comment, const QString& program);
+// desktop entry rules ask, so spaces and quotes in it survive. `icon` is an icon theme name.
+QString entryText(const QString& name, const QString& comment, const QString& program, const QString& icon);
+
+// Where the user's own icon theme folder keeps an application icon of a size:
+// "<data home>/icons/hicolor/<n>x<n>/apps/<name>.png".
+QString iconPath(const QString& name, int size);
 
 // Writes the entry under a temporary name and renames it into place; none on success, else why.
 std::optional<QString> write(const QString& path, const QString& text);

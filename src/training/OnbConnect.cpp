@@ -229,7 +229,9 @@ void Onboarding::decideResume(const OnbSession& session, const TrainStatus& stat
 {
     adopt(session);
     const QString noticeKey = session.unit == u"words"_s ? u"onb_resume_notice_words"_s : u"onb_resume_notice"_s;
-    m_resumeNotice = host.strings().fill(noticeKey, {{u"chars"_s, grouped(session.chars)}});
+    // An upload session's amount is what its material counts; its written pieces are none.
+    const qint64 amount = session.route == u"upload"_s && session.upload ? session.upload->counted : session.chars;
+    m_resumeNotice = host.strings().fill(noticeKey, {{u"chars"_s, grouped(amount)}});
     NativeLog::write(u"onb: resumed "_s + session.sid + u" pieces="_s + QString::number(session.pieces)
                      + u" chars="_s + QString::number(session.chars) + u" training="_s + status.state);
     const bool upload = session.route == u"upload"_s;

@@ -14,6 +14,9 @@ constexpr int capsuleRadius = 8;
 constexpr int capsulePadX = 7;
 constexpr int capsulePadY = 2;
 constexpr int spinnerHeight = 8;
+constexpr int meterHeight = 6;
+// The track: the secondary colour at a fifth of its strength.
+constexpr int meterTrackAlpha = 51;
 constexpr int secondaryGrey = 128;
 constexpr int opaque = 255;
 
@@ -40,6 +43,19 @@ QPushButton* link(QWidget* parent)
     button->setStyleSheet(u"QPushButton { color: palette(link); border: none; padding: 0; }"
                           u"QPushButton:disabled { color: palette(mid); }"_s);
     return button;
+}
+
+QProgressBar* meter(QWidget* parent)
+{
+    auto* meter = new QProgressBar(parent);
+    meter->setTextVisible(false);
+    meter->setFixedHeight(meterHeight);
+    meter->setStyleSheet(u"QProgressBar { background-color: rgba(%1, %1, %1, %2); border: none; border-radius: %3px; }"
+                         u" QProgressBar::chunk { background-color: palette(highlight); border-radius: %3px; }"_s
+                             .arg(secondaryGrey)
+                             .arg(meterTrackAlpha)
+                             .arg(meterHeight / 2));
+    return meter;
 }
 
 QProgressBar* spinner(QWidget* parent, int width)

@@ -16,5 +16,8 @@ void capsule(QWidget* widget, double opacity);
 QPushButton* link(QWidget* parent);
 // A small indeterminate progress indicator.
 QProgressBar* spinner(QWidget* parent, int width = spinnerWidth);
+// A thin bar of how far something has come: a grey track that fills in the accent colour. Empty,
+// it still reads as a bar, never as a text field waiting for input.
+QProgressBar* meter(QWidget* parent);
 
 } // namespace Badge

@@ -70,7 +70,9 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     m_placeholder->setContentsMargins(placeholderPadX, placeholderPadY, placeholderPadX, placeholderPadY);
     m_placeholder->setWordWrap(true);
     m_placeholder->setForegroundRole(QPalette::PlaceholderText);
-    layers->addWidget(m_placeholder, 0, 0, Qt::AlignLeading | Qt::AlignTop);
+    // Top-aligned only: the placeholder spans the box's width and wraps at its edge, not at the
+    // width a wrapping label guesses for itself.
+    layers->addWidget(m_placeholder, 0, 0, Qt::AlignTop);
     // Documents dragged over the editor go to the file flow; the hint covers the box meanwhile.
     FileDropCatcher::install(m_editor->viewport(), m_model.files());
     layers->addWidget(new FileDropHint(m_model, m_block), 0, 0);
@@ -97,6 +99,11 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     m_splitNote = TextStyles::wrapping(Style::Caption, this);
     m_splitNote->setObjectName(u"input-split-note"_s);
     TextStyles::secondary(m_splitNote);
+    // Its line is kept while there is no note, so the buttons above stay put as one comes and
+    // goes with the length of the text being typed.
+    m_splitNote->setText(u"X"_s);
+    m_splitNote->setMinimumHeight(m_splitNote->heightForWidth(narrowest));
+    m_splitNote->clear();
     m_column->addWidget(m_splitNote);
     m_lengthNote = TextStyles::wrapping(Style::Caption, this);
     m_lengthNote->setObjectName(u"input-length-note"_s);
@@ -170,7 +177,6 @@ void DraftPane::refresh()
     ViewSync::enabled(m_rewrite, m_model.canRewrite());
 
     const std::optional<QString> split = m_model.splitNoteText();
-    ViewSync::visible(m_splitNote, split.has_value());
     ViewSync::text(m_splitNote, split.value_or(QString()));
 
     // A refusal, kept until the input changes, wins over the live length verdict.

@@ -3,6 +3,8 @@
 #include <QFileSystemModel>
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 FilesOpenPanel::Filter::Filter(FilesPickFilter filter, QObject* parent)
     : QSortFilterProxyModel(parent)
     , m_filter(std::move(filter))
@@ -29,6 +31,12 @@ FilesOpenPanel::FilesOpenPanel(const FilesPickFilter& filter, const QString& tit
     setWindowTitle(title);
     setLabelText(QFileDialog::LookIn, title);
     setProxyModel(new Filter(filter, this));
+    // The list shows only the documents offered; the filter line names them, not "All Files".
+    QStringList patterns;
+    for (const QString& ext : filter.exts())
+        patterns << u"*"_s + ext;
+    if (!patterns.isEmpty())
+        setNameFilter(patterns.join(u' '));
 }
 
 FilesOpenPanelShow FilesOpenPanel::shower(QWidget* widget)

@@ -199,6 +199,16 @@ QWidget* FilesResultView::buildRow(const FilesJob::File& row, const FilesJob& jo
         texts->addWidget(caption(u"files-row-pdf-cut"_s,
                                  strings.fill(u"files_pdf_cut"_s, {{u"pages"_s, Fmt::integer(*row.pdfCutPages)}}), true,
                                  entry));
+    // What the engine did differently from a plain save, said under the saved row.
+    if (row.keptParagraphs && !notWritten)
+        texts->addWidget(caption(u"files-row-kept-paragraphs"_s,
+                                 strings.fill(u"files_kept_paragraphs"_s,
+                                              {{u"paragraphs"_s, Fmt::integer(*row.keptParagraphs)}}),
+                                 true, entry));
+    if (row.outEncoding && !notWritten)
+        texts->addWidget(caption(u"files-row-out-encoding"_s,
+                                 strings.fill(u"files_out_encoding"_s, {{u"encoding"_s, row.outEncoding->toUpper()}}),
+                                 true, entry));
     line->addLayout(texts, 1);
 
     if (FilesRules::reveals(row, job)) {

@@ -12,7 +12,9 @@ MultiLineField::MultiLineField(TextBinding text, const QString& placeholder, con
     setMinimumHeight(minimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     document()->setDocumentMargin(padding);
-    setStyleSheet(u"MultiLineField { background: palette(button); border: 1px solid rgba(128, 128, 128, 77);"
+    // The control background of an input field, as the single-line fields have: not a button's,
+    // which reads as a field that is switched off.
+    setStyleSheet(u"MultiLineField { background: palette(base); border: 1px solid rgba(128, 128, 128, 77);"
                   u" border-radius: %1px; }"_s.arg(cornerRadius));
     Typesetting::apply(this, lang);
     setTexts(placeholder, label);

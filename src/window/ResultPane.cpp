@@ -239,7 +239,8 @@ QString ResultPane::metaLine(const AppModel::Done& done, const Strings& strings,
     }
     if (done.regen >= 1)
         parts.append(strings.fill(u"regen_note_pattern"_s, {{u"n"_s, QString::number(done.regen)}}));
-    return parts.join(u' ');
+    // Set apart, so the time and the note read as two things rather than one run-on sentence.
+    return parts.join(u" \u00b7 "_s);
 }
 
 QWidget* ResultPane::refusalExit(const QString& key)

@@ -1,5 +1,6 @@
 // The whole road with the reference engine: the written extension is read back, its MCP server
-// is started as the manifest says, an MCP client sends a text, and the input box shows it.
+// is started as the manifest says, an MCP client sends a text, and the input box shows it; the
+// same again with the server started as the hand-made configuration of the sheet says.
 #include "aiconnect/AIConnectFixture.h"
 #include "model/AppModelAccess.h"
 
@@ -9,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -81,14 +83,44 @@ TEST(AIConnectLive, ATextSentThroughTheExtensionLandsInTheInputBox)
     A::connect(*model, config, layout);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return model->status() != nullptr; }, 60s));
 
-    {
+    // The configuration a person copies from the sheet and pastes into the AI app's own file.
+    const QJsonObject byHand = QJsonDocument::fromJson(u"{"_s.append(AIConnect::snippet(entry)).append(u'}').toUtf8())
+                                   .object()
+                                   .value(u"kivo-style"_s)
+                                   .toObject();
+    ASSERT_FALSE(byHand.isEmpty()) << AIConnect::snippet(entry).toStdString();
+    QMap<QString, QString> byHandEnv;
+    const QJsonObject byHandVariables = byHand.value(u"env"_s).toObject();
+    for (auto it = byHandVariables.begin(); it != byHandVariables.end(); ++it)
+        byHandEnv.insert(it.key(), it.value().toString());
+    QStringList byHandArgs;
+    for (const QJsonValue& arg : byHand.value(u"args"_s).toArray())
+        byHandArgs << arg.toString();
+
+    struct Launch {
+        const char* name;
+        QString command;
+        QStringList args;
+        QMap<QString, QString> env;
+        QString text;
+    };
+    const QList<Launch> launches{
+        {"the written extension", checked->launch->command, checked->launch->args, checked->launch->env,
+         u"From the AI app \u2014 \u65e5\u672c\u8a9e."_s},
+        {"the configuration made by hand", byHand.value(u"command"_s).toString(), byHandArgs, byHandEnv,
+         u"Configured by hand \u2014 \u65e5\u672c\u8a9e."_s},
+    };
+    for (const Launch& launch : launches) {
+        SCOPED_TRACE(launch.name);
         McpClient client;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (auto it = checked->launch->env.begin(); it != checked->launch->env.end(); ++it)
+        // The AI app starts its servers with its own environment, which names no state folder.
+        env.remove(u"KIVO_VAVAD_STATE_DIR"_s);
+        for (auto it = launch.env.begin(); it != launch.env.end(); ++it)
             env.insert(it.key(), it.value());
         client.process.setProcessEnvironment(env);
-        client.process.setProgram(checked->launch->command);
-        client.process.setArguments(checked->launch->args);
+        client.process.setProgram(launch.command);
+        client.process.setArguments(launch.args);
         client.process.start();
         ASSERT_TRUE(client.process.waitForStarted());
 
@@ -96,7 +128,7 @@ TEST(AIConnectLive, ATextSentThroughTheExtensionLandsInTheInputBox)
             u"initialize"_s, {{u"protocolVersion"_s, u"2025-06-18"_s}, {u"capabilities"_s, QJsonObject()}});
         EXPECT_EQ(init.value(u"result"_s).toObject().value(u"protocolVersion"_s).toString(), u"2025-06-18"_s);
         client.notify(u"notifications/initialized"_s);
-        const QString text = u"From the AI app \u2014 \u65e5\u672c\u8a9e."_s;
+        const QString& text = launch.text;
         const QJsonObject sent = client.request(
             u"tools/call"_s, {{u"name"_s, u"send_to_kivo_vavad"_s}, {u"arguments"_s, QJsonObject{{u"text"_s, text}}}});
         EXPECT_FALSE(sent.value(u"result"_s).toObject().value(u"isError"_s).toBool(true))

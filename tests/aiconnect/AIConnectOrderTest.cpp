@@ -83,16 +83,21 @@ TEST(AIConnectOrder, SnippetIsOneObjectMemberWithEscapedPaths)
     EXPECT_EQ(AIConnect::jsonString(u"\u65e5\u672c"_s), u"\"\u65e5\u672c\""_s);
 
     const AIConnect::Entry quoted{u"/p/py\"thon"_s, u"/s/mcp.py"_s};
-    EXPECT_EQ(AIConnect::snippet(quoted), u"\"kivo-style\": {\n"
-                                          "  \"command\": \"/p/py\\\"thon\",\n"
-                                          "  \"args\": [\n"
-                                          "      \"-I\",\n"
-                                          "      \"-B\",\n"
-                                          "      \"-X\",\n"
-                                          "      \"utf8\",\n"
-                                          "      \"/s/mcp.py\"\n"
-                                          "  ]\n"
-                                          "}"_s);
+    const QString launch = u"\"kivo-style\": {\n"
+                           "  \"command\": \"/p/py\\\"thon\",\n"
+                           "  \"args\": [\n"
+                           "      \"-I\",\n"
+                           "      \"-B\",\n"
+                           "      \"-X\",\n"
+                           "      \"utf8\",\n"
+                           "      \"/s/mcp.py\"\n"_s;
+    EXPECT_EQ(AIConnect::snippet(quoted, std::nullopt), launch + u"  ]\n}"_s);
+    // A separate support folder's engine is found only through the state folder it names.
+    EXPECT_EQ(AIConnect::snippet(quoted, u"/s p/state"_s),
+              launch + u"  ],\n  \"env\": {\n      \"KIVO_VAVAD_STATE_DIR\": \"/s p/state\"\n  }\n}"_s);
+    // The sheet's text names this run's state folder, as the written extension does.
+    EXPECT_EQ(AIConnect::snippet(quoted), AIConnect::snippet(quoted, AIConnect::extensionStateDir()));
+    EXPECT_TRUE(AIConnect::extensionStateDir().has_value()) << "tests run with a support folder of their own";
 }
 
 TEST(AIConnectOrder, EntryAndUnavailableFollowTheHooks)

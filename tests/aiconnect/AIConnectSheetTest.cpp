@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,9 @@ TEST_F(SheetFixture, UnavailableShowsOnlyTheReasonAndReturnPressesOK)
         EXPECT_FALSE(button(t(u"ai_connect_claude_button"_s)));
         EXPECT_EQ(sheet->width(), AIConnectSheet::sheetWidth);
         picture(c.picture);
+        // Nothing here to cancel: Escape leaves the note up, Return presses "OK".
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(model->aiConnectShown());
         press(Qt::Key_Return);
         EXPECT_FALSE(model->aiConnectShown());
     }
@@ -113,13 +118,16 @@ TEST_F(SheetFixture, UnavailableShowsOnlyTheReasonAndReturnPressesOK)
 
 TEST_F(SheetFixture, OfferedShowsTheButtonTheOutcomeAndTheManualPart)
 {
-    AIConnect::overrideEntry = checkoutEntry();
+    // A bundle in a folder with a long name: its paths are wider than the sheet.
+    const AIConnect::Entry entry{checkoutEntry().python,
+                                 u"/opt/KIVO Vavad for everyone in the office/resources/engine/kivostyle_mcp.py"_s};
+    AIConnect::overrideEntry = entry;
     open();
     QPushButton* connect = button(t(u"ai_connect_claude_button"_s));
     ASSERT_TRUE(connect);
     EXPECT_TRUE(connect->isEnabled());
     EXPECT_FALSE(sheet->findChild<QProgressBar*>()->isVisibleTo(sheet.get()));
-    EXPECT_FALSE(shownTexts().contains(AIConnect::snippet(checkoutEntry()))) << "collapsed";
+    EXPECT_FALSE(shownTexts().contains(AIConnect::snippet(entry))) << "collapsed";
     EXPECT_TRUE(shownTexts().contains(t(u"ai_connect_note_records"_s)));
     picture(u"sheet-offered"_s);
 
@@ -128,10 +136,23 @@ TEST_F(SheetFixture, OfferedShowsTheButtonTheOutcomeAndTheManualPart)
     model->setAIConnectAdvanced(true);
     const QStringList texts = shownTexts();
     EXPECT_TRUE(texts.contains(t(u"ai_connect_claude_missing"_s)));
-    EXPECT_TRUE(texts.contains(AIConnect::snippet(checkoutEntry())));
+    EXPECT_TRUE(texts.contains(AIConnect::snippet(entry)));
     for (const QString& step : {u"1."_s, u"4."_s, t(u"ai_connect_step_1"_s), t(u"ai_connect_step_4"_s)})
         EXPECT_TRUE(texts.contains(step)) << step.toStdString();
+    // Every line of the configuration can be read: none is hidden, and a line wider than the
+    // box scrolls sideways to its end.
+    auto* scroll = sheet->findChild<QScrollArea*>(u"ai-connect-snippet-scroll"_s);
+    auto* snippet = sheet->findChild<QLabel*>(u"ai-connect-snippet"_s);
+    ASSERT_TRUE(scroll && snippet);
+    QCoreApplication::processEvents();
+    EXPECT_GE(scroll->viewport()->height(), snippet->sizeHint().height());
+    const int hidden = snippet->sizeHint().width() - scroll->viewport()->width();
+    ASSERT_GT(hidden, 0) << "the long paths make a line wider than the sheet";
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), hidden);
     picture(u"sheet-missing-manual"_s);
+    scroll->horizontalScrollBar()->setValue(hidden);
+    picture(u"sheet-manual-scrolled-to-the-end"_s);
     sheet->findChild<QToolButton*>()->click();
     EXPECT_FALSE(model->aiConnectAdvanced());
 

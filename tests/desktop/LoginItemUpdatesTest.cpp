@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -49,6 +50,21 @@ TEST(LoginItem, TheAutostartEntryTogglesAndValidates)
     EXPECT_TRUE(LoginItem::set(true));
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::Enabled);
     EXPECT_EQ(validate(path), QString());
+    // The entry names the application's own icon, and the user's icon theme folder has it at
+    // every size a session asks for: the mark, not an empty square.
+    QFile entry(path);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(entry.readAll()).split(u'\n').contains(u"Icon=rariz.kivo.vavad"_s));
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QString icon = qEnvironmentVariable("XDG_DATA_HOME") + u"/icons/hicolor/%1x%1/apps/rariz.kivo.vavad.png"_s.arg(size);
+        const QImage image(icon);
+        ASSERT_EQ(image.size(), QSize(size, size)) << icon.toStdString();
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "the corner is left clear";
+        const QColor middle = image.pixelColor(size / 2, size / 4);
+        EXPECT_EQ(middle.alpha(), 255);
+        EXPECT_GT(middle.blue(), middle.red() + 60) << "not the blue of the mark";
+    }
     // Registering again replaces the entry in place.
     EXPECT_TRUE(LoginItem::set(true));
     EXPECT_TRUE(LoginItem::set(false));
@@ -69,7 +85,7 @@ TEST(LoginItem, AProgramPathWithSpacesQuotesAndDollarsStaysOneValidArgument)
         GTEST_SKIP() << "desktop-file-validate is not installed (scripts/setup installs it)";
     const QString path = TestSupport::tempRoot() + u"/odd.desktop"_s;
     const QString program = u"/opt/KIVO Vavad/bin/kivo \"vavad\" $HOME `x` 100%\\"_s;
-    const QString text = XdgAutostart::entryText(u"KIVO Vavad"_s, u"line one\nline two"_s, program);
+    const QString text = XdgAutostart::entryText(u"KIVO Vavad"_s, u"line one\nline two"_s, program, u"rariz.kivo.vavad"_s);
     ASSERT_EQ(XdgAutostart::write(path, text), std::nullopt);
     EXPECT_EQ(validate(path), QString());
     EXPECT_TRUE(text.contains(uR"(Exec="/opt/KIVO Vavad/bin/kivo \\"vavad\\" \\$HOME \\`x\\` 100%%\\\\")"_s + u'\n'))

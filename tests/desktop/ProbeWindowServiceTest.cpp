@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,25 @@ TEST(MainWindowShow, FindsTheMainWindowNotTheNoticeAndRestoresAMinimisedOne)
     EXPECT_TRUE(MainWindow::show());
     EXPECT_FALSE(main.isMinimized());
     EXPECT_TRUE(main.isVisible());
+}
+
+TEST(MainWindowShow, AQuestionOpenOverTheWindowGetsTheKeyboard)
+{
+    QMainWindow main;
+    main.resize(600, 400);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QMessageBox question(QMessageBox::Question, QString(), s("Quit?"), QMessageBox::Ok | QMessageBox::Cancel, &main);
+    question.setWindowModality(Qt::WindowModal);
+    question.show();
+    // The person works in another window meanwhile.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_TRUE(MainWindow::show());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&question)) << "the blocked window took the keyboard";
+    question.close();
 }
 
 TEST(ServicesProviderEntry, LogsTheLengthOfTheTextHandedOver)

@@ -42,6 +42,7 @@ Strings copy()
           "account_menu_open_page", "account_menu_signout", "writing_lang_label", "menu_profile", "ax_permission_title"})
         raw.insert(QString::fromLatin1(key), u"«"_s + QString::fromLatin1(key) + u"»"_s);
     raw.insert(u"hud_started_pattern"_s, u"Rewriting {n} characters"_s);
+    raw.insert(u"hud_done_auto"_s, u"«hud_done_auto» {key}"_s);
     // Every key of the table is kept, those the application does not require too.
     return Strings(raw, u"test"_s, u"en"_s, Strings::required() + raw.keys(), std::nullopt);
 }
@@ -197,6 +198,8 @@ TEST(ShortcutsNotices, TheCaptureAndRefusalLinesNameTheSourceAndThePath)
     EXPECT_TRUE(desk.engine->requests(rewritePath)[0].body.contains("\"" + draft(60).toUtf8() + "\""));
     EXPECT_EQ(desk.notices.value(0), u"busy:Rewriting 60 characters"_s);
     EXPECT_EQ(desk.shortcuts.lastHudKey(), u"hud_done_auto"_s);
+    // The notice names the paste key to press.
+    EXPECT_EQ(desk.notices.value(desk.notices.size() - 1), u"«hud_done_auto» Alt+V"_s);
     EXPECT_EQ(desk.model->lastCompletedOutput(), u"the rewrite"_s);
 
     desk.model->setWorking(true);
@@ -358,6 +361,9 @@ TEST(ShortcutsClipboard, APastePutsTheResultOnTheClipboardThenOverTheSelection)
             EXPECT_TRUE(desk.fake.keys->posted.contains(u"v down"_s));
         } else {
             EXPECT_TRUE(paste.contains(u"paste: ⌘V could not be posted at all"_s));
+            // Nothing was pasted for the person: the result is the selection too, which a
+            // terminal pastes with Shift+Insert.
+            EXPECT_EQ(Clipboard::board().selectionText(), std::optional<QString>(u"the rewrite"_s));
         }
     }
 }

@@ -203,7 +203,7 @@ TEST_F(LiveTrainingSide, WriteRouteWalkEndsInATrainedStyle)
     const auto after = status();
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(std::any_of(after->profiles.begin(), after->profiles.end(),
-                            [&](const ProfileRef& ref) { return ref.sid == *sid + u".s1"_s; }))
+                            [&](const ProfileRef& ref) { return ref.sid == u"work-mail-1"_s; }))
         << "the trained style is not among the status's styles";
     const std::optional<std::optional<GuideInfo>> guide = live(backend.guide(true));
     ASSERT_TRUE(guide.has_value() && guide->has_value());
@@ -236,17 +236,22 @@ TEST_F(LiveTrainingSide, UploadRowsSendersAndRemovalRead)
     {
         qint64 n;
         QString type;
-        qint64 units;
+        bool counted;
         std::optional<QString> error;
         bool operator==(const Row&) const = default;
     };
+    // A row's length is in the session's unit (characters here), so the rows add up to the total.
     std::vector<Row> rows;
-    for (const OnbFile& file : upload.files)
-        rows.push_back({file.n, file.type, file.units, file.error});
-    const std::vector<Row> expected{{1, u"txt"_s, 1, std::nullopt},  {2, u"md"_s, 1, std::nullopt},
-                                    {3, u"docx"_s, 1, std::nullopt}, {4, u"eml"_s, 3, std::nullopt},
-                                    {5, u"mbox"_s, 2, std::nullopt}, {6, u"pdf"_s, 0, u"unsupported"_s}};
+    qint64 rowUnits = 0;
+    for (const OnbFile& file : upload.files) {
+        rows.push_back({file.n, file.type, file.units > 0, file.error});
+        rowUnits += file.units;
+    }
+    const std::vector<Row> expected{{1, u"txt"_s, true, std::nullopt},  {2, u"md"_s, true, std::nullopt},
+                                    {3, u"docx"_s, true, std::nullopt}, {4, u"eml"_s, true, std::nullopt},
+                                    {5, u"mbox"_s, true, std::nullopt}, {6, u"pdf"_s, false, u"unsupported"_s}};
     EXPECT_TRUE(rows == expected);
+    EXPECT_EQ(rowUnits, upload.counted);
     EXPECT_TRUE(std::all_of(upload.files.begin(), upload.files.end(),
                             [](const OnbFile& file) { return file.name.has_value(); }));
     EXPECT_EQ(upload.units, 8);

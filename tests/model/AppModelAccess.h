@@ -165,4 +165,5 @@ struct StatusLineTestAccess
     static void setFatal(AppModel& model, std::optional<QString> key) { model.m_fatalKey = std::move(key); }
     static void setOverride(AppModel& model, std::optional<QString> key) { model.m_statusOverrideKey = std::move(key); }
     static void setLastVavadRow(AppModel& model, std::optional<QString> sid) { model.m_lastVavadRowSid = std::move(sid); }
+    static void setSplitNotePlan(AppModel& model, std::optional<SplitPlan> plan) { model.setSplitNotePlan(plan); }
 };

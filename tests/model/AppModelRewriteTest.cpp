@@ -39,8 +39,8 @@ Strings copy()
         {u"status_busy"_s, u"Busy"_s},
         {u"input_too_long"_s, u"Too long"_s},
         {u"input_too_long_points"_s, u"Too many points"_s},
-        {u"split_note_pattern"_s, u"about {min} min"_s},
-        {u"split_confirm_body_pattern"_s, u"It takes about {min} min."_s},
+        {u"split_note_pattern"_s, u"{min, plural, =0 {less than a minute} other {about # min}}"_s},
+        {u"split_confirm_body_pattern"_s, u"It takes {min, plural, =0 {less than a minute} other {about # min}}."_s},
     };
     return Strings(raw, u"test"_s, u"en"_s, Strings::required(), std::nullopt);
 }
@@ -600,7 +600,7 @@ TEST(AppModelSplitPlan, NoteRequestsWaitForTheTypingAndFollowTheKey)
     road.engine->answer(planPath, 200, QJsonObject{{u"parts"_s, 2}, {u"eta_sec"_s, 59}});
     road.model->setInput(QStringList(602, u"word"_s).join(u' '));
     ASSERT_TRUE(waitUntil([&] { return road.model->splitNotePlan().has_value(); }));
-    EXPECT_EQ(road.model->splitNoteText(), u"about 0 min"_s);
+    EXPECT_EQ(road.model->splitNoteText(), u"less than a minute"_s);
     road.model->setInput(u"short"_s);
     EXPECT_FALSE(road.model->splitNotePlan().has_value());
 }
@@ -648,11 +648,21 @@ TEST(AppModelSplitPlan, WindowStartOfALongDraftAsksOnlyWhenThePlanSays)
     EXPECT_EQ(log.take(), (QStringList{u"rewrite: 9 parts, about 10 min; asking before it starts"_s,
                                        u"rewrite: not started, the question was declined"_s}));
 
+    // A plan under a minute that asks: the question says so, the log keeps the whole minutes.
+    road.engine->answer(planPath, 200, QJsonObject{{u"parts"_s, 2}, {u"eta_sec"_s, 59}, {u"confirm"_s, true}});
+    presenter.answer = false;
+    road.model->rewriteFromWindow();
+    ASSERT_TRUE(waitUntil([&] { return questions.size() == 2 && !road.model->startPending(); }));
+    EXPECT_EQ(questions[1][1], u"It takes less than a minute."_s);
+    EXPECT_EQ(log.take(), (QStringList{u"rewrite: 2 parts, about 0 min; asking before it starts"_s,
+                                       u"rewrite: not started, the question was declined"_s}));
+    EXPECT_EQ(road.engine->count(rewritePath), 2);
+
     // Accepted: sent once.
     presenter.answer = true;
     road.model->rewriteFromWindow();
     ASSERT_TRUE(waitUntil([&] { return road.engine->count(rewritePath) == 3; }));
-    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions.size(), 3);
     road.model->setPresenter(nullptr);
 }
 

@@ -6,6 +6,7 @@
 // pictured in <build>/test-output/onboarding-live-upload/.
 #include "ScreensFixture.h"
 
+#include "core/Fmt.h"
 #include "engine/LiveEngine.h"
 #include "onboarding/MaskedSheet.h"
 #include "onboarding/OnbEditor.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QInputMethodEvent>
@@ -297,6 +299,15 @@ TEST_F(OnboardingLiveWalk, TheUploadRouteTakesAFolderAFileAPasteSendersAndAMaske
                           "ご都合の悪い日があれば、今週中にお知らせいただけると助かります。\r\n"_s));
     ASSERT_TRUE(TestSupport::writeFile(top.filePath(u"diary.txt"_s),
                           notes(u"週末は近くの公園まで歩いて、季節の花を見てから家に帰った。(%1回目)"_s, 130)));
+    // A mailbox of the person's sent mail, as a mail program exports it: 24 messages.
+    QString mailbox;
+    for (int n = 0; n < 24; ++n)
+        mailbox += u"From sato@example.com Mon Jun  1 09:00:00 2026\n"
+                   "From: Sato <sato@example.com>\nTo: team@example.com\nSubject: %1\n"
+                   "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n\n"
+                   "第%1週の作業をまとめました。資料の確認が終わったので、来週は打ち合わせの準備を進めます。\n"
+                   "気になる点があれば、金曜までに知らせてください。\n\n"_s.arg(n + 1);
+    ASSERT_TRUE(TestSupport::writeFile(top.filePath(u"sent.mbox"_s), mailbox));
 
     model->open();
     ASSERT_TRUE(waitUntil([&] { return settled() && shows(u"use-blog"_s); }, stepLimit));
@@ -324,12 +335,25 @@ TEST_F(OnboardingLiveWalk, TheUploadRouteTakesAFolderAFileAPasteSendersAndAMaske
     }
     ASSERT_TRUE(shown);
     const QModelIndex rootIndex = files->index(root.path());
-    ASSERT_TRUE(waitUntil([&] { return shown->rootIndex() == rootIndex && files->rowCount(rootIndex) == 2; }, stepLimit));
+    ASSERT_TRUE(waitUntil([&] { return shown->rootIndex() == rootIndex && files->rowCount(rootIndex) == 3; }, stepLimit));
+    // The chooser reads as the desktop's open dialog, not as a folder finder, and its filter
+    // names what the engine reads, with every file still a choice.
+    const auto toolkit = [](const char* text) { return QCoreApplication::translate("QFileDialog", text); };
+    EXPECT_EQ(panel->windowTitle(), toolkit("Open"));
+    EXPECT_EQ(panel->labelText(QFileDialog::FileName), toolkit("File &name:"));
+    EXPECT_EQ(panel->labelText(QFileDialog::FileType), toolkit("Files of type:"));
+    const QStringList filters = panel->nameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].endsWith(u"(*.txt *.md *.docx *.eml *.mbox)"_s)) << filters[0].toStdString();
+    EXPECT_EQ(filters[1], toolkit("All Files (*)"));
+    EXPECT_TRUE(panel->findChild<QComboBox*>(u"fileTypeCombo"_s)->isEnabled());
     const QModelIndex folderRow = files->index(top.filePath(u"mail"_s));
     const QModelIndex fileRow = files->index(top.filePath(u"diary.txt"_s));
+    const QModelIndex mailboxRow = files->index(top.filePath(u"sent.mbox"_s));
     QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, shown->visualRect(folderRow).center());
     QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::ControlModifier, shown->visualRect(fileRow).center());
-    ASSERT_EQ(shown->selectionModel()->selectedRows().size(), 2);
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::ControlModifier, shown->visualRect(mailboxRow).center());
+    ASSERT_EQ(shown->selectionModel()->selectedRows().size(), 3);
     QPushButton* choose = nullptr;
     for (QAbstractButton* button : panel->findChild<QDialogButtonBox*>()->buttons()) {
         if (panel->findChild<QDialogButtonBox*>()->buttonRole(button) == QDialogButtonBox::AcceptRole)
@@ -343,10 +367,27 @@ TEST_F(OnboardingLiveWalk, TheUploadRouteTakesAFolderAFileAPasteSendersAndAMaske
     ASSERT_TRUE(waitUntil([&] { return !model->importing() && !model->upload().files.empty(); }, stepLimit));
     ASSERT_EQ(model->refusalKey(), std::nullopt);
     EXPECT_EQ(openPanel(), nullptr);
-    EXPECT_EQ(log.starting(u"onb: import add 2 file(s)"_s).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.starting(u"onb: import add 3 file(s)"_s).size(), 1) << log.lines().join(u'\n').toStdString();
     const std::size_t chosenRows = model->upload().files.size();
     ASSERT_TRUE(shows(u"upload-senders"_s));
-    picture(u"files-added"_s);
+    // Each row tells its length in the session's unit: the mailbox its characters, not its 24
+    // mails, and the rows add up to what is collected.
+    qint64 rowsTotal = 0;
+    const OnbFile* mailboxFile = nullptr;
+    for (const OnbFile& file : model->upload().files) {
+        rowsTotal += file.units;
+        if (file.name == u"sent.mbox"_s)
+            mailboxFile = &file;
+    }
+    ASSERT_TRUE(mailboxFile);
+    EXPECT_GT(mailboxFile->units, 24 * 40);
+    EXPECT_EQ(rowsTotal, model->upload().counted);
+    QStringList counts;
+    for (const QLabel* label : view->findChildren<QLabel*>(u"upload-file-counts"_s))
+        counts << label->text();
+    EXPECT_TRUE(counts.contains(model->copy().fill(u"upload_file_pattern"_s, {{u"units"_s, Fmt::integer(mailboxFile->units)}})))
+        << counts.join(u" | "_s).toStdString();
+    picture(u"files-added-with-a-mailbox"_s);
 
     // A pasted text, put in through the input method and added with the button.
     click(u"upload-paste-toggle"_s);

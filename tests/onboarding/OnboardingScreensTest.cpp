@@ -80,6 +80,46 @@ TEST_F(Screens, EachPhaseShowsItsRows)
     }
 }
 
+TEST_F(Screens, WhileConnectingTheTextsKeepTheWidthOfTheWindow)
+{
+    // The tab at the main window's size, back to connecting as after a sign-out on it.
+    view->resize(980, 760);
+    Access::setData(*model, tasksAnswer(), u"en"_s);
+    Access::setPhase(*model, Phase::Connecting);
+    settle();
+    ASSERT_TRUE(shows(u"onb-connecting"_s));
+    ASSERT_TRUE(shows(u"onb-fine-print"_s));
+    const QWidget* column = find(u"onb-column"_s);
+    const int room = column->layout()->contentsRect().width();
+    EXPECT_GT(room, 800);
+    // The texts span the column; the spinner keeps its own small width beside them.
+    for (const QString& name : {u"onb-fine-print"_s, u"onb-heading"_s, u"onb-lead"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        if (shows(name)) {
+            EXPECT_EQ(find(name)->width(), room);
+        }
+    }
+    EXPECT_LT(find(u"onb-connecting"_s)->width(), room / 4);
+    picture(u"connecting-window-wide"_s);
+}
+
+TEST_F(Screens, EmptyBarsReadAsBarsNotAsFieldsToFillIn)
+{
+    at(Phase::Write, session(u"work_mail"_s, u"write"_s, 0));
+    const auto middle = [this](const QString& name) {
+        QWidget* bar = find(name);
+        return bar->grab().toImage().pixelColor(bar->width() / 2, bar->height() / 2);
+    };
+    ASSERT_TRUE(shows(u"write-progress"_s));
+    const QColor field = view->palette().base().color();
+    EXPECT_NE(middle(u"write-progress"_s).name(), field.name()) << "an empty bar looks like a text field";
+    EXPECT_LE(find(u"write-progress"_s)->height(), 8);
+    at(Phase::Upload, session(u"work_mail"_s, u"upload"_s));
+    ASSERT_TRUE(shows(u"upload-bar"_s));
+    EXPECT_NE(middle(u"upload-bar"_s).name(), field.name()) << "an empty bar looks like a text field";
+    picture(u"upload-empty-bar"_s);
+}
+
 TEST_F(Screens, IntroLengthsArePlainDigitsInTheSessionsUnit)
 {
     at(Phase::Intro, session(QString()));

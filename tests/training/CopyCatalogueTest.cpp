@@ -157,6 +157,9 @@ QList<Slots> slotTable()
         same(app, u"files_done_summary_partial"_s, {u"total"_s, u"saved"_s, u"partial"_s}),
         same(app, u"files_pdf_cut"_s, {u"pages"_s}),
         same(app, u"files_kept_paragraphs"_s, {u"paragraphs"_s}),
+        same(app, u"files_out_encoding"_s, {u"encoding"_s}),
+        // The notice names the paste key.
+        same(app, u"hud_done_auto"_s, {u"key"_s}),
 
         same(onb, u"task_h1_pattern"_s, {u"idx"_s}),
         same(onb, u"task_lead_pattern"_s, {u"goal"_s, u"min"_s}),

@@ -211,11 +211,14 @@ TEST_F(OnbConnect, AnUploadSessionIsResumedForItsMaterialThoughItCountsNoPieces)
         QJsonArray files;
         QString pasteDraft;
         bool resumed;
+        qint64 counted;
+        // The notice counts the material the engine took, not the written pieces (none).
+        QString notice;
     };
     const QList<Row> rows{
-        {"imported files", QJsonArray{file}, QString(), true},
-        {"only a paste typed, not added", QJsonArray(), u"a paste kept as a draft"_s, true},
-        {"nothing", QJsonArray(), u" \n "_s, false},
+        {"imported files", QJsonArray{file}, QString(), true, 199998, u"resumed 199,998"_s},
+        {"only a paste typed, not added", QJsonArray(), u"a paste kept as a draft"_s, true, 0, u"resumed 0"_s},
+        {"nothing", QJsonArray(), u" \n "_s, false, 0, QString()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -225,6 +228,7 @@ TEST_F(OnbConnect, AnUploadSessionIsResumedForItsMaterialThoughItCountsNoPieces)
         QJsonObject session = sessionJson(u"up"_s, 0, 0);
         session.insert(u"route"_s, u"upload"_s);
         session.insert(u"files"_s, row.files);
+        session.insert(u"import"_s, QJsonObject{{u"units"_s, qint64(row.files.size())}, {u"counted_chars"_s, row.counted}});
         StubEngine stub(EngineFixture::freePort(), engine([session](const StubRequest& r) -> std::optional<StubResponse> {
             if (r.path == u"/api/onb/session"_s && r.query.value(u"sid"_s) == u"up"_s)
                 return json(200, session);
@@ -238,6 +242,7 @@ TEST_F(OnbConnect, AnUploadSessionIsResumedForItsMaterialThoughItCountsNoPieces)
             EXPECT_EQ(onb.phase(), Phase::Upload);
             EXPECT_EQ(onb.upload().files.size(), std::size_t(row.files.size()));
             EXPECT_EQ(onb.pasteText(), row.pasteDraft);
+            EXPECT_EQ(onb.resumeNotice(), row.notice);
             EXPECT_TRUE(stub.requests(u"/api/onb/start"_s).isEmpty());
         }
         model.reset();

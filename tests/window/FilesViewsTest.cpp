@@ -5,12 +5,17 @@
 #include "window/FileDropCatcher.h"
 #include "window/FilesButton.h"
 #include "window/FilesConfirmSheet.h"
+#include "window/FilesOpenPanel.h"
 #include "window/FilesResultView.h"
 #include "window/WindowFixture.h"
 
 #include "files/FilesFlow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
+#include <QTemporaryDir>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -291,6 +296,94 @@ TEST_F(FilesViews, ResultListWhileRunningAndAfterTheEnd)
     ASSERT_TRUE(close->isVisibleTo(&view));
     close->click();
     EXPECT_FALSE(flow().job());
+}
+
+TEST_F(FilesViews, ASavedRowSaysWhatTheEngineKeptAndTheEncodingItWroteIn)
+{
+    // The job as the engine answers it: a .docx with paragraphs left as they were, a .txt that
+    // its own encoding could not hold, a plain save, and a failure that carries stray figures.
+    const std::optional<FilesJob> job = FilesJob::fromJson(QJsonObject{
+        {u"state"_s, u"done"_s},
+        {u"files"_s,
+         QJsonArray{
+             QJsonObject{{u"path"_s, u"/x/report.docx"_s}, {u"state"_s, u"saved"_s},
+                         {u"out_path"_s, u"/x/report_rewritten.docx"_s}, {u"kept_paragraphs"_s, 2}},
+             QJsonObject{{u"path"_s, u"/x/notes.txt"_s}, {u"state"_s, u"partial"_s},
+                         {u"out_path"_s, u"/x/notes_partial.txt"_s}, {u"out_encoding"_s, u"utf-8"_s}},
+             QJsonObject{{u"path"_s, u"/x/plain.md"_s}, {u"state"_s, u"saved"_s}, {u"out_path"_s, u"/x/plain_r.md"_s}},
+             QJsonObject{{u"path"_s, u"/x/broken.docx"_s}, {u"state"_s, u"failed"_s},
+                         {u"error"_s, u"files_error_save_failed"_s}, {u"kept_paragraphs"_s, 1},
+                         {u"out_encoding"_s, u"utf-8"_s}},
+         }},
+    });
+    ASSERT_TRUE(job.has_value());
+    flow().showJobForSelftest(*job);
+    FilesResultView view(*model, {});
+    view.resize(460, 400);
+    view.show(*flow().job());
+    view.QWidget::show();
+    QCoreApplication::processEvents();
+    const Strings& strings = model->strings();
+    struct Row {
+        const char* path;
+        QStringList notes;
+    };
+    const QList<Row> rows{
+        {"/x/report.docx", {strings.fill(u"files_kept_paragraphs"_s, {{u"paragraphs"_s, u"2"_s}})}},
+        {"/x/notes.txt", {strings.fill(u"files_out_encoding"_s, {{u"encoding"_s, u"UTF-8"_s}})}},
+        {"/x/plain.md", {}},
+        {"/x/broken.docx", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        QWidget* entry = nullptr;
+        for (QWidget* candidate : view.findChildren<QWidget*>(u"files-row"_s)) {
+            if (candidate->property("path").toString() == QString::fromLatin1(row.path))
+                entry = candidate;
+        }
+        ASSERT_TRUE(entry);
+        QStringList notes;
+        for (const QString& name : {u"files-row-kept-paragraphs"_s, u"files-row-out-encoding"_s}) {
+            for (const QLabel* note : visibleChildren<QLabel>(entry, name))
+                notes << note->text();
+        }
+        EXPECT_EQ(notes, row.notes);
+    }
+    EXPECT_FALSE(strings.t(u"files_out_encoding"_s).startsWith(u"\u3014copy:"_s));
+    picture(view, u"files-list-kept-and-encoding"_s);
+}
+
+TEST_F(FilesViews, TheDocumentChooserNamesTheDocumentsItOffers)
+{
+    QTemporaryDir dir;
+    for (const QString& name : {u"a.docx"_s, u"B.PDF"_s, u"notes.py"_s, u"README"_s})
+        ASSERT_TRUE(TestSupport::writeFile(QDir(dir.path()).filePath(name), u"x"_s));
+    QMainWindow window;
+    window.resize(900, 700);
+    window.show();
+    QObject* shown = FilesOpenPanel::shower(&window)(FilesPickFilter({u".docx"_s, u".txt"_s, u".md"_s, u".pdf"_s}),
+                                                     u"Choose documents"_s, [](bool, QList<QUrl>) {});
+    auto* panel = qobject_cast<QFileDialog*>(shown);
+    ASSERT_TRUE(panel);
+    panel->setDirectory(dir.path());
+    // The filter line says what the list holds: the documents offered, not "All Files".
+    EXPECT_EQ(panel->nameFilters(), QStringList{u"*.docx *.txt *.md *.pdf"_s});
+    auto* types = panel->findChild<QComboBox*>(u"fileTypeCombo"_s);
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->currentText(), u"*.docx *.txt *.md *.pdf"_s);
+    auto* list = panel->findChild<QListView*>(u"listView"_s);
+    ASSERT_TRUE(list);
+    QStringList listed;
+    ASSERT_TRUE(waitUntil([&] {
+        listed.clear();
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        return listed.size() >= 2;
+    }));
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, (QStringList{u"a.docx"_s, u"B.PDF"_s}));
+    picture(*panel, u"files-chooser"_s);
+    panel->reject();
 }
 
 TEST_F(FilesViews, ResultListOfAFailedJobSaysItsReasonOnceWithTheExit)

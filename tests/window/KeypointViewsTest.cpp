@@ -166,6 +166,15 @@ TEST_F(KeypointViews, OneInputPerFieldOfTheSchemaAndTheLengthHintOfTheDraft)
     EXPECT_EQ(window.findChildren<MultiLineField*>().size(), 1);
     const QString multiHint = model->strings().t(u"kp_multi_hint"_s);
     EXPECT_EQ(countTexts(multiHint), 1);
+    // The multi-line field is filled like the single-line ones, not in the grey of a field
+    // that is switched off.
+    QWidget* single = window.findChild<QWidget*>(u"kp-field-party"_s);
+    QWidget* multi = window.findChild<MultiLineField*>(u"kp-field-points"_s);
+    ASSERT_TRUE(single && multi);
+    const QColor singleFill = single->grab().toImage().pixelColor(single->width() - 8, single->height() / 2);
+    const QColor multiFill = multi->grab().toImage().pixelColor(multi->width() - 8, multi->height() - 8);
+    EXPECT_EQ(multiFill.name(), singleFill.name());
+    EXPECT_EQ(multiFill.name(), window.palette().base().color().name());
     EXPECT_EQ(child<QToolButton>(u"kp-use"_s)->text(), model->strings().t(u"kp_use_work_mail"_s));
 
     // Two points make a draft the engine calls too short: the hint and the rewrite say so.

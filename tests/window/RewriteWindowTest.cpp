@@ -233,7 +233,10 @@ TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
     const QString meta = find<QLabel>(u"result-meta"_s)->text();
     EXPECT_TRUE(shows(u"result-meta"_s));
     EXPECT_EQ(meta, ResultPane::metaLine(*model->result().done(), model->strings(), AppLanguage::current()));
-    EXPECT_FALSE(meta.isEmpty());
+    // The time and the note on the engine's second try stand apart: "12.3 s · Rewritten once more…".
+    const QString took = model->strings().fill(u"took_pattern"_s, {{u"sec"_s, u"12.3"_s}});
+    EXPECT_TRUE(meta.startsWith(took + u" \u00b7 "_s)) << meta.toStdString();
+    EXPECT_TRUE(meta.endsWith(model->strings().fill(u"regen_note_pattern"_s, {{u"n"_s, u"1"_s}}))) << meta.toStdString();
     const QList<QLabel*> warnings = find(u"result-warnings"_s)->findChildren<QLabel*>(u"result-warning"_s);
     ASSERT_EQ(warnings.size(), 2);
     EXPECT_EQ(warnings.at(0)->text(), model->strings().t(u"warn_typo"_s));
@@ -241,6 +244,36 @@ TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
     EXPECT_TRUE(find<QPushButton>(u"result-again"_s)->isEnabled());
     picture(*view, u"done"_s);
     EXPECT_EQ(requests(u"/api/rewrite"_s).size(), 1);
+}
+
+TEST_F(RewriteWindow, TheButtonsStayPutWhenTheLongTextNoteComesAndThePlaceholderSpansTheBox)
+{
+    // The placeholder wraps at the box's edge, not at half of it.
+    auto* placeholder = find<QLabel>(u"input-placeholder"_s);
+    const QWidget* block = find(u"input-block"_s);
+    ASSERT_TRUE(shows(u"input-placeholder"_s));
+    EXPECT_GE(placeholder->width(), block->width() - 2 * block->contentsMargins().left() - 2);
+    EXPECT_LE(placeholder->height() - placeholder->contentsMargins().top() - placeholder->contentsMargins().bottom(),
+              2 * placeholder->fontMetrics().lineSpacing() - 1)
+        << "the short placeholder takes more than one line";
+
+    engine.plan = QJsonObject{{u"parts"_s, 3}, {u"eta_sec"_s, 600}, {u"confirm"_s, false}};
+    auto* button = find<QPushButton>(u"rewrite-button"_s);
+    const auto buttonTop = [&] { return button->mapTo(view.get(), QPoint(0, 0)).y(); };
+    const int before = buttonTop();
+    picture(*view, u"long-text-before"_s);
+    // A long draft pasted in: the engine's plan brings the note under the buttons.
+    auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
+    editor->setFocus();
+    QStringList words;
+    for (int n = 0; n < 600; ++n)
+        words << u"word%1"_s.arg(n);
+    editor->insertPlainText(words.join(u' '));
+    ASSERT_TRUE(waitUntil([&] { return !find<QLabel>(u"input-split-note"_s)->text().isEmpty(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(shows(u"input-split-note"_s));
+    EXPECT_EQ(buttonTop(), before) << "the buttons moved when the note came";
+    picture(*view, u"long-text-note"_s);
 }
 
 TEST_F(RewriteWindow, RunningTextGrowsAtItsEndAndKeepsTheReadersSelection)

@@ -85,7 +85,8 @@ TEST(MetaLine, TimeAndRegenerationsEachWhenThere)
         {"tenths", 12.34, 0, u"took 12.3 s"_s},
         {"whole seconds", 7.0, 0, u"took 7 s"_s},
         {"regenerations only", 0, 2, u"redone 2x"_s},
-        {"both, joined by a space", 4.5, 1, u"took 4.5 s redone 1x"_s},
+        // Two things, not one sentence run together.
+        {"both, set apart", 4.5, 1, u"took 4.5 s \u00b7 redone 1x"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,6 +52,8 @@ struct FakeEngine
     int jobReads = 0;
     int lastServed = std::numeric_limits<int>::max();
     int profileStatus = 200;
+    // The answer to a plan request for a long text; none answers a plain "ok".
+    std::optional<QJsonObject> plan;
 
     // Result reads go no further than this answer until it is raised.
     void holdAt(int index)
@@ -81,6 +83,8 @@ struct FakeEngine
             ++jobReads;
             return StubResponse::json(200, next);
         }
+        if (request.path == u"/api/rewrite/plan"_s && plan)
+            return StubResponse::json(200, *plan);
         if (request.path == u"/api/profile"_s) {
             if (profileStatus != 200)
                 return StubResponse::json(profileStatus, {{u"error"_s, u"profile_busy"_s}});

@@ -39,6 +39,8 @@ std::optional<FilesJob::File> FilesJob::File::fromJson(const QJsonValue& json)
     f.unchanged = JsonRead::flag(*o, "unchanged"_L1).value_or(false);
     f.error = FilesRules::nonEmptyText(o->value("error"_L1));
     f.pdfCutPages = FilesRules::pages(o->value("pdf_cut_pages"_L1));
+    f.keptParagraphs = FilesRules::pages(o->value("kept_paragraphs"_L1));
+    f.outEncoding = FilesRules::nonEmptyText(o->value("out_encoding"_L1));
     return f;
 }
 

@@ -24,6 +24,10 @@ struct FilesJob
         bool unchanged = false;
         std::optional<QString> error;
         std::optional<qint64> pdfCutPages;
+        // Paragraphs the engine left as they were (it could not place their inline parts).
+        std::optional<qint64> keptParagraphs;
+        // The encoding the output was written in, when the source's could not hold the text.
+        std::optional<QString> outEncoding;
 
         // None unless an object with a non-empty "path".
         static std::optional<File> fromJson(const QJsonValue& json);
