@@ -22,8 +22,8 @@ QCoro::Task<void> FilesSelftest::lostTable(AppModel& app, FilesFlow& files, File
     feed(app, u"busy"_s, true, filesBlock());
     const FilesScripts::Condition awake = FilesScripts::runningAndAwake(files);
     const bool followed = co_await until(5000, awake);
-    // The followed client goes before the new one is made, which may then take its place in
-    // memory: only the serial, not the address, tells the two apart.
+    // The followed client goes before the new one comes, as a replaced engine's does; the new one
+    // may take its place in memory, so the flow must not take it for the one it followed.
     app.setBackendForSelftest(nullptr);
     app.setBackendForSelftest(stubClient(FilesStub::port));
     feed(app, u"ready"_s, false, filesBlock());
