@@ -7,6 +7,7 @@
 #include "selfcheck/FilesSelftest.h"
 #include "selfcheck/RunReport.h"
 #include "selfcheck/SplitSelftest.h"
+#include "selfcheck/StepLog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,18 +42,31 @@ QCoro::Task<void> AccountSelftest::run()
 {
     NativeLog::write(prefix + u"begin (mock="_s + (Boot::mock() ? u"true"_s : u"false"_s) + u")"_s);
     QStringList failures;
+    StepLog::running(u"status table"_s);
     failures += checkStatusParsing();
+    StepLog::running(u"account table"_s);
     failures += checkAccountParsing();
+    StepLog::running(u"refusal table"_s);
     failures += checkMessageKeys();
+    StepLog::running(u"presenter walk"_s);
     failures += checkPresenter();
+    StepLog::running(u"flow walk"_s);
     failures += co_await guarded(u"flow"_s, checkFlow());
+    StepLog::running(u"app glue"_s);
     failures += co_await guarded(u"app"_s, checkAppGlue());
+    StepLog::running(u"account switch"_s);
     failures += co_await guarded(u"account switch"_s, checkAccountSwitch());
+    StepLog::running(u"split"_s);
     failures += co_await guarded(u"split"_s, checkSplit());
+    StepLog::running(u"files"_s);
     failures += co_await guarded(u"files"_s, FilesSelftest::run());
+    StepLog::running(u"plan"_s);
     failures += checkPlan();
+    StepLog::running(u"guide"_s);
     failures += checkGuide();
+    StepLog::running(u"copy"_s);
     failures += co_await guarded(u"copy"_s, checkCopy());
+    StepLog::running(u"live"_s);
     failures += co_await guarded(u"live"_s, checkLive());
     co_await finish(std::move(failures));
 }

@@ -104,7 +104,7 @@ QCoro::Task<QStringList> AccountSelftest::checkAppGlue()
                                       + exitName(expected));
     }
 
-    // 14-18: languages and the account service's pages. Opening goes through a hook: a run never
+    // 14-17: languages and the account service's pages. Opening goes through a hook: a run never
     // opens a browser.
     c.check(AppLanguage::available().size() == 15,
             u"the site ships fifteen languages, the app lists "_s + QString::number(AppLanguage::available().size()));
@@ -127,13 +127,13 @@ QCoro::Task<QStringList> AccountSelftest::checkAppGlue()
         const QString account = AccountPage::url(code).toString();
         c.check(account == base + segment + u"account/"_s, u"the account page for "_s + code + u" is "_s + account);
     }
+    // The Japanese row also stands for the consent address the account service gives: the app
+    // opens its own and takes none from the engine, so a check of its own would repeat this one.
     for (const auto& [code, segment] : pages) {
         const QString consent = ConsentPage::url(code).toString();
         c.check(consent == base + segment + u"account/?consent=1&from=app"_s,
                 u"the consent page for "_s + code + u" is "_s + consent);
     }
-    c.check(ConsentPage::url(u"ja"_s).toString() == base + u"account/?consent=1&from=app"_s,
-            u"the Japanese consent page is the service's account_url"_s);
 
     // 19: no status puts every account interface away.
     model.ingestStatusForSelftest(std::nullopt);

@@ -3,6 +3,7 @@
 #include "engine/answers/GuideInfo.h"
 #include "selfcheck/CheckList.h"
 #include "selfcheck/CheckText.h"
+#include "selfcheck/StepLog.h"
 #include "training/GuideRules.h"
 
 using namespace Qt::StringLiterals;
@@ -77,6 +78,7 @@ QStringList AccountSelftest::checkGuide()
 
     // 3. The guide screens.
     QStringList failures = c.failures();
+    StepLog::running(u"guide screens"_s);
     failures += checkGuideScreens();
     return failures;
 }

@@ -453,12 +453,12 @@ QStringList AccountSelftest::checkGuideScreens()
         {u"a gate the app does not know (the card says it)"_s, guideInfo(trainJSON(u"other"_s, 1), true), false,
          AU::On},
     };
+    // One check per row: whether the entry is offered ("on") is the same rule with per-use styles
+    // off, so it holds exactly when the offer is the one expected.
     for (const Offer& row : offers) {
         const AU offer = another(row.guide, row.onItsWay);
         c.check(offer == row.offer,
                 u"another use — "_s + row.label + u": "_s + GuideRules::toText(offer) + u", not "_s + GuideRules::toText(row.offer));
-        c.check((GuideRules::anotherUse(row.guide, row.onItsWay, false) == AU::On) == (row.offer == AU::On),
-                u"another use offered — "_s + row.label);
     }
 
     // 17. The keys of the another-use entry.

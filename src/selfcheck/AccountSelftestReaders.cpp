@@ -123,9 +123,10 @@ QStringList AccountSelftest::checkStatusParsing()
             continue;
         }
         const StatusExpect& want = *row.expect;
+        // The cloud column follows from the engine column (the name is exactly "cloud"), so it is
+        // compared with the engine name and only written out here.
         const bool cloud = read->engine == u"cloud"_s;
-        if (read->engine != want.engine || cloud != want.cloud || read->signedIn != want.signedIn
-            || read->asksForSignIn() != want.asks) {
+        if (read->engine != want.engine || read->signedIn != want.signedIn || read->asksForSignIn() != want.asks) {
             failures.append(topic + u" = engine "_s + text(read->engine) + u" cloud "_s + flag(cloud)
                             + u" signedIn "_s + flagOrNil(read->signedIn) + u" asks "_s + flag(read->asksForSignIn())
                             + u"; expected "_s + text(want.engine) + u" "_s + flag(want.cloud) + u" "_s

@@ -41,17 +41,7 @@ void AccountSwitchSelftest::resetWindow()
     model.setTab(AppModel::Tab::Rewrite);
     model.seenSignedOut();
     // The rewrite tab is in front, so in practice the mark is only cleared.
-    takeReopening();
+    model.takeReopening();
     Onboarding::shared().forgetForSelftest();
     TrainingMonitor::shared().forgetAll();
-}
-
-void AccountSwitchSelftest::takeReopening()
-{
-    AppModel& model = AppModel::shared();
-    if (!model.reopenWritingScreenPending)
-        return;
-    model.reopenWritingScreenPending = false;
-    if (model.tab() == AppModel::Tab::Onboarding)
-        Onboarding::shared().open();
 }

@@ -35,7 +35,7 @@ QCoro::Task<void> AccountSwitchSelftest::gateTable(StubEngine& engine)
     // The guide decision's two account steps, which do not run during self-checks.
     const auto signInStep = [&model] {
         model.setSignedInSeenForSelftest(true);
-        takeReopening();
+        model.takeReopening();
     };
 
     engine.reset();

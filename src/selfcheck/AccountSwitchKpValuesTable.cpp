@@ -3,10 +3,10 @@
 // sign-out; a save for another owner forgets them; deleting the history deletes only its own.
 #include "selfcheck/AccountSwitchSelftest.h"
 
-#include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "model/AppModel.h"
 #include "model/KeypointFieldsModel.h"
+#include "selfcheck/AnsweringPresenter.h"
 #include "selfcheck/StubEngine.h"
 
 using namespace Qt::StringLiterals;
@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double schemaSeconds = 10;
+constexpr int clearSettles = 5000;
 constexpr int conflict = 409;
 const QString use = u"work_mail"_s;
 const QString party = u"party"_s;
@@ -162,18 +163,22 @@ QCoro::Task<void> AccountSwitchSelftest::kpValuesTable(StubEngine& engine)
     engine.setKpValues(u"B"_s, {{use, {{party, secondName}}}});
     check(kp.storedLoaded() && shown(party) == firstName, u"kp values: A is read again before the history is deleted"_s);
 
-    bool cleared = false;
-    if (Backend* client = model.backend()) {
-        try {
-            cleared = co_await client->clearHistory();
-        } catch (const std::exception&) {
-            cleared = false;
-        }
+    // The deletion as the history's 削除 makes it: the model asks, the engine clears, and the
+    // model puts the screen's values away with the rows. A row on screen shows when it settled.
+    engine.setHistory(u"A"_s, {u"kp-row"_s});
+    co_await model.refreshHistory();
+    const bool rowShown = !model.history().isEmpty();
+    {
+        AnsweringPresenter answers(model);
+        answers.okOrCancel.answer = true;
+        model.clearHistory();
+        const auto settled = [&model] { return model.history().isEmpty() || model.historyClearErrorKey(); };
+        const bool cleared = co_await until(clearSettles, settled) && rowShown && !model.historyClearErrorKey()
+            && answers.okOrCancel.asked.size() == 1;
+        check(cleared && holdsNone() && engine.kpValues(u"A"_s).isEmpty()
+                  && kept(engine, u"B"_s, party) == secondName,
+              u"kp values: deleting the history deletes this account's values, and only its"_s);
     }
-    if (cleared)
-        kp.storedCleared();
-    check(cleared && holdsNone() && engine.kpValues(u"A"_s).isEmpty() && kept(engine, u"B"_s, party) == secondName,
-          u"kp values: deleting the history deletes this account's values, and only its"_s);
 
     kp.typeForSelftest(party, u"また打った"_s);
     co_await kp.saveNow();

@@ -5,6 +5,7 @@
 #include "engine/Backend.h"
 #include "model/AppModel.h"
 #include "selfcheck/SavedOnbDefaults.h"
+#include "selfcheck/StepLog.h"
 #include "selfcheck/StubEngine.h"
 #include "selfcheck/StubEngineProtocol.h"
 #include "training/Onboarding.h"
@@ -23,6 +24,11 @@ const QString selftestLang = u"ja"_s;
 void clearKeys()
 {
     SavedOnbDefaults::clear();
+}
+
+void running(const QString& table)
+{
+    StepLog::running(u"account switch: "_s + table);
 }
 
 } // namespace
@@ -68,25 +74,39 @@ QCoro::Task<AccountSwitchSelftest::Outcome> AccountSwitchSelftest::run()
     engine.reset();
     model.setBackendForSelftest(stubClient());
 
+    running(u"store"_s);
     storeTable();
     clearKeys();
+    running(u"monitor"_s);
     monitorTable();
+    running(u"restore"_s);
     co_await restoreTable(engine);
     clearKeys();
+    // The walk's second half, on the upload route, names itself where it begins.
+    running(u"walk with sessions and pieces"_s);
     co_await flow(engine);
     clearKeys();
+    running(u"another use"_s);
     co_await anotherUse(engine);
     clearKeys();
+    running(u"closed route"_s);
     co_await closedRouteTable(engine);
     clearKeys();
+    running(u"trigger"_s);
     triggerTable();
+    running(u"English floors"_s);
     englishFloorsTable();
+    running(u"sign-in gate"_s);
     co_await gateTable(engine);
     clearKeys();
+    running(u"account loading"_s);
     co_await loadingTable(engine);
     clearKeys();
+    running(u"history"_s);
     co_await historyTable(engine);
+    running(u"kp values"_s);
     co_await kpValuesTable(engine);
+    running(u"panes"_s);
     panesTable();
 
     model.ingestStatusForSelftest(std::nullopt);

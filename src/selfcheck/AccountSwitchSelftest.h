@@ -86,9 +86,6 @@ private:
     // Sign-in and sign-out as the application plays them for the style training.
     static void signIn(StubEngine& engine, const QString& account);
     static void signOut(StubEngine& engine);
-    // What the model does once a signed-in account shows: a pending reopening is cleared, and
-    // the style training opens when its tab is in front.
-    static void takeReopening();
     // The use "mail", then the route.
     static QCoro::Task<void> mailOn(QString route);
     // Waits for the held request, signs out while it is held, then lets it go: its answer reaches

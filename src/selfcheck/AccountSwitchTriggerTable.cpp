@@ -72,9 +72,9 @@ void AccountSwitchSelftest::triggerTable()
           u"sign-out poll: the polls that follow, still signed out, leave a session opened in the meantime alone"_s);
 
     // The sign-in poll.
-    takeReopening();
+    model.takeReopening();
     check(!model.reopenWritingScreenPending, u"sign-in poll: the reopening is made once, and not again"_s);
-    takeReopening();
+    model.takeReopening();
     check(!model.reopenWritingScreenPending, u"sign-in poll: nothing to reopen the second time"_s);
 
     // The rewrite tab in front.

@@ -4,6 +4,7 @@
 #include "selfcheck/AccountSwitchSelftest.h"
 
 #include "selfcheck/AccountSwitchLooks.h"
+#include "selfcheck/StepLog.h"
 #include "selfcheck/StubEngine.h"
 #include "training/OnbStore.h"
 #include "training/Onboarding.h"
@@ -33,6 +34,7 @@ void startUploadIfReady()
 
 QCoro::Task<void> AccountSwitchSelftest::flowUploads(StubEngine& engine)
 {
+    StepLog::running(u"account switch: walk with uploads"_s);
     Onboarding& onb = Onboarding::shared();
     TrainingMonitor& monitor = TrainingMonitor::shared();
     const std::function<bool()> intro = inPhase(std::nullopt, Onboarding::Phase::Intro);

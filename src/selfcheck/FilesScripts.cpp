@@ -252,9 +252,8 @@ int sent(const FilesStub& stub)
 
 void ask(AppModel& app, QList<std::optional<QString>>& expected)
 {
-    const QString key = u"account_signout_confirm_files"_s;
-    const bool said = app.files().runs() && app.strings().values().contains(key);
-    expected.append(said ? std::optional<QString>(app.strings().t(key)) : std::nullopt);
+    expected.append(app.files().runs() ? std::optional<QString>(app.strings().t(u"account_signout_confirm_files"_s))
+                                       : std::nullopt);
     app.signOut();
 }
 

@@ -94,8 +94,8 @@ FilesStub::JobAnswer ownStartJob(QStringList paths);
 int sent(const FilesStub& stub);
 // The sign-out questions asked: message and detail.
 using AskedQuestions = QList<QPair<QString, std::optional<QString>>>;
-// Notes the detail the sign-out question must carry (the files line only while the flow runs and
-// the copy has it), then signs out, which asks.
+// Notes the body the sign-out question must carry by the flow's own answer (the copy's files line
+// while the flow runs, else none), then signs out, which asks.
 void ask(AppModel& app, QList<std::optional<QString>>& expected);
 
 // --- Round four -----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "selfcheck/FilesStub.h"
+#include "selfcheck/StepLog.h"
 #include "selfcheck/StubClient.h"
 #include "selfcheck/WaitFor.h"
 
@@ -20,13 +21,20 @@ namespace {
 
 constexpr int step = 20;
 
+void running(const QString& table)
+{
+    StepLog::running(u"files: "_s + table);
+}
+
 } // namespace
 
 QCoro::Task<QStringList> FilesSelftest::run()
 {
     s_checks = 0;
     s_failures.clear();
+    running(u"parse"_s);
     parseTable();
+    running(u"copy keys and words"_s);
     keysTable();
 
     AppModel& app = AppModel::shared();
@@ -43,27 +51,46 @@ QCoro::Task<QStringList> FilesSelftest::run()
     app.setSelftestInputForm(u"draft"_s);
 
     // The tables in their fixed order; each relies on the state the ones before it leave (the
-    // gate table leaves a ready status with the feature on). The places of the tables that are
-    // not in this build yet are marked; each comes as a file of its own.
+    // gate table leaves a ready status with the feature on).
+    running(u"gate"_s);
     gateTable(app, files);
+    running(u"flow"_s);
     co_await flowTable(app, files, stub);
+    running(u"refusal"_s);
     co_await refusalTable(app, files, stub);
+    running(u"stop"_s);
     co_await stopTable(app, files, stub);
+    running(u"start refused"_s);
     co_await startRefusedTable(app, files, stub);
+    running(u"adopt"_s);
     co_await adoptTable(app, files, stub);
+    running(u"rewrite start"_s);
     rewriteStartTable(app, files);
+    running(u"hold"_s);
     co_await holdTable(app, files, stub);
+    running(u"lost job"_s);
     co_await lostTable(app, files, stub);
+    running(u"sign-out"_s);
     co_await signOutTable(app, files, stub);
+    running(u"round-2 parse"_s);
     round2ParseTable();
+    running(u"round-2 rules"_s);
     round2RulesTable();
+    running(u"folder"_s);
     co_await folderTable(app, files, stub);
+    running(u"round-2 flow"_s);
     co_await round2FlowTable(app, files, stub);
+    running(u"round-3 rules"_s);
     round3RulesTable();
+    running(u"round-3 flow"_s);
     co_await round3FlowTable(app, files, stub);
+    running(u"round-4 rules"_s);
     round4RulesTable();
+    running(u"round-4 flow"_s);
     co_await round4FlowTable(app, files, stub);
+    running(u"round-5 rules"_s);
     round5RulesTable();
+    running(u"round-5 flow"_s);
     co_await round5FlowTable(app, files, stub);
 
     files.showJobForSelftest(std::nullopt);

@@ -115,6 +115,9 @@ public:
     static void round5RulesTable();
 
 private:
+    // The sign-out question asked with nothing under way, the plan up, a start on its way and a
+    // job running, checked against the model's copy; `topic` opens the failure texts.
+    static void signOutQuestions(AppModel& app, FilesFlow& files, const FilesPlan& plan, const QString& topic);
     // A plan reading let go by やめる whose late answer is dropped; answers the stub's plan count.
     static QCoro::Task<int> letOneGo(FilesFlow& files, FilesStub& stub);
 

@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "selfcheck/FilesScripts.h"
 #include "selfcheck/FilesStub.h"
+#include "selfcheck/ModelCatalogue.h"
 
 #include <QJsonArray>
 
@@ -47,6 +48,8 @@ bool markAsCopy(const AppModel& app, const QJsonObject& body, const QString& key
 
 QCoro::Task<void> FilesSelftest::flowTable(AppModel& app, FilesFlow& files, FilesStub& stub)
 {
+    // The marks are compared with the copy the start reads, not with bare keys.
+    const ModelCatalogue catalogue(app);
     const QStringList docs = paths();
     stub.reset();
     stub.setPlan(FilesScripts::planAnswer(docs));
@@ -99,4 +102,24 @@ QCoro::Task<void> FilesSelftest::flowTable(AppModel& app, FilesFlow& files, File
     co_await until(5000, clearedOnce);
     check(stub.count(clearRoute) == 1 && !files.job() && !files.showsList(),
           u"flow: 閉じる clears the job once and the list goes"_s);
+
+    // The marks once more with a copy that has neither key: only then is a mark left out.
+    ModelCatalogue copy(app);
+    copy.without({u"files_out_suffix"_s, u"files_out_suffix_partial"_s});
+    stub.reset();
+    stub.setPlan(FilesScripts::planAnswer(docs));
+    stub.setJob(FilesScripts::ownStartJob(docs));
+    files.ask(urls(docs));
+    co_await until(5000, planShown);
+    files.start();
+    const auto startSent = [&stub, startRoute] { return stub.count(startRoute) == 1; };
+    co_await until(5000, startSent);
+    const QList<QJsonObject> bareBodies = stub.bodies(startRoute);
+    const QJsonObject bareBody = bareBodies.isEmpty() ? QJsonObject() : bareBodies.first();
+    check(stub.count(startRoute) == 1 && markAsCopy(app, bareBody, u"files_out_suffix"_s, u"suffix"_s)
+              && markAsCopy(app, bareBody, u"files_out_suffix_partial"_s, u"suffix_partial"_s),
+          u"flow: a copy without the marks sends neither suffix nor suffix_partial, not even empty"_s);
+    co_await until(5000, done);
+    files.close();
+    co_await until(5000, clearedOnce);
 }

@@ -1,12 +1,17 @@
-// While file work is under way in any stage, the switches, the shortcuts and the ordinary rewrite
-// hold still; once nothing is under way they are free again.
+// While file work is under way in any stage, the switches (the tray menu's and the window's), the
+// shortcuts and the ordinary rewrite hold still; once nothing is under way they are free again.
 #include "selfcheck/FilesSelftest.h"
 
+#include "desktop/MenuBarController.h"
 #include "desktop/Shortcuts.h"
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "selfcheck/FilesScripts.h"
 #include "selfcheck/FilesStub.h"
+#include "window/InputFormSwitch.h"
+
+#include <QAction>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +36,35 @@ FilesJob::File FilesSelftest::runningRow()
 
 namespace {
 
+// The values of the writing-language and input-form choices of the tray menu.
+const QStringList languageAndForm{u"ja"_s, u"en"_s, u"keypoints"_s, u"draft"_s};
+
+// Whether every writing-language and input-form choice of the tray menu, as it would open now,
+// and the window's input-form picker can be chosen (`open`) or none of them can.
+bool choicesAre(bool open, const QWidget& formSwitch)
+{
+    MenuBarController* controller = Shortcuts::shared().menuBar();
+    if (!controller)
+        return false;
+    QMenu menu;
+    controller->menuNeedsUpdate(&menu);
+    QHash<QString, bool> enabled;
+    for (const QAction* item : menu.actions()) {
+        if (const QMenu* sub = item->menu()) {
+            for (const QAction* choice : sub->actions()) {
+                const QString value = choice->data().toString();
+                if (languageAndForm.contains(value))
+                    enabled.insert(value, choice->isEnabled());
+            }
+        }
+    }
+    const QWidget* picker = formSwitch.findChild<QWidget*>(u"input-form-picker"_s);
+    bool all = picker && picker->isEnabled() == open;
+    for (const QString& value : languageAndForm)
+        all = all && enabled.contains(value) && enabled.value(value) == open;
+    return all;
+}
+
 void feedWithStyles(AppModel& app)
 {
     app.ingestStatusForSelftest(FilesSelftest::status(FilesSelftest::filesBlock(), u"ready"_s, false, true, u"sample-a"_s));
@@ -48,8 +82,13 @@ QCoro::Task<void> FilesSelftest::holdTable(AppModel& app, FilesFlow& files, File
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(sampleText());
+    // The input form is offered, so the menu has its choices; the window's switch is never shown.
+    const std::optional<bool> savedFormSwitch = app.selftestFormSwitch();
+    app.setSelftestFormSwitch(true);
+    const InputFormSwitch formSwitch(app);
     feedWithStyles(app);
-    check(!files.busy() && !app.working() && app.canSwitchProfile() && app.canRewrite() && !app.lastCompletedOutput(),
+    check(!files.busy() && !app.working() && app.canSwitchProfile() && app.canRewrite() && !app.lastCompletedOutput()
+              && choicesAre(true, formSwitch),
           u"hold: with nothing under way the style can be switched and 書き換える is on (the premise of the next checks)"_s);
 
     Shortcuts& shortcuts = Shortcuts::shared();
@@ -59,7 +98,7 @@ QCoro::Task<void> FilesSelftest::holdTable(AppModel& app, FilesFlow& files, File
         shortcuts.pasteResult(u"selftest"_s, true);
         const std::optional<QString> k0 = shortcuts.lastHudKey();
         stage.set();
-        check(files.busy() && (app.working() || files.busy()) && !app.canSwitchProfile(),
+        check(files.busy() && !app.canSwitchProfile() && choicesAre(false, formSwitch),
               u"hold: "_s + stage.label + u": the style, the writing language and the input form are held"_s);
         shortcuts.ingest(sampleText(), u"selftest"_s, false);
         const std::optional<QString> k1 = shortcuts.lastHudKey();
@@ -75,9 +114,10 @@ QCoro::Task<void> FilesSelftest::holdTable(AppModel& app, FilesFlow& files, File
               u"hold: "_s + stage.label + u": no rewrite starts and the input box is left as it was"_s);
         stage.undo();
     }
-    check(!files.busy() && !app.working() && app.canSwitchProfile(),
+    check(!files.busy() && !app.working() && app.canSwitchProfile() && choicesAre(true, formSwitch),
           u"hold: once nothing is under way the choices are free again"_s);
 
+    app.setSelftestFormSwitch(savedFormSwitch);
     feed(app, u"ready"_s, false, filesBlock());
     app.showEmptyForSelftest();
     app.setInput(sampleText());

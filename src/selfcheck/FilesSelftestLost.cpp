@@ -22,15 +22,15 @@ QCoro::Task<void> FilesSelftest::lostTable(AppModel& app, FilesFlow& files, File
     feed(app, u"busy"_s, true, filesBlock());
     const FilesScripts::Condition awake = FilesScripts::runningAndAwake(files);
     const bool followed = co_await until(5000, awake);
-    // The run's client stays alive meanwhile, so only its serial tells it from the new one.
-    std::unique_ptr<Backend> runClient = app.swapBackendForSelftest(stubClient(FilesStub::port));
+    // The followed client goes before the new one comes, as a replaced engine's does; the new one
+    // may take its place in memory, so the flow must not take it for the one it followed.
+    app.setBackendForSelftest(nullptr);
+    app.setBackendForSelftest(stubClient(FilesStub::port));
     feed(app, u"ready"_s, false, filesBlock());
     const bool ended = co_await until(4000, lost);
     check(followed && ended && !files.keepAwakeActivity && !files.busy() && files.showsList(),
           u"lost: another server: the job ends with the generic failure, the file being written failed, the rest "
           u"skipped, the saved one stays, the Mac may sleep"_s);
-    if (runClient)
-        app.setBackendForSelftest(std::move(runClient));
     files.close();
     co_await sleep(200);
     check(!files.job() && stub.count(u"POST /api/files/clear"_s) == 0, u"lost: 閉じる then tells the server nothing"_s);

@@ -8,6 +8,7 @@
 #include "model/AppModel.h"
 #include "selfcheck/FilesScripts.h"
 #include "selfcheck/FilesStub.h"
+#include "selfcheck/ModelCatalogue.h"
 #include "window/Confirm.h"
 
 #include <QFileDialog>
@@ -33,8 +34,55 @@ std::unique_ptr<QMessageBox> FilesSelftest::signOutAlert(AppModel& app)
     return Confirm::makeAlert(message, detail, app.strings().language());
 }
 
+void FilesSelftest::signOutQuestions(AppModel& app, FilesFlow& files, const FilesPlan& plan, const QString& topic)
+{
+    auto answers = std::make_unique<AnsweringPresenter>(app);
+    answers->confirm.answer = false;
+    const Strings strings = app.strings();
+    const QString filesKey = u"account_signout_confirm_files"_s;
+    const QString filesBody = strings.t(filesKey);
+    const bool hasKey = strings.values().contains(filesKey);
+    QList<std::optional<QString>> expected;
+    FilesScripts::ask(app, expected);
+    files.setPlan(plan);
+    FilesScripts::ask(app, expected);
+    files.setPlan(std::nullopt);
+    files.setStartPending(true);
+    FilesScripts::ask(app, expected);
+    files.setStartPending(false);
+    files.showJobForSelftest(FilesJob(u"running"_s, std::nullopt, {runningRow()}, true));
+    FilesScripts::ask(app, expected);
+    const std::unique_ptr<QMessageBox> alert = signOutAlert(app);
+    files.showJobForSelftest(std::nullopt);
+    FilesScripts::AskedQuestions asked;
+    for (qsizetype i = 0; i < answers->confirm.asked.size(); ++i)
+        asked.append({answers->confirm.asked[i][0], answers->confirmDetails.value(i)});
+    answers.reset();
+    const std::optional<QString> none;
+    // What the flow's own answer must give: the body's text while a job runs or is being started,
+    // whether or not the copy has the key.
+    check(expected == QList<std::optional<QString>>{none, none, filesBody, filesBody},
+          topic + u": the body says the file job stops only while one runs or is being started; without the key, "
+                  u"none"_s);
+    const std::optional<QString> body = hasKey ? std::optional<QString>(filesBody) : none;
+    const QList<std::optional<QString>> bodies{none, none, body, body};
+    bool titles = asked.size() == 4;
+    QList<std::optional<QString>> askedBodies;
+    for (const auto& [title, detail] : asked) {
+        titles = titles && title == strings.t(u"account_signout_confirm"_s);
+        askedBodies.append(detail);
+    }
+    check(titles && askedBodies == bodies, topic + u": the question asked has that body (this run's copy has the key: "_s
+                                               + (hasKey ? u"true"_s : u"false"_s) + u")"_s);
+    check(alert->text() == strings.t(u"account_signout_confirm"_s)
+              && alert->informativeText() == (hasKey ? filesBody : QString()),
+          topic + u": the question's title and its body as the alert has them"_s);
+}
+
 QCoro::Task<void> FilesSelftest::round3FlowTable(AppModel& app, FilesFlow& files, FilesStub& stub)
 {
+    // The sign-out question's words are compared with the copy the start reads.
+    const ModelCatalogue catalogue(app);
     const QStringList docs = paths();
     const FilesPlan plan = onePlan();
     const auto sent = [&stub] { return FilesScripts::sent(stub); };
@@ -107,47 +155,14 @@ QCoro::Task<void> FilesSelftest::round3FlowTable(AppModel& app, FilesFlow& files
     files.cancelPlan();
     check(!files.planPending() && !files.plan(), u"やめる: with nothing being read it does nothing"_s);
 
-    // The sign-out question.
-    auto answers = std::make_unique<AnsweringPresenter>(app);
-    answers->confirm.answer = false;
-    const Strings strings = app.strings();
-    const QString filesKey = u"account_signout_confirm_files"_s;
-    const QString filesBody = strings.t(filesKey);
-    const bool hasKey = strings.values().contains(filesKey);
-    QList<std::optional<QString>> expected;
-    FilesScripts::ask(app, expected);
-    files.setPlan(plan);
-    FilesScripts::ask(app, expected);
-    files.setPlan(std::nullopt);
-    files.setStartPending(true);
-    FilesScripts::ask(app, expected);
-    files.setStartPending(false);
-    files.showJobForSelftest(FilesJob(u"running"_s, std::nullopt, {runningRow()}, true));
-    FilesScripts::ask(app, expected);
-    const std::unique_ptr<QMessageBox> alert = signOutAlert(app);
-    files.showJobForSelftest(std::nullopt);
-    FilesScripts::AskedQuestions asked;
-    for (qsizetype i = 0; i < answers->confirm.asked.size(); ++i)
-        asked.append({answers->confirm.asked[i][0], answers->confirmDetails.value(i)});
-    answers.reset();
-    const std::optional<QString> none;
-    const std::optional<QString> body = hasKey ? std::optional<QString>(filesBody) : none;
-    const QList<std::optional<QString>> bodies{none, none, body, body};
-    check(expected == bodies,
-          u"sign-out: the body says the file job stops only while one runs or is being started; without the key, "
-          u"none"_s);
-    bool titles = asked.size() == 4;
-    QList<std::optional<QString>> askedBodies;
-    for (const auto& [title, detail] : asked) {
-        titles = titles && title == strings.t(u"account_signout_confirm"_s);
-        askedBodies.append(detail);
+    // The sign-out question, with the copy the start reads and again with one that lacks the
+    // body's key.
+    signOutQuestions(app, files, plan, u"sign-out"_s);
+    {
+        ModelCatalogue copy(app);
+        copy.without({u"account_signout_confirm_files"_s});
+        signOutQuestions(app, files, plan, u"sign-out (a copy without the body)"_s);
     }
-    check(titles && askedBodies == bodies,
-          u"sign-out: the question asked has that body (this run's copy has the key: "_s
-              + (hasKey ? u"true"_s : u"false"_s) + u")"_s);
-    check(alert->text() == strings.t(u"account_signout_confirm"_s)
-              && alert->informativeText() == (hasKey ? filesBody : QString()),
-          u"sign-out: the question's title and its body as the alert has them"_s);
     co_await sleep(100);
 
     // Declined sign-out, quit wait and a sign-out seen in the status.

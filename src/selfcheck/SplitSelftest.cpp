@@ -4,6 +4,7 @@
 #include "engine/answers/StatusSnapshot.h"
 #include "model/AppModel.h"
 #include "selfcheck/SplitStub.h"
+#include "selfcheck/StepLog.h"
 #include "selfcheck/StubClient.h"
 #include "selfcheck/WaitFor.h"
 
@@ -19,6 +20,11 @@ SplitSelftest::Outcome SplitSelftest::s_outcome;
 namespace {
 
 constexpr int step = 10;
+
+void running(const QString& table)
+{
+    StepLog::running(u"split: "_s + table);
+}
 
 // What a run may change and puts back.
 struct SavedHooks
@@ -61,18 +67,31 @@ QCoro::Task<SplitSelftest::Outcome> SplitSelftest::run()
     app.setInput(QString());
     app.setBackendForSelftest(stubClient(SplitStub::port));
 
+    running(u"note"_s);
     co_await noteTable(app, stub);
+    running(u"confirm"_s);
     co_await confirmTable(app, stub);
+    running(u"hot-key busy"_s);
     co_await hotkeyBusyTable(app, stub);
+    running(u"stopped"_s);
     co_await stoppedTable(app, stub);
+    running(u"redo by parts"_s);
     co_await redoPartsTable(app, stub);
+    running(u"hand-correction revert"_s);
     co_await redoEditTable(app, stub);
+    running(u"stop kinds"_s);
     co_await stopKindsTable(app, stub);
+    running(u"partial history rows"_s);
     co_await historyPartialTable(app, stub);
+    running(u"keep-awake"_s);
     co_await awakeTable(app, stub);
+    running(u"sign-out"_s);
     co_await signOutTable(app, stub);
+    running(u"warning lines"_s);
     co_await warnTable(app, stub);
+    running(u"warm-up"_s);
     co_await warmTable(app, stub);
+    running(u"parse"_s);
     parseTable();
 
     saved.restore(app);

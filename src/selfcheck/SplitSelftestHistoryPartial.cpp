@@ -6,6 +6,7 @@
 #include "core/Plural.h"
 #include "engine/answers/HistoryItem.h"
 #include "model/AppModel.h"
+#include "selfcheck/ModelCatalogue.h"
 #include "selfcheck/SplitQuestions.h"
 
 #include <QDateTime>
@@ -62,6 +63,8 @@ QJsonObject liveWait(const QString& id, int)
 
 QCoro::Task<void> SplitSelftest::historyPartialTable(AppModel& app, SplitStub& stub)
 {
+    // The count line is compared with the copy the start reads, not with a bare key.
+    const ModelCatalogue catalogue(app);
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());

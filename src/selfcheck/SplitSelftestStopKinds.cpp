@@ -6,6 +6,7 @@
 
 #include "core/Plural.h"
 #include "model/AppModel.h"
+#include "selfcheck/ModelCatalogue.h"
 #include "selfcheck/SplitQuestions.h"
 
 #include <QJsonArray>
@@ -89,6 +90,9 @@ bool idStartsWith(const std::optional<AppModel::Stopped>& stopped, const QString
 
 QCoro::Task<void> SplitSelftest::stopKindsTable(AppModel& app, SplitStub& stub)
 {
+    // The reason lines, the wait lines and the copied label are compared with the copy the start
+    // reads, not with bare keys.
+    const ModelCatalogue catalogue(app);
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
