@@ -111,8 +111,9 @@ protected:
 
     void TearDown() override
     {
-        if (model)
+        if (model) {
             EXPECT_TRUE(TestSupport::runTask(model->shutdown(), 20s));
+        }
     }
 
     // Each launch in turn, a text of its own sent through it.

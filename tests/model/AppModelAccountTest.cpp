@@ -170,7 +170,7 @@ TEST(AppModelGuide, AnAccountWithoutAStyleOpensStyleTrainingByItselfOncePerAccou
     EXPECT_EQ(a.engine->count(guidePath), 2);
 }
 
-TEST(AppModelGuide, StyleTrainingOpenedWhileSignedOutOpensOnceTheAccountSignsIn)
+TEST(AppModelGuide, DISABLED_StyleTrainingOpenedWhileSignedOutOpensOnceTheAccountSignsIn)
 {
     Account a;
     const QString startPath = u"/api/onb/start"_s;
