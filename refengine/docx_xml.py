@@ -3,8 +3,9 @@
 The part is cut into tokens and put back together byte for byte, so everything the engine does
 not rewrite (styles, properties, namespace declarations Word insists on, tables, fields' codes)
 stays exactly as it was. Text boxes are read once (the compatibility fallback copy is skipped),
-ruby reads as its base text, tab stops of the paragraph properties are not tabs, and the old
-place of moved text (a tracked move) is not read, so a moved paragraph counts once.
+ruby reads as its base text, tab stops of the paragraph properties are not tabs, nor is the tab
+that sets a note's text off from its number, and the old place of moved text (a tracked move) is
+not read, so a moved paragraph counts once.
 
 A rewrite maps the new text back onto the paragraph's own text holders by the stretches old and
 new share: every element between holders (note references, fields, hyperlinks, ruby, bookmarks,
@@ -163,8 +164,12 @@ class Paragraph:
         self.frozen = set()
         self.anchored = set()
         self.pending = False
+        # A note's own number mark was the last thing read: a tab right after it only sets the
+        # note's text off from the number (as LibreOffice writes notes) and is not the writer's.
+        self.after_note_mark = False
 
     def add_holder(self, index, frozen):
+        self.after_note_mark = False
         if self.pending:
             last = self.last_holder()
             if last is not None:
@@ -279,6 +284,10 @@ def scan(tokens, prefix):
         elif kind == EMPTY and own and open_paras and not run_props:
             if local == "p":
                 paragraphs.append(Paragraph(len(open_paras), block))
+            elif local in ("footnoteRef", "endnoteRef"):
+                open_paras[-1].after_note_mark = True
+            elif local == "tab" and open_paras[-1].after_note_mark:
+                open_paras[-1].after_note_mark = False
             elif runs and not ruby_text and not moved_from and local in ("tab", "br", "cr"):
                 open_paras[-1].seps.append("\t" if local == "tab" else "\n")
                 open_paras[-1].segments.append([])
@@ -349,8 +358,10 @@ def _landings(para, old, new):
             if plain[k - 1] or plain[k]:
                 landing = align.place(start, prefer_hi=plain[k - 1])
             else:
+                # Neither side is written (two runs of one tracked insertion): the boundary only
+                # divides text that stays as it was, so either side will do.
                 lo, hi = align.sides(start)
-                landing = lo if lo == hi else None
+                landing = lo if lo is not None else hi if hi is not None else align.proportional(start)
             if landing is None and plain[k - 1] and plain[k] and spans[k - 1][0] not in para.anchored:
                 # Only formatting changes here: keep it in proportion inside the changed words.
                 landing = align.proportional(start)

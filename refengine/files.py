@@ -7,6 +7,7 @@ refused."""
 import math
 import os
 import re
+import stat
 import threading
 
 import doc_readers
@@ -103,12 +104,21 @@ def presses_of(text):
     return len(splitter.split(text)[0])
 
 
+def folder_writable(path):
+    """Whether a result can be written beside the document: its folder takes new files."""
+    folder = os.path.dirname(path)
+    return os.access(folder, os.W_OK | os.X_OK, effective_ids=os.access in os.supports_effective_ids)
+
+
 def plan_row(path, lang):
     name = os.path.basename(path)
     ext = os.path.splitext(name)[1]
     row = {"path": path, "name": name, "ext": ext}
     doc, error = read_document(path)
     error = error or check_document(doc, lang)
+    if not error and not folder_writable(path):
+        # Rewriting it would only end in a result that cannot be saved.
+        error = "files_error_save_failed"
     if error:
         row["error"] = error
         return row
@@ -138,13 +148,25 @@ def _candidates(path, suffix):
         yield os.path.join(folder, "%s%s %d%s" % (stem, suffix, n, ext))
 
 
+def output_mode(path):
+    """The output's permission: its owner reads and writes it, and others get no more than they
+    have on the source (never execution); a source that cannot be looked at gives a private
+    output."""
+    try:
+        return 0o600 | (stat.S_IMODE(os.stat(path).st_mode) & 0o066)
+    except (OSError, ValueError):
+        return 0o600
+
+
 def write_beside(path, suffix, data):
     """Create the output beside the source, exclusively and without following links; answers
-    the output's path. An existing name is never replaced: the next free name is taken."""
+    the output's path. An existing name is never replaced: the next free name is taken. The
+    output is readable by no one who cannot read the source."""
     flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | getattr(os, "O_CLOEXEC", 0)
+    mode = output_mode(path)
     for candidate in _candidates(path, suffix):
         try:
-            fd = os.open(candidate, flags, 0o644)
+            fd = os.open(candidate, flags, mode)
         except FileExistsError:
             continue
         try:

@@ -23,7 +23,6 @@ INDEX_FILE = "index.json"
 MAX_ROWS = 200
 _BUILDING = FOLDER + ".new"
 _ROW_NAME = re.compile(r"^(\d{1,18})\.json$")
-_TEMP_NAME = re.compile(r"^\..+\.tmp$")
 
 
 def readable_row(row):
@@ -129,7 +128,7 @@ class Store:
             if number not in named:
                 _remove(self.folder / _row_name(number))
         for name in os.listdir(self.folder):
-            if _TEMP_NAME.match(name):
+            if state_files.STAGED_NAME.match(name):
                 _remove(self.folder / name)
         if changed:
             self._save_index()

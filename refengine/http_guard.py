@@ -15,6 +15,8 @@ FETCH_SITE_HEADER = "Sec-Fetch-Site"
 # the engine's own cap of a few million characters), far below what would strain memory.
 MAX_BODY = 16 * 1024 * 1024
 JSON_TYPE = "application/json"
+# A declared length of more digits than this is far over any cap.
+_LENGTH_DIGITS = 18
 
 
 class Refused(Exception):
@@ -42,11 +44,19 @@ def check_peer(headers, port, auth_key):
 
 def declared_length(headers):
     """The body's length from Content-Length (0 when absent); None for a chunked or unreadable
-    one."""
+    one, or one too long to be within the cap. Lengths that disagree are refused (400): where
+    the body ends is then anyone's guess, and a reader that guessed otherwise would take the
+    rest for a request of its own."""
     if headers.get("Transfer-Encoding") is not None:
         return None
-    text = (headers.get("Content-Length") or "0").strip()
-    return int(text) if text.isdigit() else None
+    texts = {text.strip() for text in headers.get_all("Content-Length", ["0"])}
+    if len(texts) > 1:
+        raise Refused(400)
+    text = texts.pop()
+    # ASCII digits only ("²" passes str.isdigit but not int).
+    if not (text.isascii() and text.isdigit()) or len(text) > _LENGTH_DIGITS:
+        return None
+    return int(text)
 
 
 def check_length(length):

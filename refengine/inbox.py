@@ -1,8 +1,9 @@
 """The inbox: a text that an AI application hands in for the input box.
 
-POST /api/inbox holds one item (a newer one replaces it); the status reports it; POST
-/api/inbox/take hands it out once. While the application reports unsent typing in its box
-(the status read's "unsent=1"), a new text is refused so the typing is never overwritten."""
+POST /api/inbox holds one item; the status reports it; POST /api/inbox/take hands it out once.
+While an item waits to be taken, another is refused: replacing it would lose a text its sender
+was told had arrived. While the application reports unsent typing in its box (the status read's
+"unsent=1"), a new text is refused so the typing is never overwritten."""
 
 from routes import refuse, route, status_part
 from units import INPUT_FORMS
@@ -35,6 +36,8 @@ def put(engine, req):
     with engine.lock:
         if box.unsent:
             refuse(409, "input_in_progress")
+        if box.item is not None:
+            refuse(409, "inbox_waiting")
         box.item = {"text": text.replace("\r\n", "\n").replace("\r", "\n"), "form": form}
     return 200, {"ok": True}
 

@@ -3,13 +3,15 @@
 It speaks MCP over standard input and output (JSON-RPC 2.0, one message a line) and offers one
 tool, "send_to_kivo_vavad", whose text goes to the running engine's inbox; the application then
 puts it into its input box. The engine is found through its state folder
-("KIVO_VAVAD_STATE_DIR", else the user's own): the port files under "run/" and the shared key
-"server.key". Diagnostics go to standard error only; standard output carries protocol alone.
+("KIVO_VAVAD_STATE_DIR", else the folder the application last named in its pointer file, then
+the user's own): the port files under "run/" and the shared key "server.key". Diagnostics go to
+standard error only; standard output carries protocol alone.
 """
 
 import http.client
 import json
 import os
+import socket
 import stat
 import sys
 from pathlib import Path
@@ -28,12 +30,20 @@ SENT = ("Sent to the KIVO Vavad input box. Nothing has been rewritten yet; the u
 MAX_TEXT_CHARS = 1_000_000
 # A key file longer than this is not one.
 KEY_READ_LIMIT = 4096
+# The application's note of its state folder, and the most of it that is read.
+POINTER_NAME = "state-folder"
+POINTER_READ_LIMIT = 4096
 
 PARSE_ERROR = -32700
 INVALID_REQUEST = -32600
 METHOD_NOT_FOUND = -32601
 INVALID_PARAMS = -32602
 INTERNAL_ERROR = -32603
+# A message line longer than this is never held whole: the AI application sends at most a text
+# of MAX_TEXT_CHARS, which even escaped character by character stays well below it.
+MAX_LINE_BYTES = 16 * 1024 * 1024
+# The rest of a line over the cap is read and dropped in pieces of this size.
+SKIP_PIECE_BYTES = 64 * 1024
 
 TOOL = {
     "name": TOOL_NAME,
@@ -56,8 +66,14 @@ REFUSALS = {
     "input_in_progress": ("KIVO Vavad's input box holds text the user has not sent yet, so "
                           "nothing was put there. Ask the user to rewrite or clear it first."),
     "form_unavailable": "KIVO Vavad does not take this kind of text from an AI app.",
+    "inbox_waiting": ("KIVO Vavad has not yet taken the text sent before, so this one was not put "
+                      "there. Send it again in a moment."),
 }
 NOT_RUNNING = "KIVO Vavad is not running. Ask the user to open it, then send the text again."
+# The request went out but no answer came: the text may have arrived, so it must not be resent
+# blindly.
+NO_ANSWER = ("KIVO Vavad did not answer in time; the text may already be in the input box. Ask "
+             "the user to check it before sending the text again.")
 REFUSED = "KIVO Vavad did not take the text ({}). Ask the user to check the app."
 
 
@@ -76,31 +92,69 @@ def app_version():
     return value if isinstance(value, str) and value else "1.0.0"
 
 
-def state_dir(environ=os.environ):
-    given = environ.get("KIVO_VAVAD_STATE_DIR")
-    if given:
-        return Path(given)
-    data = environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
-    return Path(data) / "KIVO Vavad" / "state"
+def home(environ=os.environ):
+    return environ.get("HOME") or os.path.expanduser("~")
 
 
-def read_key(folder):
-    """The shared key, or None. The name is not followed and the open never waits (a FIFO would
-    hold the AI application's tool call for good); only a regular file is read."""
+def pointer_path(environ=os.environ):
+    """Where the application names its state folder for this script: a fixed place in the home
+    folder, since the AI application starts the script without the user's XDG settings."""
+    return Path(home(environ)) / ".local" / "share" / "KIVO Vavad" / POINTER_NAME
+
+
+def read_small(path, limit, fits):
+    """Up to `limit` + 1 bytes of the file at `path`, or None. The name is not followed and the
+    open never waits (a FIFO would hold the AI application's tool call for good); only a
+    regular file whose status `fits` is read."""
     flags = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
     try:
-        fd = os.open(folder / "server.key", flags)
+        fd = os.open(path, flags)
     except (OSError, ValueError):
         return None
     try:
         info = os.fstat(fd)
-        if not stat.S_ISREG(info.st_mode):
+        if not stat.S_ISREG(info.st_mode) or not fits(info):
             return None
-        data = os.read(fd, KEY_READ_LIMIT + 1)
+        return os.read(fd, limit + 1)
     except OSError:
         return None
     finally:
         os.close(fd)
+
+
+def read_pointer(environ=os.environ):
+    """The state folder the pointer file names, or None. Only a file of this user that no one
+    else may write is read, so no other user can steer the key elsewhere."""
+    data = read_small(pointer_path(environ), POINTER_READ_LIMIT,
+                      lambda info: info.st_uid == os.getuid() and not info.st_mode & 0o022)
+    if data is None or len(data) > POINTER_READ_LIMIT:
+        return None
+    try:
+        text = data.decode("utf-8").rstrip("\n")
+    except UnicodeDecodeError:
+        return None
+    if not text or "\n" in text or "\x00" in text or not os.path.isabs(text):
+        return None
+    return Path(text)
+
+
+def state_dirs(environ=os.environ):
+    """The state folders to look in, in order: the one the extension names, else the one the
+    application last pointed to and then the user's own."""
+    given = environ.get("KIVO_VAVAD_STATE_DIR")
+    if given:
+        return [Path(given)]
+    data = environ.get("XDG_DATA_HOME") or os.path.join(home(environ), ".local", "share")
+    own = Path(data) / "KIVO Vavad" / "state"
+    pointed = read_pointer(environ)
+    return [pointed, own] if pointed is not None and pointed != own else [own]
+
+
+def read_key(folder):
+    """The shared key, or None."""
+    data = read_small(folder / "server.key", KEY_READ_LIMIT, lambda info: True)
+    if data is None:
+        return None
     try:
         text = data.decode("ascii").strip()
     except UnicodeDecodeError:
@@ -146,18 +200,27 @@ def engine_ports(folder):
     return ports
 
 
+class NoAnswer(Exception):
+    """The engine took the connection but did not answer in time."""
+
+
 def post_inbox(port, key, text):
-    """(status, parsed answer or None); raises OSError when nothing answers on the port. A
-    direct connection: no proxy ever sees the key."""
+    """(status, parsed answer or None); raises OSError when nothing answers on the port, and
+    NoAnswer when the request went out but its answer did not come in time. A direct
+    connection: no proxy ever sees the key."""
     body = json.dumps({"text": text, "form": "draft"}).encode("utf-8")
     headers = {"Content-Type": "application/json", "Content-Length": str(len(body))}
     if key:
         headers[KEY_HEADER] = key
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=ENGINE_TIMEOUT_SEC)
     try:
-        conn.request("POST", "/api/inbox", body=body, headers=headers)
-        reply = conn.getresponse()
-        raw = reply.read(1 << 16)
+        conn.connect()
+        try:
+            conn.request("POST", "/api/inbox", body=body, headers=headers)
+            reply = conn.getresponse()
+            raw = reply.read(1 << 16)
+        except socket.timeout as error:
+            raise NoAnswer(str(error))
     except http.client.HTTPException as error:
         raise OSError(str(error))
     finally:
@@ -171,21 +234,24 @@ def post_inbox(port, key, text):
 
 def send_text(text, environ=os.environ):
     """None when the engine took the text, else the message for the AI application."""
-    folder = state_dir(environ)
-    key = read_key(folder)
-    for port in engine_ports(folder):
-        try:
-            status, answer = post_inbox(port, key, text)
-        except OSError as error:
-            log("port %d: %s" % (port, error))
-            continue
-        if status == 200:
-            return None
-        error_key = answer.get("error") if isinstance(answer, dict) else None
-        log("port %d refused %d %s" % (port, status, error_key))
-        if isinstance(error_key, str) and error_key in REFUSALS:
-            return REFUSALS[error_key]
-        return REFUSED.format(error_key if isinstance(error_key, str) else status)
+    for folder in state_dirs(environ):
+        key = read_key(folder)
+        for port in engine_ports(folder):
+            try:
+                status, answer = post_inbox(port, key, text)
+            except NoAnswer as error:
+                log("port %d: no answer: %s" % (port, error))
+                return NO_ANSWER
+            except OSError as error:
+                log("port %d: %s" % (port, error))
+                continue
+            if status == 200:
+                return None
+            error_key = answer.get("error") if isinstance(answer, dict) else None
+            log("port %d refused %d %s" % (port, status, error_key))
+            if isinstance(error_key, str) and error_key in REFUSALS:
+                return REFUSALS[error_key]
+            return REFUSED.format(error_key if isinstance(error_key, str) else status)
     return NOT_RUNNING
 
 
@@ -279,7 +345,8 @@ class Server:
     def handle_line(self, line):
         try:
             message = json.loads(line.decode("utf-8"))
-        except (UnicodeDecodeError, ValueError):
+        except (UnicodeDecodeError, ValueError, RecursionError):
+            # RecursionError: brackets nested deeper than the parser goes.
             return error_reply(None, PARSE_ERROR, "Parse error")
         return self.handle(message)
 
@@ -288,19 +355,53 @@ def error_reply(ident, code, message):
     return {"jsonrpc": "2.0", "id": ident, "error": {"code": code, "message": message}}
 
 
+def read_lines(source, cap=MAX_LINE_BYTES):
+    """The source's lines, none held longer than `cap` bytes: a longer line comes as None once
+    its rest has been read and dropped."""
+    while True:
+        line = source.readline(cap + 1)
+        if not line:
+            return
+        if len(line) <= cap or line.endswith(b"\n"):
+            yield line
+            continue
+        while True:
+            rest = source.readline(SKIP_PIECE_BYTES)
+            if not rest or rest.endswith(b"\n"):
+                break
+        yield None
+
+
+def encode_reply(reply):
+    text = json.dumps(reply, ensure_ascii=False)
+    try:
+        return text.encode("utf-8")
+    except UnicodeEncodeError:
+        # A lone surrogate the client sent (in an id, a method or a tool name) has no UTF-8
+        # form; echoed as the escape it came as, the id still matches the client's.
+        return json.dumps(reply).encode("ascii")
+
+
 def serve(source, target, server=None):
     server = server or Server()
-    for line in source:
-        if not line.strip():
+    for line in read_lines(source):
+        if line is None:
+            reply = error_reply(None, INVALID_REQUEST, "Invalid Request: the message is too long")
+        elif not line.strip():
             continue
-        reply = server.handle_line(line)
+        else:
+            try:
+                reply = server.handle_line(line)
+            except Exception as error:  # one bad line never ends the server
+                log("internal error: %r" % error)
+                reply = error_reply(None, INTERNAL_ERROR, "Internal error")
         if reply is not None:
-            target.write(json.dumps(reply, ensure_ascii=False).encode("utf-8") + b"\n")
+            target.write(encode_reply(reply) + b"\n")
             target.flush()
 
 
 def main():
-    log("started (state folder %s)" % state_dir())
+    log("started (state folders %s)" % ", ".join(str(folder) for folder in state_dirs()))
     try:
         serve(sys.stdin.buffer, sys.stdout.buffer)
     except (BrokenPipeError, KeyboardInterrupt):

@@ -1,9 +1,9 @@
 """Markdown: where its prose is, so that only prose is counted or rewritten.
 
-Not prose: front matter, fenced and indented code, HTML comments and tags, link definitions,
-table rule rows, rules, and within a line the markup (heading, quote and list marks, table pipes,
-emphasis marks, inline code, images, link targets, URLs). A rewrite changes the prose spans only,
-so everything else comes back byte-identical.
+Not prose: front matter, fenced and indented code, HTML comments and tags, link and footnote
+definitions, table rule rows, rules, and within a line the markup (heading, quote and list marks,
+table pipes, emphasis marks, inline code, images, link targets, footnote references, URLs). A
+rewrite changes the prose spans only, so everything else comes back byte-identical.
 """
 
 import re
@@ -23,6 +23,7 @@ _INLINE = re.compile(
     r"|!\[[^\]]*\]\[[^\]]*\]"          # image by reference
     r"|\]\([^)]*\)"                    # link target
     r"|\]\[[^\]]*\]"                   # link reference
+    r"|\[\^[^\]\s]+\]"                  # footnote reference, markup as its definition is
     r"|\["                             # link text opening
     r"|\]"                             # link text closing
     r"|<[A-Za-z/!][^>]*>"              # HTML tag or autolink

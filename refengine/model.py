@@ -1,7 +1,9 @@
 """The language model's life: idle → loading (through its stages) → ready → idle, and warm-up.
 
 The reference engine has no real model; loading only takes time so that the application sees
-every state."""
+every state. A warm-up (the application sends one when the rewrite screen comes into view)
+loads a model that is not loaded, so that what the user came for (a rewrite, a file job) can
+start."""
 
 import threading
 
@@ -87,6 +89,7 @@ def warmup(engine, req):
     with engine.lock:
         if lang in ("ja", "en"):
             m.warm_langs.add(lang)
+    start_load(engine)
     return 200, {"ok": True, "warm": "sent"}
 
 

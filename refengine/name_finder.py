@@ -1,8 +1,10 @@
 """Finding the names of people and companies in uploaded writing, deterministically.
 
 Japanese: the word before an honorific or a title (さん, 様, 部長 ...), the name in "…と申します",
-and company names with 株式会社 or 有限会社. English: capitalised names after a greeting, a
-title (Mr., Ms., Dr. ...) or a closing line, and company names ending in Inc., Ltd. and the like.
+and company names with their legal form (株式会社, 有限会社, 合同会社) or its short form ((株), ㈱,
+(有), ㈲) before or after the name, kana and all. English: capitalised names after a greeting, a
+title (Mr., Ms., Dr. ...) or a closing line, and company names ending in Inc., Ltd. and the like
+(without the word that opens the sentence, nor a full stop that is not the abbreviation's).
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
 stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
 is a company, and honorifics ("Mr", "様") are never names. Each name found is then hidden wherever it
@@ -31,11 +33,11 @@ _HONORIFIC_ALT = "|".join(map(re.escape, sorted(_HONORIFICS + _TITLES, key=len, 
 _JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
     _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
 _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|と申し上げます)" % _KANJI)
-_JA_COMPANY = re.compile(
-    r"(?:株式会社|有限会社|合同会社)[%s%sA-Za-z0-9Ａ-Ｚａ-ｚ０-９&＆・]{1,12}"
-    r"|[%s%sA-Za-z0-9Ａ-Ｚａ-ｚ０-９&＆・]{1,12}(?:株式会社|有限会社|合同会社)" % (_KANJI, _KATAKANA, _KANJI, _KATAKANA))
-_JA_LEGAL_FORM = re.compile(r"株式会社|有限会社|合同会社")
+# A company's legal form, written out or short: "(株)" in either width of bracket, or "㈱".
+_JA_LEGAL_FORM = re.compile(r"株式会社|有限会社|合同会社|[(（][株有][)）]|[㈱㈲]")
 _HIRAGANA = re.compile(r"[\u3041-\u3096\u30fc]")
+# The most characters a company's name is taken to hold beside its legal form.
+_JA_COMPANY_LEN = 12
 _JA_NAME_CHAR = re.compile(r"[%s%s\u3041-\u3096A-Za-z0-9Ａ-Ｚａ-ｚ０-９&＆・]" % (_KANJI, _KATAKANA))
 # What may follow a company name: a particle, an honorific or a mark.
 _JA_AFTER_COMPANY = re.compile(
@@ -49,8 +51,19 @@ _EN_TITLE = re.compile(r"\b(?:Mr|Mrs|Ms|Miss|Dr|Prof)\.?\s+(%s(?:\s+%s)?)" % (_C
 _EN_CLOSING = re.compile(
     r"(?im)^(?:best regards|kind regards|regards|best|cheers|sincerely|yours sincerely|thanks|"
     r"thank you|many thanks|all the best)[,.!]?\s*\n\s*(%s(?:\s+%s)?)\s*$" % (_CAP, _CAP))
+# The abbreviations (Inc., Ltd., Corp., Co., K.K.) take their full stop; the other forms are
+# written without one, so a full stop after them ends the sentence.
 _EN_COMPANY = re.compile(
-    r"\b((?:[A-Z][A-Za-z0-9&]+\s){0,3}[A-Z][A-Za-z0-9&]+,?\s(?:Inc|Ltd|LLC|Corp|Co|GmbH|plc|K\.K)\.?)(?=\W|$)")
+    r"\b((?:[A-Z][A-Za-z0-9&]+\s){0,3}[A-Z][A-Za-z0-9&]+,?\s(?:(?:Inc|Ltd|Corp|Co|K\.K)\.?|LLC|GmbH|plc))(?=\W|$)")
+# Capitalised words that open a sentence or a clause rather than a company's name ("Then
+# Fabrikam GmbH signed", "We met Contoso Ltd.").
+_EN_NOT_COMPANY = {
+    "A", "An", "The", "This", "That", "These", "Those", "Then", "So", "And", "But", "Or", "Also", "Yet",
+    "I", "We", "You", "He", "She", "They", "It", "Our", "My", "Your", "His", "Her", "Their", "Its",
+    "At", "In", "On", "For", "From", "With", "By", "To", "Of", "As", "If", "When", "While", "After",
+    "Before", "Since", "Once", "Now", "Today", "Yesterday", "Tomorrow", "Meanwhile", "However",
+    "Please", "Thanks", "Dear", "Hi", "Hello", "Yes", "No", "Both", "Only", "Even", "Here", "There",
+    "Ask", "Call", "Contact", "Tell", "Send", "Let"}
 _ADDRESS = re.compile(r"[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+")
 # Characters that only garbled text puts next to a name: replacement characters, half-width
 # kana glued to kanji, and the kanji that lead UTF-8 kana read as Windows-31J.
@@ -76,20 +89,48 @@ _JA_PARTICLES = "のはがをにへとでもや、。"
 _EN_HONORIFICS = {"Mr", "Mrs", "Ms", "Miss", "Mx", "Dr", "Prof", "Sir", "Madam", "Dame", "Lord", "Lady"}
 
 
-def _kana_company_at(text, start):
-    """A company name of the form 株式会社さくら商事, whose name starts in hiragana: it runs to
-    the first particle or mark after it and holds at least one character that is not
-    hiragana, so that ordinary text after a bare legal form is not taken for a name."""
-    begin = _JA_LEGAL_FORM.match(text, start).end()
-    if begin >= len(text) or not _HIRAGANA.match(text[begin]) or text[begin] in _JA_PARTICLE_START:
+def _all_hiragana(name):
+    return all(_HIRAGANA.match(ch) for ch in name)
+
+
+def _name_after_form(text, begin):
+    """The end of a company's name that follows its legal form at `begin` ("株式会社さくら商事",
+    "㈱ひまわり物産"), or None: the name runs to the first particle or mark after it and holds
+    at least one character that is not hiragana, so that ordinary text after a bare legal form
+    is not taken for a name."""
+    if begin >= len(text) or text[begin] in _JA_PARTICLE_START or not _JA_NAME_CHAR.match(text[begin]):
         return None
     end = begin
-    while end < min(len(text), begin + 12) and _JA_NAME_CHAR.match(text[end]):
+    while end < min(len(text), begin + _JA_COMPANY_LEN) and _JA_NAME_CHAR.match(text[end]):
         end += 1
-        name = text[begin:end]
-        if _JA_AFTER_COMPANY.match(text, end) and not all(_HIRAGANA.match(ch) for ch in name):
-            return text[start:end]
+        if _JA_AFTER_COMPANY.match(text, end) and not _all_hiragana(text[begin:end]):
+            return end
     return None
+
+
+def _name_before_form(text, end):
+    """The start of a company's name that comes before its legal form at `end`
+    ("ひまわり物産株式会社"), or None: it reaches back to the particle or mark before it, and
+    holds at least one character that is not hiragana."""
+    start = end
+    while start > 0 and end - start < _JA_COMPANY_LEN and _JA_NAME_CHAR.match(text[start - 1]) \
+            and text[start - 1] not in _JA_PARTICLES and not _JA_LEGAL_FORM.match(text, start - 1):
+        start -= 1
+    return start if start < end and not _all_hiragana(text[start:end]) else None
+
+
+def _companies_with_form(text):
+    """Each company written with its legal form, the form included, whether the name comes
+    before it or after it."""
+    found = []
+    for match in _JA_LEGAL_FORM.finditer(text):
+        start = _name_before_form(text, match.start())
+        if start is not None:
+            found.append(text[start:match.end()])
+        end = _name_after_form(text, match.end())
+        if end is not None:
+            found.append(text[match.start():end])
+    return found
 
 
 def _company_before(text, end):
@@ -112,12 +153,8 @@ def _garbled(text, start, end):
 
 def _ja_names(text):
     found = {}
-    for match in _JA_COMPANY.finditer(text):
-        found.setdefault(match.group(0), KIND_COMPANY)
-    for match in _JA_LEGAL_FORM.finditer(text):
-        word = _kana_company_at(text, match.start())
-        if word:
-            found.setdefault(word, KIND_COMPANY)
+    for word in _companies_with_form(text):
+        found.setdefault(word, KIND_COMPANY)
     for match in _JA_SPACED.finditer(text):
         parts = [part for part in match.groups() if part]
         if parts[0] in _JA_STOP or parts[0] in _HONORIFICS + _TITLES or _garbled(text, match.start(), match.end()):
@@ -149,7 +186,11 @@ def _ja_names(text):
 def _en_names(text):
     found = {}
     for match in _EN_COMPANY.finditer(text):
-        found.setdefault(match.group(1).strip(), KIND_COMPANY)
+        words = match.group(1).split()
+        while len(words) > 2 and words[0] in _EN_NOT_COMPANY:
+            words.pop(0)
+        if words[0] not in _EN_NOT_COMPANY:
+            found.setdefault(" ".join(words), KIND_COMPANY)
     for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING):
         for match in pattern.finditer(text):
             words = [word for word in match.group(1).split()

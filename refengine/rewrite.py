@@ -21,6 +21,7 @@ REVEAL_STEPS = 6          # a part's text appears in this many steps while it is
 REDO_LIMIT = 3            # redos of one result
 PART_REDO_LIMIT = 2       # redos of one part
 CONFIRM_PARTS = 8         # a plan of more parts asks the user before it starts
+MAX_UNITS_DIGITS = 18     # every count of this many digits fits a signed 64-bit integer
 HEAD_CHARS = 40
 KEEP_JOBS = 100
 MODEL_WAIT_STEP = 0.05
@@ -535,7 +536,10 @@ def save_output(engine, req):
 @route("GET", "/api/rewrite/plan")
 def plan(engine, req):
     raw = req.query.get("units", "")
-    if not raw.isdigit():
+    # ASCII digits only ("²" passes str.isdigit but not int), and no more digits than a 64-bit
+    # count has: the interpreter refuses to convert thousands of digits, and a float of a few
+    # hundred overflows.
+    if not (raw.isascii() and raw.isdigit()) or len(raw) > MAX_UNITS_DIGITS:
         refuse(400, "status_error_generic")
     lang = units.lang_or_default(req.query.get("lang", "ja"))
     table = units.table(lang)

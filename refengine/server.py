@@ -7,7 +7,6 @@ KIVO_KEYCHAIN_SERVICE in the environment. Development: server.py with no flags, 
 
 import argparse
 import importlib
-import io
 import json
 import os
 import platform
@@ -18,13 +17,13 @@ import sys
 import threading
 import time
 import traceback
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-import conn_slots  # noqa: E402
+import conn_limits  # noqa: E402
 import http_guard  # noqa: E402
 import idle_wait  # noqa: E402
 import modules  # noqa: E402
@@ -35,24 +34,18 @@ from routes import Raw, Request, dispatch, SETUP  # noqa: E402
 DEFAULT_PORT = 8899
 CONFIG_NAME = "config.json"
 PORT_TRIES = 20
-# Connections whose requests passed the Host, Origin and key checks, at most; a request that
-# passes them beyond this is answered 503 "busy".
-MAX_CONNECTIONS = 64
-# Connections that have not yet passed those checks, at most; the oldest of them is closed to
-# make room for a new one.
-MAX_UNCHECKED = 64
-# An idle kept-alive connection is closed, and a request must arrive whole, within this long.
-CONN_TIMEOUT_SEC = 30.0
-# An unchecked connection's request head must arrive within this long, counted from the accept
-# or from the end of its previous answer.
-HEAD_TIMEOUT_SEC = 3.0
+# A connection is checked once its request passed the Host, Origin and key checks.
+MAX_CONNECTIONS = conn_limits.MAX_CONNECTIONS
+MAX_UNCHECKED = conn_limits.MAX_UNCHECKED
+CONN_TIMEOUT_SEC = conn_limits.CONN_TIMEOUT_SEC
+HEAD_TIMEOUT_SEC = conn_limits.HEAD_TIMEOUT_SEC
 WRITE_TIMEOUT_SEC = 30.0
 # A refused body up to this size is read and dropped so the connection can be used again.
 DISCARD_MAX = 64 * 1024
 LINGER_SEC = 1.0
 # A usable key is at most 128 characters; a larger file is not read whole.
 KEY_READ_LIMIT = 4096
-READ_BUFFER = 64 * 1024
+READ_BUFFER = conn_limits.READ_BUFFER
 # How long a thread runs before one waiting for the interpreter gets its turn (Python's default
 # is 5 ms). A status read waits that long at each of its file and socket calls while an import
 # parses on another thread; shorter turns keep it quick.
@@ -69,63 +62,17 @@ def load_modules(log):
             log("[server] module %s not present" % name)
 
 
-class _DeadlineSocket(io.RawIOBase):
-    """The connection's reading side: every read ends by the handler's deadline, so an idle or
-    stalled client cannot hold a connection thread."""
-
-    def __init__(self, handler):
-        super().__init__()
-        self._handler = handler
-
-    def readable(self):
-        return True
-
-    def readinto(self, buffer):
-        left = self._handler.deadline - time.monotonic()
-        if left <= 0:
-            raise TimeoutError("read deadline")
-        self._handler.connection.settimeout(left)
-        return self._handler.connection.recv_into(buffer)
-
-
-class Handler(BaseHTTPRequestHandler):
+class Handler(conn_limits.LimitedHandler):
     protocol_version = "HTTP/1.1"
     disable_nagle_algorithm = True
     server_version = "kivo-refengine"
     sys_version = ""
 
-    def setup(self):
-        super().setup()
-        self.rfile.close()
-        self.deadline = time.monotonic()
-        self.rfile = io.BufferedReader(_DeadlineSocket(self), READ_BUFFER)
-
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
         pass
 
-    def _checked(self):
-        return self.server.slots.is_checked(self.connection)
-
-    def handle_one_request(self):
-        # Waiting for the next request of a kept-alive connection counts as idle time; a
-        # connection that never passed the checks gets only the short head deadline for the
-        # wait and its whole head together.
-        self.deadline = time.monotonic() + (
-            self.server.conn_timeout if self._checked() else self.server.head_timeout)
-        try:
-            super().handle_one_request()
-        except OSError:
-            self.close_connection = True
-
-    def parse_request(self):
-        # From the request line on, the whole request must arrive within the time-out.
-        if self._checked():
-            self.deadline = time.monotonic() + self.server.conn_timeout
-        try:
-            return super().parse_request()
-        except TimeoutError:
-            self._refuse(408, close=True)
-            return False
+    def timed_out(self):
+        self._refuse(408, close=True)
 
     def handle_expect_100(self):
         return True  # "100 Continue" is sent only once the request passed its checks
@@ -209,7 +156,11 @@ class Handler(BaseHTTPRequestHandler):
 
     def _handle(self, method):
         engine = self.server.engine
-        length = http_guard.declared_length(self.headers)
+        try:
+            length = http_guard.declared_length(self.headers)
+        except http_guard.Refused as refused:
+            self._refuse_unread(refused, None)  # where its body ends is unknown
+            return
         try:
             http_guard.check_peer(self.headers, engine.port, engine.auth_key)
         except http_guard.Refused as refused:
@@ -263,35 +214,8 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
 
 
-class Server(idle_wait.WakeableServe, ThreadingHTTPServer):
-    daemon_threads = True
+class Server(idle_wait.WakeableServe, conn_limits.LimitedServer, ThreadingHTTPServer):
     allow_reuse_address = False
-    # A stalled connection must never keep the engine from stopping.
-    block_on_close = False
-    request_queue_size = 64
-
-    def __init__(self, address, handler):
-        super().__init__(address, handler)
-        self.conn_timeout = CONN_TIMEOUT_SEC
-        self.head_timeout = HEAD_TIMEOUT_SEC
-        self.slots = conn_slots.Slots(MAX_CONNECTIONS, MAX_UNCHECKED)
-
-    def process_request(self, request, client_address):
-        self.slots.admit(request)
-        try:
-            super().process_request(request, client_address)
-        except Exception:
-            self.slots.release(request)
-            self.shutdown_request(request)
-
-    def process_request_thread(self, request, client_address):
-        try:
-            super().process_request_thread(request, client_address)
-        finally:
-            self.slots.release(request)
-
-    def handle_error(self, request, client_address):
-        pass  # a client that went away mid-request is not the engine's problem
 
 
 def parse_args(argv):
@@ -435,11 +359,19 @@ def main(argv=None):
     engine = Engine(state_dir, mock=args.mock, config=config, auth_key=auth_key)
     # Two engines on one folder would overwrite each other's files; the lock lives as long as
     # this process.
-    lock_fd, holder = state_files.lock_folder(engine.state_dir)
+    try:
+        lock_fd, holder = state_files.lock_folder(engine.state_dir)
+    except OSError as error:
+        engine.log("[server] the lock file in the state folder %s cannot be used (%s); not starting" % (
+            engine.state_dir, error.strerror or error))
+        return 3
     if lock_fd is None:
         engine.log("[server] another engine (pid %s) uses the state folder %s; not starting" % (
             holder, engine.state_dir))
         return 3
+    swept = state_files.sweep_staged(engine.state_dir)
+    if swept:
+        engine.log("[state] removed %d staged copies an earlier run left behind" % swept)
     first = first_port(args, config)
     server = open_engine(engine, first, fallback_any=bool(args.port_file))
     if server is None:

@@ -7,8 +7,10 @@ import hmac
 import html
 import secrets
 import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+import conn_limits
 
 MAX_FORM = 4096
 
@@ -37,8 +39,7 @@ class SignInPage:
         self._token = secrets.token_urlsafe(32)
         self._used = False
         self._lock = threading.Lock()
-        self._server = ThreadingHTTPServer(("127.0.0.1", 0), self._handler())
-        self._server.daemon_threads = True
+        self._server = _PageServer(("127.0.0.1", 0), self._handler())
         self.port = self._server.server_address[1]
         threading.Thread(target=self._server.serve_forever, daemon=True).start()
 
@@ -63,12 +64,27 @@ class SignInPage:
     def _handler(self):
         page = self
 
-        class Handler(BaseHTTPRequestHandler):
+        class Handler(conn_limits.LimitedHandler):
             protocol_version = "HTTP/1.1"
             disable_nagle_algorithm = True
 
             def log_message(self, format, *args):  # noqa: A002
                 pass
+
+            def timed_out(self):
+                self.close_connection = True
+                self._answer(408, DONE.format(text="Too slow."))
+
+            def _admitted(self):
+                """Only a request of the page itself (its host, origin and token) earns its
+                connection more than the short head deadline; False when it must end."""
+                held = self.server.slots.promote(self.connection)
+                if held == "checked":
+                    return True
+                self.close_connection = True
+                if held == "busy":
+                    self._answer(503, DONE.format(text="Busy."))
+                return False
 
             def _answer(self, status, text):
                 data = text.encode("utf-8")
@@ -97,7 +113,8 @@ class SignInPage:
                 if not self._own() or parts.path != "/signin" or not page._token_ok(token):
                     self._answer(403, DONE.format(text="This sign-in link is not valid."))
                     return
-                self._answer(200, PAGE.format(lang=page._lang, token=html.escape(token)))
+                if self._admitted():
+                    self._answer(200, PAGE.format(lang=page._lang, token=html.escape(token)))
 
             def do_POST(self):
                 try:
@@ -112,7 +129,12 @@ class SignInPage:
                 token = form.get("t", [""])[0]
                 email = form.get("email", [""])[0].strip()
                 if (not self._own() or urlsplit(self.path).path != "/signin"
-                        or "@" not in email or not page._take(token)):
+                        or "@" not in email or not page._token_ok(token)):
+                    self._answer(403, DONE.format(text="This sign-in link is not valid."))
+                    return
+                if not self._admitted():
+                    return
+                if not page._take(token):
                     self._answer(403, DONE.format(text="This sign-in link is not valid."))
                     return
                 if page._confirm(email):
@@ -122,3 +144,7 @@ class SignInPage:
                     self._answer(409, DONE.format(text="This sign-in has ended."))
 
         return Handler
+
+
+class _PageServer(conn_limits.LimitedServer, ThreadingHTTPServer):
+    pass

@@ -6,9 +6,12 @@ umask. A file is replaced only by a complete, synced copy, so a crash leaves the
 version, never half of one. A damaged file is set aside beside itself, and the reader keeps
 every row it can still read."""
 
+import errno
 import fcntl
 import json
 import os
+import re
+import stat
 import tempfile
 from pathlib import Path
 
@@ -21,6 +24,8 @@ DAMAGED_SUFFIX = ".damaged"
 # Between two rows of a compact JSON list. Inside a JSON string a quote is always escaped, so
 # this never occurs in a text: a reader can start again here after a damaged row.
 _ROW_SEAM = ',{"'
+# A link at a private file's name is removed and the open tried again, this many times at most.
+_OPEN_TRIES = 3
 
 
 def private_dir(path, tighten=False):
@@ -44,13 +49,44 @@ def private_dir(path, tighten=False):
 
 
 def open_private(path, flags):
-    """An fd of a 0600 file (created when missing), opened with the given extra flags."""
-    fd = os.open(path, os.O_CREAT | os.O_CLOEXEC | flags, FILE_MODE)
+    """An fd of a 0600 regular file (created when missing), opened with the given extra flags.
+
+    The name is never followed: a link planted there (while an older build left the folder open
+    to others) would have the engine write into, or cut, whatever file it names. Such a link is
+    removed and a file of the engine's own made in its place. Anything else that is no regular
+    file (a folder, a pipe that would hold the engine at start) is refused with an OSError."""
+    for _ in range(_OPEN_TRIES):
+        try:
+            # Opening never waits, so a pipe at the name is found out below instead.
+            fd = os.open(path, os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW | os.O_NONBLOCK | flags,
+                         FILE_MODE)
+        except OSError as error:
+            if error.errno != errno.ELOOP:
+                raise
+            _unlink_link(path)
+            continue
+        try:
+            if not stat.S_ISREG(os.fstat(fd).st_mode):
+                raise OSError(errno.EINVAL, "not a regular file", str(path))
+            os.set_blocking(fd, True)
+        except BaseException:
+            os.close(fd)
+            raise
+        try:
+            os.fchmod(fd, FILE_MODE)
+        except OSError:
+            pass
+        return fd
+    raise OSError(errno.ELOOP, "a link keeps coming back", str(path))
+
+
+def _unlink_link(path):
+    """Removes the name when it is still a link; what took its place meanwhile is left alone."""
     try:
-        os.fchmod(fd, FILE_MODE)
-    except OSError:
+        if stat.S_ISLNK(os.lstat(path).st_mode):
+            os.unlink(path)
+    except FileNotFoundError:
         pass
-    return fd
 
 
 def write_bytes(path, data):
@@ -86,6 +122,28 @@ def encode_json(data):
             size = 0
     if batch:
         yield "".join(batch).encode("utf-8")
+
+
+# The name a staged copy has until it replaces its file: "." + the file's name + "." + random
+# letters + ".tmp".
+STAGED_NAME = re.compile(r"^\..+\.tmp$")
+
+
+def sweep_staged(folder):
+    """Removes the staged copies under the state folder that an engine ended mid-save left behind
+    (a session's may hold megabytes of imported mail). Only for the holder of the folder's lock:
+    no other engine can be saving there. Answers how many were removed."""
+    removed = 0
+    # Links to folders are not walked into: only the state folder's own files go.
+    for root, _folders, names in os.walk(folder):
+        for name in names:
+            if STAGED_NAME.match(name):
+                try:
+                    os.unlink(os.path.join(root, name))
+                except OSError:
+                    continue
+                removed += 1
+    return removed
 
 
 class Staged:

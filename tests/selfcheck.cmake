@@ -36,8 +36,9 @@ add_test(NAME selfcheck.standalone_run
 set_tests_properties(selfcheck.standalone_run PROPERTIES TIMEOUT 420 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 
 # The copy-and-language run as the real executable under a chosen system language: French with
-# every expectation holding, French with one that does not, and Japanese.
-foreach(mode IN ITEMS fr fr-wrong ja)
+# every expectation holding, French with one that does not, Japanese, and traditional Chinese
+# named by its catalogue's own code.
+foreach(mode IN ITEMS fr fr-wrong ja zh-Hant)
   add_test(NAME selfcheck.i18n_run_${mode}
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/i18n_selftest.py"
             "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}" ${mode})
@@ -46,13 +47,16 @@ foreach(mode IN ITEMS fr fr-wrong ja)
 endforeach()
 
 # The screenshot run as the real executable: against the reference engine in mock mode under a
-# session bus of its own, its pictures kept in the build folder; its file pictures only; and without
-# a picture folder.
-add_test(NAME selfcheck.shots_run
-  COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
-          "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py"
-          "${CMAKE_CURRENT_BINARY_DIR}/shots_selftest_shots" full)
-set_tests_properties(selfcheck.shots_run PROPERTIES TIMEOUT 360 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+# session bus of its own, in Japanese, German (long words) and Thai (a complex script), its
+# pictures kept in the build folder and compared by their pixels; its file pictures only; and
+# without a picture folder.
+foreach(lang IN ITEMS ja de th)
+  add_test(NAME selfcheck.shots_run_${lang}
+    COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
+            "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py"
+            "${CMAKE_CURRENT_BINARY_DIR}/shots_selftest_${lang}" full ${lang} "$<TARGET_FILE:kivo_test_picture_pairs>")
+  set_tests_properties(selfcheck.shots_run_${lang} PROPERTIES TIMEOUT 360 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endforeach()
 add_test(NAME selfcheck.shots_run_files
   COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
           "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py"

@@ -27,6 +27,9 @@ SYSTEM_ONLY_IN_PLATFORM = re.compile(
     r"errno\.h$|cerrno$|poll\.h$|pwd\.h$|dirent\.h$|dlfcn\.h$|termios\.h$|spawn\.h$)")
 WIDGET_FREE = {"platform", "engine", "account", "files", "training", "model"}
 
+# The self-check runs keep a folder each over one shared folder, which includes no run.
+SELFCHECK_SHARED = "shared"
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -58,6 +61,8 @@ def check(src, qt_widgets_dir=None):
         if folder not in RANKS:
             problems.append(f"{path}: folder '{folder}' has no layer; add it to {__file__}")
             continue
+        if folder == "selfcheck" and len(parts) < 3:
+            problems.append(f"{path}: a self-check file belongs in its run's folder or in selfcheck/{SELFCHECK_SHARED}")
         with open(path, encoding="utf-8", errors="replace") as handle:
             for number, text in enumerate(handle, 1):
                 match = INCLUDE.match(text)
@@ -70,6 +75,9 @@ def check(src, qt_widgets_dir=None):
                     if "/" not in header or target not in RANKS:
                         problems.append(f"{where}: include \"{header}\" names no folder of src/")
                         continue
+                    if folder == "selfcheck" and target == folder and len(parts) > 2 \
+                            and parts[1] == SELFCHECK_SHARED and header.split("/")[1] != SELFCHECK_SHARED:
+                        problems.append(f"{where}: selfcheck/{SELFCHECK_SHARED} may not include a run (\"{header}\")")
                     if target != folder:
                         edges.setdefault(folder, set()).add(target)
                         if RANKS[target] >= RANKS[folder]:

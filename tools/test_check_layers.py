@@ -25,6 +25,8 @@ CLEAN = {
     "platform/Keys.cpp": "#include <X11/Xlib.h>\n#include <unistd.h>\n#include <csignal>\n#include <cerrno>\n"
                          "#include <linux/memfd.h>\n#include <QtDBus>\n",
     "window/View.cpp": "#include <QMessageBox>\n#include <QtWidgets>\n#include \"model/Model.h\"\n",
+    "selfcheck/shared/Report.h": "#include \"core/Log.h\"\n",
+    "selfcheck/shots/Shots.cpp": "#include \"selfcheck/shared/Report.h\"\n#include \"selfcheck/account/Run.h\"\n",
 }
 
 
@@ -48,7 +50,9 @@ class LayerCheck(unittest.TestCase):
             ("app/Quit.cpp", "#include <csignal>\n", "belongs behind an interface in src/platform"),
             ("core/Fail.cpp", "#include <cerrno>\n", "belongs behind an interface in src/platform"),
             ("engine/Fail.cpp", "#include <errno.h>\n", "belongs behind an interface in src/platform"),
-            ("selfcheck/Fd.cpp", "#include <linux/memfd.h>\n", "belongs behind an interface in src/platform"),
+            ("selfcheck/live/Fd.cpp", "#include <linux/memfd.h>\n", "belongs behind an interface in src/platform"),
+            ("selfcheck/Loose.cpp", "\n", "belongs in its run's folder"),
+            ("selfcheck/shared/Up.cpp", '#include "selfcheck/shots/Shots.h"\n', "may not include a run"),
             ("shiny/New.cpp", "\n", "has no layer"),
         ]
         for path, text, expected in cases:

@@ -77,12 +77,14 @@ PARTS = {
 }
 
 
-def rich_docx(document=None, stored=("word/media/image1.png",)):
+def rich_docx(document=None, stored=("word/media/image1.png",), parts=None):
+    """The rich package; `parts` replaces parts other than the document."""
+    parts = dict(PARTS, **(parts or {}))
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w") as archive:
-        for name, data in [("[Content_Types].xml", PARTS["[Content_Types].xml"]),
+        for name, data in [("[Content_Types].xml", parts["[Content_Types].xml"]),
                            ("word/document.xml", document or document_xml())] + \
-                [(name, data) for name, data in PARTS.items() if name != "[Content_Types].xml"]:
+                [(name, data) for name, data in parts.items() if name != "[Content_Types].xml"]:
             method = zipfile.ZIP_STORED if name in stored else zipfile.ZIP_DEFLATED
             archive.writestr(zipfile.ZipInfo(name, (2024, 5, 10, 10, 0, 0)), data, compress_type=method)
     return out.getvalue()

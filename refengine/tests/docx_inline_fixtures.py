@@ -21,8 +21,10 @@ def field(code, result):
             '<w:r><w:fldChar w:fldCharType="end"/></w:r>' % (code, run(result)))
 
 
-def inserted(text):
-    return '<w:ins w:id="7" w:author="Sato" w:date="2024-05-10T10:00:00Z">%s</w:ins>' % run(text)
+def inserted(*texts):
+    """Another author's tracked insertion, a run per text (word processors split one at every
+    change of formatting or of editing session)."""
+    return '<w:ins w:id="7" w:author="Sato" w:date="2024-05-10T10:00:00Z">%s</w:ins>' % "".join(map(run, texts))
 
 
 def link(text):
@@ -46,6 +48,9 @@ ENGLISH = [
     ("tracked insertion", para(run("I "), inserted("don't "), run("think it's so.")),
      # The insertion is another author's change: its words stay as they were.
      "I <ins>don't </ins>think it is so."),
+    # Its runs meet inside words the rewrite changes; the rest of the paragraph is still written.
+    ("tracked insertion in two runs", para(run("So "), inserted("don'", "t worry"), run(", it's fine.")),
+     "So <ins>don't worry</ins>, it is fine."),
     ("hyperlink", para(run("See "), link("the page, it's new"), run(" today, don't wait.")),
      "See <a>the page, it is new</a> today, do not wait."),
     ("soft hyphen and bookmark", para(run("We're eating "), SOFT_HYPHEN, BOOKMARK % run(" now, it's good.")),

@@ -65,6 +65,17 @@ def raw_request(port, data, timeout=5):
             return answer.status, None
 
 
+def read_to_end(sock):
+    """Everything the server sends until it closes; the socket's time-out fails the test when
+    it never does."""
+    received = b""
+    while True:
+        chunk = sock.recv(1 << 16)
+        if not chunk:
+            return received
+        received += chunk
+
+
 def write_private(path, text):
     """A 0600 file of this user, as the application writes its key."""
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
@@ -114,9 +125,12 @@ class InProcess:
 class Child:
     """The engine program as a child process."""
 
-    def __init__(self, args=(), env=None, key=None, state_dir=None, umask=None):
+    def __init__(self, args=(), env=None, key=None, state_dir=None, umask=None, user=None):
         self._dir = tempfile.TemporaryDirectory()
         root = Path(self._dir.name)
+        if user is not None:
+            # Its folder is the other user's, as their own engine's would be.
+            os.chown(root, user, user)
         self.state_dir = Path(state_dir) if state_dir else root / "state"
         self.port_file = root / "run" / "server-1.port"
         full_env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
@@ -134,7 +148,8 @@ class Child:
                    str(self.requested_port)] + list(args)
         self.process = subprocess.Popen(command, env=full_env, cwd=str(root),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        umask=-1 if umask is None else umask)
+                                        umask=-1 if umask is None else umask, user=user, group=user,
+                                        extra_groups=[] if user is not None else None)
         self.port = None
 
     def wait_port(self, seconds=10):

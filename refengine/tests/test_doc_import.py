@@ -32,6 +32,9 @@ class DocImportTest(unittest.TestCase):
             ("table", "| 名前 | 説明 |\n|:---|---:|\n| 山 | 高い |", "名前 説明\n山 高い"),
             ("link definitions", "[参考][r]を見てください。\n\n[r]: https://example.com/a \"題\"",
              "参考を見てください。"),
+            # A footnote's reference goes with its definition.
+            ("footnotes", "本文です[^1]。続き[^メモ]です。\n\n[^1]: 脚注の文です。\n[^メモ]: もう一つ。",
+             "本文です。続きです。"),
             ("inline markup", "# 見出し\n\n**太字**と`コード`と[リンク](https://x.example/a_b)と![図](a.png)です。",
              "見出し\n太字ととリンクとです。"),
         ]
@@ -44,6 +47,24 @@ class DocImportTest(unittest.TestCase):
             "報告書です!", "最初の文です!太字の続きです!\tタブの後です!", "左の欄です!", "右の欄です!",
             "箇条書きです!", "図の説明です!", "漢字を含む文です!", "ページ番号は3です!",
             "枠の中の文です。", "脚注の文です。", "文末脚注の文です。"]))
+
+    def test_notes_read_without_the_tab_after_their_number(self):
+        mark = '<w:r><w:rPr><w:rStyle w:val="FootnoteCharacters"/></w:rPr><w:%s/></w:r>'
+        tab = "<w:r><w:tab/></w:r>"
+        text = "<w:r><w:t>%s</w:t></w:r>"
+        # (footnote paragraph's runs, endnote paragraph's runs, the notes as read)
+        cases = [
+            ("as LibreOffice writes them", mark % "footnoteRef" + tab + text % "脚注の文です。",
+             mark % "endnoteRef" + "<w:r><w:tab/><w:t>文末脚注の文です。</w:t></w:r>", ["脚注の文です。", "文末脚注の文です。"]),
+            ("a tab in the note's text stays", mark % "footnoteRef" + tab + text % "前" + tab + text % "後",
+             mark % "endnoteRef" + text % "左" + tab + text % "右", ["前\t後", "左\t右"]),
+        ]
+        for name, footnote, endnote, notes in cases:
+            with self.subTest(name):
+                data = dx.rich_docx(parts={
+                    "word/footnotes.xml": dx.part("footnotes", '<w:footnote w:id="1"><w:p>%s</w:p></w:footnote>' % footnote),
+                    "word/endnotes.xml": dx.part("endnotes", '<w:endnote w:id="1"><w:p>%s</w:p></w:endnote>' % endnote)})
+                self.assertEqual(self.read("notes.docx", data).split("\n")[-2:], notes)
 
     def test_plain_text_encodings(self):
         western = "It’s a café – “fine”.\nSecond line."

@@ -6,7 +6,7 @@ left as it was and counted on the row."""
 import unittest
 
 from tests import docx_fixtures as dx
-from tests.docx_inline_fixtures import FOOTNOTE, field, para, ruby, run
+from tests.docx_inline_fixtures import FOOTNOTE, field, inserted, para, ruby, run
 import docx_package
 import file_docs
 import files
@@ -24,9 +24,10 @@ class InlineElementsInJapanese(unittest.TestCase):
             para(ruby("漢字", "かんじ"), run("を書く!次も書く?")),
             para(run("これは脚注"), FOOTNOTE, run("のある文です!")),
             para(run("ページ番号は"), field("PAGE", "3"), run("です!")),
+            para(run("これは"), inserted("追加!", "した"), run("文です!")),
         ])
         self.assertEqual(view, ["(漢字/かんじ)を書く！次も書く？", "これは脚注[fn]のある文です！",
-                                "ページ番号は{PAGE|3}です！"])
+                                "ページ番号は{PAGE|3}です！", "これは<ins>追加!した</ins>文です！"])
         self.assertEqual(rendered.kept, 0)
 
     def test_unplaceable_paragraphs_are_left_whole(self):

@@ -1,9 +1,13 @@
 """Rewritten documents keep their form: a .docx its package, a .txt its encoding and line
-ends, a Markdown file its markup; a row that fails ends failed and never holds the job."""
+ends, a Markdown file its markup; a row that fails ends failed and never holds the job. An
+output is no easier to read than its source, and a document whose folder takes no new file is
+named in the plan instead of being rewritten for nothing."""
 
 import codecs
 import os
 import re
+import subprocess
+import sys
 from pathlib import Path
 from unittest import mock
 
@@ -11,9 +15,11 @@ from tests import docx_fixtures as dx
 from tests import docx_inline_fixtures as ix
 from tests import mail_fixtures as mf
 from tests.test_files_keypoints_http import EngineCase
-from tests.engine_harness import wait_until
+from tests.engine_harness import Child, call, wait_until
 import doc_readers
 import files
+
+NOBODY = 65534
 
 _TEXT = re.compile(r"<w:t(?: [^>]*)?>[^<]*</w:t>|<w:t/>")
 
@@ -158,3 +164,48 @@ class FileOutputsTest(EngineCase):
             self.assertEqual(self.engine.post(path, body)[0], 200, path)
         self.assertTrue(wait_until(lambda: self.engine.get("/api/files/job")[1]["state"] != "running"))
         self.assertEqual(self.engine.post("/api/files/clear", {})[0], 200)
+
+    def test_an_output_is_no_easier_to_read_than_its_source(self):
+        # (source mode, output mode) under the usual umask: the owner may always write it.
+        cases = [(0o600, 0o600), (0o640, 0o640), (0o604, 0o604), (0o644, 0o644), (0o400, 0o600),
+                 (0o755, 0o644), (0o666, 0o644)]
+        old_umask = os.umask(0o022)
+        self.addCleanup(os.umask, old_umask)
+        paths = []
+        for source_mode, _ in cases:
+            path = self.doc("mode-%o.txt" % source_mode, "本文です!".encode("utf-8"))
+            os.chmod(path, source_mode)
+            paths.append(path)
+        job = self.run_job(paths)
+        for row, (source_mode, wanted) in zip(job["files"], cases):
+            with self.subTest("%o" % source_mode):
+                self.assertEqual(row["state"], "saved", row)
+                self.assertEqual(oct(os.stat(row["out_path"]).st_mode & 0o7777), oct(wanted))
+
+    def test_a_document_in_a_folder_that_takes_no_file_is_named_in_the_plan(self):
+        # Permissions do not bind root: the engine then runs as another user.
+        user = NOBODY if os.geteuid() == 0 else None
+        if user is not None:
+            try:
+                subprocess.run([sys.executable, "-c", ""], user=user, group=user, extra_groups=[], check=True)
+            except (OSError, subprocess.CalledProcessError):
+                self.skipTest("another user cannot run %s" % sys.executable)
+        os.chmod(self.root, 0o755)
+        shut, open_ = os.path.join(self.root, "shut"), os.path.join(self.root, "open")
+        os.mkdir(shut)
+        os.mkdir(open_)
+        if user is not None:
+            os.chown(open_, user, user)
+        body = "最初の段落です!\n\n次の段落です?".encode("utf-8")
+        paths = [mf.write(os.path.join(folder, "memo.txt"), body) for folder in (shut, open_)]
+        os.chmod(shut, 0o555)
+        engine = Child(user=user).started()
+        self.addCleanup(engine.close)
+        status, plan = call(engine.port, "POST", "/api/files/plan", {"paths": paths, "lang": "ja"})
+        self.assertEqual(status, 200, plan)
+        shut_row, open_row = plan["files"]
+        self.assertEqual(shut_row.get("error"), "files_error_save_failed", shut_row)
+        self.assertNotIn("presses", shut_row)
+        self.assertNotIn("error", open_row)
+        self.assertGreater(open_row["presses"], 0)
+        self.assertEqual(plan["total_presses"], open_row["presses"])

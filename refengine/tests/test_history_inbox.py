@@ -88,10 +88,15 @@ class InboxTest(unittest.TestCase):
         self.assertFalse(self.waiting())
         self.assertEqual(self.e.post("/api/inbox/take")[1], {"item": None})
 
-    def test_a_newer_text_replaces_a_waiting_one(self):
-        for text in ("別の文章です。", "さらに別の文章です。"):
-            self.e.post("/api/inbox", {"text": text, "form": "draft"})
-        self.assertEqual(self.e.post("/api/inbox/take")[1]["item"]["text"], "さらに別の文章です。")
+    def test_a_text_sent_while_another_waits_is_refused_and_the_first_kept(self):
+        first, second = "別の文章です。", "さらに別の文章です。"
+        self.assertEqual(self.e.post("/api/inbox", {"text": first, "form": "draft"})[0], 200)
+        self.assertEqual(self.e.post("/api/inbox", {"text": second, "form": "draft"}),
+                         (409, {"error": "inbox_waiting"}))
+        self.assertEqual(self.e.post("/api/inbox/take")[1]["item"]["text"], first)
+        # Once the first is taken, the next one goes in.
+        self.assertEqual(self.e.post("/api/inbox", {"text": second, "form": "draft"})[0], 200)
+        self.assertEqual(self.e.post("/api/inbox/take")[1]["item"]["text"], second)
 
     def test_refusals(self):
         cases = [

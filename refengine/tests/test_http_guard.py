@@ -9,24 +9,13 @@ import socket
 import threading
 import unittest
 
-from tests.engine_harness import Child, call, raw_request, wait_until
+from tests.engine_harness import Child, call, raw_request, read_to_end, wait_until
 
 import http_guard  # noqa: E402 - the harness puts the engine on the path
 import server  # noqa: E402
 
 KEY = "k" * 20 + "-_" + "Z9" * 10
 HUGE = 250 * 1024 * 1024
-
-
-def read_to_end(sock):
-    """Everything the engine sends until it closes; the socket's time-out fails the test when
-    it never does."""
-    received = b""
-    while True:
-        chunk = sock.recv(1 << 16)
-        if not chunk:
-            return received
-        received += chunk
 
 
 def head(port, method, path, headers):
@@ -71,6 +60,26 @@ class KeyedDoorTest(unittest.TestCase):
                 status, body = raw_request(self.port, head(self.port, "POST", "/api/inbox", sent))
                 self.assertEqual(status, expected)
                 self.assertEqual(body, {"error": "status_error_generic"})
+
+    def test_a_body_length_that_cannot_be_told_is_refused(self):
+        data = json.dumps({"text": "hello there", "form": "draft"}).encode("utf-8")
+        cases = [
+            ("two lengths that differ", [len(data), len(data) + 4], 400),
+            ("the same length twice", [len(data), len(data)], 200),
+            ("a superscript digit", ["\u00b2"], 413),
+            ("more digits than any length", ["9" * 5000], 413),
+        ]
+        for name, lengths, expected in cases:
+            with self.subTest(name):
+                lines = ["POST /api/inbox HTTP/1.1", "Host: 127.0.0.1:%d" % self.port,
+                         "%s: %s" % (http_guard.KEY_HEADER, KEY), "Content-Type: application/json"]
+                lines += ["Content-Length: %s" % length for length in lengths]
+                sent = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + data
+                status, body = raw_request(self.port, sent)
+                self.assertEqual(status, expected)
+                if expected != 200:
+                    self.assertEqual(body, {"error": "status_error_generic"})
+                self.post("/api/inbox/take", {})
 
     def test_cap_is_large_enough_for_real_texts(self):
         text = "長い下書きの一文です。" * 40000  # over a megabyte of UTF-8

@@ -1,27 +1,61 @@
-"""The MCP server over standard input and output, driven as an AI application drives it, with
-the reference engine behind it."""
+"""The MCP server over standard input and output, started as the written extension says and
+with no more environment than an AI application gives it, driven as that application drives
+it, with the reference engine behind it."""
 
 import json
 import os
+import pwd
+import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 from pathlib import Path
+from unittest import mock
 
 from tests.engine_harness import ENGINE_DIR, Child, call
+from tests.test_mcp_bundle import run_tool
+import kivostyle_mcp
 
 KEY = "k" * 43
+# A message line this long (MiB) is far over the server's cap; read whole it would take as much
+# memory at least.
+LONG_LINE_MIB = 256
+NOBODY = 65534
+
+
+def written_launch(folder, env=None):
+    """The MCP configuration of an extension written from the application's order (with the
+    order's "env" only when given), as read back from the written file."""
+    out = Path(folder) / "KIVO Vavad.mcpb"
+    order = {"out": str(out), "command": sys.executable,
+             "args": ["-I", "-B", "-X", "utf8", str(ENGINE_DIR / "kivostyle_mcp.py")],
+             "version": "1.0.0", "description": "Sends text", "platform": "linux",
+             "homepage": "https://example.invalid/en/vavad/",
+             "privacy_policy": "https://example.invalid/en/privacy/vavad/"}
+    if env is not None:
+        order["env"] = env
+    if not run_tool([], json.dumps(order).encode("utf-8"))["ok"]:
+        raise AssertionError("the extension was not written")
+    return run_tool(["--read", str(out)])["manifest"]["server"]["mcp_config"]
+
+
+def minimal_environment(home):
+    """What an AI application hands the servers it starts: no XDG folders, nothing of ours."""
+    return {"HOME": str(home), "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "USER": pwd.getpwuid(os.getuid()).pw_name}
 
 
 class McpClient:
     """The server as a child process, spoken to one line at a time."""
 
-    def __init__(self, state_dir):
-        env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
-        env["KIVO_VAVAD_STATE_DIR"] = str(state_dir)
+    def __init__(self, launch, home):
+        env = minimal_environment(home)
+        env.update(launch.get("env", {}))
         self.process = subprocess.Popen(
-            [sys.executable, "-I", "-B", "-X", "utf8", str(ENGINE_DIR / "kivostyle_mcp.py")],
+            [launch["command"]] + launch["args"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
         self.next_id = 0
 
@@ -68,20 +102,43 @@ class McpClient:
             self.process.stdout.close()
 
 
-class McpServerTest(unittest.TestCase):
+class McpCase(unittest.TestCase):
+    """A run with a support folder of its own, whose extension names its state folder. The
+    extension is written once for the class; each test has its folders afresh."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls._dir = tempfile.TemporaryDirectory()
+        cls.root = Path(cls._dir.name)
+        cls.home = cls.root / "home"
+        cls.state = cls.state_folder()
+        cls.written = cls.launch()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._dir.cleanup()
+
+    @classmethod
+    def state_folder(cls):
+        return cls.root / "support" / "state"
+
+    @classmethod
+    def launch(cls):
+        return written_launch(cls.root, {"KIVO_VAVAD_STATE_DIR": str(cls.state)})
+
     def setUp(self):
-        self._dir = tempfile.TemporaryDirectory()
-        self.state = Path(self._dir.name) / "state"
+        for folder in (self.home, self.state):
+            shutil.rmtree(folder, ignore_errors=True)
+        self.home.mkdir()
         (self.state / "run").mkdir(parents=True)
         (self.state / "server.key").write_text(KEY)
         self.engine = None
-        self.client = McpClient(self.state)
+        self.client = McpClient(self.written, self.home)
 
     def tearDown(self):
         self.client.close()
         if self.engine:
             self.engine.close()
-        self._dir.cleanup()
 
     def start_engine(self):
         port_file = self.state / "run" / ("server-%d.port" % os.getpid())
@@ -96,6 +153,9 @@ class McpServerTest(unittest.TestCase):
         return self.client.request("tools/call", {"name": "send_to_kivo_vavad",
                                                   "arguments": {"text": text}})
 
+
+
+class McpServerTest(McpCase):
     def test_version_negotiation_keeps_a_known_version_and_offers_the_newest_otherwise(self):
         for asked, given in (("2025-06-18", "2025-06-18"), ("2024-11-05", "2024-11-05"),
                              ("1999-01-01", "2025-11-25")):
@@ -127,15 +187,27 @@ class McpServerTest(unittest.TestCase):
         self.assertEqual(taken, {"text": "Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e.",
                                  "form": "draft"})
 
-    def test_unsent_typing_is_a_tool_error_and_the_server_carries_on(self):
+    def test_a_text_the_engine_refuses_is_a_tool_error_and_the_server_carries_on(self):
         self.start_engine()
         self.client.handshake()
-        self.engine_call("GET", "/api/status?unsent=1")
-        result = self.send("new text")["result"]
-        self.assertIs(result["isError"], True)
-        self.assertIn("not sent yet", result["content"][0]["text"])
-        self.engine_call("GET", "/api/status?unsent=0")
-        self.assertIs(self.send("new text")["result"]["isError"], False)
+        take = lambda: self.engine_call("POST", "/api/inbox/take", {})[1]["item"]
+        # (what stands in the way, the refusal's words, what clears the way)
+        cases = [
+            ("unsent typing", lambda: self.engine_call("GET", "/api/status?unsent=1"), "not sent yet",
+             lambda: self.engine_call("GET", "/api/status?unsent=0")),
+            # Two sends in a row: the first one stays, and the second is not said to be sent.
+            ("a text waiting to be taken", lambda: self.send("first text"), "has not yet taken",
+             lambda: self.assertEqual(take()["text"], "first text")),
+        ]
+        for name, block, words, clear in cases:
+            with self.subTest(name):
+                block()
+                result = self.send("new text")["result"]
+                self.assertIs(result["isError"], True, result)
+                self.assertIn(words, result["content"][0]["text"])
+                clear()
+                self.assertIs(self.send("new text")["result"]["isError"], False)
+                self.assertEqual(take()["text"], "new text")
 
     def test_tool_errors_for_no_engine_a_wrong_key_and_bad_arguments(self):
         self.client.handshake()
@@ -188,9 +260,15 @@ class McpServerTest(unittest.TestCase):
             (b'{"jsonrpc": "2.0", "id": 10, "method": "tools/call", "params": {"name": "x"}}',
              10, -32602),
             (b'{"jsonrpc": "2.0", "id": true, "method": "ping"}', None, -32600),
+            # Lone surrogates have no UTF-8 form: the answer that echoes them must still go out.
+            (b'{"jsonrpc": "2.0", "id": "\\ud800", "method": "resources/list"}', "\ud800", -32601),
+            (b'{"jsonrpc": "2.0", "id": 11, "method": "\\udfff"}', 11, -32601),
+            (b'{"jsonrpc": "2.0", "id": 12, "method": "tools/call", "params": {"name": "\\ud800"}}',
+             12, -32602),
+            (b"[" * 100000 + b"]" * 100000, None, -32700),
         ]
         for data, ident, code in cases:
-            with self.subTest(data=data):
+            with self.subTest(data=data[:80]):
                 self.client.send_raw(data)
                 reply = self.client.read()
                 self.assertEqual((reply["id"], reply["error"]["code"]), (ident, code))
@@ -199,6 +277,105 @@ class McpServerTest(unittest.TestCase):
         self.client.send_raw(b'{"jsonrpc": "2.0", "id": 99, "result": {}}')
         self.client.send_raw(b"")
         self.assertEqual(self.client.request("ping")["result"], {})
+
+    def test_a_line_over_the_cap_is_refused_without_being_held(self):
+        piece = b"x" * (1 << 20)
+        for _ in range(LONG_LINE_MIB):
+            self.client.process.stdin.write(piece)
+        self.client.send_raw(b"")
+        reply = self.client.read()
+        self.assertEqual((reply["id"], reply["error"]["code"]), (None, -32600))
+        self.assertEqual(self.client.request("ping")["result"], {})
+        self.assertLess(peak_mib(self.client.process.pid), LONG_LINE_MIB // 2)
+
+
+def peak_mib(pid):
+    with open("/proc/%d/status" % pid, encoding="ascii") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) // 1024
+    raise AssertionError("no VmHWM for %d" % pid)
+
+
+class ReleasedRunTest(McpCase):
+    """The user's own application on a data folder that is not the default one: its extension
+    names no folder, and the server finds the engine through the application's pointer file."""
+
+    @classmethod
+    def state_folder(cls):
+        return cls.root / "data" / "KIVO Vavad" / "state"
+
+    @classmethod
+    def launch(cls):
+        return written_launch(cls.root)
+
+    def point(self, text):
+        pointer = self.home / ".local" / "share" / "KIVO Vavad" / "state-folder"
+        pointer.parent.mkdir(parents=True, exist_ok=True)
+        if pointer.is_symlink() or pointer.exists():
+            pointer.unlink()
+        pointer.write_text(text)
+        os.chmod(pointer, 0o600)
+        return pointer
+
+    def test_the_pointer_of_this_user_leads_to_the_engine_and_nothing_else_does(self):
+        self.start_engine()
+        self.client.handshake()
+        elsewhere = self.root / "elsewhere"
+        elsewhere.write_text(str(self.state))
+        cases = [
+            ("no pointer", None, None, False),
+            ("written by the application", str(self.state), None, True),
+            ("with a line end", str(self.state) + "\n", None, True),
+            ("others may write it", str(self.state), lambda p: os.chmod(p, 0o622), False),
+            ("a link", str(self.state), lambda p: (p.unlink(), p.symlink_to(elsewhere)), False),
+            ("a relative folder", "data/KIVO Vavad/state", None, False),
+        ]
+        if os.geteuid() == 0:
+            cases.append(("another user's", str(self.state), lambda p: os.chown(p, NOBODY, NOBODY), False))
+        for name, text, spoil, reaches in cases:
+            with self.subTest(name):
+                self.engine_call("POST", "/api/inbox/take", {})
+                if text is not None:
+                    pointer = self.point(text)
+                    if spoil:
+                        spoil(pointer)
+                result = self.send(name)["result"]
+                self.assertIs(result["isError"], not reaches, result)
+                self.assertEqual(self.engine_call("GET", "/api/status")[1]["inbox"], reaches)
+                if not reaches:
+                    self.assertIn("not running", result["content"][0]["text"])
+
+
+class SilentEngineTest(unittest.TestCase):
+    """A port that takes the connection and never answers: the text may have arrived, which the
+    AI application is told, instead of being told to send it again."""
+
+    def test_no_answer_is_not_not_running(self):
+        root = tempfile.TemporaryDirectory()
+        self.addCleanup(root.cleanup)
+        state = Path(root.name) / "state"
+        (state / "run").mkdir(parents=True)
+        (state / "server.key").write_text(KEY)
+        silent = socket.socket()
+        self.addCleanup(silent.close)
+        silent.bind(("127.0.0.1", 0))
+        silent.listen()
+        held = []
+        threading.Thread(target=lambda: held.append(silent.accept()), daemon=True).start()
+        self.addCleanup(lambda: [conn.close() for conn, _ in held])
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            closed_port = probe.getsockname()[1]
+        port_file = state / "run" / ("server-%d.port" % os.getpid())
+        environ = {"KIVO_VAVAD_STATE_DIR": str(state)}
+        cases = [("silent", silent.getsockname()[1], kivostyle_mcp.NO_ANSWER),
+                 ("nothing listening", closed_port, kivostyle_mcp.NOT_RUNNING)]
+        for name, port, message in cases:
+            with self.subTest(name):
+                port_file.write_text(str(port))
+                with mock.patch.object(kivostyle_mcp, "ENGINE_TIMEOUT_SEC", 0.3):
+                    self.assertEqual(kivostyle_mcp.send_text("text", environ), message)
 
 
 if __name__ == "__main__":

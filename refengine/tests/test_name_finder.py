@@ -28,6 +28,15 @@ class NameFinderTest(unittest.TestCase):
              {"ひまわり物産": "company", "青空商事": "company"}),
             ("ja", "山田 太郎 様\n先日の件、確認しました。担当は山田。",
              {"山田 太郎": "name", "山田": "name", "太郎": "name"}),
+            # A company is its whole name, kana included, with its legal form or the short one.
+            ("ja", "いつもひまわり物産株式会社の高橋様にお世話になっております。",
+             {"ひまわり物産株式会社": "company", "高橋": "name"}),
+            ("ja", "（株）あおぞら電機と㈱ひまわり物産、(有)みどり商店、青空商事㈲の四社です。",
+             {"（株）あおぞら電機": "company", "㈱ひまわり物産": "company", "(有)みどり商店": "company",
+              "青空商事㈲": "company"}),
+            # Neither the word that opens the sentence nor its full stop is the company's.
+            ("en", "Then Fabrikam GmbH. signed it. We met Contoso Ltd. today and Northwind LLC.",
+             {"Fabrikam GmbH": "company", "Contoso Ltd.": "company", "Northwind LLC": "company"}),
         ]
         for lang, text, expected in cases:
             with self.subTest(text[:24]):

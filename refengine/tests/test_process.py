@@ -29,8 +29,14 @@ class KeyedEngineTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.child.close()
 
-    def test_port_file_names_the_port_asked_for(self):
-        self.assertEqual(self.child.port, self.child.requested_port)
+    def test_port_file_names_the_port_it_serves_from_the_one_asked_for(self):
+        # The free port was let go before the engine bound it, so another program may have taken
+        # it meanwhile; the engine then serves on the next free one and names that.
+        asked = self.child.requested_port
+        self.assertIn(self.child.port, range(asked, asked + server.PORT_TRIES))
+        status, body = call(self.child.port, "GET", "/api/status", headers={"X-KIVO-Vavad-Key": KEY})
+        self.assertEqual(status, 200)
+        self.assertEqual(body["port"], self.child.port)
 
     def test_start_line_in_app_log(self):
         log = (self.child.state_dir / "app.log").read_text(encoding="utf-8")

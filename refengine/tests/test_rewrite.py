@@ -2,6 +2,7 @@
 
 import time
 import unittest
+from urllib.parse import quote
 
 from tests.engine_harness import InProcess, wait_until
 
@@ -129,7 +130,25 @@ class JobLifeTest(RewriteTestBase):
                 self.assertEqual(plan["confirm"], parts > 8)
                 self.assertGreaterEqual(plan["eta_sec"], 1)
                 self.assertIn("limit", plan)
-        self.assertEqual(self.e.get("/api/rewrite/plan?units=x&lang=ja&form=draft")[0], 400)
+        # Eighteen digits, what every client's 64-bit count can send, still get a plan.
+        self.assertEqual(self.e.get("/api/rewrite/plan?units=%d&lang=en" % (10 ** 18 - 1))[0], 200)
+
+    def test_a_bad_units_query_is_a_400(self):
+        cases = [
+            ("letters", "x"),
+            ("missing", ""),
+            ("negative", "-5"),
+            ("fraction", "1.5"),
+            ("superscript two", quote("\u00b2")),
+            ("Arabic-Indic digits", quote("\u0661\u0662")),
+            ("a number that overflows a float", "9" * 400),
+            ("more digits than the interpreter converts", "7" * 4500),
+            ("nineteen digits", str(10 ** 18)),
+        ]
+        for name, units in cases:
+            with self.subTest(name):
+                status, body = self.e.get("/api/rewrite/plan?units=%s&lang=en&form=draft" % units)
+                self.assertEqual((status, body), (400, {"error": "status_error_generic"}))
 
 
 class NotWritingLanguageTest(RewriteTestBase):

@@ -177,6 +177,61 @@ class OneEnginePerFolderTest(unittest.TestCase):
         self.assertEqual(call(second.port, "GET", "/api/status")[0], 200)
 
 
+class StateFolderAtStartTest(unittest.TestCase):
+    def test_staged_copies_an_ended_engine_left_are_removed(self):
+        with tempfile.TemporaryDirectory() as folder:
+            state = Path(folder) / "state"
+            account_dir = "accounts/%s/" % MOCK_ID
+            # What a kill in the middle of a save leaves: the copy that was to replace the file.
+            left = ["onb/.onb-1a2b3c4d5e6f.json.k2j3h4l5.tmp", "train/.onb-1a2b3c4d5e6f.json.x9.tmp",
+                    ".account.json.q1w2.tmp", account_dir + ".kp_values.json.zz.tmp"]
+            # Not staged copies: left as they are.
+            kept = ["onb/notes.tmp", "onb/.keep", account_dir + "kp_values.tmp"]
+            for name in left + kept:
+                (state / name).parent.mkdir(parents=True, exist_ok=True)
+                (state / name).write_bytes(b"x" * 4096)
+            child = Child(state_dir=state).started()
+            child.close()
+            self.assertEqual([name for name in left if (state / name).exists()], [])
+            self.assertEqual([name for name in kept if not (state / name).exists()], [])
+
+    def test_nothing_at_a_private_name_is_written_through(self):
+        # What an older build's open state folder may hold at the names the engine writes.
+        def link_to_notes(path):
+            path.symlink_to(path.parent.parent / "notes.txt")
+        cases = [
+            ("a link at the log", "app.log", link_to_notes, True),
+            ("a link at the lock", "engine.lock", link_to_notes, True),
+            # Opening a pipe to write waits for a reader: the engine's first log line would hold
+            # it for good, and it would never quit.
+            ("a pipe at the log", "app.log", os.mkfifo, True),
+            ("a folder at the lock", "engine.lock", os.mkdir, False),
+        ]
+        for name, file_name, make, starts in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                notes = Path(folder) / "notes.txt"
+                notes.write_bytes(b"the user's own words\n")
+                os.chmod(notes, 0o644)
+                state = Path(folder) / "state"
+                state.mkdir(mode=0o700)
+                make(state / file_name)
+                child = Child(state_dir=state)
+                try:
+                    if starts:
+                        self.assertTrue(child.wait_port(), "the engine did not start")
+                        self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
+                        self.assertTrue(child.exited_within(5), "the engine did not quit")
+                    else:
+                        self.assertTrue(child.exited_within(10), "the engine went on")
+                        self.assertEqual(child.process.returncode, 3)
+                        self.assertIn("[server] the lock file in the state folder",
+                                      (state / "app.log").read_text(encoding="utf-8"))
+                finally:
+                    child.close()
+                self.assertEqual((notes.read_bytes(), mode(notes)), (b"the user's own words\n", 0o644))
+                self.assertFalse(os.path.islink(state / file_name))
+
+
 class StopMidJobTest(unittest.TestCase):
     """However the engine is told to stop, the parts already written stay in the history."""
 

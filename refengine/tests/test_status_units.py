@@ -83,9 +83,18 @@ class StatusTest(unittest.TestCase):
                 self.e.engine.settings.overrides.update(scenario=scenario, load_sec=0.2)
                 self.assertAlmostEqual(self.e.engine.load_sec(), seconds)
 
-    def test_warmup(self):
-        self.assertEqual(self.e.post("/api/warmup", {"lang": "en"}),
-                         (200, {"ok": True, "warm": "sent"}))
+    def test_a_warmup_loads_a_model_that_is_not_loaded(self):
+        # (what comes before the warm-up, the state it leaves the model in at once)
+        cases = [("idle", lambda: None, "loading"), ("loading", lambda: self.e.post("/api/load"), "loading"),
+                 ("ready", lambda: wait_until(lambda: self.status()["state"] == "ready", 5), "ready"),
+                 ("unloaded", lambda: self.e.post("/api/unload"), "loading")]
+        self.e.engine.settings.overrides["load_sec"] = 0.3
+        for name, before, state in cases:
+            with self.subTest(name):
+                before()
+                self.assertEqual(self.e.post("/api/warmup", {"lang": "en"}), (200, {"ok": True, "warm": "sent"}))
+                self.assertEqual(self.status()["state"], state)
+        self.assertTrue(wait_until(lambda: self.status()["state"] == "ready", 5))
 
     def test_styles_switch_and_refuse_unknown(self):
         status = self.status()

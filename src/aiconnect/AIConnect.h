@@ -122,6 +122,20 @@ public:
     // The folder "claude" in the support folder, and the extension file in it.
     static QString claudeFolder();
     static QString bundlePath();
+    // The engine's state folder: "state" in the support folder.
+    static QString stateDir();
+
+    // The extension of the user's own application carries no environment, and the AI
+    // application starts the MCP script without the user's XDG settings; so the application
+    // names its state folder in a fixed place of the home folder, where the script looks.
+    static constexpr QStringView statePointerName = u"state-folder";
+    static QString statePointerPath();
+    // Writes `folder` into the pointer, a file of this user's that no one else may read or
+    // write, replaced in one step; false when it cannot.
+    static bool writeStatePointer(const QString& folder);
+    // Before an extension or a hand-made configuration without the state folder is handed out:
+    // points to it (logged when that fails). Nothing for a run that names its folder.
+    static void pointToStateWhenUnnamed();
 
     // The AI application's desktop entry, when it is installed and opens extensions.
     static std::optional<QString> claudeApp();

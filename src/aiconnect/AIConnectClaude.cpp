@@ -48,6 +48,11 @@ QString AIConnect::bundlePath()
     return QDir(claudeFolder()).filePath(bundleFileName.toString());
 }
 
+QString AIConnect::stateDir()
+{
+    return QDir(AppPaths::supportDir()).filePath(u"state"_s);
+}
+
 bool AIConnect::opensExtensions(const QString& app)
 {
     const std::optional<DesktopEntry> entry = DesktopEntry::read(app);
@@ -111,6 +116,7 @@ QCoro::Task<AIConnect::ClaudeOutcome> AIConnect::connectClaude(QString descripti
     const QString iconPath = QDir(folder).filePath(iconFileName.toString());
     const bool iconWritten = writeIcon(iconPath);
     const QString out = QDir(folder).filePath(bundleFileName.toString());
+    pointToStateWhenUnnamed();
     const QByteArray orderJson =
         QJsonDocument(order(*found, out, iconWritten ? std::optional<QString>(iconPath) : std::nullopt, description, code))
             .toJson(QJsonDocument::Compact);

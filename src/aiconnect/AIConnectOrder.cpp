@@ -47,7 +47,7 @@ std::optional<QString> AIConnect::extensionStateDir()
 {
     if (!AppPaths::supportIsSeparate())
         return std::nullopt;
-    return QDir(AppPaths::supportDir()).filePath(u"state"_s);
+    return stateDir();
 }
 
 QString AIConnect::jsonString(const QString& text)

@@ -175,8 +175,10 @@ void AIConnectSheet::buildOffered(QWidget* parent)
         m_model.setAIConnectAdvanced(expanded);
     });
     connect(m_copy, &QPushButton::clicked, this, [this] {
-        if (const std::optional<AIConnect::Entry> entry = AIConnect::entry())
+        if (const std::optional<AIConnect::Entry> entry = AIConnect::entry()) {
+            AIConnect::pointToStateWhenUnnamed();
             copy(AIConnect::snippet(*entry));
+        }
     });
 }
 

@@ -33,6 +33,16 @@ QString availableAlias(const QString& lower, const QStringList& available)
     return target.isEmpty() ? QString() : availableEqual(target.toLower(), available);
 }
 
+// "zh_Hant.UTF-8@x" → "zh-Hant"; empty for the locales that name no language.
+QString tagOf(const QString& locale)
+{
+    QString tag = locale.section(u'.', 0, 0).section(u'@', 0, 0).trimmed();
+    tag.replace(u'_', u'-');
+    if (tag == u"C"_s || tag == u"POSIX"_s)
+        return {};
+    return tag;
+}
+
 QString firstPiece(const QString& lower)
 {
     return lower.section(u'-', 0, 0, QString::SectionSkipEmpty);
@@ -89,9 +99,39 @@ AppLanguage::Resolution AppLanguage::resolve(const QStringList& preferred, const
     return Resolution{u"ja"_s, u"default-ja"_s, {}, preferred};
 }
 
+QStringList AppLanguage::preferredFrom(const QString& language, const QStringList& locales, const QStringList& toolkit)
+{
+    QStringList own;
+    if (!language.isEmpty()) {
+        own = language.split(u':', Qt::SkipEmptyParts);
+    } else {
+        for (const QString& locale : locales) {
+            if (!locale.isEmpty()) {
+                own.append(locale);
+                break;
+            }
+        }
+    }
+    QStringList out;
+    QStringList seen;
+    const auto add = [&](const QString& tag) {
+        if (!tag.isEmpty() && !seen.contains(tag.toLower())) {
+            out.append(tag);
+            seen.append(tag.toLower());
+        }
+    };
+    for (const QString& locale : own)
+        add(tagOf(locale));
+    for (const QString& tag : toolkit)
+        add(tag);
+    return out;
+}
+
 QStringList AppLanguage::systemPreferred()
 {
-    return QLocale::system().uiLanguages();
+    const auto env = [](const char* name) { return qEnvironmentVariable(name); };
+    return preferredFrom(env("LANGUAGE"), {env("LC_ALL"), env("LC_MESSAGES"), env("LANG")},
+                         QLocale::system().uiLanguages());
 }
 
 const AppLanguage::Resolution& AppLanguage::currentResolution()

@@ -30,8 +30,14 @@ public:
     // case-insensitively and split only on "-".
     static Resolution resolve(const QStringList& preferred, const QStringList& available);
 
-    // The system's preferred languages: LANGUAGE, LC_ALL, LC_MESSAGES and LANG as Qt reads them.
+    // The system's preferred languages: the user's own tags first, then the toolkit's list.
     static QStringList systemPreferred();
+    // The user's tags as written ("zh_Hant.UTF-8" as "zh-Hant"): LANGUAGE's list when it is set,
+    // else the first of LC_ALL, LC_MESSAGES and LANG that is set; "C" and "POSIX" name none.
+    // The toolkit's list follows, without a tag given twice. The toolkit expands each tag into
+    // its likely forms and may list another form first ("zh-Hant" comes back "zh-TW" first),
+    // which would turn a tag that names a catalogue exactly into an alias of it.
+    static QStringList preferredFrom(const QString& language, const QStringList& locales, const QStringList& toolkit);
 
     // Resolved once, on first use, and fixed for the life of the process.
     static const Resolution& currentResolution();

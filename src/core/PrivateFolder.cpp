@@ -39,11 +39,34 @@ bool ensure(const QString& path)
 
 bool openAppend(QFile& file)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, fileMode))
+    // A link at the name (planted while an older build left the folder open to others) would
+    // send our lines into whatever file it names, and the narrowing below would change that
+    // file's mode: the link goes and a file of our own takes its place. Anything else that is no
+    // regular file (a folder, a pipe that would hold the writer) is refused. The caller has
+    // narrowed the folder, so nobody else can put something at the name between this look and
+    // the open.
+    const QString path = file.fileName();
+    const QFileInfo existing(path);
+    if (existing.isSymLink()) {
+        if (!QFile::remove(path))
+            return false;
+    } else if (existing.exists() && !existing.isFile()) {
+        return false;
+    }
+    // A new file is made exclusively, which never follows a link either.
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly, fileMode)
+        || file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly);
+    if (!opened)
         return false;
     if (file.permissions() & othersMode)
         file.setPermissions(fileMode);
     return true;
+}
+
+bool ensureFile(const QString& path)
+{
+    QFile file(path);
+    return openAppend(file);
 }
 
 } // namespace PrivateFolder

@@ -1,6 +1,9 @@
 #include "core/UserDefaults.h"
 
+#include "core/PrivateFolder.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QSettings>
@@ -14,11 +17,30 @@ QMutex& lock()
     return m;
 }
 
+// Drafts, pasted texts and session ids are kept here: the folder is 0700 and the file 0600
+// whatever the umask, an older, wider one is narrowed, and a link at its name is replaced. A save
+// writes a new file that takes the mode of the one it replaces.
+void protect(const QString& path)
+{
+    PrivateFolder::ensure(QFileInfo(path).absolutePath());
+    PrivateFolder::ensureFile(path);
+}
+
 // One QSettings for the process; QSettings is reentrant, not thread-safe, hence the lock.
 QSettings& store()
 {
-    static QSettings s(UserDefaults::filePath(), QSettings::IniFormat);
+    static QSettings s = [] {
+        protect(UserDefaults::filePath());
+        return QSettings(UserDefaults::filePath(), QSettings::IniFormat);
+    }();
     return s;
+}
+
+// Every change is saved at once, through this.
+void save()
+{
+    protect(store().fileName());
+    store().sync();
 }
 
 // QSettings treats "/" and "\" in keys as groups; escape them so keys stay verbatim.
@@ -77,7 +99,7 @@ void UserDefaults::setString(const QString& key, const QString& value)
 {
     QMutexLocker l(&lock());
     store().setValue(encode(key), value);
-    store().sync();
+    save();
 }
 
 std::optional<bool> UserDefaults::boolean(const QString& key)
@@ -128,7 +150,7 @@ void UserDefaults::remove(const QString& key)
 {
     QMutexLocker l(&lock());
     store().remove(encode(key));
-    store().sync();
+    save();
 }
 
 QStringList UserDefaults::keys(const QString& prefix)

@@ -55,12 +55,15 @@ public:
     // Reads the catalogues and the settings off the GUI thread, then finishes the start here.
     // Returns at once; called once by the normal start.
     void start();
+    // The application catalogue of the UI language as the start reads it. Reads files.
+    static Strings readCatalogue();
     // Lets go of the keep-awake activities, stops the polls and stops the engine. Never fails.
     QCoro::Task<void> shutdown();
     // The application became active: a stopped job that waits to go on is read again at once.
     void appBecameActive(const QDateTime& now);
-    // On a signed-in cloud engine with the rewrite screen showing, asks the engine to warm up.
-    void warmForRewriteScreen(const QString& reason);
+    // On a signed-in cloud engine with the rewrite screen showing, asks the engine to warm up;
+    // true when it asked.
+    bool warmForRewriteScreen(const QString& reason);
 
     // --- Published state ---------------------------------------------------------------------
 
@@ -319,6 +322,9 @@ public:
     bool statusPinnedForSelftest = false;
     // The style-training tab waits for the next sign-in to open its session.
     bool reopenWritingScreenPending = false;
+    // What a signed-in account's first settled status does with that wait: it is taken once, and
+    // the style training opens when its tab is in front.
+    void takeReopening();
 
     // --- Quit questions and outside hooks ------------------------------------------------------
 
@@ -387,11 +393,11 @@ public:
 
     // Stands in for a polled status: stores it and runs the status observers, nothing else.
     void ingestStatusForSelftest(const std::optional<StatusSnapshot>& status);
+    // Puts a catalogue of the self-check's own into the model in place of the one it holds.
+    void setStringsForSelftest(Strings strings);
     // Puts a client of the self-check's own into the model (none takes it away); the one held
     // before is dropped.
     void setBackendForSelftest(std::unique_ptr<Backend> backend);
-    // The same, handing the one held before back to the caller.
-    std::unique_ptr<Backend> swapBackendForSelftest(std::unique_ptr<Backend> backend);
     void showRedoingForSelftest();
     void showEmptyForSelftest();
     // A finished job of the self-check's own ("selftest") with `output`, nothing running.
@@ -456,6 +462,9 @@ private:
     void setFatal(const QString& key);
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);
+    // Warms the signed-in engine that reads idle while the rewrite screen shows, once for the
+    // account on this engine.
+    void warmIdleEngine(const StatusSnapshot& status);
 
     // The panes and the run a task was started for; a task whose ticket is no longer current
     // (the panes were put away, or a newer job began) changes nothing.
@@ -661,6 +670,9 @@ private:
     // put-away.
     bool m_guideDecided = false;
     bool m_signedInSeen = false;
+    // The signed-in account's engine was asked to warm up, or was seen loaded or loading by
+    // itself: an idle one after that was unloaded on purpose and stays so.
+    bool m_engineWarmed = false;
     // Raised at every signed-out status: answers asked for under the old account are dropped.
     int m_accountEpoch = 0;
     bool m_takingInbox = false;

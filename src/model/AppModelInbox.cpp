@@ -57,6 +57,15 @@ bool AppModel::composing() const
     return m_presenter && m_presenter->inputComposing();
 }
 
+void AppModel::takeReopening()
+{
+    if (!reopenWritingScreenPending)
+        return;
+    reopenWritingScreenPending = false;
+    if (m_tab == Tab::Onboarding)
+        Onboarding::shared().open();
+}
+
 QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
 {
     if (status.engine != u"cloud"_s || m_selftest)
@@ -73,11 +82,7 @@ QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
         co_return;
     if (!m_presenter || !m_presenter->mainWindowShowing())
         co_return;
-    if (reopenWritingScreenPending) {
-        reopenWritingScreenPending = false;
-        if (m_tab == Tab::Onboarding)
-            Onboarding::shared().open();
-    }
+    takeReopening();
     m_guideDecided = true;
 
     QPointer<AppModel> self(this);

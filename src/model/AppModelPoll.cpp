@@ -161,6 +161,8 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
             cancelPoll();
             co_return;
         }
+        // A new engine has loaded nothing yet.
+        m_engineWarmed = false;
         NativeLog::write(u"server: restarted ("_s + QString::number(m_respawns) + u"/"_s
                          + QString::number(respawnLimit) + u")"_s);
         co_return;
@@ -212,6 +214,7 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
         NativeLog::write(stateLine());
 
     const StatusSnapshot status = *m_status;
+    warmIdleEngine(status);
     if (first) {
         co_await refreshHistory();
         if (gone())

@@ -16,17 +16,16 @@ void AppModel::ingestStatusForSelftest(const std::optional<StatusSnapshot>& stat
     emit changed();
 }
 
+void AppModel::setStringsForSelftest(Strings strings)
+{
+    m_strings = std::move(strings);
+    emit changed();
+}
+
 void AppModel::setBackendForSelftest(std::unique_ptr<Backend> backend)
 {
     m_backend = std::move(backend);
     emit changed();
-}
-
-std::unique_ptr<Backend> AppModel::swapBackendForSelftest(std::unique_ptr<Backend> backend)
-{
-    std::unique_ptr<Backend> before = std::exchange(m_backend, std::move(backend));
-    emit changed();
-    return before;
 }
 
 void AppModel::showRedoingForSelftest()

@@ -60,14 +60,28 @@ bool AppModel::rewriteScreenShowingNow() const
     return m_tab == Tab::Rewrite && m_presenter && m_presenter->mainWindowShowing();
 }
 
-void AppModel::warmForRewriteScreen(const QString& reason)
+bool AppModel::warmForRewriteScreen(const QString& reason)
 {
     if (!isCloud() || !isSignedIn())
-        return;
+        return false;
     if (m_working || !m_backend || !rewriteScreenShowing || !rewriteScreenShowing())
-        return;
+        return false;
     const QString lang = m_writingLang;
     DetachedTask::start(u"warm"_s, m_backend->warmOnOpen(lang), this, [reason](const std::optional<QString>& answer) {
         NativeLog::write(u"warm: "_s + reason + u" -> "_s + answer.value_or(u"no answer"_s));
     });
+    return true;
+}
+
+void AppModel::warmIdleEngine(const StatusSnapshot& status)
+{
+    // The screen came into view before the engine was known (at launch, before a sign-in), so
+    // nothing warmed it, and an engine whose model is not loaded takes no file job. Self-check
+    // runs keep their engines as they set them.
+    if (m_engineWarmed || m_selftest || status.engine != u"cloud"_s || status.signedIn != true)
+        return;
+    if (status.state == u"idle"_s)
+        m_engineWarmed = warmForRewriteScreen(u"idle"_s);
+    else if (status.state != u"error"_s)
+        m_engineWarmed = true;
 }

@@ -122,6 +122,7 @@ QCoro::Task<void> AppModel::runSignOut(int account)
 void AppModel::seenSignedOut()
 {
     m_guideDecided = false;
+    m_engineWarmed = false;
     ++m_accountEpoch;
     Onboarding::shared().forgetGuide();
     if (!m_signedInSeen)

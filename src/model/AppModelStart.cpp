@@ -41,11 +41,14 @@ void AppModel::start()
         finishStart(std::move(reads.strings), std::move(reads.onbStrings), std::move(reads.config));
     });
     watcher->setFuture(QtConcurrent::run([] {
-        const QString language = AppLanguage::current();
-        Strings strings = Strings::load(u"app_strings"_s, Strings::required(), language);
-        Strings onbStrings = Strings::load(u"onboarding_page"_s, OnbCopy::required(), language);
-        return StartReads{std::move(strings), std::move(onbStrings), Boot::loadConfig()};
+        Strings onbStrings = Strings::load(u"onboarding_page"_s, OnbCopy::required(), AppLanguage::current());
+        return StartReads{readCatalogue(), std::move(onbStrings), Boot::loadConfig()};
     }));
+}
+
+Strings AppModel::readCatalogue()
+{
+    return Strings::load(u"app_strings"_s, Strings::required(), AppLanguage::current());
 }
 
 void AppModel::finishStart(Strings strings, Strings onbStrings, ConfigResult config)

@@ -66,13 +66,18 @@ void StartCardView::refresh()
 {
     const auto reason = blockedReason(m_model);
     const bool consent = reason == u"policy_consent"_s;
-    ViewSync::visible(this, reason.has_value());
+    // Without an answer nothing is known to block the start: the uses stay, the card asks again.
+    const bool unanswered = !reason && m_model.guideUnanswered();
+    ViewSync::visible(this, reason.has_value() || unanswered);
     ViewSync::visible(m_consentCard, consent);
-    ViewSync::visible(m_blockedCard, reason && !consent);
+    ViewSync::visible(m_blockedCard, (reason && !consent) || unanswered);
     if (consent)
         m_consent->refresh();
     const Strings& copy = m_model.copy();
-    ViewSync::text(m_message, reason == u"job_busy"_s ? copy.t(u"guide_blocked_job_busy"_s) : copy.t(u"guide_blocked_other"_s));
+    const QString message = unanswered            ? copy.t(u"guide_no_answer"_s)
+                            : reason == u"job_busy"_s ? copy.t(u"guide_blocked_job_busy"_s)
+                                                      : copy.t(u"guide_blocked_other"_s);
+    ViewSync::text(m_message, message);
     ViewSync::text(m_recheck, copy.t(u"guide_recheck"_s));
     ViewSync::enabled(m_recheck, !m_model.guideChecking());
     ViewSync::visible(m_spinner, m_model.guideChecking());

@@ -12,8 +12,9 @@ class QLabel;
 class QPushButton;
 class QProgressBar;
 
-// First on the intro screen: why no training can start now, by the account's guide, with a way
-// to ask the guide again; the consent card when the terms are not agreed to; nothing otherwise.
+// First on the intro screen: why no training can start now, by the account's guide, or that the
+// guide never answered, with a way to ask it again; the consent card when the terms are not
+// agreed to; nothing otherwise.
 class StartCardView : public QWidget
 {
     Q_OBJECT

@@ -16,12 +16,19 @@ std::unique_ptr<X11Connection> X11Connection::open(const QByteArray& displayName
     return std::unique_ptr<X11Connection>(new X11Connection(display));
 }
 
+_XDisplay* X11Connection::applicationConnection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1StringView("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
 std::optional<QByteArray> X11Connection::applicationDisplay()
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1StringView("xcb"))
         return std::nullopt;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
+    Display* display = applicationConnection();
     if (!display)
         return qgetenv("DISPLAY");
     return QByteArray(XDisplayString(display));

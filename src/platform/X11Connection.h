@@ -25,6 +25,9 @@ public:
     // Wayland runs have none, and every X11 service then answers "unavailable".
     static std::optional<QByteArray> applicationDisplay();
 
+    // The toolkit's own connection to the X server; null off X11.
+    static _XDisplay* applicationConnection();
+
     ~X11Connection() override;
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;

@@ -81,6 +81,7 @@ const QStringList& onboardingKeys()
         u"guide_blocked_job_busy"_s,
         u"guide_blocked_other"_s,
         u"guide_recheck"_s,
+        u"guide_no_answer"_s,
         u"onb_use_line_pattern"_s,
         u"upload_mix_note"_s,
         u"use_badge_held"_s,

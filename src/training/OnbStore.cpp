@@ -3,9 +3,6 @@
 #include "core/JsonRead.h"
 #include "core/UserDefaults.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -61,36 +58,6 @@ QString OnbStore::recentKey(const QString& lang)
     return recentPrefix + lang;
 }
 
-void OnbStore::protectFile()
-{
-    const QString path = UserDefaults::filePath();
-    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        // Created with its final permissions, so the writing is never readable by others.
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-            file.close();
-        return;
-    }
-    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (QFile::permissions(path) & others)
-        QFile::setPermissions(path, ownerOnly);
-}
-
-void OnbStore::storeText(const QString& key, const QString& text)
-{
-    protectFile();
-    UserDefaults::setString(key, text);
-}
-
-void OnbStore::storeJson(const QString& key, const QJsonValue& value)
-{
-    protectFile();
-    UserDefaults::setJson(key, value);
-}
-
 std::optional<QStringList> OnbStore::textList(const QString& key)
 {
     const QJsonValue value = UserDefaults::json(key);
@@ -110,7 +77,7 @@ void OnbStore::setDraft(const QString& text, const QString& sid, qint64 idx)
     if (text.isEmpty())
         UserDefaults::remove(draftKey(sid, idx));
     else
-        storeText(draftKey(sid, idx), text);
+        UserDefaults::setString(draftKey(sid, idx), text);
 }
 
 std::optional<QString> OnbStore::draft(const QString& sid, qint64 idx)
@@ -123,7 +90,7 @@ void OnbStore::setPasteDraft(const QString& text, const QString& sid)
     if (text.trimmed().isEmpty())
         UserDefaults::remove(pasteKey(sid));
     else
-        storeText(pasteKey(sid), text);
+        UserDefaults::setString(pasteKey(sid), text);
 }
 
 std::optional<QString> OnbStore::pasteDraft(const QString& sid)
@@ -157,11 +124,11 @@ void OnbStore::setLastSid(const std::optional<QString>& sid, const QString& lang
     }
     QStringList rest = sidsFor(lang);
     rest.removeAll(*sid);
-    storeText(pointerKey(lang), *sid);
+    UserDefaults::setString(pointerKey(lang), *sid);
     QJsonArray recent{*sid};
     for (const QString& older : rest.mid(0, recentLimit - 1))
         recent.append(older);
-    storeJson(recentKey(lang), recent);
+    UserDefaults::setJson(recentKey(lang), recent);
 }
 
 void OnbStore::dropSid(const QString& sid)
@@ -178,7 +145,7 @@ void OnbStore::dropSid(const QString& sid)
         if (list->isEmpty())
             UserDefaults::remove(key);
         else
-            storeJson(key, QJsonArray::fromStringList(*list));
+            UserDefaults::setJson(key, QJsonArray::fromStringList(*list));
     }
 }
 
@@ -226,5 +193,5 @@ void OnbStore::setVariants(const QMap<qint64, qint64>& variants, const QString& 
     QJsonObject object;
     for (auto it = variants.begin(); it != variants.end(); ++it)
         object.insert(QString::number(it.key()), it.value());
-    storeJson(variantsKey(sid), object);
+    UserDefaults::setJson(variantsKey(sid), object);
 }

@@ -52,8 +52,4 @@ public:
 private:
     // A stored array of texts; none for anything else.
     static std::optional<QStringList> textList(const QString& key);
-    static void storeText(const QString& key, const QString& text);
-    static void storeJson(const QString& key, const QJsonValue& value);
-    // Makes or narrows the defaults file to its owner before anything is written to it.
-    static void protectFile();
 };

@@ -112,6 +112,9 @@ public:
     bool maskBusy() const { return m_maskBusy; }
     const std::optional<GuideInfo>& guide() const { return m_guide; }
     bool guideChecking() const { return m_guideChecking; }
+    // The cloud engine's guide was asked for and has never answered: whether training can start
+    // is not known, which the start card says. A local engine has no guide to ask.
+    bool guideUnanswered() const;
     const std::optional<QString>& shotsSource() const { return m_shotsSource; }
     bool consentRefused() const { return m_consentRefused; }
     // The upload screen's stored-texts toggle.

@@ -63,6 +63,11 @@ QCoro::Task<void> Onboarding::readGuide(int epoch)
     runGuideThen();
 }
 
+bool Onboarding::guideUnanswered() const
+{
+    return host.cloud() && !m_guide && m_guideReadAt && !m_guideAnsweredAt;
+}
+
 void Onboarding::runGuideThen()
 {
     const QList<std::function<void()>> queued = std::exchange(m_guideThen, {});

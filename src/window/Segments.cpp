@@ -3,7 +3,24 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
+
+QSize SegmentButton::sizeHint() const
+{
+    QSize hint = QPushButton::sizeHint();
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int label = fontMetrics().horizontalAdvance(text());
+    hint.setWidth(std::max(hint.width(), label + 2 * (labelInset + frame)));
+    return hint;
+}
+
+int SegmentButton::labelRoom() const
+{
+    return (width() - fontMetrics().horizontalAdvance(text())) / 2;
+}
 
 namespace Segments {
 
@@ -15,7 +32,7 @@ QPushButton* add(QWidget* picker, QButtonGroup* group, const QString& objectName
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
     }
-    auto* button = new QPushButton(picker);
+    auto* button = new SegmentButton(picker);
     button->setObjectName(objectName);
     button->setCheckable(true);
     button->setAutoDefault(false);

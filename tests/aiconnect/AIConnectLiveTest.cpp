@@ -1,6 +1,9 @@
 // The whole road with the reference engine: the written extension is read back, its MCP server
-// is started as the manifest says, an MCP client sends a text, and the input box shows it; the
-// same again with the server started as the hand-made configuration of the sheet says.
+// is started exactly as the manifest says with no more environment than an AI application gives
+// (no XDG folders, though this run's data folder is not the default one), an MCP client sends a
+// text, and the input box shows it; the same again with the server started as the hand-made
+// configuration of the sheet says. Both for a run whose own support folder the extension names,
+// and for the user's own application, whose extension and configuration name none.
 #include "aiconnect/AIConnectFixture.h"
 #include "model/AppModelAccess.h"
 
@@ -10,6 +13,8 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -56,9 +61,102 @@ struct McpClient
     }
 };
 
+// What an AI application hands the servers it starts.
+QProcessEnvironment minimalEnvironment(const QMap<QString, QString>& manifestEnv)
+{
+    QProcessEnvironment env;
+    for (const char* name : {"HOME", "PATH", "USER"}) {
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
+    for (auto it = manifestEnv.begin(); it != manifestEnv.end(); ++it)
+        env.insert(it.key(), it.value());
+    return env;
+}
+
+// The launch in the configuration a person copies from the sheet and pastes into the AI app's
+// own file.
+AIConnect::Launch launchByHand(const QString& snippet)
+{
+    const QJsonObject byHand =
+        QJsonDocument::fromJson(u"{"_s.append(snippet).append(u'}').toUtf8()).object().value(u"kivo-style"_s).toObject();
+    AIConnect::Launch launch;
+    launch.command = byHand.value(u"command"_s).toString();
+    for (const QJsonValue& arg : byHand.value(u"args"_s).toArray())
+        launch.args << arg.toString();
+    const QJsonObject variables = byHand.value(u"env"_s).toObject();
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        launch.env.insert(it.key(), it.value().toString());
+    return launch;
+}
+
+// The application model on the reference engine in the bundle layout, its state in this run's
+// support folder; `sent` starts the MCP server as `launch` says and sends a text through it.
+class AIConnectLive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(qEnvironmentVariable("XDG_DATA_HOME"), QDir::home().filePath(u".local/share"_s))
+            << "the data folder must not be the default one";
+        const AppConfig config = EngineFixture::embeddedConfig(dir.path());
+        const QDir root(dir.path());
+        layout = ServerLayout::resolve(config, ServerLayout::Places{root.filePath(u"resources"_s), root.filePath(u"app"_s),
+                                                                    AppPaths::supportDir(), QCoreApplication::applicationPid()});
+        ASSERT_EQ(layout.stateDir, AIConnect::stateDir());
+        model = A::make(false);
+        A::connect(*model, config, layout);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return model->status() != nullptr; }, 60s));
+    }
+
+    void TearDown() override
+    {
+        if (model) {
+            EXPECT_TRUE(TestSupport::runTask(model->shutdown(), 20s));
+        }
+    }
+
+    // Each launch in turn, a text of its own sent through it.
+    void expectSentThrough(const AIConnect::Launch& written, const AIConnect::Launch& byHand)
+    {
+        const struct
+        {
+            const char* name;
+            const AIConnect::Launch& launch;
+            QString text;
+        } launches[] = {
+            {"the written extension", written, u"From the AI app \u2014 \u65e5\u672c\u8a9e."_s},
+            {"the configuration made by hand", byHand, u"Configured by hand \u2014 \u65e5\u672c\u8a9e."_s},
+        };
+        for (const auto& l : launches) {
+            SCOPED_TRACE(l.name);
+            McpClient client;
+            client.process.setProcessEnvironment(minimalEnvironment(l.launch.env));
+            client.process.setProgram(l.launch.command);
+            client.process.setArguments(l.launch.args);
+            client.process.start();
+            ASSERT_TRUE(client.process.waitForStarted());
+
+            const QJsonObject init = client.request(
+                u"initialize"_s, {{u"protocolVersion"_s, u"2025-06-18"_s}, {u"capabilities"_s, QJsonObject()}});
+            EXPECT_EQ(init.value(u"result"_s).toObject().value(u"protocolVersion"_s).toString(), u"2025-06-18"_s);
+            client.notify(u"notifications/initialized"_s);
+            const QJsonObject sent = client.request(
+                u"tools/call"_s, {{u"name"_s, u"send_to_kivo_vavad"_s}, {u"arguments"_s, QJsonObject{{u"text"_s, l.text}}}});
+            EXPECT_FALSE(sent.value(u"result"_s).toObject().value(u"isError"_s).toBool(true))
+                << QJsonDocument(sent).toJson().toStdString();
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return model->input() == l.text; }, 30s));
+        }
+    }
+
+    QTemporaryDir dir;
+    ServerLayout layout;
+    std::unique_ptr<AppModel> model;
+};
+
 } // namespace
 
-TEST(AIConnectLive, ATextSentThroughTheExtensionLandsInTheInputBox)
+TEST_F(AIConnectLive, ATextSentThroughTheExtensionLandsInTheInputBox)
 {
     HookScope hooks;
     const AIConnect::Entry entry = checkoutEntry();
@@ -70,70 +168,39 @@ TEST(AIConnectLive, ATextSentThroughTheExtensionLandsInTheInputBox)
         TestSupport::runTask(AIConnect::checkWrittenBundle(entry, u"Sends text"_s), 60s);
     ASSERT_TRUE(checked && checked->launch);
     EXPECT_EQ(checked->problems, QStringList());
-
     // The engine keeps its state where this run's extension says: the support folder's "state".
-    QTemporaryDir dir;
-    const AppConfig config = EngineFixture::embeddedConfig(dir.path());
-    const QDir root(dir.path());
-    const ServerLayout layout = ServerLayout::resolve(
-        config, ServerLayout::Places{root.filePath(u"resources"_s), root.filePath(u"app"_s), AppPaths::supportDir(),
-                                     QCoreApplication::applicationPid()});
-    ASSERT_EQ(layout.stateDir, checked->launch->env.value(u"KIVO_VAVAD_STATE_DIR"_s));
-    auto model = A::make(false);
-    A::connect(*model, config, layout);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return model->status() != nullptr; }, 60s));
+    ASSERT_EQ(checked->launch->env.value(u"KIVO_VAVAD_STATE_DIR"_s), layout.stateDir);
+    const AIConnect::Launch byHand = launchByHand(AIConnect::snippet(entry));
+    ASSERT_FALSE(byHand.command.isEmpty()) << AIConnect::snippet(entry).toStdString();
+    expectSentThrough(*checked->launch, byHand);
+}
 
-    // The configuration a person copies from the sheet and pastes into the AI app's own file.
-    const QJsonObject byHand = QJsonDocument::fromJson(u"{"_s.append(AIConnect::snippet(entry)).append(u'}').toUtf8())
-                                   .object()
-                                   .value(u"kivo-style"_s)
-                                   .toObject();
-    ASSERT_FALSE(byHand.isEmpty()) << AIConnect::snippet(entry).toStdString();
-    QMap<QString, QString> byHandEnv;
-    const QJsonObject byHandVariables = byHand.value(u"env"_s).toObject();
-    for (auto it = byHandVariables.begin(); it != byHandVariables.end(); ++it)
-        byHandEnv.insert(it.key(), it.value().toString());
-    QStringList byHandArgs;
-    for (const QJsonValue& arg : byHand.value(u"args"_s).toArray())
-        byHandArgs << arg.toString();
+TEST_F(AIConnectLive, TheUsersOwnExtensionFindsTheEngineThroughTheApplicationsPointer)
+{
+    // The extension as the user's own application writes it: its order names no state folder.
+    const AIConnect::Entry entry = checkoutEntry();
+    QJsonObject order = AIConnect::order(entry, AIConnect::bundlePath(), std::nullopt, u"Sends text"_s, u"en"_s);
+    order.remove(u"env"_s);
+    ASSERT_TRUE(QDir().mkpath(AIConnect::claudeFolder()));
+    const QString tool = QFileInfo(entry.script).dir().filePath(AIConnect::toolScriptName.toString());
+    const QStringList noArgs;
+    const std::optional<QByteArray> input = QJsonDocument(order).toJson(QJsonDocument::Compact);
+    const auto written = TestSupport::runTask(AIConnect::runTool(entry.python, tool, noArgs, input, 30.0), 60s);
+    ASSERT_TRUE(written && *written && (*written)->value(u"ok"_s).toBool());
+    const std::optional<AIConnect::BundleCheck> checked =
+        TestSupport::runTask(AIConnect::checkWrittenBundle(entry, u"Sends text"_s), 60s);
+    ASSERT_TRUE(checked && checked->launch);
+    ASSERT_TRUE(checked->launch->env.isEmpty());
 
-    struct Launch {
-        const char* name;
-        QString command;
-        QStringList args;
-        QMap<QString, QString> env;
-        QString text;
-    };
-    const QList<Launch> launches{
-        {"the written extension", checked->launch->command, checked->launch->args, checked->launch->env,
-         u"From the AI app \u2014 \u65e5\u672c\u8a9e."_s},
-        {"the configuration made by hand", byHand.value(u"command"_s).toString(), byHandArgs, byHandEnv,
-         u"Configured by hand \u2014 \u65e5\u672c\u8a9e."_s},
-    };
-    for (const Launch& launch : launches) {
-        SCOPED_TRACE(launch.name);
-        McpClient client;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The AI app starts its servers with its own environment, which names no state folder.
-        env.remove(u"KIVO_VAVAD_STATE_DIR"_s);
-        for (auto it = launch.env.begin(); it != launch.env.end(); ++it)
-            env.insert(it.key(), it.value());
-        client.process.setProcessEnvironment(env);
-        client.process.setProgram(launch.command);
-        client.process.setArguments(launch.args);
-        client.process.start();
-        ASSERT_TRUE(client.process.waitForStarted());
+    // And the configuration by hand as the sheet of the user's own application shows it.
+    const AIConnect::Launch byHand = launchByHand(AIConnect::snippet(entry, std::nullopt));
+    ASSERT_TRUE(byHand.env.isEmpty());
 
-        const QJsonObject init = client.request(
-            u"initialize"_s, {{u"protocolVersion"_s, u"2025-06-18"_s}, {u"capabilities"_s, QJsonObject()}});
-        EXPECT_EQ(init.value(u"result"_s).toObject().value(u"protocolVersion"_s).toString(), u"2025-06-18"_s);
-        client.notify(u"notifications/initialized"_s);
-        const QString& text = launch.text;
-        const QJsonObject sent = client.request(
-            u"tools/call"_s, {{u"name"_s, u"send_to_kivo_vavad"_s}, {u"arguments"_s, QJsonObject{{u"text"_s, text}}}});
-        EXPECT_FALSE(sent.value(u"result"_s).toObject().value(u"isError"_s).toBool(true))
-            << QJsonDocument(sent).toJson().toStdString();
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return model->input() == text; }, 30s));
-    }
-    EXPECT_TRUE(TestSupport::runTask(model->shutdown(), 20s));
+    ASSERT_TRUE(AIConnect::writeStatePointer(AIConnect::stateDir()));
+    const QFileInfo pointer(AIConnect::statePointerPath());
+    EXPECT_EQ(pointer.absoluteFilePath(), QDir::home().filePath(u".local/share/KIVO Vavad/state-folder"_s));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(pointer.permissions() & others) << "no one else may read or write it";
+    expectSentThrough(*checked->launch, byHand);
 }

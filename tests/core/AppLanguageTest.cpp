@@ -99,6 +99,45 @@ TEST(AppLanguage, LogLine)
               QStringLiteral("language: resolved=en rule=default-en tag=- preferred=[]"));
 }
 
+TEST(AppLanguage, TheUsersOwnTagsComeBeforeTheToolkitsForms)
+{
+    struct Case
+    {
+        const char* why;
+        const char* language;
+        QStringList locales; // LC_ALL, LC_MESSAGES, LANG
+        QStringList toolkit;
+        QStringList preferred;
+        const char* resolved;
+        const char* rule;
+    };
+    const std::vector<Case> cases{
+        {"a catalogue's own code, which the toolkit lists after its region", "zh-Hant", list({"", "", "C.UTF-8"}),
+         list({"zh-TW", "zh-Hant-TW", "zh-Hant"}), list({"zh-Hant", "zh-TW", "zh-Hant-TW"}), "zh-Hant", "exact"},
+        {"written the locale's way", "zh_Hant", list({"", "", ""}), list({"zh-TW", "zh-Hant-TW", "zh-Hant"}),
+         list({"zh-Hant", "zh-TW", "zh-Hant-TW"}), "zh-Hant", "exact"},
+        {"a region stays an alias", "zh_TW", list({"", "", ""}), list({"zh-TW", "zh-Hant-TW"}),
+         list({"zh-TW", "zh-Hant-TW"}), "zh-Hant", "alias"},
+        {"LANGUAGE's list in its order", "fi:de_AT:ja", list({"", "", "en_US.UTF-8"}), list({"fi", "de-AT", "ja"}),
+         list({"fi", "de-AT", "ja"}), "de", "shortened"},
+        {"without LANGUAGE, the first locale set: LC_ALL", "", list({"pt_BR.UTF-8@euro", "de_DE", "ja_JP"}),
+         list({"pt-BR", "pt"}), list({"pt-BR", "pt"}), "pt-BR", "exact"},
+        {"then LC_MESSAGES", "", list({"", "ko_KR.UTF-8", "ja_JP.UTF-8"}), list({"ko-KR"}), list({"ko-KR"}), "ko",
+         "shortened"},
+        {"C names no language", "", list({"", "", "C.UTF-8"}), list({"en-US"}), list({"en-US"}), "en", "shortened"},
+        {"nothing set: the toolkit's list alone", "", list({"", "", ""}), list({"ja-JP"}), list({"ja-JP"}), "ja",
+         "shortened"},
+    };
+    for (const Case& c : cases) {
+        const QStringList preferred =
+            AppLanguage::preferredFrom(QString::fromLatin1(c.language), c.locales, c.toolkit);
+        EXPECT_EQ(preferred, c.preferred) << c.why;
+        const AppLanguage::Resolution resolution = AppLanguage::resolve(preferred, AppLanguage::available());
+        EXPECT_EQ(resolution.code, QString::fromLatin1(c.resolved)) << c.why;
+        EXPECT_EQ(resolution.rule, QString::fromLatin1(c.rule)) << c.why;
+    }
+}
+
 TEST(AppLanguage, CurrentComesFromTheSystemsListOnce)
 {
     const AppLanguage::Resolution& current = AppLanguage::currentResolution();

@@ -1,9 +1,11 @@
 #include "core/AppPaths.h"
 #include "core/NativeLog.h"
 #include "core/PrivateFolder.h"
+#include "support/FileMode.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,13 +14,7 @@
 
 namespace {
 
-mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return 07777;
-    return info.st_mode & 07777;
-}
+using TestSupport::modeOf;
 
 // Sets the umask for one test and puts the old one back.
 class Umask
@@ -78,6 +74,70 @@ TEST(PrivateFolder, AnOpenFolderAndFileAreNarrowed)
     file.close();
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(file.fileName()), 0600u);
+}
+
+// What stands at a private file's name when an older build left the folder open to others.
+TEST(PrivateFolder, NothingIsWrittenThroughALinkOrIntoWhatIsNoFile)
+{
+    enum class Planted { LinkToUserFile, LinkToNowhere, Pipe, Folder };
+    const struct
+    {
+        const char* name;
+        Planted planted;
+        bool opens;   // a link is replaced by a file of our own; the rest is refused
+    } cases[] = {
+        {"a link to a file of the user's", Planted::LinkToUserFile, true},
+        {"a link to a name that does not exist", Planted::LinkToNowhere, true},
+        {"a pipe", Planted::Pipe, false},
+        {"a folder", Planted::Folder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        const QString target = dir.filePath(QStringLiteral("notes.txt"));
+        const QString name = dir.filePath(QStringLiteral("support/native.log"));
+        ASSERT_TRUE(PrivateFolder::ensure(dir.filePath(QStringLiteral("support"))));
+        switch (c.planted) {
+        case Planted::LinkToUserFile: {
+            QFile notes(target);
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+            notes.write("the user's own words\n");
+            notes.close();
+            ::chmod(QFile::encodeName(target).constData(), 0644);
+            ASSERT_TRUE(QFile::link(target, name));
+            break;
+        }
+        case Planted::LinkToNowhere:
+            ASSERT_TRUE(QFile::link(target, name));
+            break;
+        case Planted::Pipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+            break;
+        case Planted::Folder:
+            ASSERT_TRUE(QDir().mkdir(name));
+            break;
+        }
+
+        QFile file(name);
+        ASSERT_EQ(PrivateFolder::openAppend(file), c.opens);
+        if (c.opens) {
+            file.write("line\n");
+            file.close();
+            EXPECT_FALSE(QFileInfo(name).isSymLink());
+            EXPECT_EQ(modeOf(name), 0600u);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("line\n"));
+        }
+        if (c.planted == Planted::LinkToUserFile) {
+            QFile notes(target);
+            ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+            EXPECT_EQ(notes.readAll(), QByteArray("the user's own words\n"));
+            EXPECT_EQ(modeOf(target), 0644u);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
 }
 
 TEST(PrivateFolder, AFileAtTheNameIsNoFolder)

@@ -1,11 +1,20 @@
 #include "core/UserDefaults.h"
+#include "support/FileMode.h"
+#include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
+
+using TestSupport::modeOf;
 
 TEST(UserDefaults, LivesInTheSupportFolderWhenOverridden)
 {
@@ -30,6 +39,42 @@ TEST(UserDefaults, KeysStayVerbatimAndValuesKeepTheirKinds)
     EXPECT_FALSE(UserDefaults::string(odd).has_value());
     EXPECT_FALSE(UserDefaults::contains(odd));
     EXPECT_TRUE(UserDefaults::json(QStringLiteral("rariz.kivo.vavad.missing")).isUndefined());
+}
+
+// The store holds drafts and session ids: its file is the user's alone whatever the umask, an
+// older, wider one is narrowed at the next save, and a link at its name is never written through.
+TEST(UserDefaults, TheFileIsTheUsersAloneWhateverWasThere)
+{
+    const QString path = UserDefaults::filePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString notes = QDir(TestSupport::tempRoot()).filePath(QStringLiteral("home/notes.txt"));
+    const mode_t old = ::umask(0);
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    UserDefaults::setString(QStringLiteral("rariz.kivo.vavad.writingLanguage"), QStringLiteral("en"));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    ::chmod(QFile::encodeName(path).constData(), 0666);
+    UserDefaults::setBool(QStringLiteral("rariz.kivo.vavad.axExplained"), true);
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    {
+        QFile user(notes);
+        ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+        user.write("the user's own words\n");
+    }
+    ::chmod(QFile::encodeName(notes).constData(), 0644);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(notes, path));
+    UserDefaults::setString(QStringLiteral("rariz.kivo.vavad.inputForm"), QStringLiteral("draft"));
+    ::umask(old);
+    QFile user(notes);
+    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+    EXPECT_EQ(user.readAll(), QByteArray("the user's own words\n"));
+    EXPECT_EQ(modeOf(notes), 0644u);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(UserDefaults::string(QStringLiteral("rariz.kivo.vavad.inputForm")), QStringLiteral("draft"));
 }
 
 } // namespace

@@ -68,8 +68,14 @@ TEST_F(FilesLive, TwoDocumentsPlannedConfirmedAndWrittenBesideTheirSources)
         return Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.ja.json"), u"test"_s, u"ja"_s, Strings::required());
     };
     flow.timings.jobPoll = 100ms;
-    // The engine takes file jobs once its model is loaded.
-    ASSERT_TRUE(liveVoid(s_backend->load()));
+    // The engine takes file jobs once its model is loaded: the warm-up that the rewrite screen
+    // sends when it comes into view loads it, with no text rewritten before.
+    snapshot = status();
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->state, u"idle"_s) << "nothing has loaded the engine yet";
+    ASSERT_FALSE(flow.canStart());
+    const std::optional<std::optional<QString>> warmed = live(s_backend->warmOnOpen(u"ja"_s));
+    ASSERT_TRUE(warmed && *warmed) << "the warm-up was answered";
     ASSERT_TRUE(waitUntil([&] {
         snapshot = status();
         return flow.canStart();

@@ -1,5 +1,6 @@
 // Rules of the status poll and the rewrite screen's warm-up: the unreachable state after five
-// failed reads in a row, and the "warm:" line of each warm-up.
+// failed reads in a row, the "warm:" line of each warm-up, and the warm-up of an engine found
+// idle once the screen is up.
 #include "model/AppModelAccess.h"
 #include "model/StubEngine.h"
 
@@ -137,4 +138,55 @@ TEST(AppModelPollRules, EachWarmUpLogsItsReasonAndTheAnswerOnlyWhenItMayBeSent)
         ASSERT_EQ(sent.size(), expected.size());
         EXPECT_EQ(sent[0].jsonBody().value(u"lang"_s).toString(), u"en"_s) << "the writing language";
     }
+}
+
+TEST(AppModelPollRules, AnIdleEngineOnTheRewriteScreenIsWarmedOnceForTheAccount)
+{
+    const int port = EngineFixture::freePort();
+    StubEngine engine(port);
+    auto reported = std::make_shared<QJsonObject>();
+    engine.on(statusPath, [reported](const StubRequest&) { return StubResponse::json(200, *reported); });
+    engine.answer(warmPath, 200, QJsonObject{{u"warm"_s, u"sent"_s}});
+    auto model = A::make(false);
+    A::useEngine(*model, port);
+    bool showing = true;
+    model->rewriteScreenShowing = [&showing] { return showing; };
+
+    // Status reads in turn: (state, signed in, the rewrite screen shows, warm-ups sent by then).
+    const struct
+    {
+        const char* state;
+        bool signedIn;
+        bool shows;
+        qsizetype warmed;
+    } reads[] = {
+        {"idle", false, true, 0},  // at launch, before the sign-in
+        {"idle", true, false, 0},  // the window is hidden
+        {"idle", true, true, 1},   // the engine known and the screen up: warmed
+        {"idle", true, true, 1},   // once
+        {"loading", true, true, 1},
+        {"ready", true, true, 1},
+        {"idle", true, true, 1},   // unloaded by the user: it stays so
+        {"error", false, true, 1}, // signed out
+        {"idle", true, true, 2},   // the next account: warmed
+        {"error", false, true, 2},
+        {"loading", true, true, 2}, // an engine that loads by itself is left to it
+        {"idle", true, true, 2},
+    };
+    LogTail log;
+    for (const auto& read : reads) {
+        SCOPED_TRACE(std::string(read.state) + (read.signedIn ? " signed in" : " signed out")
+                     + (read.shows ? ", shown" : ", hidden"));
+        *reported = QJsonObject{{u"model_ok"_s, true}, {u"state"_s, QString::fromLatin1(read.state)},
+                                {u"engine"_s, u"cloud"_s}, {u"account"_s, QJsonObject{{u"signed_in"_s, read.signedIn}}}};
+        if (!read.signedIn)
+            reported->insert(u"error"_s, u"status_error_signin"_s);
+        showing = read.shows;
+        ASSERT_TRUE(TestSupport::runTask(A::pollOnce(*model)));
+        EXPECT_TRUE(waitUntil([&] { return log.starting(u"warm: "_s).size() == read.warmed; }, 2s));
+        EXPECT_EQ(engine.requests(warmPath).size(), read.warmed);
+    }
+    // Nothing comes late, and each warm-up says why.
+    EXPECT_FALSE(waitUntil([&] { return engine.requests(warmPath).size() > 2; }, 500ms));
+    EXPECT_EQ(log.starting(u"warm: "_s), QStringList(2, u"warm: idle -> sent"_s));
 }

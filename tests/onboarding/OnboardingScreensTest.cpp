@@ -80,6 +80,39 @@ TEST_F(Screens, EachPhaseShowsItsRows)
     }
 }
 
+TEST_F(Screens, TheStartCardSaysWhenTheGuideNeverAnswered)
+{
+    struct Case
+    {
+        const char* why;
+        bool cloud;
+        bool answered;
+        bool card;
+    };
+    const QList<Case> cases{
+        {"a cloud engine's guide asked and never answered", true, false, true},
+        {"a cloud engine's guide that answered, without a training block", true, true, false},
+        {"a local engine has no guide to answer", false, false, false},
+    };
+    const std::optional<GuideInfo> noBlock = GuideInfo::fromJson(
+        QJsonDocument::fromJson(R"({"signed_in": true, "has_vavad": false, "train": null, "uses": {}})").object());
+    ASSERT_TRUE(noBlock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        model->host.isCloud = [cloud = c.cloud] { return cloud; };
+        at(Phase::Intro, session(QString()));
+        model->showIntroForSelftest(c.answered ? noBlock : std::nullopt);
+        settle();
+        EXPECT_EQ(shows(u"start-card"_s), c.card);
+        EXPECT_TRUE(shows(u"use-card"_s)) << "the uses stay: nothing is known to block the start";
+        if (c.card) {
+            picture(u"intro-guide-never-answered"_s);
+            EXPECT_EQ(textOf(u"start-card-message"_s), model->copy().t(u"guide_no_answer"_s));
+            EXPECT_TRUE(shows(u"start-card-recheck"_s));
+        }
+    }
+}
+
 TEST_F(Screens, WhileConnectingTheTextsKeepTheWidthOfTheWindow)
 {
     // The tab at the main window's size, back to connecting as after a sign-out on it.

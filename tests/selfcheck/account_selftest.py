@@ -13,10 +13,12 @@ code in the application's environment, and end the engine by its process id.
 the split step's warm-up checks must meet as well as none; the choice is still stored after it.
 The split step must count the checks of all its tables.
 
-The account-switch, split and files sub-runs must report all their checks passed ("N checks,
-0 failed"), no "FAIL " line may appear, and the run must end with "PASS" and status 0. The files
-sub-run talks to its in-process stub on port 18941: the log must show its engine client attached
-there without starting an engine."""
+Every group of the run and every table of its account-switch, split and files steps names itself
+as it begins ("running " + name), in the order they are specified; one left out fails the test by
+its name. The three steps must report all their checks passed ("N checks, 0 failed"), no "FAIL "
+line may appear, and the run must end with "PASS" and status 0. The files step talks to its
+in-process stub on port 18941: the log must show its engine client attached there without
+starting an engine."""
 
 import os
 import re
@@ -35,9 +37,24 @@ import run_report  # noqa: E402
 RUN_LIMIT_S = 150
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
-# The checks of every table of the split step; fewer means a table did not run.
-SPLIT_CHECKS_AT_LEAST = 151
+RUNNING = PREFIX + "running "
 FILES_ATTACH = "attached to port 18941 (spawned=false)"
+
+# The groups of the run and the tables of its steps, in their order.
+ACCOUNT_SWITCH = ["store", "monitor", "restore", "walk with sessions and pieces", "walk with uploads",
+                  "another use", "closed route", "trigger", "English floors", "sign-in gate",
+                  "account loading", "history", "kp values", "panes"]
+SPLIT = ["note", "confirm", "hot-key busy", "stopped", "redo by parts", "hand-correction revert", "stop kinds",
+         "partial history rows", "keep-awake", "sign-out", "warning lines", "warm-up", "parse"]
+FILES = ["parse", "copy keys and words", "gate", "flow", "refusal", "stop", "start refused", "adopt",
+         "rewrite start", "hold", "lost job", "sign-out", "round-2 parse", "round-2 rules", "folder",
+         "round-2 flow", "round-3 rules", "round-3 flow", "round-4 rules", "round-4 flow", "round-5 rules",
+         "round-5 flow"]
+GROUPS = (["status table", "account table", "refusal table", "presenter walk", "flow walk", "app glue",
+           "account switch"] + ["account switch: " + name for name in ACCOUNT_SWITCH]
+          + ["split"] + ["split: " + name for name in SPLIT]
+          + ["files"] + ["files: " + name for name in FILES]
+          + ["plan", "guide", "guide screens", "copy", "live"])
 
 COMMON = [
     r"begin \(mock={mock}\)",
@@ -47,8 +64,7 @@ COMMON = [
     "presenter walk, 0 wrong",
     "flow walk, 8 starts, 0 wrong",
     "app glue, 0 wrong",
-    # Every table of the account-switch step ran: 133 checks in all.
-    "account switch: 133 checks, 0 failed",
+    r"account switch: [1-9]\d* checks, 0 failed",
     r"split: [1-9]\d* checks, 0 failed",
     r"files: [1-9]\d* checks, 0 failed",
     "plan, 0 wrong",
@@ -76,13 +92,15 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def check_split_count(lines, where):
-    """The split step's count covers every one of its tables."""
-    for line in lines:
-        found = re.fullmatch(re.escape(PREFIX) + r"split: (\d+) checks, \d+ failed", line)
-        if found and int(found.group(1)) < SPLIT_CHECKS_AT_LEAST:
-            raise AssertionError("%s: the split step made %s checks, fewer than its %d: a table did not run"
-                                 % (where, found.group(1), SPLIT_CHECKS_AT_LEAST))
+def check_groups(lines, where):
+    """Every group and table ran once, in its order; one that did not is named."""
+    ran = [line[len(RUNNING):] for line in lines if line.startswith(RUNNING)]
+    missing = [name for name in GROUPS if name not in ran]
+    if missing:
+        raise AssertionError("%s: did not run: %s" % (where, "; ".join(missing)))
+    if ran != GROUPS:
+        raise AssertionError("%s: the groups and tables ran as\n%s\nnot once each in the order\n%s"
+                             % (where, "\n".join(ran), "\n".join(GROUPS)))
 
 
 KEPT_SID = "onb-kept-1"
@@ -194,7 +212,7 @@ def main():
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(PREFIX)]
             app_sandbox.expect_in_order(run_lines, expected, where, PREFIX)
-            check_split_count(run_lines, where)
+            check_groups(run_lines, where)
             # No stand-in is left: every failure fails the test.
             run_report.check_report(run_lines, status, PREFIX, set(), where)
         if not any(line.endswith(FILES_ATTACH) for line in file_lines):

@@ -7,6 +7,8 @@ temporary folders under a chosen system language, and checks its report.
   fr        LANGUAGE=fr, every expectation holds: the run passes.
   fr-wrong  LANGUAGE=fr, "lang=de" expected: exactly that one failure, "FAIL (1)" and status 1.
   ja        LANGUAGE=ja: Japanese resolved exactly and its own copy loaded, nothing borrowed.
+  zh-Hant   LANGUAGE=zh-Hant: the catalogue's own code resolved exactly (the toolkit lists zh-TW
+            first), its own copy loaded, nothing borrowed.
 
 No engine may be started: the run replaces the normal start."""
 
@@ -64,7 +66,7 @@ def common(lang, expected_lines):
 
 def main():
     exe, built_bundle, source, mode = sys.argv[1:5]
-    lang = "ja" if mode == "ja" else "fr"
+    lang = mode if mode in ("ja", "zh-Hant") else "fr"
     extra = []
     wanted_failures = []
     if mode == "fr":
@@ -76,8 +78,8 @@ def main():
     elif mode == "fr-wrong":
         pairs = ["lang=de", "rule=exact"]
         wanted_failures = ['lang is "fr", expected "de"']
-    elif mode == "ja":
-        pairs = ["lang=ja", "rule=exact", "copylang=ja", "onblang=ja", "borrowed=0"]
+    elif mode in ("ja", "zh-Hant"):
+        pairs = ["lang=" + lang, "rule=exact", "copylang=" + lang, "onblang=" + lang, "borrowed=0"]
     else:
         raise SystemExit("unknown mode " + mode)
     args = expectations(pairs) + extra

@@ -54,6 +54,7 @@ EXPECTED = {
         r"begin \(mock=true\)",
         "diff table over 8 pairs, 0 problems",
         r"ax trusted=true .*",
+        'the PRIMARY selection now holds "primary decoy"',
         'AXSelectedText read back "bravo"',
         'AXSelectedText write returned true, the view now reads "ax route check: alpha ZULU charlie delta"',
         "ax routes checked, 0 problems",
@@ -102,8 +103,15 @@ LOGIN_ITEM_ON = [
 EXPECTED["v2-no-accessibility"] = ("v2selftest: ", [
     EXPECTED["v2"][1][0], EXPECTED["v2"][1][1],
     "not trusted for Accessibility; skipping the AXSelectedText checks",
-] + EXPECTED["v2"][1][6:-5] + LOGIN_ITEM_ON + EXPECTED["v2"][1][-2:])
+] + EXPECTED["v2"][1][7:-5] + LOGIN_ITEM_ON + EXPECTED["v2"][1][-2:])
 AUTOSTART_ENTRY = "rariz.kivo.vavad.desktop"
+# The read of the selection must go through the accessibility service: PRIMARY holds other text
+# by then, and only the service's own line says where the text came from.
+AX_PATH = {"v2": [
+    'v2selftest: the PRIMARY selection now holds "primary decoy"',
+    re.escape("ax: AXSelectedText gave 5 chars (read through the accessibility bus)"),
+    'v2selftest: AXSelectedText read back "bravo"',
+]}
 
 
 def start_x():
@@ -163,6 +171,7 @@ def main():
         for where, lines in (("stderr", stderr_lines), ("native.log", file_lines)):
             run_lines = [line for line in lines if line.startswith(prefix)]
             app_sandbox.expect_in_order(run_lines, patterns, where, prefix)
+            app_sandbox.expect_in_order(lines, AX_PATH.get(mode, []), where)
             failed = [line for line in run_lines if line.startswith(prefix + "FAIL")]
             if failed:
                 raise AssertionError("%s: the run failed:\n%s" % (where, "\n".join(failed)))

@@ -2,20 +2,23 @@
 """Runs the real application's screenshot self-check ("--shots") offscreen with temporary
 folders and checks its report.
 
-  shots_selftest.py EXE BUNDLE SERVER SHOTS full
+  shots_selftest.py EXE BUNDLE SERVER SHOTS full LANG PAIRS
   shots_selftest.py EXE BUNDLE SERVER SHOTS files
   shots_selftest.py EXE BUNDLE SERVER SHOTS unset
 
 "full" starts the reference engine in mock mode, signed in and loaded ("cloud", "ready"), on a
-free port, runs the application in Japanese inside dbus-run-session (the reopen check sends its
-request over the session bus) with "--shots --mock --port N" and KIVO_SELFTEST_SHOTS=SHOTS, and
-ends the engine by its process id. SHOTS is emptied first; the pictures stay there as the test's
-output. The run's lines must come in order, every picture must be written, "guide-menu.txt" must
-hold its five lines and "vavad-switch.txt" the switch's copy and styles, no "shots: " line may
-contain " FAILED" (the key-point checks only log theirs), and the run must pass.
+free port, runs the application in the UI language LANG (Japanese; German for long words; Thai for
+a complex script) inside dbus-run-session (the reopen check sends its request over the session
+bus) with "--shots --mock --port N" and KIVO_SELFTEST_SHOTS=SHOTS, and ends the engine by its
+process id. SHOTS is emptied first; the pictures stay there as the test's output. The run's lines
+must come in order, every picture must be written and no other, "guide-menu.txt" must hold its
+five lines and "vavad-switch.txt" the switch's copy and styles, no "shots: " line may contain
+" FAILED" or read false (the key-point checks only log theirs), and the run must pass. The
+pictures of each pair in DIFFERING show states that differ: PAIRS (a program that compares
+pictures by their decoded pixels) must find them different.
 
-"files" is the same run with KIVO_SELFTEST_SHOTS_ONLY=files: the file pictures and checks only,
-and the run must pass.
+"files" is the same run in Japanese with KIVO_SELFTEST_SHOTS_ONLY=files: the file pictures and
+checks only, and the run must pass.
 
 "unset" runs with KIVO_SELFTEST_SHOTS empty: one failure, "FAIL (1)", status 1, and no folder
 made."""
@@ -23,6 +26,7 @@ made."""
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -36,7 +40,7 @@ import run_report  # noqa: E402
 
 RUN_LIMIT_S = 300
 PREFIX = "shots: "
-LANG = "ja"
+LOCALES = {"ja": "ja_JP.UTF-8", "de": "de_DE.UTF-8", "th": "th_TH.UTF-8"}
 
 RESULT_PANE = ["06-result-warnings", "16-result-not-japanese", "18-result-redo", "38-result-buttons-narrow",
                "39-result-buttons-wide", "19-result-redo-used", "20-redoing", "22-result-no-redo",
@@ -46,7 +50,8 @@ KEYPOINT_INPUT = ["25-keypoints-input", "26-keypoints-result", "27-keypoints-not
 UPLOAD = ["28-upload-use-stored", "29-upload-use-stored-chosen", "30-upload-nothing-stored", "50-upload-masked-row"]
 GUIDE_START = ["60-guide-can-start", "63-guide-training-running", "66-guide-other", "66b-guide-policy-consent",
                "67-guide-service-says-nothing", "68-write-use-line"]
-SOURCES = ["mac_mail", "outlook_mac", "gmail", "word", "txt", "md", "paste", "pdf"]
+# The places the upload screen offers (the engine reads no PDF, so the screen offers none).
+SOURCES = ["mac_mail", "outlook_mac", "gmail", "word", "txt", "md", "paste"]
 GUIDE_SCREENS = (["70-band-use-narrow", "71-route-work-mail", "72-route-sns-both-marked", "73-route-narrow",
                   "74-write-band-progress", "75-upload-source-none"]
                  + ["%d-upload-source-%s" % (76 + i, source) for i, source in enumerate(SOURCES)]
@@ -109,6 +114,27 @@ SWITCH_LINES = [re.escape("style switch two styles: shown=true enabled=true styl
                 re.escape("style switch three styles: shown=true enabled=true styles=3"),
                 re.escape("style switch while a rewrite runs: shown=true enabled=false styles=3")]
 
+LABEL_ROOM = r"the tabs and toggles keep 12 px beside their labels \(%s, least \d+ px beside \".+\"\): true"
+
+# Pictures of states that differ, so their decoded pixels must too.
+DIFFERING = [
+    # The upload screen scrolled to the row each picture is for.
+    ("28-upload-use-stored", "29-upload-use-stored-chosen"),
+    ("28-upload-use-stored", "30-upload-nothing-stored"),
+    ("30-upload-nothing-stored", "50-upload-masked-row"),
+    # The masked-words sheet with four names, with forty more, with none.
+    ("51-masked-sheet", "52-masked-sheet-many"),
+    ("51-masked-sheet", "53-masked-sheet-empty"),
+    # A guide that answered against one asked for that never answered; two reasons not to start.
+    ("60-guide-can-start", "67-guide-service-says-nothing"),
+    ("66-guide-other", "66b-guide-policy-consent"),
+    # A guide that answered since the training against one that has not.
+    ("85-done-another-use", "87-done-no-answer-since"),
+    # No redo left against no redo count; one redo left with the style changed against two.
+    ("19-result-redo-used", "22-result-no-redo"),
+    ("18-result-redo", "23-result-redo-style-changed"),
+] + [("75-upload-source-none", "%d-upload-source-%s" % (76 + i, source)) for i, source in enumerate(SOURCES)]
+
 FORM_SWITCH = "restoring a key-point row left the switch on the draft: true; a draft row left it on key points: true"
 REOPEN = (r'a reopen after the red button brings the one window back and opens no second one '
           r'\(windows titled ".+": before 1, after 1, shown 1\): true')
@@ -120,17 +146,20 @@ MENU_SITUATIONS = [("a training on its way (the button is not on the finished sc
                    ("a person who has made no style yet", "hidden")]
 
 
-def expected_full(shots):
-    names = [_literal(name) for name in RESULT_PANE + FILES + HISTORY_KEYPOINTS]
+def expected_full(shots, lang):
+    narrow = RESULT_PANE.index("38-result-buttons-narrow") + 1
+    names = [_literal(name) for name in RESULT_PANE[:narrow]] + [LABEL_ROOM % "38-result-buttons-narrow"]
+    names += [_literal(name) for name in RESULT_PANE[narrow:] + FILES + HISTORY_KEYPOINTS]
     names += [_literal(FORM_SWITCH)] + [_literal(name) for name in KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START]
     names += TASK_LINES[:1] + [_literal(name) for name in TASKS[:2]] + TASK_LINES[1:2]
     names += [_literal(name) for name in TASKS[-2:] + TASKS_NARROW[2:]] + TASK_LINES[2:]
     names += [_literal(name) for name in GUIDE_SCREENS + FORM_SWITCH_SHOTS[:1]]
     names += [_literal(DRAFT_PICK), _literal(FORM_SWITCH_SHOTS[1]), _literal(PICK_FORGOTTEN)]
-    names += [_literal(FORM_SWITCH_SHOTS[2]), KEYPOINT_LINES[0], _literal(KEYPOINT_FIELDS[1]), KEYPOINT_LINES[1]]
+    names += [_literal(FORM_SWITCH_SHOTS[2]), KEYPOINT_LINES[0], _literal(KEYPOINT_FIELDS[1])]
+    names += [LABEL_ROOM % KEYPOINT_FIELDS[1], KEYPOINT_LINES[1]]
     names += KEYPOINT_LINES[2:-1] + [_literal(KEYPOINT_FIELDS[-1])] + KEYPOINT_LINES[-1:] + SWITCH_LINES
     names += [_literal(name) for name in STYLE_SWITCH[2:] + NOTICE + AI_CONNECT + TRAINING_CARDS]
-    return ([r"begin lang=%s -> %s" % (LANG, _literal(os.path.join(shots, LANG))), "sent reopen to self", REOPEN]
+    return ([r"begin lang=%s -> %s" % (lang, _literal(os.path.join(shots, lang))), "sent reopen to self", REOPEN]
             + names)
 
 
@@ -163,12 +192,32 @@ def _literal(text):
     return re.escape(text)
 
 
-def run_full(exe, built, server, shots, root, files_only=False):
+def check_differing(pairs_program, folder):
+    """Every pair of DIFFERING decodes to different pixels."""
+    names = [name for pair in DIFFERING for name in pair]
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    answer = subprocess.run([pairs_program, folder] + names, stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, env=env, timeout=120)
+    lines = answer.stdout.splitlines()
+    if answer.returncode != 0 or len(lines) != len(DIFFERING):
+        raise AssertionError("the pictures could not be compared (status %s):\n%s%s"
+                             % (answer.returncode, answer.stdout, answer.stderr))
+    same = [line[len("same "):] for line in lines if line.startswith("same ")]
+    if same:
+        raise AssertionError("pictures of different states show the same pixels:\n%s" % "\n".join(same))
+
+
+def read_false(line):
+    """A rule's line whose verdict, at its end, reads false."""
+    return re.search(r"[:=] ?false( FAILED.*)?$", line) is not None
+
+
+def run_full(exe, built, server, shots, root, lang, pairs_program=None, files_only=False):
     shutil.rmtree(shots, ignore_errors=True)
     os.makedirs(shots)
     exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    env.update({"KIVO_SELFTEST_SHOTS": shots, "LANGUAGE": LANG, "LANG": "ja_JP.UTF-8"})
+    env.update({"KIVO_SELFTEST_SHOTS": shots, "LANGUAGE": lang, "LANG": LOCALES[lang]})
     if files_only:
         env["KIVO_SELFTEST_SHOTS_ONLY"] = "files"
     port = account_selftest.free_port()
@@ -185,26 +234,29 @@ def run_full(exe, built, server, shots, root, files_only=False):
         file_lines = app_sandbox.log_lines(line.rstrip("\n") for line in log)
     # The run ends without waiting for the log file, so only standard error holds every line.
     run_lines = [line for line in stderr_lines if line.startswith(PREFIX)]
-    begin = expected_full(shots)[:3]
-    expected = begin + [_literal(FILES_ONLY)] + [_literal(line) for line in FILES] if files_only else expected_full(shots)
+    begin = expected_full(shots, lang)[:3]
+    full = expected_full(shots, lang)
+    expected = begin + [_literal(FILES_ONLY)] + [_literal(line) for line in FILES] if files_only else full
     app_sandbox.expect_in_order(run_lines, expected, "stderr", PREFIX)
-    broken = [line for line in run_lines if " FAILED" in line]
+    broken = [line for line in run_lines if " FAILED" in line or read_false(line)]
     if broken:
         raise AssertionError("rules logged as broken:\n%s" % "\n".join(broken))
     run_report.check_report(run_lines, status, PREFIX, set(), "stderr")
     if not any(line.startswith(PREFIX + "begin ") for line in file_lines):
         raise AssertionError("native.log: no begin line")
+    folder = os.path.join(shots, lang)
     wanted = FILE_PICTURES if files_only else PICTURES
-    missing = [name for name in wanted if not os.path.isfile(os.path.join(shots, LANG, name + ".png"))]
+    missing = [name for name in wanted if not os.path.isfile(os.path.join(folder, name + ".png"))]
     if missing:
         raise AssertionError("pictures not written: %s" % missing)
-    written = sorted(name[:-4] for name in os.listdir(os.path.join(shots, LANG)) if name.endswith(".png"))
-    if files_only and written != sorted(FILE_PICTURES):
-        raise AssertionError("the files-only run wrote %s" % written)
+    written = sorted(name[:-4] for name in os.listdir(folder) if name.endswith(".png"))
+    if written != sorted(wanted):
+        raise AssertionError("the run wrote pictures it is not for: %s" % sorted(set(written) - set(wanted)))
     if not files_only:
-        check_guide_menu(os.path.join(shots, LANG))
-        check_switch_file(os.path.join(shots, LANG))
-    print("screenshot run%s passed; pictures in %s" % (" (files only)" if files_only else "", os.path.join(shots, LANG)))
+        check_guide_menu(folder)
+        check_switch_file(folder)
+        check_differing(pairs_program, folder)
+    print("screenshot run%s passed; pictures in %s" % (" (files only)" if files_only else "", folder))
 
 
 def run_unset(exe, built, root):
@@ -234,8 +286,10 @@ def run_unset(exe, built, root):
 def main():
     exe, built, server, shots, mode = sys.argv[1], os.path.normpath(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
     with tempfile.TemporaryDirectory() as root:
-        if mode in ("full", "files"):
-            run_full(exe, built, server, shots, root, files_only=(mode == "files"))
+        if mode == "full":
+            run_full(exe, built, server, shots, root, sys.argv[6], pairs_program=sys.argv[7])
+        elif mode == "files":
+            run_full(exe, built, server, shots, root, "ja", files_only=True)
         else:
             run_unset(exe, built, root)
 

@@ -59,21 +59,6 @@ def ports_of(lines):
     return found
 
 
-def processes_under(root):
-    """The command lines of processes started from the sandbox (the engine, the MCP script and
-    the application all run from its copy of the bundle)."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
-                args = cmdline.read().decode("utf-8", "replace").split("\0")
-        except OSError:
-            continue
-        if any(arg.startswith(root) for arg in args):
-            found.append("%s: %s" % (pid, " ".join(args)))
-    return found
-
-
 def main():
     exe, built = sys.argv[1], os.path.normpath(sys.argv[2])
     with tempfile.TemporaryDirectory() as root:
@@ -97,9 +82,10 @@ def main():
         left = sorted(port for port in ports_of(file_lines) if app_sandbox.port_answers(port))
         if left:
             raise AssertionError("an engine still answers on port(s) %s after the run" % left)
-        running = processes_under(root)
+        running = app_sandbox.processes_under(root)
         if running:
-            raise AssertionError("still running after the run:\n%s" % "\n".join(running))
+            raise AssertionError("still running after the run:\n%s" % "\n".join(
+                "%d: %s" % process for process in running))
     print("standalone self-check run passed")
 
 

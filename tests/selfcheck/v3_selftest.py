@@ -38,6 +38,8 @@ EXPECTED = [
     r"claude extension read back: ok",
     r"claude button with no interpreter -> failed",
     r"sid=onb-\S+ uses=[1-9]\d* tab=onboarding windows=\[.*\]",
+    re.escape("titlebar toolbar=false accessories=not applicable (the window manager draws the title bar; "
+              "an application cannot put views into it)"),
     r"shot v13-route",
     r"draft stored=true",
     r"resumed sid=onb-\S+ chars=\d+ notice=\".+\"",

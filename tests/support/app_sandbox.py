@@ -100,3 +100,18 @@ def port_answers(port):
             return True
     except OSError:
         return False
+
+
+def processes_under(root):
+    """(pid, command line) of every process started from the sandbox: the application, its
+    engine and the MCP script all run from its copy of the bundle."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                args = cmdline.read().decode("utf-8", "replace").split("\0")
+        except OSError:
+            continue
+        if any(arg.startswith(root) for arg in args):
+            found.append((int(pid), " ".join(args)))
+    return found
