@@ -4,8 +4,10 @@
 // then each of the five rows listed is clicked, which puts it back into the panes and reads the
 // page again (the row's redo allowance is not known yet). The figure is the GUI thread's longest
 // stall from the read or the click until its answer is on screen and half a second after, read
-// by pings as a window manager reads it. The baseline in the same run: the same screen and steps
-// with a history of short rows (200 characters), the floor of the window's own work.
+// by pings as a window manager reads it. The baselines in the same run: the same screen and steps
+// with a history of short rows (200 characters), the floor of the window's own work, and the
+// toolkit's own plain text editor given a row's draft (one paragraph of 30,000 characters) as the
+// draft pane's editor is, the floor of any view that shows such a paragraph.
 //
 // usage: bench_history_bar [rounds]      (a Release build gives the meaningful figures)
 #include "BenchModel.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -124,6 +127,19 @@ void round(const QByteArray& body, StallMeter& meter, Figures& figures)
     }
 }
 
+// The toolkit's editor at the draft pane's size given the draft of a row at the cap.
+double editorFloor(const QString& draft, StallMeter& meter)
+{
+    QPlainTextEdit editor;
+    editor.resize(windowWidth / 2, windowHeight - 200);
+    editor.show();
+    StallMeter::runUntil([] { return true; }, settle, limit);
+    meter.reset();
+    editor.setPlainText(draft);
+    StallMeter::runUntil([] { return true; }, settle, limit);
+    return meter.longestMs();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,7 +151,9 @@ int main(int argc, char** argv)
     StallMeter meter;
     Figures cap;
     Figures floor;
+    std::vector<double> editor;
     for (int r = 0; r < rounds; ++r) {
+        editor.push_back(editorFloor(text(capChars, r), meter));
         // Alternate which goes first, so neither always runs on a warmer cache.
         if (r % 2 == 0) {
             round(atCap, meter, cap);
@@ -153,6 +171,7 @@ int main(int argc, char** argv)
     BenchModel::printStalls("at the cap: a row put back", cap.restore);
     BenchModel::printStalls("short rows: the page read", floor.read);
     BenchModel::printStalls("short rows: a row put back", floor.restore);
+    BenchModel::printStalls("toolkit editor given a draft", editor);
     const std::vector<double> all = cap.all();
     const double worst = *std::max_element(all.begin(), all.end());
     std::printf("  at the cap / short rows: %.1fx (medians of all steps)\n",

@@ -1,6 +1,7 @@
 #include "widgets/ComposingTextEdit.h"
 
 #include "widgets/CompositionSafeText.h"
+#include "widgets/WholeText.h"
 
 #include <QInputMethodEvent>
 #include <QTextCursor>
@@ -46,7 +47,7 @@ void ComposingTextEdit::showTaken(const QString& text)
 {
     // The caret stays where it was, as far as the new text reaches, unless asked to the end.
     const int position = textCursor().position();
-    setPlainText(text);
+    WholeText::replace(this, text);
     QTextCursor cursor = textCursor();
     if (m_caret == CaretOnTake::End)
         cursor.movePosition(QTextCursor::End);

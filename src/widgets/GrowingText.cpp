@@ -1,8 +1,10 @@
 #include "widgets/GrowingText.h"
 
 #include "widgets/ReadOnlyText.h"
+#include "widgets/WholeText.h"
 
 #include <QMimeData>
+#include <QPalette>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -40,7 +42,7 @@ void GrowingText::setText(const QString& text)
         end.insertText(text.mid(m_text.size()));
     } else {
         m_cuts.clear();
-        setPlainText(text);
+        WholeText::replace(this, text);
     }
     m_text = text;
 }
@@ -49,6 +51,26 @@ void GrowingText::scrollToEnd()
 {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
+}
+
+void GrowingText::setSecondary()
+{
+    m_secondary = true;
+    followSecondary();
+}
+
+void GrowingText::followSecondary()
+{
+    QPalette shown = palette();
+    bool same = true;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor wanted = shown.color(group, QPalette::PlaceholderText);
+        same = same && shown.color(group, QPalette::Text) == wanted;
+        shown.setColor(group, QPalette::Text, wanted);
+    }
+    // The palette set here comes back as a change of its own: by then nothing differs.
+    if (!same)
+        setPalette(shown);
 }
 
 void GrowingText::cutLongTail()
@@ -124,6 +146,8 @@ void GrowingText::resizeEvent(QResizeEvent* event)
 void GrowingText::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
+    if (m_secondary && event->type() == QEvent::PaletteChange)
+        followSecondary();
     if (!m_cuts.isEmpty() && event->type() == QEvent::FontChange)
         dropCuts();
 }
@@ -139,7 +163,7 @@ void GrowingText::dropCuts()
 
     // Whole paragraphs again; the next part cuts the last one at the new line breaks.
     m_cuts.clear();
-    setPlainText(m_text);
+    WholeText::replace(this, m_text);
 
     QTextCursor selection(document());
     selection.setPosition(anchor);

@@ -23,6 +23,8 @@ public:
     void setText(const QString& text);
     // Keeps the end of the text at the bottom edge.
     void scrollToEnd();
+    // Draws the text in the secondary label colour, following the palette as it changes.
+    void setSecondary();
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -35,10 +37,12 @@ private:
     // Shows the text again without cuts, for new line breaks; keeps selection and scroll.
     void dropCuts();
     int textPosition(int documentPosition) const;
+    void followSecondary();
 
     QString m_text;
     // Document positions of the block breaks that cut a paragraph, ascending.
     QList<int> m_cuts;
     // The viewport's width the cuts were made at.
     int m_cutWidth = -1;
+    bool m_secondary = false;
 };

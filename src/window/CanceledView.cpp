@@ -1,6 +1,7 @@
 #include "window/CanceledView.h"
 
 #include "model/AppModel.h"
+#include "widgets/GrowingText.h"
 #include "window/SelectableText.h"
 #include "window/TextStyles.h"
 

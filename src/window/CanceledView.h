@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppModel;
+class GrowingText;
 class QLabel;
 
 // A job canceled before any part was written: the engine's last partial text and a note.
@@ -17,6 +18,6 @@ private:
     void refresh();
 
     AppModel& m_model;
-    QLabel* m_text = nullptr;
+    GrowingText* m_text = nullptr;
     QLabel* m_note = nullptr;
 };

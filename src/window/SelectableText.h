@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QLabel;
+class GrowingText;
 class QVBoxLayout;
 
 // Result texts the user may select and copy a piece of.
@@ -11,8 +11,7 @@ class SelectableText
 public:
     SelectableText() = delete;
 
-    // Wraps, selects with the mouse and keyboard, and keeps the text plain.
-    static void make(QLabel* label);
-    // A selectable secondary text in a vertical scroll view that takes the stack's free height.
-    static QLabel* addScrolled(QVBoxLayout* stack, const QString& name);
+    // A selectable secondary text in a view built for long text that takes the stack's free
+    // height: a label in a scroll view would lay out all it holds at every layout pass.
+    static GrowingText* addScrolled(QVBoxLayout* stack, const QString& name);
 };

@@ -1,5 +1,6 @@
 #include "window/StoppedView.h"
 
+#include "widgets/GrowingText.h"
 #include "widgets/Typesetting.h"
 #include "model/AppModel.h"
 #include "window/LineOrLinesLayout.h"

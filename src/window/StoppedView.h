@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppModel;
+class GrowingText;
 class LineOrLinesLayout;
 class QLabel;
 class QPushButton;
@@ -20,7 +21,7 @@ private:
     void refresh();
 
     AppModel& m_model;
-    QLabel* m_text = nullptr;
+    GrowingText* m_text = nullptr;
     QLabel* m_cause = nullptr;
     QLabel* m_parts = nullptr;
     QLabel* m_historyNote = nullptr;

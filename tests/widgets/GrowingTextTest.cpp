@@ -189,3 +189,24 @@ TEST(GrowingText, ANewWidthJoinsTheCutsAndKeepsTheSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GrowingText, ASecondaryTextIsDrawnInThePlaceholderColourAsThePaletteChanges)
+{
+    QWidget pane;
+    auto* view = new GrowingText(&pane);
+    view->setSecondary();
+    EXPECT_EQ(view->palette().color(QPalette::Text), view->palette().color(QPalette::PlaceholderText));
+    // A theme change reaches the view through its parent's palette.
+    QPalette dark = pane.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        dark.setColor(group, QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    pane.setPalette(dark);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(view->palette().color(group, QPalette::Text), QColor(0x8e, 0x8e, 0x93)) << int(group);
+    // The pane's background stays the pane's.
+    EXPECT_EQ(view->palette().color(QPalette::Base), QColor(Qt::transparent));
+}
+
+} // namespace

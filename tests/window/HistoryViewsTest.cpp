@@ -1,5 +1,6 @@
 // The history bar, the stopped, canceled and editing views, and the diff display, offscreen,
 // found by object name; pictures go to <build>/test-output/history/.
+#include "widgets/GrowingText.h"
 #include "window/CanceledView.h"
 #include "window/DiffBody.h"
 #include "window/DiffControls.h"
@@ -225,7 +226,7 @@ TEST_F(HistoryViews, StoppedViewShowsCauseReasonNoteAndResumeByItsOrigin)
         EXPECT_EQ(shows(find(view, u"result-history-partial-note"_s), view), c.historyNote);
         EXPECT_EQ(shows(find(view, u"result-split-stop-reason"_s), view), c.reason);
         EXPECT_EQ(shows(find(view, u"result-split-resume"_s), view), c.resume);
-        EXPECT_EQ(find<QLabel>(view, u"result-stopped-text"_s)->text(), u"Dear team,"_s);
+        EXPECT_EQ(find<GrowingText>(view, u"result-stopped-text"_s)->text(), u"Dear team,"_s);
         picture(view, u"stopped-"_s + QString::fromLatin1(c.name).replace(u' ', u'-').remove(u','));
     }
     EXPECT_EQ(find<QLabel>(view, u"result-stopped-parts"_s)->text(), model->stoppedLine(*model->result().stopped()));
@@ -238,7 +239,7 @@ TEST_F(HistoryViews, CanceledViewShowsTheTextSelectableWithItsNote)
     view.show();
     A::setResult(*model, ResultState::Canceled{u"Dear team, thank you"_s});
     emit model->changed();
-    auto* text = find<QLabel>(view, u"result-canceled-text"_s);
+    auto* text = find<GrowingText>(view, u"result-canceled-text"_s);
     EXPECT_EQ(text->text(), u"Dear team, thank you"_s);
     EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_EQ(find<QLabel>(view, u"result-canceled-note"_s)->text(), model->strings().t(u"canceled_note"_s));
