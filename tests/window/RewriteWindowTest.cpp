@@ -169,6 +169,16 @@ TEST_F(RewriteWindow, TheHistoryShowsFiveWholeRowsWhosePreviewsEndAfterAWordWith
                                           << inSight.height();
         auto* preview = row->findChild<ElidedLabel*>(u"history-preview"_s);
         ASSERT_NE(preview, nullptr);
+        // A row squeezed into the bar stays in the view but cuts its letters: each line of text
+        // keeps its full height, inside the view.
+        for (QWidget* label : {row->findChild<QWidget*>(u"history-stamp"_s), static_cast<QWidget*>(preview)}) {
+            ASSERT_NE(label, nullptr) << "row " << i;
+            const QRect drawn(label->mapTo(list->viewport(), QPoint(0, 0)), label->size());
+            EXPECT_GE(drawn.height(), label->fontMetrics().height())
+                << "row " << i << ": " << label->objectName().toStdString() << " is " << drawn.height()
+                << " px tall, its letters " << label->fontMetrics().height();
+            EXPECT_TRUE(inSight.contains(drawn)) << "row " << i << ": " << label->objectName().toStdString();
+        }
         const QString shown = preview->text();
         ASSERT_TRUE(shown.endsWith(u'\u2026')) << "row " << i << ": " << shown.toStdString();
         const QString kept = shown.chopped(1);
