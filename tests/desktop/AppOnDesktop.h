@@ -149,10 +149,12 @@ protected:
         ASSERT_TRUE(process.waitForStarted(processLimitMs));
     }
 
-    // The application on the engine's port, once both hot keys are registered and it is attached.
-    void startApp(int port, LogTail& log)
+    // The application on the engine's port, with `more` switches, once both hot keys are
+    // registered and it is attached.
+    void startApp(int port, LogTail& log, const QStringList& more = {})
     {
-        startClient(app, QStringLiteral(KIVO_BUNDLE_DIR "/bin/kivo-vavad"), {u"--mock"_s, u"--port"_s, QString::number(port)});
+        startClient(app, QStringLiteral(KIVO_BUNDLE_DIR "/bin/kivo-vavad"),
+                    QStringList{u"--mock"_s, u"--port"_s, QString::number(port)} + more);
         ASSERT_TRUE(waitUntil([&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, 30s))
             << log.lines().join(u'\n').toStdString();
         ASSERT_TRUE(waitUntil([&] { return !log.starting(u"attached to port "_s + QString::number(port)).isEmpty(); }, 30s))

@@ -4,6 +4,8 @@
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "model/AppModel.h"
+#include "training/Onboarding.h"
+#include "training/TrainingMonitor.h"
 
 #include <functional>
 #include <memory>
@@ -40,6 +42,18 @@ struct AppModelTestAccess
     }
 
     static void stop(AppModel& model) { model.stopPolling(); }
+
+    // The training models ask this model, not the shared one, until the returned guard goes.
+    [[nodiscard]] static std::shared_ptr<void> wireTraining(AppModel& model)
+    {
+        auto saved = std::make_shared<std::pair<TrainingHost, TrainingHost>>(Onboarding::shared().host,
+                                                                            TrainingMonitor::shared().host);
+        model.wireTraining();
+        return std::shared_ptr<void>(nullptr, [saved](void*) {
+            Onboarding::shared().host = saved->first;
+            TrainingMonitor::shared().host = saved->second;
+        });
+    }
 
     // A development client on `port` (a stub's, or a running engine's) without the status poll.
     static Backend& useEngine(AppModel& model, int port, ServerLayout layout = ServerLayout())

@@ -170,9 +170,10 @@ TEST(AppModelGuide, AnAccountWithoutAStyleOpensStyleTrainingByItselfOncePerAccou
     EXPECT_EQ(a.engine->count(guidePath), 2);
 }
 
-TEST(AppModelGuide, DISABLED_StyleTrainingOpenedWhileSignedOutOpensOnceTheAccountSignsIn)
+TEST(AppModelGuide, StyleTrainingOpenedWhileSignedOutOpensOnceTheAccountSignsIn)
 {
     Account a;
+    const auto wired = A::wireTraining(*a.model);
     const QString startPath = u"/api/onb/start"_s;
     a.engine->answer(u"/api/onb/tasks"_s, 200, QJsonObject());
     a.engine->answer(startPath, 200, QJsonObject{{u"sid"_s, u"onb-after-sign-in"_s}});

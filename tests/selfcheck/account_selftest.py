@@ -34,7 +34,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import app_sandbox  # noqa: E402
 import run_report  # noqa: E402
 
-RUN_LIMIT_S = 150
+# The run is mostly waits whose lengths are fixed (about two minutes); the limit only ends a hang.
+RUN_LIMIT_S = 200
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
 RUNNING = PREFIX + "running "

@@ -42,32 +42,20 @@ QCoro::Task<void> AccountSelftest::run()
 {
     NativeLog::write(prefix + u"begin (mock="_s + (Boot::mock() ? u"true"_s : u"false"_s) + u")"_s);
     QStringList failures;
-    StepLog::running(u"status table"_s);
-    failures += checkStatusParsing();
-    StepLog::running(u"account table"_s);
-    failures += checkAccountParsing();
-    StepLog::running(u"refusal table"_s);
-    failures += checkMessageKeys();
-    StepLog::running(u"presenter walk"_s);
-    failures += checkPresenter();
-    StepLog::running(u"flow walk"_s);
-    failures += co_await guarded(u"flow"_s, checkFlow());
-    StepLog::running(u"app glue"_s);
-    failures += co_await guarded(u"app"_s, checkAppGlue());
-    StepLog::running(u"account switch"_s);
-    failures += co_await guarded(u"account switch"_s, checkAccountSwitch());
-    StepLog::running(u"split"_s);
-    failures += co_await guarded(u"split"_s, checkSplit());
-    StepLog::running(u"files"_s);
-    failures += co_await guarded(u"files"_s, FilesSelftest::run());
-    StepLog::running(u"plan"_s);
-    failures += checkPlan();
-    StepLog::running(u"guide"_s);
-    failures += checkGuide();
-    StepLog::running(u"copy"_s);
-    failures += co_await guarded(u"copy"_s, checkCopy());
-    StepLog::running(u"live"_s);
-    failures += co_await guarded(u"live"_s, checkLive());
+    failures += StepLog::step(u"status table"_s, [&] { return checkStatusParsing(); });
+    failures += StepLog::step(u"account table"_s, [&] { return checkAccountParsing(); });
+    failures += StepLog::step(u"refusal table"_s, [&] { return checkMessageKeys(); });
+    failures += StepLog::step(u"presenter walk"_s, [&] { return checkPresenter(); });
+    failures += co_await StepLog::step(u"flow walk"_s, [&] { return guarded(u"flow"_s, checkFlow()); });
+    failures += co_await StepLog::step(u"app glue"_s, [&] { return guarded(u"app"_s, checkAppGlue()); });
+    failures += co_await StepLog::step(u"account switch"_s,
+                                       [&] { return guarded(u"account switch"_s, checkAccountSwitch()); });
+    failures += co_await StepLog::step(u"split"_s, [&] { return guarded(u"split"_s, checkSplit()); });
+    failures += co_await StepLog::step(u"files"_s, [&] { return guarded(u"files"_s, FilesSelftest::run()); });
+    failures += StepLog::step(u"plan"_s, [&] { return checkPlan(); });
+    failures += StepLog::step(u"guide"_s, [&] { return checkGuide(); });
+    failures += co_await StepLog::step(u"copy"_s, [&] { return guarded(u"copy"_s, checkCopy()); });
+    failures += co_await StepLog::step(u"live"_s, [&] { return guarded(u"live"_s, checkLive()); });
     co_await finish(std::move(failures));
 }
 

@@ -78,7 +78,6 @@ QStringList AccountSelftest::checkGuide()
 
     // 3. The guide screens.
     QStringList failures = c.failures();
-    StepLog::running(u"guide screens"_s);
-    failures += checkGuideScreens();
+    failures += StepLog::step(u"guide screens"_s, [] { return checkGuideScreens(); });
     return failures;
 }

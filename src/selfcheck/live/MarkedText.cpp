@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -41,8 +42,21 @@ QString committedOf(const QWidget* editor)
     return {};
 }
 
-void send(QWidget* editor, const QString& preedit, const QString& commit)
+// An input method serves only an editor that says it takes its input: a read-only box turns the
+// attribute off, though it would still draw a composition sent to it.
+bool takesInputMethod(QWidget* editor)
 {
+    if (!editor || !editor->testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(editor, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+void sendTo(QWidget* editor, const QString& preedit, const QString& commit)
+{
+    if (!takesInputMethod(editor))
+        return;
     QList<QInputMethodEvent::Attribute> attributes;
     if (!preedit.isEmpty())
         attributes.append({QInputMethodEvent::Cursor, int(preedit.size()), 1});
@@ -61,11 +75,43 @@ QString lineShown(QLineEdit* line)
     return shown;
 }
 
+// RAII flag: the editor is handling this adapter's own input.
+class Typing
+{
+public:
+    explicit Typing(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~Typing() { m_flag = false; }
+    Typing(const Typing&) = delete;
+    Typing& operator=(const Typing&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 } // namespace
 
 MarkedText::MarkedText(QWidget* editor)
     : m_editor(takes(editor) ? editor : nullptr)
 {
+    // A line edit whose text is set while composing resets the input method and keeps its
+    // composition on screen; the reset ends the composition, as the input method's answer does.
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor)) {
+        m_reset = QObject::connect(line, &QLineEdit::textChanged, line, [line, typing = m_typing] {
+            if (*typing)
+                return;
+            Typing own(*typing);
+            sendTo(line, QString(), QString());
+        });
+    }
+}
+
+MarkedText::~MarkedText()
+{
+    QObject::disconnect(m_reset);
 }
 
 bool MarkedText::takes(const QWidget* widget)
@@ -89,12 +135,13 @@ void MarkedText::insertText(const QString& text)
     if (!m_editor)
         return;
     if (!text.isEmpty()) {
-        send(m_editor, QString(), text);
+        send(QString(), text);
         return;
     }
     // An empty commit changes nothing in Qt's editors; typing over a selection with nothing is
     // a delete.
     if (auto* line = qobject_cast<QLineEdit*>(m_editor)) {
+        const Typing own(*m_typing);
         if (line->hasSelectedText())
             line->del();
         return;
@@ -108,7 +155,7 @@ void MarkedText::setMarkedText(const QString& text)
 {
     if (!m_editor)
         return;
-    send(m_editor, text, QString());
+    send(text, QString());
 }
 
 void MarkedText::unmarkText()
@@ -116,7 +163,7 @@ void MarkedText::unmarkText()
     if (!m_editor)
         return;
     const QString open = marked();
-    send(m_editor, QString(), open);
+    send(QString(), open);
 }
 
 void MarkedText::setCaret(int position)
@@ -130,6 +177,12 @@ void MarkedText::setCaret(int position)
         return;
     cursor.setPosition(qBound(0, position, cursor.document()->characterCount() - 1));
     setCursorOf(m_editor, cursor);
+}
+
+void MarkedText::send(const QString& preedit, const QString& commit)
+{
+    const Typing own(*m_typing);
+    sendTo(m_editor, preedit, commit);
 }
 
 bool MarkedText::hasMarkedText() const

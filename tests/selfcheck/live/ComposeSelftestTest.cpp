@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Editors, MarkedTextTest, ::testing::Values(false, true)
                              return info.param ? std::string("LineEdit") : std::string("PlainTextEdit");
                          });
 
-TEST(MarkedTextLineEdit, DISABLED_TheCompositionIsReadFromWhatTheBoxDraws)
+TEST(MarkedTextLineEdit, TheCompositionIsReadFromWhatTheBoxDraws)
 {
     struct Case
     {

@@ -21,9 +21,10 @@ namespace {
 
 constexpr int step = 20;
 
-void running(const QString& table)
+template <typename Table>
+decltype(auto) named(const QString& table, Table&& body)
 {
-    StepLog::running(u"files: "_s + table);
+    return StepLog::step(u"files: "_s + table, std::forward<Table>(body));
 }
 
 } // namespace
@@ -32,10 +33,8 @@ QCoro::Task<QStringList> FilesSelftest::run()
 {
     s_checks = 0;
     s_failures.clear();
-    running(u"parse"_s);
-    parseTable();
-    running(u"copy keys and words"_s);
-    keysTable();
+    named(u"parse"_s, [&] { parseTable(); });
+    named(u"copy keys and words"_s, [&] { keysTable(); });
 
     AppModel& app = AppModel::shared();
     FilesFlow& files = app.files();
@@ -52,46 +51,26 @@ QCoro::Task<QStringList> FilesSelftest::run()
 
     // The tables in their fixed order; each relies on the state the ones before it leave (the
     // gate table leaves a ready status with the feature on).
-    running(u"gate"_s);
-    gateTable(app, files);
-    running(u"flow"_s);
-    co_await flowTable(app, files, stub);
-    running(u"refusal"_s);
-    co_await refusalTable(app, files, stub);
-    running(u"stop"_s);
-    co_await stopTable(app, files, stub);
-    running(u"start refused"_s);
-    co_await startRefusedTable(app, files, stub);
-    running(u"adopt"_s);
-    co_await adoptTable(app, files, stub);
-    running(u"rewrite start"_s);
-    rewriteStartTable(app, files);
-    running(u"hold"_s);
-    co_await holdTable(app, files, stub);
-    running(u"lost job"_s);
-    co_await lostTable(app, files, stub);
-    running(u"sign-out"_s);
-    co_await signOutTable(app, files, stub);
-    running(u"round-2 parse"_s);
-    round2ParseTable();
-    running(u"round-2 rules"_s);
-    round2RulesTable();
-    running(u"folder"_s);
-    co_await folderTable(app, files, stub);
-    running(u"round-2 flow"_s);
-    co_await round2FlowTable(app, files, stub);
-    running(u"round-3 rules"_s);
-    round3RulesTable();
-    running(u"round-3 flow"_s);
-    co_await round3FlowTable(app, files, stub);
-    running(u"round-4 rules"_s);
-    round4RulesTable();
-    running(u"round-4 flow"_s);
-    co_await round4FlowTable(app, files, stub);
-    running(u"round-5 rules"_s);
-    round5RulesTable();
-    running(u"round-5 flow"_s);
-    co_await round5FlowTable(app, files, stub);
+    named(u"gate"_s, [&] { gateTable(app, files); });
+    co_await named(u"flow"_s, [&] { return flowTable(app, files, stub); });
+    co_await named(u"refusal"_s, [&] { return refusalTable(app, files, stub); });
+    co_await named(u"stop"_s, [&] { return stopTable(app, files, stub); });
+    co_await named(u"start refused"_s, [&] { return startRefusedTable(app, files, stub); });
+    co_await named(u"adopt"_s, [&] { return adoptTable(app, files, stub); });
+    named(u"rewrite start"_s, [&] { rewriteStartTable(app, files); });
+    co_await named(u"hold"_s, [&] { return holdTable(app, files, stub); });
+    co_await named(u"lost job"_s, [&] { return lostTable(app, files, stub); });
+    co_await named(u"sign-out"_s, [&] { return signOutTable(app, files, stub); });
+    named(u"round-2 parse"_s, [&] { round2ParseTable(); });
+    named(u"round-2 rules"_s, [&] { round2RulesTable(); });
+    co_await named(u"folder"_s, [&] { return folderTable(app, files, stub); });
+    co_await named(u"round-2 flow"_s, [&] { return round2FlowTable(app, files, stub); });
+    named(u"round-3 rules"_s, [&] { round3RulesTable(); });
+    co_await named(u"round-3 flow"_s, [&] { return round3FlowTable(app, files, stub); });
+    named(u"round-4 rules"_s, [&] { round4RulesTable(); });
+    co_await named(u"round-4 flow"_s, [&] { return round4FlowTable(app, files, stub); });
+    named(u"round-5 rules"_s, [&] { round5RulesTable(); });
+    co_await named(u"round-5 flow"_s, [&] { return round5FlowTable(app, files, stub); });
 
     files.showJobForSelftest(std::nullopt);
     files.setPlan(std::nullopt);

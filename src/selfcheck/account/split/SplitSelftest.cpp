@@ -21,9 +21,10 @@ namespace {
 
 constexpr int step = 10;
 
-void running(const QString& table)
+template <typename Table>
+decltype(auto) named(const QString& table, Table&& body)
 {
-    StepLog::running(u"split: "_s + table);
+    return StepLog::step(u"split: "_s + table, std::forward<Table>(body));
 }
 
 // What a run may change and puts back.
@@ -67,32 +68,19 @@ QCoro::Task<SplitSelftest::Outcome> SplitSelftest::run()
     app.setInput(QString());
     app.setBackendForSelftest(stubClient(SplitStub::port));
 
-    running(u"note"_s);
-    co_await noteTable(app, stub);
-    running(u"confirm"_s);
-    co_await confirmTable(app, stub);
-    running(u"hot-key busy"_s);
-    co_await hotkeyBusyTable(app, stub);
-    running(u"stopped"_s);
-    co_await stoppedTable(app, stub);
-    running(u"redo by parts"_s);
-    co_await redoPartsTable(app, stub);
-    running(u"hand-correction revert"_s);
-    co_await redoEditTable(app, stub);
-    running(u"stop kinds"_s);
-    co_await stopKindsTable(app, stub);
-    running(u"partial history rows"_s);
-    co_await historyPartialTable(app, stub);
-    running(u"keep-awake"_s);
-    co_await awakeTable(app, stub);
-    running(u"sign-out"_s);
-    co_await signOutTable(app, stub);
-    running(u"warning lines"_s);
-    co_await warnTable(app, stub);
-    running(u"warm-up"_s);
-    co_await warmTable(app, stub);
-    running(u"parse"_s);
-    parseTable();
+    co_await named(u"note"_s, [&] { return noteTable(app, stub); });
+    co_await named(u"confirm"_s, [&] { return confirmTable(app, stub); });
+    co_await named(u"hot-key busy"_s, [&] { return hotkeyBusyTable(app, stub); });
+    co_await named(u"stopped"_s, [&] { return stoppedTable(app, stub); });
+    co_await named(u"redo by parts"_s, [&] { return redoPartsTable(app, stub); });
+    co_await named(u"hand-correction revert"_s, [&] { return redoEditTable(app, stub); });
+    co_await named(u"stop kinds"_s, [&] { return stopKindsTable(app, stub); });
+    co_await named(u"partial history rows"_s, [&] { return historyPartialTable(app, stub); });
+    co_await named(u"keep-awake"_s, [&] { return awakeTable(app, stub); });
+    co_await named(u"sign-out"_s, [&] { return signOutTable(app, stub); });
+    co_await named(u"warning lines"_s, [&] { return warnTable(app, stub); });
+    co_await named(u"warm-up"_s, [&] { return warmTable(app, stub); });
+    named(u"parse"_s, [&] { parseTable(); });
 
     saved.restore(app);
     app.setSelftestInputForm(std::nullopt);

@@ -26,9 +26,10 @@ void clearKeys()
     SavedOnbDefaults::clear();
 }
 
-void running(const QString& table)
+template <typename Table>
+decltype(auto) named(const QString& table, Table&& body)
 {
-    StepLog::running(u"account switch: "_s + table);
+    return StepLog::step(u"account switch: "_s + table, std::forward<Table>(body));
 }
 
 } // namespace
@@ -74,40 +75,27 @@ QCoro::Task<AccountSwitchSelftest::Outcome> AccountSwitchSelftest::run()
     engine.reset();
     model.setBackendForSelftest(stubClient());
 
-    running(u"store"_s);
-    storeTable();
+    named(u"store"_s, [&] { storeTable(); });
     clearKeys();
-    running(u"monitor"_s);
-    monitorTable();
-    running(u"restore"_s);
-    co_await restoreTable(engine);
+    named(u"monitor"_s, [&] { monitorTable(); });
+    co_await named(u"restore"_s, [&] { return restoreTable(engine); });
     clearKeys();
     // The walk's second half, on the upload route, names itself where it begins.
-    running(u"walk with sessions and pieces"_s);
-    co_await flow(engine);
+    co_await named(u"walk with sessions and pieces"_s, [&] { return flow(engine); });
     clearKeys();
-    running(u"another use"_s);
-    co_await anotherUse(engine);
+    co_await named(u"another use"_s, [&] { return anotherUse(engine); });
     clearKeys();
-    running(u"closed route"_s);
-    co_await closedRouteTable(engine);
+    co_await named(u"closed route"_s, [&] { return closedRouteTable(engine); });
     clearKeys();
-    running(u"trigger"_s);
-    triggerTable();
-    running(u"English floors"_s);
-    englishFloorsTable();
-    running(u"sign-in gate"_s);
-    co_await gateTable(engine);
+    named(u"trigger"_s, [&] { triggerTable(); });
+    named(u"English floors"_s, [&] { englishFloorsTable(); });
+    co_await named(u"sign-in gate"_s, [&] { return gateTable(engine); });
     clearKeys();
-    running(u"account loading"_s);
-    co_await loadingTable(engine);
+    co_await named(u"account loading"_s, [&] { return loadingTable(engine); });
     clearKeys();
-    running(u"history"_s);
-    co_await historyTable(engine);
-    running(u"kp values"_s);
-    co_await kpValuesTable(engine);
-    running(u"panes"_s);
-    panesTable();
+    co_await named(u"history"_s, [&] { return historyTable(engine); });
+    co_await named(u"kp values"_s, [&] { return kpValuesTable(engine); });
+    named(u"panes"_s, [&] { panesTable(); });
 
     model.ingestStatusForSelftest(std::nullopt);
     model.setTab(AppModel::Tab::Rewrite);
