@@ -223,6 +223,17 @@ protected:
         return out;
     }
 
+    // The application's mapped window other than `main` and `besides`, once there is one. A short
+    // question is narrower than the main window's smallest pane; the tray icon is narrower still.
+    std::optional<ScreenWindow> otherWindow(const QByteArray& main, const QByteArray& besides = {}) const
+    {
+        for (const ScreenWindow& w : appWindows(100)) {
+            if (w.id != main && w.id != besides)
+                return w;
+        }
+        return std::nullopt;
+    }
+
     // The application's icon inside the tray's panel; none while it is not docked there.
     std::optional<ScreenWindow> trayIcon() const
     {

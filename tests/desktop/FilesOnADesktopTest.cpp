@@ -28,15 +28,6 @@ protected:
         return seen.toStdString();
     }
 
-    // The application's mapped window other than the main window and `besides`, once there is one.
-    std::optional<ScreenWindow> dialog(const QByteArray& main, const QByteArray& besides = {}) const
-    {
-        for (const ScreenWindow& w : appWindows(200)) {
-            if (w.id != main && w.id != besides)
-                return w;
-        }
-        return std::nullopt;
-    }
 };
 
 TEST_F(FilesOnADesktop, ADocumentPickedRightAfterLaunchIsAskedAboutAndWrittenBesideIt)
@@ -72,7 +63,7 @@ TEST_F(FilesOnADesktop, ADocumentPickedRightAfterLaunchIsAskedAboutAndWrittenBes
     const QStringList pickTitles = catalogueTexts(u"files_pick_title"_s);
     std::optional<ScreenWindow> panel;
     ASSERT_TRUE(waitUntil([&] {
-        panel = dialog(main);
+        panel = otherWindow(main);
         // The window manager's title carries the application's name after the panel's own.
         return panel && std::ranges::any_of(pickTitles, [&](const QString& t) { return panel->title.startsWith(t); })
             && activeWindow() == panel->id;
@@ -82,8 +73,8 @@ TEST_F(FilesOnADesktop, ADocumentPickedRightAfterLaunchIsAskedAboutAndWrittenBes
         tap(keys, key);
     std::optional<ScreenWindow> sheet;
     ASSERT_TRUE(waitUntil([&] {
-        sheet = dialog(main, panel->id);
-        return sheet && !dialog(main, sheet->id) && activeWindow() == sheet->id;
+        sheet = otherWindow(main, panel->id);
+        return sheet && !otherWindow(main, sheet->id) && activeWindow() == sheet->id;
     }, roadLimit)) << "no confirmation sheet:\n" << log.lines().join(u'\n').toStdString();
     EXPECT_EQ(log.starting(u"files: plan for "_s), QStringList{u"files: plan for 1 file(s)"_s});
     picture(u"files-confirm-sheet-after-launch"_s);

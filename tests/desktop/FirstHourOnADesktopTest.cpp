@@ -57,17 +57,7 @@ protected:
     ScreenWindow mainWindow() const { return appWindows(600).value(0); }
 
     // The application's mapped window that is not the main window, once there is one.
-    std::optional<ScreenWindow> question() const
-    {
-        // A short question is narrower than the main window's smallest pane; the tray icon is
-        // narrower still.
-        const QList<ScreenWindow> shown = appWindows(100);
-        for (const ScreenWindow& w : shown) {
-            if (w.id != mainWindow().id)
-                return w;
-        }
-        return std::nullopt;
-    }
+    std::optional<ScreenWindow> question() const { return otherWindow(mainWindow().id); }
 
     void clickTrayIcon()
     {
