@@ -4,10 +4,12 @@
 // then each of the five rows listed is clicked, which puts it back into the panes and reads the
 // page again (the row's redo allowance is not known yet). The figure is the GUI thread's longest
 // stall from the read or the click until its answer is on screen and half a second after, read
-// by pings as a window manager reads it. The baselines in the same run: the same screen and steps
-// with a history of short rows (200 characters), the floor of the window's own work, and the
-// toolkit's own plain text editor given a row's draft (one paragraph of 30,000 characters) as the
-// draft pane's editor is, the floor of any view that shows such a paragraph.
+// by pings as a window manager reads it. The rows are written in paragraphs of about 300
+// characters, as mails and documents are. The baselines in the same run: the same screen and
+// steps with a history of short rows (200 characters), the floor of the window's own work, and
+// the toolkit's own plain text editor given a row's draft as the draft pane's editor is; and the
+// worst case, rows of one paragraph of 30,000 characters, against that editor given such a draft,
+// the floor of any view that shows such a paragraph, since the toolkit lays out a paragraph whole.
 //
 // usage: bench_history_bar [rounds]      (a Release build gives the meaningful figures)
 #include "BenchModel.h"
@@ -46,23 +48,30 @@ constexpr auto settle = 500ms;
 constexpr auto limit = 30s;
 
 const char16_t* const sentence = u"先日の打ち合わせでは資料の見直しについて多くの意見をいただきました。";
+// Sentences a paragraph: about 300 characters.
+constexpr int paragraphSentences = 8;
 
-QString text(int chars, int row)
+enum class Shape { Paragraphs, OneParagraph };
+
+QString text(int chars, int row, Shape shape)
 {
     QString out = u"行"_s + QString::number(row) + u"\n"_s;
-    while (out.size() < chars)
+    for (int n = 1; out.size() < chars; ++n) {
         out += QString::fromUtf16(sentence);
+        if (shape == Shape::Paragraphs && n % paragraphSentences == 0)
+            out += u'\n';
+    }
     out.truncate(chars);
     return out;
 }
 
 // The page as the engine sends it: the newest rows, without a redo allowance yet.
-QByteArray page(int chars)
+QByteArray page(int chars, Shape shape = Shape::Paragraphs)
 {
     QJsonArray items;
     for (int n = 0; n < pageRows; ++n) {
-        items.append(QJsonObject{{u"at"_s, 1767225600.0 + 60 * n}, {u"input"_s, text(chars, n)},
-                                 {u"output"_s, text(chars, n + 100)}, {u"lang"_s, u"ja"_s}, {u"form"_s, u"draft"_s},
+        items.append(QJsonObject{{u"at"_s, 1767225600.0 + 60 * n}, {u"input"_s, text(chars, n, shape)},
+                                 {u"output"_s, text(chars, n + 100, shape)}, {u"lang"_s, u"ja"_s}, {u"form"_s, u"draft"_s},
                                  {u"id"_s, u"j"_s + QString::number(n)}, {u"warns"_s, QJsonArray()},
                                  {u"regen"_s, 0}, {u"edited"_s, false}, {u"partial"_s, n == 3}});
     }
@@ -148,34 +157,47 @@ int main(int argc, char** argv)
     const int rounds = WidgetTiming::rounds(argc, argv, defaultRounds);
     const QByteArray atCap = page(capChars);
     const QByteArray small = page(shortChars);
+    const QByteArray oneParagraph = page(capChars, Shape::OneParagraph);
     StallMeter meter;
     Figures cap;
     Figures floor;
+    Figures worst;
     std::vector<double> editor;
+    std::vector<double> editorParagraphs;
     for (int r = 0; r < rounds; ++r) {
-        editor.push_back(editorFloor(text(capChars, r), meter));
-        // Alternate which goes first, so neither always runs on a warmer cache.
+        // Alternate which goes first, so none always runs on a warmer cache.
         if (r % 2 == 0) {
             round(atCap, meter, cap);
             round(small, meter, floor);
+            round(oneParagraph, meter, worst);
+            editor.push_back(editorFloor(text(capChars, r, Shape::OneParagraph), meter));
+            editorParagraphs.push_back(editorFloor(text(capChars, r, Shape::Paragraphs), meter));
         } else {
+            editorParagraphs.push_back(editorFloor(text(capChars, r, Shape::Paragraphs), meter));
+            editor.push_back(editorFloor(text(capChars, r, Shape::OneParagraph), meter));
+            round(oneParagraph, meter, worst);
             round(small, meter, floor);
             round(atCap, meter, cap);
         }
     }
-    std::printf("history page of %d rows of %d + %d characters (%.2f MB), %d rounds, the page read and each of the "
-                "%d rows put back; longest GUI-thread stall (ms)\n",
+    std::printf("history page of %d rows of %d + %d characters in paragraphs of about 300 (%.2f MB), %d rounds, the "
+                "page read and each of the %d rows put back; longest GUI-thread stall (ms)\n",
                 pageRows, capChars, capChars, atCap.size() / 1e6, rounds, listedRows);
     BenchModel::printHead();
     BenchModel::printStalls("at the cap: the page read", cap.read);
     BenchModel::printStalls("at the cap: a row put back", cap.restore);
     BenchModel::printStalls("short rows: the page read", floor.read);
     BenchModel::printStalls("short rows: a row put back", floor.restore);
-    BenchModel::printStalls("toolkit editor given a draft", editor);
+    BenchModel::printStalls("toolkit editor given a draft", editorParagraphs);
+    BenchModel::printStalls("one paragraph: the page read", worst.read);
+    BenchModel::printStalls("one paragraph: a row put back", worst.restore);
+    BenchModel::printStalls("toolkit editor given one paragraph", editor);
     const std::vector<double> all = cap.all();
-    const double worst = *std::max_element(all.begin(), all.end());
+    const double slowest = *std::max_element(all.begin(), all.end());
     std::printf("  at the cap / short rows: %.1fx (medians of all steps)\n",
                 WidgetTiming::median(all) / WidgetTiming::median(floor.all()));
-    std::printf("  no stall over %.0f ms: %s (slowest %.1f ms)\n", goalMs, worst <= goalMs ? "met" : "NOT met", worst);
+    std::printf("  one paragraph put back / the toolkit editor: %.1fx (medians)\n",
+                WidgetTiming::median(worst.restore) / WidgetTiming::median(editor));
+    std::printf("  no stall over %.0f ms: %s (slowest %.1f ms)\n", goalMs, slowest <= goalMs ? "met" : "NOT met", slowest);
     return 0;
 }

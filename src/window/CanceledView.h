@@ -14,8 +14,11 @@ class CanceledView : public QWidget
 public:
     explicit CanceledView(AppModel& model, QWidget* parent = nullptr);
 
-private:
+    // Shows the model's result; called at each change of the model, and first by whoever shows
+    // the view once it has its size.
     void refresh();
+
+private:
 
     AppModel& m_model;
     GrowingText* m_text = nullptr;

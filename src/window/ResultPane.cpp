@@ -273,25 +273,41 @@ void ResultPane::refresh()
         shown = onStack(m_pages, m_filesPage, [this] {
             return new FilesResultView(m_model, [this](const QString& key) { return refusalExit(key); });
         });
+        turnTo(shown);
         m_filesPage->show(*job);
     } else if (const AppModel::Running* running = result.busy()) {
         shown = onStack(m_pages, m_runningPage, [this] { return buildRunning(); });
+        turnTo(shown);
         showRunning(*running);
     } else if (result.done() && m_model.isEditing()) {
         shown = onStack(m_pages, m_editingPage, [this] { return new EditingView(m_model); });
     } else if (const AppModel::Done* done = result.done()) {
         shown = onStack(m_pages, m_donePage, [this] { return buildDone(); });
+        turnTo(shown);
         showDone(*done);
     } else if (result.canceled()) {
         shown = onStack(m_pages, m_canceledPage, [this] { return new CanceledView(m_model); });
+        turnTo(shown);
+        m_canceledPage->refresh();
     } else if (result.stopped()) {
         shown = onStack(m_pages, m_stoppedPage, [this] { return new StoppedView(m_model); });
+        turnTo(shown);
+        m_stoppedPage->refresh();
     }
     if (shown != m_runningPage)
         m_followTail = false;
     ViewSync::text(m_emptyHint, m_model.strings().t(u"result_empty_hint"_s));
-    if (m_pages->currentWidget() != shown)
-        m_pages->setCurrentWidget(shown);
+    turnTo(shown);
+}
+
+void ResultPane::turnTo(QWidget* page)
+{
+    if (m_pages->currentWidget() == page)
+        return;
+    m_pages->setCurrentWidget(page);
+    // The stack sizes its page when its layout next runs: a page filled before that lays a long
+    // text out at the size it was made with, then again at its own.
+    m_pages->layout()->setGeometry(m_pages->contentsRect());
 }
 
 void ResultPane::showRunning(const AppModel::Running& running)

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class CanceledView;
 class FilesResultView;
 class GrowingText;
 class LineOrLinesLayout;
@@ -11,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class StoppedView;
 
 // The right pane of the rewrite screen: nothing yet, the running job with its text so far, or
 // the finished result with its meta line, warnings and actions.
@@ -40,6 +42,8 @@ private:
     QWidget* buildEmpty();
     QWidget* buildRunning();
     QWidget* buildDone();
+    // Shows the page at its size, before it is filled.
+    void turnTo(QWidget* page);
     void showRunning(const AppModel::Running& running);
     void showDone(const AppModel::Done& done);
     void setWarnings(const QStringList& texts);
@@ -51,8 +55,8 @@ private:
     QWidget* m_runningPage = nullptr;
     QWidget* m_donePage = nullptr;
     QWidget* m_editingPage = nullptr;
-    QWidget* m_canceledPage = nullptr;
-    QWidget* m_stoppedPage = nullptr;
+    CanceledView* m_canceledPage = nullptr;
+    StoppedView* m_stoppedPage = nullptr;
     FilesResultView* m_filesPage = nullptr;
 
     QLabel* m_emptyHint = nullptr;

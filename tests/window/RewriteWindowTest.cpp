@@ -229,10 +229,19 @@ TEST_F(RewriteWindow, TheStartBuildsTheFirstScreenOnlyAndEachPageComesTheFirstTi
             EXPECT_EQ(pages->currentWidget(), page);
             EXPECT_TRUE(shows(name));
             EXPECT_FALSE(shows(u"result-empty-hint"_s));
-            if (round == 0)
+            if (round == 0) {
                 made.insert(name, page);
-            else
+                // The page has its size before it is filled, so its text is laid out once, at the
+                // width it keeps, not first at the size the page was made with.
+                EXPECT_EQ(page->geometry(), pages->contentsRect());
+                auto* text = page->findChild<GrowingText*>();
+                ASSERT_NE(text, nullptr);
+                const int filledAt = text->viewport()->width();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(text->viewport()->width(), filledAt);
+            } else {
                 EXPECT_EQ(page, made.value(name)) << "made again";
+            }
         }
     }
     // The correction editor over a result, on its first use.
