@@ -302,12 +302,10 @@ void ResultPane::refresh()
 
 void ResultPane::turnTo(QWidget* page)
 {
-    if (m_pages->currentWidget() == page)
-        return;
-    m_pages->setCurrentWidget(page);
-    // The stack sizes its page when its layout next runs: a page filled before that lays a long
-    // text out at the size it was made with, then again at its own.
-    m_pages->layout()->setGeometry(m_pages->contentsRect());
+    // Showing the page in the shown stack gives it the stack's size; a page filled before that
+    // lays a long text out at the size it was made with, then again at its own.
+    if (m_pages->currentWidget() != page)
+        m_pages->setCurrentWidget(page);
 }
 
 void ResultPane::showRunning(const AppModel::Running& running)

@@ -42,7 +42,7 @@ private:
     QWidget* buildEmpty();
     QWidget* buildRunning();
     QWidget* buildDone();
-    // Shows the page at its size, before it is filled.
+    // Shows the page, and so gives it its size, before it is filled.
     void turnTo(QWidget* page);
     void showRunning(const AppModel::Running& running);
     void showDone(const AppModel::Done& done);

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -53,6 +54,25 @@ QJsonObject doneAnswer(const QString& output)
             {u"regen"_s, 1},
             {u"warns"_s, QJsonArray{u"typo"_s, u"future_code"_s, u"length"_s}}};
 }
+
+// The width of each long-text view of a page put on the stack, each time its text is filled.
+class FillWidths : public QObject
+{
+public:
+    QList<int> widths;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto* page = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                for (GrowingText* text : page->findChildren<GrowingText*>())
+                    connect(text->document(), &QTextDocument::contentsChanged, this,
+                            [this, text] { widths.append(text->viewport()->width()); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class RewriteWindow : public ModelWithStub
 {
@@ -218,10 +238,13 @@ TEST_F(RewriteWindow, TheStartBuildsTheFirstScreenOnlyAndEachPageComesTheFirstTi
     auto* pages = pane->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(pages, nullptr);
     QMap<QString, QWidget*> made;
+    FillWidths fills;
+    pages->installEventFilter(&fills);
     // Twice round: the second visit finds the page made on the first.
     for (int round = 0; round < 2; ++round) {
         for (const auto& [name, state] : states) {
             SCOPED_TRACE(name.toStdString());
+            fills.widths.clear();
             A::setResult(*model, state);
             emit model->changed();
             QWidget* page = find(name);
@@ -231,14 +254,14 @@ TEST_F(RewriteWindow, TheStartBuildsTheFirstScreenOnlyAndEachPageComesTheFirstTi
             EXPECT_FALSE(shows(u"result-empty-hint"_s));
             if (round == 0) {
                 made.insert(name, page);
-                // The page has its size before it is filled, so its text is laid out once, at the
+                // The page had its size when it was filled, so its text was laid out once, at the
                 // width it keeps, not first at the size the page was made with.
-                EXPECT_EQ(page->geometry(), pages->contentsRect());
-                auto* text = page->findChild<GrowingText*>();
-                ASSERT_NE(text, nullptr);
-                const int filledAt = text->viewport()->width();
                 QCoreApplication::processEvents();
-                EXPECT_EQ(text->viewport()->width(), filledAt);
+                const auto* text = page->findChild<GrowingText*>();
+                ASSERT_NE(text, nullptr);
+                EXPECT_FALSE(fills.widths.isEmpty()) << "filled before it was on the stack";
+                for (const int width : std::as_const(fills.widths))
+                    EXPECT_EQ(width, text->viewport()->width());
             } else {
                 EXPECT_EQ(page, made.value(name)) << "made again";
             }
