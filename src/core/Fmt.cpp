@@ -48,6 +48,13 @@ const QString& historyTemplate()
     return t;
 }
 
+// Made once, by whichever thread asks first; the others wait for it.
+const DateFormat& historyStamp()
+{
+    static const DateFormat stamp = DateFormat::fromTemplate(AppLanguage::current(), historyTemplate());
+    return stamp;
+}
+
 QDateTime fromSeconds(double seconds)
 {
     if (!std::isfinite(seconds))
@@ -96,8 +103,12 @@ QString Fmt::oneDecimal(double value, const QString& language)
 
 QString Fmt::historyTime(double secondsSince1970)
 {
-    static const DateFormat historyStamp = DateFormat::fromTemplate(AppLanguage::current(), historyTemplate());
-    return historyStamp.format(fromSeconds(secondsSince1970));
+    return historyStamp().format(fromSeconds(secondsSince1970));
+}
+
+void Fmt::prepareHistoryTime()
+{
+    historyStamp();
 }
 
 QString Fmt::historyTime(double secondsSince1970, const QString& language, const QByteArray& zone)

@@ -27,6 +27,10 @@ public:
     // A history row's time: month, day, hour and minute by the template "Mdjm".
     static QString historyTime(double secondsSince1970);
     static QString historyTime(double secondsSince1970, const QString& language, const QByteArray& zone = {});
+    // Makes the formatter of the first historyTime ahead of its first use (its locale data take
+    // milliseconds to load). Safe from any thread: it formats nothing, so the formatter is still
+    // used by one thread only.
+    static void prepareHistoryTime();
 
     // A "yyyy-MM-dd" date as month and day ("MMMd"); no text gives an empty text, and a text
     // that is no such date comes back unchanged.

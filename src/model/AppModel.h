@@ -653,6 +653,7 @@ private:
     bool m_historyReadForAccount = false;
     QList<HistoryItem> m_history;
     int m_historyEpoch = 0;
+    bool m_historyTimePrepared = false;
     std::shared_ptr<TaskHandle> m_historyLoadingTask;
     int m_historyLoadingRetries = 0;
     int m_historyRetries = 0;

@@ -4,6 +4,7 @@
 #include "model/AppModel.h"
 
 #include "core/DetachedTask.h"
+#include "core/Fmt.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "engine/Backend.h"
@@ -12,6 +13,7 @@
 #include "model/Presenter.h"
 
 #include <QPointer>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +30,12 @@ QCoro::Task<void> AppModel::refreshHistory()
 {
     if (!m_backend || !m_backend->port())
         co_return;
+    if (!m_historyTimePrepared) {
+        m_historyTimePrepared = true;
+        // The rows' times need a formatter whose locale data take milliseconds to load: it is
+        // made off the GUI thread while the page is on its way.
+        QThreadPool::globalInstance()->start(&Fmt::prepareHistoryTime);
+    }
     QPointer<AppModel> self(this);
     const int epoch = m_historyEpoch;
     std::optional<HistoryPage> page;
