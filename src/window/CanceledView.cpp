@@ -24,9 +24,6 @@ CanceledView::CanceledView(AppModel& model, QWidget* parent)
     m_note->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
     TextStyles::secondary(m_note);
     stack->addWidget(m_note);
-    // Filled by whoever shows it, once it has its size (a long text laid out before is laid
-    // out twice), and again at each change of the model.
-    connect(&m_model, &AppModel::changed, this, &CanceledView::refresh);
 }
 
 void CanceledView::refresh()

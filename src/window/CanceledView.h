@@ -14,12 +14,11 @@ class CanceledView : public QWidget
 public:
     explicit CanceledView(AppModel& model, QWidget* parent = nullptr);
 
-    // Shows the model's result; called at each change of the model, and first by whoever shows
-    // the view once it has its size.
+    // Shows the model's result. The pane that shows the view calls it at each change of the
+    // model, once the view has its size: a long text laid out before would be laid out twice.
     void refresh();
 
 private:
-
     AppModel& m_model;
     GrowingText* m_text = nullptr;
     QLabel* m_note = nullptr;

@@ -304,8 +304,7 @@ void ResultPane::turnTo(QWidget* page)
 {
     // Showing the page in the shown stack gives it the stack's size; a page filled before that
     // lays a long text out at the size it was made with, then again at its own.
-    if (m_pages->currentWidget() != page)
-        m_pages->setCurrentWidget(page);
+    m_pages->setCurrentWidget(page);
 }
 
 void ResultPane::showRunning(const AppModel::Running& running)

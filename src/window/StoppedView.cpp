@@ -77,9 +77,6 @@ StoppedView::StoppedView(AppModel& model, QWidget* parent)
     connect(m_copy, &QPushButton::clicked, &m_model, &AppModel::copyStopped);
     connect(m_redo, &QPushButton::clicked, &m_model, &AppModel::redo);
     connect(m_resume, &QPushButton::clicked, &m_model, &AppModel::resumeStopped);
-    // Filled by whoever shows it, once it has its size (a long text laid out before is laid
-    // out twice), and again at each change of the model.
-    connect(&m_model, &AppModel::changed, this, &StoppedView::refresh);
 }
 
 void StoppedView::refresh()

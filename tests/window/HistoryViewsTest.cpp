@@ -220,7 +220,7 @@ TEST_F(HistoryViews, StoppedViewShowsCauseReasonNoteAndResumeByItsOrigin)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         A::setResult(*model, c.stopped);
-        emit model->changed();
+        view.refresh();
         EXPECT_EQ(shows(find(view, u"result-stopped-cause"_s), view), c.cause);
         EXPECT_TRUE(shows(find(view, u"result-stopped-parts"_s), view));
         EXPECT_EQ(shows(find(view, u"result-history-partial-note"_s), view), c.historyNote);
@@ -238,7 +238,7 @@ TEST_F(HistoryViews, CanceledViewShowsTheTextSelectableWithItsNote)
     view.resize(460, 300);
     view.show();
     A::setResult(*model, ResultState::Canceled{u"Dear team, thank you"_s});
-    emit model->changed();
+    view.refresh();
     auto* text = find<GrowingText>(view, u"result-canceled-text"_s);
     EXPECT_EQ(text->text(), u"Dear team, thank you"_s);
     EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
