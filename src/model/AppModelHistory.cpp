@@ -12,8 +12,9 @@
 #include "model/KeypointFieldsModel.h"
 #include "model/Presenter.h"
 
+#include <QCoroFuture>
 #include <QPointer>
-#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -30,12 +31,6 @@ QCoro::Task<void> AppModel::refreshHistory()
 {
     if (!m_backend || !m_backend->port())
         co_return;
-    if (!m_historyTimePrepared) {
-        m_historyTimePrepared = true;
-        // The rows' times need a formatter whose locale data take milliseconds to load: it is
-        // made off the GUI thread while the page is on its way.
-        QThreadPool::globalInstance()->start(&Fmt::prepareHistoryTime);
-    }
     QPointer<AppModel> self(this);
     const int epoch = m_historyEpoch;
     std::optional<HistoryPage> page;
@@ -53,6 +48,14 @@ QCoro::Task<void> AppModel::refreshHistory()
             emit changed();
         }
         co_return;
+    }
+    if (!page->items.isEmpty() && !m_historyTimePrepared) {
+        m_historyTimePrepared = true;
+        // The rows' times need a formatter whose locale data take milliseconds to load and stay
+        // in memory: it is made off the GUI thread, and only once there are rows to date.
+        co_await QtConcurrent::run(&Fmt::prepareHistoryTime);
+        if (!self || epoch != m_historyEpoch)
+            co_return;
     }
     m_history = page->items;
     if (m_history.isEmpty())
