@@ -654,6 +654,8 @@ private:
     QList<HistoryItem> m_history;
     int m_historyEpoch = 0;
     bool m_historyTimePrepared = false;
+    // History answers shown so far; one that waited for the date formatter gives way to a later.
+    int m_historyAnswersTaken = 0;
     std::shared_ptr<TaskHandle> m_historyLoadingTask;
     int m_historyLoadingRetries = 0;
     int m_historyRetries = 0;

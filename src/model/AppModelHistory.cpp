@@ -43,6 +43,7 @@ QCoro::Task<void> AppModel::refreshHistory()
     if (!self || epoch != m_historyEpoch)
         co_return;
     if (!page) {
+        ++m_historyAnswersTaken;
         if (!m_history.isEmpty()) {
             m_history.clear();
             emit changed();
@@ -53,10 +54,13 @@ QCoro::Task<void> AppModel::refreshHistory()
         m_historyTimePrepared = true;
         // The rows' times need a formatter whose locale data take milliseconds to load and stay
         // in memory: it is made off the GUI thread, and only once there are rows to date.
+        const int taken = m_historyAnswersTaken;
         co_await QtConcurrent::run(&Fmt::prepareHistoryTime);
-        if (!self || epoch != m_historyEpoch)
+        // An answer taken meanwhile came later than this one, so it stays.
+        if (!self || epoch != m_historyEpoch || m_historyAnswersTaken != taken)
             co_return;
     }
+    ++m_historyAnswersTaken;
     m_history = page->items;
     if (m_history.isEmpty())
         m_historyClearErrorKey.reset();

@@ -11,6 +11,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +317,39 @@ TEST(AppModelHistory, AReadAnsweredAfterAClearDoesNotBringTheRowsBack)
     // A read sent after the clear shows what the engine has again.
     ASSERT_TRUE(TestSupport::runTask(d.model->refreshHistory()));
     EXPECT_EQ(d.model->history().size(), 2);
+}
+
+TEST(AppModelHistory, TheFirstRowsWaitingForTheirDateFormatGiveWayToALaterAnswer)
+{
+    // The worker threads are held, so the first rows wait for their date formatter while a
+    // second read is answered with what the engine has since.
+    struct HeldWorkers
+    {
+        HeldWorkers() { pool->setMaxThreadCount(1), pool->start([this] { go.acquire(); }); }
+        ~HeldWorkers()
+        {
+            go.release();
+            pool->waitForDone();
+            pool->setMaxThreadCount(threads);
+        }
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore go;
+    };
+    Desk d;
+    {
+        HeldWorkers held;
+        d.model->refreshHistory();
+        ASSERT_TRUE(waitUntil([&] { return d.engine->count(historyPath) == 1; }));
+        settle(100ms);
+        EXPECT_TRUE(d.model->history().isEmpty());
+        d.engine->answer(historyPath, 200, page({row(u"j3"_s, u"in three"_s, u"out three"_s)}));
+        ASSERT_TRUE(TestSupport::runTask(d.model->refreshHistory()));
+        ASSERT_EQ(d.model->history().size(), 1);
+    }
+    settle(100ms);
+    ASSERT_EQ(d.model->history().size(), 1);
+    EXPECT_EQ(d.model->history()[0].jobId, u"j3"_s);
 }
 
 // --- Stopped jobs -----------------------------------------------------------------------------
