@@ -325,7 +325,11 @@ TEST(AppModelHistory, TheFirstRowsWaitingForTheirDateFormatGiveWayToALaterAnswer
     // second read is answered with what the engine has since.
     struct HeldWorkers
     {
-        HeldWorkers() { pool->setMaxThreadCount(1), pool->start([this] { go.acquire(); }); }
+        HeldWorkers()
+        {
+            pool->setMaxThreadCount(1);
+            pool->start([this] { go.acquire(); });
+        }
         ~HeldWorkers()
         {
             go.release();
