@@ -138,8 +138,14 @@ def check_defaults_kept(support, form, writing_en):
 
 
 def start_engine(server, root, port, code, signed_out):
+    """The engine in mock mode, searching from `port`; returns it and the port it listens on.
+
+    Another test's engine or connection may take `port` between the probe and the engine's bind;
+    the engine then listens further on, so the port is read from the file it writes once it
+    listens, never assumed."""
     state = os.path.join(root, "engine-state")
     os.makedirs(state, mode=0o700)
+    port_file = os.path.join(root, "engine-port", "port")
     env = dict(os.environ)
     env.update({"KIVO_VAVAD_STATE_DIR": state, "KIVO_REFENGINE_VERIFY_CODE": code, "PYTHONDONTWRITEBYTECODE": "1"})
     env.pop("KIVO_VAVAD_AUTH_FILE", None)
@@ -148,20 +154,23 @@ def start_engine(server, root, port, code, signed_out):
     else:
         env.pop("KIVO_REFENGINE_SCENARIO", None)
     log = open(os.path.join(root, "engine.log"), "wb")
-    engine = subprocess.Popen([sys.executable, server, "--mock", "--port", str(port)], stdin=subprocess.DEVNULL,
-                              stdout=log, stderr=subprocess.STDOUT, env=env, start_new_session=True)
+    engine = subprocess.Popen([sys.executable, server, "--mock", "--port", str(port), "--port-file", port_file],
+                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env,
+                              start_new_session=True)
     log.close()
     deadline = time.monotonic() + ENGINE_START_LIMIT_S
     while time.monotonic() < deadline:
         if engine.poll() is not None:
             raise AssertionError("the engine ended at start with status %s" % engine.returncode)
         try:
-            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
-                return engine
-        except OSError:
+            with open(port_file, encoding="ascii") as written:
+                bound = int(written.read().strip())
+            with socket.create_connection(("127.0.0.1", bound), timeout=0.5):
+                return engine, bound
+        except (OSError, ValueError):
             time.sleep(0.1)
     stop_engine(engine)
-    raise AssertionError("the engine did not listen on port %d" % port)
+    raise AssertionError("the engine did not listen from port %d" % port)
 
 
 def stop_engine(engine):
@@ -192,11 +201,10 @@ def main():
         port = None
         try:
             if live:
-                port = free_port()
                 # The code reaches the application through its environment, never its arguments.
                 code = "%06d" % (secrets.randbelow(999999) + 1)
                 env["KIVO_VAVAD_ACCOUNT_CODE"] = code
-                engine = start_engine(server, root, port, code, signed_out=(mode == "live-signed-out"))
+                engine, port = start_engine(server, root, free_port(), code, signed_out=(mode == "live-signed-out"))
                 args += ["--mock", "--port", str(port)]
             status, stderr_lines = app_sandbox.run_to_end(args, env, RUN_LIMIT_S, "the account self-check run")
         finally:

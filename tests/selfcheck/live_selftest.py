@@ -142,13 +142,13 @@ def main():
     switch = {"hotkey": "--hotkey-selftest", "compose": "--compose-selftest"}.get(mode.split("-")[0], "--v2-selftest")
     with tempfile.TemporaryDirectory() as root:
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
-        port = account_selftest.free_port()
-        args = [exe, switch, "--mock", "--port", str(port)]
         xserver = engine = None
         try:
             xserver, display = start_x()
-            engine = account_selftest.start_engine(server_script, root, port, "000000", signed_out=False)
+            engine, port = account_selftest.start_engine(server_script, root, account_selftest.free_port(), "000000",
+                                                         signed_out=False)
             load_model(port)
+            args = [exe, switch, "--mock", "--port", str(port)]
             env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "GSETTINGS_BACKEND": "memory"})
             if mode != "hotkey-desktop-clipboard":
                 env["KIVO_SELFTEST_PASTEBOARD"] = "ci"
