@@ -137,12 +137,14 @@ def check_defaults_kept(support, form, writing_en):
         raise AssertionError("the writing language is not English again after the run")
 
 
-def start_engine(server, root, port, code, signed_out):
-    """The engine in mock mode, searching from `port`; returns it and the port it listens on.
+def start_engine(server, root, code, signed_out):
+    """The engine in mock mode, searching from a port found free; returns it and the port it
+    listens on.
 
-    Another test's engine or connection may take `port` between the probe and the engine's bind;
-    the engine then listens further on, so the port is read from the file it writes once it
+    Another test's engine or connection may take that port between the probe and the engine's
+    bind; the engine then listens further on, so the port is read from the file it writes once it
     listens, never assumed."""
+    port = free_port()
     state = os.path.join(root, "engine-state")
     os.makedirs(state, mode=0o700)
     port_file = os.path.join(root, "engine-port", "port")
@@ -204,7 +206,7 @@ def main():
                 # The code reaches the application through its environment, never its arguments.
                 code = "%06d" % (secrets.randbelow(999999) + 1)
                 env["KIVO_VAVAD_ACCOUNT_CODE"] = code
-                engine, port = start_engine(server, root, free_port(), code, signed_out=(mode == "live-signed-out"))
+                engine, port = start_engine(server, root, code, signed_out=(mode == "live-signed-out"))
                 args += ["--mock", "--port", str(port)]
             status, stderr_lines = app_sandbox.run_to_end(args, env, RUN_LIMIT_S, "the account self-check run")
         finally:

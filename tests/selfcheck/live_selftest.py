@@ -145,8 +145,7 @@ def main():
         xserver = engine = None
         try:
             xserver, display = start_x()
-            engine, port = account_selftest.start_engine(server_script, root, account_selftest.free_port(), "000000",
-                                                         signed_out=False)
+            engine, port = account_selftest.start_engine(server_script, root, "000000", signed_out=False)
             load_model(port)
             args = [exe, switch, "--mock", "--port", str(port)]
             env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "GSETTINGS_BACKEND": "memory"})

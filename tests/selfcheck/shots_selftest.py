@@ -222,8 +222,7 @@ def run_full(exe, built, server, shots, root, lang, pairs_program=None, files_on
         env["KIVO_SELFTEST_SHOTS_ONLY"] = "files"
     engine = None
     try:
-        engine, port = account_selftest.start_engine(server, root, account_selftest.free_port(), "000000",
-                                                     signed_out=False)
+        engine, port = account_selftest.start_engine(server, root, "000000", signed_out=False)
         live_selftest.load_model(port)
         args = ["dbus-run-session", "--", exe, "--shots", "--mock", "--port", str(port)]
         status, stderr_lines = app_sandbox.run_to_end(args, env, RUN_LIMIT_S, "the screenshot run")
