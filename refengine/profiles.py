@@ -1,14 +1,19 @@
 """The user's styles: the list, the active one, and POST /api/profile.
 
 A mock engine offers two styles; a real one starts with the plain style "default". The
-training side adds trained styles with `add_profile`."""
+training side adds trained styles with `add_profile`. The active style is the signed-in
+account's: kept in its folder, and taken up again whenever that account is signed in (at start
+too)."""
 
 import time
 
-from routes import refuse, route, status_part
+import state_files
+from routes import on_start, refuse, route, status_part
 
-MOCK_PROFILES = (("default", "2026-09-22"), ("sample-b", "2026-10-01"))
-PLAIN_PROFILES = (("default", None),)
+DEFAULT_SID = "default"
+MOCK_PROFILES = ((DEFAULT_SID, "2026-09-22"), ("sample-b", "2026-10-01"))
+PLAIN_PROFILES = ((DEFAULT_SID, None),)
+ACTIVE_FILE = "profile.json"
 
 
 class Profiles:
@@ -36,7 +41,7 @@ def add_profile(engine, sid, date=None, lang=None, make_current=True):
         p.items = [item for item in p.items if item["sid"] != sid]
         p.items.append({"sid": sid, "date": date, "lang": lang})
         if make_current:
-            p.current = sid
+            _make_current(engine, p, sid)
 
 
 def current(engine):
@@ -53,24 +58,68 @@ def _ref(item):
     return {"sid": item["sid"], "date": item["date"]}
 
 
-@route("POST", "/api/profile")
-def set_profile(engine, req):
-    sid = req.text("sid")
-    p = profiles(engine)
-    # A style the account trained before this engine started is listed from its file, under
-    # whatever id it was given then; it is chosen like the others.
-    import training
+def _listed(engine, p, sid):
+    """Whether `sid` names a listed style. A style the account trained before this engine
+    started is listed from its file, under whatever id it was given then, and is chosen like
+    the others."""
+    import training  # it imports this module
     stored = next((style for style in training.trained_styles(engine) if style.get("sid") == sid), None)
     with engine.lock:
         if stored is not None and not any(item["sid"] == sid for item in p.items):
             p.items.append({"sid": sid, "date": stored.get("date"), "lang": stored.get("lang")})
-        if not any(item["sid"] == sid for item in p.items):
-            refuse(404, "status_error_no_profile")
+        return any(item["sid"] == sid for item in p.items)
+
+
+def _make_current(engine, p, sid):
+    """Under the lock: `sid` becomes the active style and the signed-in account keeps it."""
+    p.current = sid
+    folder = engine.account_dir()
+    if folder is None:
+        return
+    try:
+        state_files.write_json(folder / ACTIVE_FILE, {"sid": sid})
+    except (OSError, ValueError) as error:
+        engine.log("[profile] could not keep the active style: %s" % error)
+
+
+@route("POST", "/api/profile")
+def set_profile(engine, req):
+    sid = req.text("sid")
+    p = profiles(engine)
+    if not _listed(engine, p, sid):
+        refuse(404, "status_error_no_profile")
+    with engine.lock:
         if p.current != sid:
-            p.current = sid
             p.changed = True
+        _make_current(engine, p, sid)
     engine.log("[profile] now %s" % sid)
     return 200, {"ok": True, "profile": sid}
+
+
+def _take_up(engine, old, new):
+    """Called under the lock when an account is signed in: its kept style becomes the active
+    one, the default style when it kept none. A kept style that no longer exists gives way to
+    the default one, and the log says so."""
+    if new is None:
+        return
+    p = profiles(engine)
+    kept = state_files.read_json(engine.account_dir() / ACTIVE_FILE, engine.log)
+    sid = kept.get("sid") if kept else None
+    if not isinstance(sid, str):
+        p.current = DEFAULT_SID
+    elif _listed(engine, p, sid):
+        p.current = sid
+    else:
+        engine.log("[profile] the kept style %s no longer exists; now %s" % (sid, DEFAULT_SID))
+        _make_current(engine, p, DEFAULT_SID)
+
+
+@on_start
+def _install(engine):
+    with engine.lock:
+        engine.on_account_change(_take_up)
+        if engine.signed_in():
+            _take_up(engine, None, engine.account)
 
 
 @status_part
