@@ -142,7 +142,7 @@ def _selection(session, use_stored_texts):
             name = DROP_REASONS[reason]
             dropped[name] = dropped.get(name, 0) + 1
     return {"units_in": len(sorted_texts) + len(use_stored_texts), "units_used": len(used),
-            "chars_used": sum(len(body) for body in used), "dropped": dropped}
+            "chars_used": sum(units.count(body, session["lang"]) for body in used), "dropped": dropped}
 
 
 def _begin(engine, session, use_stored, own):

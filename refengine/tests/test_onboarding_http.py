@@ -355,6 +355,20 @@ class TrainingTest(OnbCase):
                     self.ok("POST", "/api/onb/import", {"sid": sid, "paths": [], "paste": paste})
                 self.assertEqual(self.engine.post("/api/train", body)[0], status)
 
+    def test_the_amount_used_is_counted_in_the_sessions_unit(self):
+        english = " ".join("On day %d the new way of keeping notes saved us about forty seconds a case, "
+                           "and fewer entries were missed than the month before." % n for n in range(400))
+        cases = [("en", "words", english), ("ja", "chars", self.notes(300))]
+        for lang, unit, paste in cases:
+            with self.subTest(lang):
+                sid = self.start(lang=lang, route="upload")
+                answer = self.ok("POST", "/api/onb/import", {"sid": sid, "paths": [], "paste": paste})
+                self.assertEqual(answer["unit"], unit)
+                self.ok("POST", "/api/train", {"sid": sid})
+                done = self.wait_state(sid, ("done", "failed"))
+                self.assertEqual(done["state"], "done")
+                self.assertEqual(done["selection"]["chars_used"], answer["import"]["counted_chars"])
+
     def test_a_run_of_an_engine_that_is_gone_is_lost(self):
         sid = self.upload_session(self.notes(300))
         now = time.time()
