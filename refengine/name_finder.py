@@ -42,8 +42,16 @@ _JA_NAME_CHAR = re.compile(r"[%s%s\u3041-\u3096A-Za-z0-9Ａ-Ｚａ-ｚ０-９&�
 # What may follow a company name: a particle, an honorific or a mark.
 _JA_AFTER_COMPANY = re.compile(
     r"の|は|が|を|に|へ|と|で|も|から|より|さん|さま|様|御中|殿|[、。，．,.!！?？」』）)\s]|$")
-# Hiragana that, right after the legal form, starts ordinary text rather than a name.
+# Hiragana that, right after the legal form, may as well start ordinary text as a name: such a
+# name is taken only when it ends in a company word ("株式会社やまと運輸", not "株式会社として").
 _JA_PARTICLE_START = "のはがをにへとでもやな"
+# Hiragana, without the long-vowel mark that katakana names hold.
+_JA_KANA = re.compile(r"[\u3041-\u3096]")
+# The most hiragana a company's name opens with ("ひまわり物産", "のぞみ証券").
+_JA_KANA_OPENING_LEN = 5
+# Particles that join the writer's words to a name opening in hiragana ("御社とやまと運輸"); at
+# one place the longest counts ("先日にはのぞみ証券").
+_JA_JOINING = ("から", "まで", "より", "には", "では", "とは", "にも", "でも") + tuple("のはがをにへとでもや")
 
 _CAP = r"[A-Z][a-z]+(?:[-'][A-Z][a-z]+)?"
 _EN_GREETING = re.compile(r"\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you),?\s+((?:%s)(?:\s+%s)?)" % (_CAP, _CAP))
@@ -83,8 +91,8 @@ _JA_COMPANY_WORDS = (
 _JA_COMPANY_WORD = re.compile("(?:%s)$" % "|".join(map(re.escape, sorted(_JA_COMPANY_WORDS, key=len, reverse=True))))
 # Characters a company's name may hold before its closing word.
 _JA_COMPANY_CHAR = re.compile(r"[%s%s\u3041-\u3096A-Za-zＡ-Ｚａ-ｚ&＆・]" % (_KANJI, _KATAKANA))
-# Hiragana that, going back from a company's closing word, ends ordinary text before its name.
-_JA_PARTICLES = "のはがをにへとでもや、。"
+# The most characters a company's name ending in a company word is taken to hold.
+_JA_COMPANY_WORD_REACH = 16
 # Honorifics are never names.
 _EN_HONORIFICS = {"Mr", "Mrs", "Ms", "Miss", "Mx", "Dr", "Prof", "Sir", "Madam", "Dame", "Lord", "Lady"}
 
@@ -97,36 +105,67 @@ def _name_after_form(text, begin):
     """The end of a company's name that follows its legal form at `begin` ("株式会社さくら商事",
     "㈱ひまわり物産"), or None: the name runs to the first particle or mark after it and holds
     at least one character that is not hiragana, so that ordinary text after a bare legal form
-    is not taken for a name."""
-    if begin >= len(text) or text[begin] in _JA_PARTICLE_START or not _JA_NAME_CHAR.match(text[begin]):
+    is not taken for a name; one that opens with a particle's letter ends in a company word."""
+    if begin >= len(text) or not _JA_NAME_CHAR.match(text[begin]):
         return None
+    needs_word = text[begin] in _JA_PARTICLE_START
     end = begin
     while end < min(len(text), begin + _JA_COMPANY_LEN) and _JA_NAME_CHAR.match(text[end]):
         end += 1
-        if _JA_AFTER_COMPANY.match(text, end) and not _all_hiragana(text[begin:end]):
+        if _JA_AFTER_COMPANY.match(text, end) and not _all_hiragana(text[begin:end]) \
+                and (not needs_word or _JA_COMPANY_WORD.search(text, begin, end)):
             return end
     return None
 
 
-def _name_before_form(text, end):
-    """The start of a company's name that comes before its legal form at `end`
-    ("ひまわり物産株式会社"), or None: it reaches back to the particle or mark before it, and
-    holds at least one character that is not hiragana."""
-    start = end
-    while start > 0 and end - start < _JA_COMPANY_LEN and _JA_NAME_CHAR.match(text[start - 1]) \
-            and text[start - 1] not in _JA_PARTICLES and not _JA_LEGAL_FORM.match(text, start - 1):
+def _kana_opening(opening):
+    """How many of the hiragana before a name's core are the name's when they run on from the
+    writer's words: those after a particle that joins the two, as many as a name opens with;
+    None when no particle is there."""
+    best = None
+    for at in range(len(opening)):
+        joining = next((p for p in _JA_JOINING if opening.startswith(p, at)), None)
+        rest = len(opening) - at - len(joining or "")
+        if joining and rest <= _JA_KANA_OPENING_LEN and (best is None or rest > best):
+            best = rest
+    return best
+
+
+def _name_start(text, end, chars, limit):
+    """The start of a company's name that ends at `end`, or None when it would hold nothing but
+    hiragana. The name is at most `limit` characters of `chars`: a core that is no hiragana,
+    and the hiragana it opens with ("ひまわり物産", "やまと運輸"), whose particles do not end it.
+    Only hiragana that run on from the writer's own words (glued to a word before them, or more
+    than a name opens with) are cut after the particle that joins them ("いつもひまわり物産",
+    "御社とやまと運輸")."""
+    core = end
+    while core > 0 and end - core < limit and chars.match(text[core - 1]) \
+            and not _JA_KANA.match(text[core - 1]) and not _JA_LEGAL_FORM.match(text, core - 1):
+        core -= 1
+    if core == end:
+        return None
+    start = core
+    while start > 0 and end - start < limit and _JA_KANA.match(text[start - 1]):
         start -= 1
-    return start if start < end and not _all_hiragana(text[start:end]) else None
+    opening = core - start
+    if opening and ((start > 0 and chars.match(text[start - 1])) or opening > _JA_KANA_OPENING_LEN):
+        kept = _kana_opening(text[start:core])
+        if kept is None:
+            kept = opening if opening <= _JA_KANA_OPENING_LEN else 0
+        start = core - kept
+    return start
 
 
 def _companies_with_form(text):
     """Each company written with its legal form, the form included, whether the name comes
-    before it or after it."""
+    before it or after it. A form whose name comes before it is not read forwards too: what
+    follows it is the writer's own text ("ひまわり物産株式会社から届きました")."""
     found = []
     for match in _JA_LEGAL_FORM.finditer(text):
-        start = _name_before_form(text, match.start())
+        start = _name_start(text, match.start(), _JA_NAME_CHAR, _JA_COMPANY_LEN)
         if start is not None:
             found.append(text[start:match.end()])
+            continue
         end = _name_after_form(text, match.end())
         if end is not None:
             found.append(text[match.start():end])
@@ -135,15 +174,9 @@ def _companies_with_form(text):
 
 def _company_before(text, end):
     """The company whose name ends at `end` with a company word ("ひまわり物産"), or None."""
-    head = text[max(0, end - 16):end]
-    word = _JA_COMPANY_WORD.search(head)
-    if not word:
+    if not _JA_COMPANY_WORD.search(text, max(0, end - _JA_COMPANY_WORD_REACH), end):
         return None
-    start = end - (len(head) - word.start())
-    while start > 0 and end - start < 16 and _JA_COMPANY_CHAR.match(text[start - 1]) \
-            and text[start - 1] not in _JA_PARTICLES:
-        start -= 1
-    return text[start:end]
+    return text[_name_start(text, end, _JA_COMPANY_CHAR, _JA_COMPANY_WORD_REACH):end]
 
 
 def _garbled(text, start, end):

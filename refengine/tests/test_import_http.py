@@ -157,6 +157,12 @@ class MaskingTest(ImportCase):
         self.assertEqual(name_finder.mask(english, list(name_finder.find_names([english], "en"))),
                          "Dear 〔＊＊＊＊〕,\n〔＊＊＊＊〕 and Johnson met. Write to 〔＊＊＊＊〕.")
 
+    def test_company_names_are_listed_whole(self):
+        letter = "ひまわり物産株式会社から届きました。" + OWN + "明日は㈱なでしこ銀行とやまと運輸株式会社に伺います。"
+        answer = self.engine.post("/api/onb/import", {"sid": self.session(), "paths": [], "paste": letter})[1]
+        companies = {item["w"] for item in answer["import"]["masked"]["items"] if item["k"] == "company"}
+        self.assertEqual(companies, {"ひまわり物産株式会社", "㈱なでしこ銀行", "やまと運輸株式会社"})
+
     def test_the_kept_texts_are_masked(self):
         letter = ("山田 太郎 さん\n\n" + OWN * 60 + "\n太郎さんにもよろしくお伝えください。連絡先は yamada@example.com です。")
         sid = self.session()

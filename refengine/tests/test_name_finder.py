@@ -34,6 +34,18 @@ class NameFinderTest(unittest.TestCase):
             ("ja", "（株）あおぞら電機と㈱ひまわり物産、(有)みどり商店、青空商事㈲の四社です。",
              {"（株）あおぞら電機": "company", "㈱ひまわり物産": "company", "(有)みどり商店": "company",
               "青空商事㈲": "company"}),
+            # The words after a name written before its form are the writer's own.
+            ("ja", "ひまわり物産株式会社から届きました。", {"ひまわり物産株式会社": "company"}),
+            # A particle inside a name does not end it, before the form or after it.
+            ("ja", "やまと運輸株式会社に伺います。", {"やまと運輸株式会社": "company"}),
+            ("ja", "ともえ商事株式会社 / のぞみ証券株式会社", {"ともえ商事株式会社": "company",
+                                                      "のぞみ証券株式会社": "company"}),
+            ("ja", "株式会社やまと運輸, ㈱なでしこ銀行, 有限会社もみじ工房, ㈲もみじ工房",
+             {"株式会社やまと運輸": "company", "㈱なでしこ銀行": "company", "有限会社もみじ工房": "company",
+              "㈲もみじ工房": "company"}),
+            # The particle that joins the name to the words before it is not the name's.
+            ("ja", "先日はのぞみ証券株式会社の方と、御社とやまと運輸株式会社に伺いました。",
+             {"のぞみ証券株式会社": "company", "やまと運輸株式会社": "company"}),
             # Neither the word that opens the sentence nor its full stop is the company's.
             ("en", "Then Fabrikam GmbH. signed it. We met Contoso Ltd. today and Northwind LLC.",
              {"Fabrikam GmbH": "company", "Contoso Ltd.": "company", "Northwind LLC": "company"}),
