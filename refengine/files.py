@@ -98,10 +98,10 @@ def restyle(paragraph, lang):
     return paragraph
 
 
-def presses_of(text):
+def presses_of(text, lang):
     if not text.strip():
         return 0
-    return len(splitter.split(text)[0])
+    return len(splitter.split(text, lang)[0])
 
 
 def folder_writable(path):
@@ -126,7 +126,7 @@ def plan_row(path, lang):
     text = "\n".join(paragraphs)
     amount = units.count(text, lang)
     row["chars"] = amount
-    row["presses"] = presses_of(text)
+    row["presses"] = presses_of(text, lang)
     row["write_paragraphs"] = sum(1 for para in paragraphs if para.strip())
     return row
 
@@ -202,7 +202,7 @@ def _write_row(engine, st, index, row, lang, suffix, suffix_partial):
         _set_row(engine, index, state="failed", error=error)
         return True
     paragraphs = doc.paragraphs
-    pieces = max(presses_of("\n".join(paragraphs)), 1)
+    pieces = max(presses_of("\n".join(paragraphs), lang), 1)
     _set_row(engine, index, state="running", piece=0, pieces=pieces)
     out = list(paragraphs)
     done = 0

@@ -63,7 +63,7 @@ class Job:
         self.lang = lang
         self.form = form
         self.sid = sid
-        self.parts, self.seps = splitter.split(text)
+        self.parts, self.seps = splitter.split(text, lang)
         self.outs = [None] * len(self.parts)   # written part outputs
         self.variants = [0] * len(self.parts)
         self.edit = None                       # hand correction: {"a", "b", "text"}
@@ -543,10 +543,8 @@ def plan(engine, req):
         refuse(400, "status_error_generic")
     lang = units.lang_or_default(req.query.get("lang", "ja"))
     table = units.table(lang)
-    count = int(raw)
-    # Words are about six characters with their space.
-    chars = count * 6 if lang == "en" else count
-    parts = max(1, int(math.ceil(chars / float(splitter.PART_CHARS))))
+    # The job cuts its text into as many parts as its count gives.
+    parts = splitter.part_count(int(raw), lang)
     eta = int(math.ceil(parts * engine.part_sec()))
     return 200, {"parts": parts, "eta_sec": eta, "confirm": parts > CONFIRM_PARTS,
                  "limit": table["rewrite"]["max"]}

@@ -1,70 +1,67 @@
-"""Cutting a text into parts by paragraph and length, so that joining the parts with their
-separators gives the text back exactly."""
+"""Cutting a text into parts, so that joining the parts with their separators gives the text
+back exactly.
 
+How many parts follows from the text's amount alone, in its writing language's unit: a plan made
+from a count names the parts that a job on the text runs. Each cut then goes to the best place
+near its even share of the text: a paragraph break, else a line break, the end of a sentence, a
+space, or at last the place itself."""
+
+import bisect
+import math
 import re
 
-# Most characters in one part.
-PART_CHARS = 800
+import units
 
-_PARAGRAPH_BREAK = re.compile(r"(\r?\n[ \t\u3000]*(?:\r?\n\s*)+)")
-_SENTENCE_END = re.compile(r"(?<=[.!?。！？])(\s+)|(?<=[。！？])()")
+# The units in one part: 800 characters, or as many words (about six characters with their space).
+PART_UNITS = {"ja": 800, "en": 800 / 6}
 
-
-def _pieces(paragraph, limit):
-    """Sentence pieces of a long paragraph as (text, separator after) pairs."""
-    pieces = []
-    start = 0
-    for match in _SENTENCE_END.finditer(paragraph):
-        end = match.start()
-        if end <= start or match.end() >= len(paragraph):
-            continue
-        pieces.append([paragraph[start:end], match.group(0)])
-        start = match.end()
-    pieces.append([paragraph[start:], ""])
-    out = []
-    for text, sep in pieces:
-        while len(text) > limit:
-            cut = text.rfind(" ", 0, limit)
-            cut = cut + 1 if cut > 0 else limit
-            out.append((text[:cut], ""))
-            text = text[cut:]
-        out.append((text, sep))
-    return out
+# Where a cut may go, best first; each match is the separator left between two parts.
+_BREAKS = (
+    re.compile(r"\r?\n[ \t\u3000]*(?:\r?\n\s*)+"),
+    re.compile(r"\r?\n"),
+    # A full stop only before a space ("3.5" goes on); no cut before a closing bracket.
+    re.compile(r"(?<=[.!?。．！？])\s+|(?<=[。．！？!?])(?![\s」』）)])"),
+    re.compile(r"\s+"),
+)
 
 
-def split(text, limit=PART_CHARS):
+def part_count(amount, lang):
+    """The parts of a text of `amount` units in the writing language `lang`."""
+    return max(1, math.ceil(amount / PART_UNITS[units.lang_or_default(lang)]))
+
+
+def split(text, lang):
     """(parts, separators): text == parts[0] + separators[0] + parts[1] + ... + parts[-1]."""
-    chunks = []  # (text, separator after)
-    fields = _PARAGRAPH_BREAK.split(text)
-    for index in range(0, len(fields), 2):
-        paragraph = fields[index]
-        sep = fields[index + 1] if index + 1 < len(fields) else ""
-        if len(paragraph) > limit:
-            pieces = _pieces(paragraph, limit)
-            pieces[-1] = (pieces[-1][0], pieces[-1][1] + sep)
-            chunks.extend(pieces)
-        else:
-            chunks.append((paragraph, sep))
-    # Blank paragraphs (leading or trailing space) stick to their neighbour.
-    merged = []
-    for chunk, sep in chunks:
-        if merged and not chunk.strip():
-            merged[-1] = (merged[-1][0] + merged[-1][1] + chunk, sep)
-        elif merged and not merged[-1][0].strip():
-            merged[-1] = (merged[-1][0] + merged[-1][1] + chunk, sep)
-        else:
-            merged.append((chunk, sep))
+    count = part_count(units.count(text, lang), lang)
+    kinds = []
+    for pattern in _BREAKS:
+        # A cut at either end would leave a part without text.
+        spans = [match.span() for match in pattern.finditer(text) if 0 < match.start() and match.end() < len(text)]
+        kinds.append((spans, [start for start, _ in spans]))
+    share = len(text) / count
     parts, seps = [], []
-    current, current_sep = merged[0]
-    for chunk, sep in merged[1:]:
-        if len(current) + len(current_sep) + len(chunk) <= limit:
-            current = current + current_sep + chunk
-        else:
-            parts.append(current)
-            seps.append(current_sep)
-            current = chunk
-        current_sep = sep
-    parts.append(current)
-    if current_sep:
-        parts[-1] += current_sep
+    at = 0  # where the next part begins
+    for index in range(1, count):
+        target = index * share
+        low, high = max(target - share / 2, at + 1), target + share / 2
+        cut = next((span for span in (_nearest(spans, starts, low, high, target) for spans, starts in kinds)
+                    if span is not None), None)
+        if cut is None:
+            place = min(max(int(target), at), len(text))
+            cut = (place, place)
+        parts.append(text[at:cut[0]])
+        seps.append(text[cut[0]:cut[1]])
+        at = cut[1]
+    parts.append(text[at:])
     return parts, seps
+
+
+def _nearest(spans, starts, low, high, target):
+    """The span starting between `low` and `high` nearest to `target`, or None."""
+    after = bisect.bisect_left(starts, target)
+    best = None
+    for index in (after - 1, after):
+        if 0 <= index < len(spans) and low <= starts[index] <= high \
+                and (best is None or abs(starts[index] - target) < abs(best[0] - target)):
+            best = spans[index]
+    return best

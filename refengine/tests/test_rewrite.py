@@ -5,6 +5,8 @@ import unittest
 from urllib.parse import quote
 
 from tests.engine_harness import InProcess, wait_until
+import splitter
+import units
 
 SENTENCE = ("This paragraph is here to give the engine something to chew on, and it is padded "
             "out so that the chunker has to cut the draft into several pieces rather than "
@@ -133,6 +135,27 @@ class JobLifeTest(RewriteTestBase):
         # Eighteen digits, what every client's 64-bit count can send, still get a plan.
         self.assertEqual(self.e.get("/api/rewrite/plan?units=%d&lang=en" % (10 ** 18 - 1))[0], 200)
 
+    def test_the_plan_names_as_many_parts_as_the_job_runs(self):
+        paragraph = "今日の会議では来期の計画について話し合い、担当ごとの課題を確かめた。" * 9
+        cases = [
+            # 30,000 characters in paragraphs of about 300.
+            ("ja paragraphs", "ja", "\n\n".join([paragraph[:298]] * 100) + "。" * 2),
+            ("ja one block", "ja", paragraph * 30),
+            ("en paragraphs", "en", "\n\n".join("Paragraph %d. %s" % (i, SENTENCE * 2) for i in range(40))),
+            ("en lines", "en", "\n".join(SENTENCE for _ in range(90))),
+        ]
+        for name, lang, draft in cases:
+            with self.subTest(name):
+                count = units.count(draft, lang)
+                status, plan = self.e.get("/api/rewrite/plan?units=%d&lang=%s&form=draft" % (count, lang))
+                self.assertEqual(status, 200, plan)
+                ident = self.start(draft, lang)
+                try:
+                    self.assertEqual(self.result(ident)["parts"], plan["parts"])
+                finally:
+                    self.assertEqual(self.e.post("/api/cancel", {"id": ident})[0], 200)
+        self.assertEqual(units.count(cases[0][2], "ja"), 30000)
+
     def test_a_bad_units_query_is_a_400(self):
         cases = [
             ("letters", "x"),
@@ -149,6 +172,34 @@ class JobLifeTest(RewriteTestBase):
             with self.subTest(name):
                 status, body = self.e.get("/api/rewrite/plan?units=%s&lang=en&form=draft" % units)
                 self.assertEqual((status, body), (400, {"error": "status_error_generic"}))
+
+
+class SplitTest(unittest.TestCase):
+    def test_parts_join_to_the_text_and_are_cut_at_breaks(self):
+        line = "会議の記録です。" * 40
+        cases = [
+            # (name, text, lang, the separators between the parts)
+            ("paragraphs", "\r\n\r\n".join([line] * 6), "ja", {"\r\n\r\n"}),
+            ("lines", "\n".join([line] * 6), "ja", {"\n"}),
+            ("no break at all", "あ" * 2500, "ja", {""}),
+            ("blank lines around", "\n\n" + "\n\n".join([line] * 3) + "\n\n\n", "ja", {"\n\n"}),
+            ("words", " ".join(["word"] * 400), "en", {" "}),
+            ("sentences in words", "We agreed on it. " * 90, "en", {" "}),
+            ("short", "A short note of a few words.", "en", set()),
+        ]
+        for name, text, lang, seps in cases:
+            with self.subTest(name):
+                parts, found = splitter.split(text, lang)
+                self.assertEqual(len(parts), splitter.part_count(units.count(text, lang), lang))
+                self.assertEqual("".join(part + sep for part, sep in zip(parts, found + [""])), text)
+                self.assertEqual(set(found), seps)
+                self.assertTrue(all(part.strip() for part in parts), parts)
+
+    def test_without_spaces_a_part_ends_with_its_sentence(self):
+        # Eleven characters a sentence: an even share of the text ends inside one.
+        parts, _ = splitter.split("会議の記録をまとめた。" * 181, "ja")
+        self.assertEqual(len(parts), 3)
+        self.assertEqual([part[-1] for part in parts], ["。"] * 3)
 
 
 class NotWritingLanguageTest(RewriteTestBase):
@@ -171,16 +222,16 @@ class HandCorrectionTest(RewriteTestBase):
         self.assertEqual(after["output"], corrected)
         self.assertTrue(after["redo"]["edited"])
         marks = [(p["i"], p["edited"]) for p in after["redo"]["parts"]]
-        self.assertEqual(marks, [(1, False), (2, True)])
+        self.assertEqual(marks, [(1, False), (2, False), (3, True)])
         row = self.e.get("/api/history")[1]["items"][0]
         self.assertEqual((row["output"], row["edited"]), (corrected, True))
 
         # A redo that would overwrite the correction is refused with the range.
-        for body in ({"id": ident}, {"id": ident, "part": 2}):
+        for body in ({"id": ident}, {"id": ident, "part": 3}):
             with self.subTest(body=body):
                 status, answer = self.e.post("/api/redo", body)
                 self.assertEqual((status, answer["error"], answer["reverts"]),
-                                 (409, "redo_reverts_edit", [2, 2]))
+                                 (409, "redo_reverts_edit", [3, 3]))
 
         # A redo elsewhere keeps the correction.
         status, answer = self.e.post("/api/redo", {"id": ident, "part": 1})
@@ -191,7 +242,7 @@ class HandCorrectionTest(RewriteTestBase):
         self.assertEqual(kept["redo"]["left"], done["redo"]["left"] - 1)
 
         # With revert the correction goes.
-        status, answer = self.e.post("/api/redo", {"id": kept["id"], "part": 2, "revert": True})
+        status, answer = self.e.post("/api/redo", {"id": kept["id"], "part": 3, "revert": True})
         self.assertEqual(status, 200)
         reverted = self.finish(answer["id"])
         self.assertNotIn("[hand corrected]", reverted["output"])
@@ -221,7 +272,7 @@ class FailAndResumeTest(RewriteTestBase):
         ident = self.start()
         stopped = self.finish(ident)
         self.assertEqual(stopped["state"], "error")
-        self.assertEqual((stopped["done_parts"], stopped["parts_total"]), (1, 2))
+        self.assertEqual((stopped["done_parts"], stopped["parts_total"]), (1, 3))
         self.assertTrue(stopped["resumable"])
         self.assertNotIn("stop", stopped)
         self.assertTrue(stopped["partial"])
