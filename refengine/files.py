@@ -6,13 +6,14 @@ refused."""
 
 import math
 import os
-import re
 import stat
 import threading
 
 import doc_readers
 import file_docs
 import onb_sessions
+import profiles
+import rewrite
 import safe_open
 import splitter
 import units
@@ -85,17 +86,15 @@ def check_document(doc, lang):
     return None
 
 
-_EN_RULES = [(re.compile(r"\b([Dd])on't\b"), r"\1o not"), (re.compile(r"\b([Cc])an't\b"), r"\1annot"),
-             (re.compile(r"\bI'm\b"), "I am"), (re.compile(r"\b([Ii])t's\b"), r"\1t is"),
-             (re.compile(r"\b([Ww])e're\b"), r"\1e are"), (re.compile(r"\b([Ww])on't\b"), r"\1ill not")]
-_JA_RULES = [(re.compile(r"!"), "！"), (re.compile(r"\?"), "？"), (re.compile(r"(?<=[\u3040-\u9fff]),"), "、")]
-
-
-def restyle(paragraph, lang):
-    """The reference engine's plain, deterministic rewrite of one paragraph."""
-    for pattern, repl in (_EN_RULES if lang == "en" else _JA_RULES):
-        paragraph = pattern.sub(repl, paragraph)
-    return paragraph
+def restyle(paragraphs, lang, sid):
+    """The paragraphs as a draft of their text is rewritten in the style `sid`: a draft's first
+    rewrite puts the style's lead in front of its text and keeps the text, so the first
+    paragraph with writing gets the lead and the others stay as they are."""
+    out = list(paragraphs)
+    first = next((index for index, para in enumerate(out) if para.strip()), None)
+    if first is not None:
+        out[first] = rewrite.lead(lang, 0, sid) + out[first]
+    return out
 
 
 def presses_of(text, lang):
@@ -194,8 +193,8 @@ def _set_row(engine, index, **changes):
             job["files"][index].update(changes)
 
 
-def _write_row(engine, st, index, row, lang, suffix, suffix_partial):
-    """Rewrite one document; answers False when the job was stopped during it."""
+def _write_row(engine, st, index, row, lang, sid, suffix, suffix_partial):
+    """Rewrite one document in the style `sid`; answers False when the job was stopped during it."""
     doc, error = read_document(row["path"])
     error = error or check_document(doc, lang)
     if error:
@@ -204,6 +203,7 @@ def _write_row(engine, st, index, row, lang, suffix, suffix_partial):
     paragraphs = doc.paragraphs
     pieces = max(presses_of("\n".join(paragraphs), lang), 1)
     _set_row(engine, index, state="running", piece=0, pieces=pieces)
+    styled = restyle(paragraphs, lang, sid)
     out = list(paragraphs)
     done = 0
     per_paragraph = engine.part_sec() * pieces / max(len(paragraphs), 1)
@@ -211,7 +211,7 @@ def _write_row(engine, st, index, row, lang, suffix, suffix_partial):
         if st.cancel.wait(per_paragraph if para.strip() else 0) or engine.quit_requested.is_set():
             st.cancel.set()
             break
-        out[p_index] = restyle(para, lang)
+        out[p_index] = styled[p_index]
         done = p_index + 1
         _set_row(engine, index, piece=min(pieces, math.ceil(done / len(paragraphs) * pieces)))
     finished = done == len(paragraphs)
@@ -235,14 +235,14 @@ def _write_row(engine, st, index, row, lang, suffix, suffix_partial):
     return finished
 
 
-def _run(engine, job, suffix, suffix_partial):
+def _run(engine, job, sid, suffix, suffix_partial):
     st = _state(engine)
     try:
         for index, row in enumerate(job["files"]):
             if st.cancel.is_set():
                 break
             try:
-                if not _write_row(engine, st, index, row, job["lang"], suffix, suffix_partial):
+                if not _write_row(engine, st, index, row, job["lang"], sid, suffix, suffix_partial):
                     break
             except Exception as error:
                 # One document's fault fails that document, never the job.
@@ -323,6 +323,8 @@ def start(engine, req):
         refuse(400, "status_error_generic")
     suffix = check_suffix(req.body.get("suffix"), DEFAULT_SUFFIX)
     suffix_partial = check_suffix(req.body.get("suffix_partial"), DEFAULT_SUFFIX_PARTIAL)
+    # Documents are written in the style a draft would be rewritten in now.
+    current = profiles.current(engine)
     st = _state(engine)
     with engine.lock:
         if st.job is not None and st.job["state"] == "running":
@@ -332,8 +334,8 @@ def start(engine, req):
                          for path in paths]}
         st.job = job
         st.cancel = threading.Event()
-        st.thread = threading.Thread(target=_run, args=(engine, job, suffix, suffix_partial),
-                                     daemon=True)
+        st.thread = threading.Thread(target=_run, args=(engine, job, current["sid"] if current else None,
+                                                        suffix, suffix_partial), daemon=True)
         st.thread.start()
     engine.log("[files] job started (%d files)" % len(paths))
     return 200, {"ok": True}

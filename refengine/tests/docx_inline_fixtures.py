@@ -1,5 +1,28 @@
 """Paragraphs with inline elements, as word processors write them, and the English ones' view
-after the reference rewrite."""
+after `spelled_out`: a rewrite that changes words inside every paragraph, as a model's does.
+Tests of a document's form put it in place of the engine's own, which changes the first
+paragraph only."""
+
+import re
+
+_SPELLING = {
+    "en": [(re.compile(r"\b([Dd])on't\b"), r"\1o not"), (re.compile(r"\b([Cc])an't\b"), r"\1annot"),
+           (re.compile(r"\bI'm\b"), "I am"), (re.compile(r"\b([Ii])t's\b"), r"\1t is"),
+           (re.compile(r"\b([Ww])e're\b"), r"\1e are"), (re.compile(r"\b([Ww])on't\b"), r"\1ill not")],
+    "ja": [(re.compile(r"!"), "！"), (re.compile(r"\?"), "？"), (re.compile(r"(?<=[\u3040-\u9fff]),"), "、")],
+}
+
+
+def spell_out(paragraph, lang):
+    """Contractions spelled out in English; full-width marks in Japanese."""
+    for pattern, repl in _SPELLING[lang]:
+        paragraph = pattern.sub(repl, paragraph)
+    return paragraph
+
+
+def spelled_out(paragraphs, lang, sid=None):
+    """In place of `files.restyle`: every paragraph spelled out."""
+    return [spell_out(paragraph, lang) for paragraph in paragraphs]
 
 
 def run(text, bold=False):

@@ -6,16 +6,15 @@ left as it was and counted on the row."""
 import unittest
 
 from tests import docx_fixtures as dx
-from tests.docx_inline_fixtures import FOOTNOTE, field, inserted, para, ruby, run
+from tests.docx_inline_fixtures import FOOTNOTE, field, inserted, para, ruby, run, spell_out
 import docx_package
 import file_docs
-import files
 
 
 class InlineElementsInJapanese(unittest.TestCase):
     def rewrite(self, paragraphs, rewrite=None):
         doc = file_docs.DocxDoc(dx.valid_docx(paragraphs))
-        rendered = doc.render([(rewrite or files.restyle)(text, "ja") for text in doc.paragraphs])
+        rendered = doc.render([(rewrite or spell_out)(text, "ja") for text in doc.paragraphs])
         self.assertEqual(dx.package_faults(rendered.data), [])
         return dx.inline_view(rendered.data), rendered
 
@@ -76,7 +75,7 @@ class TrackedMoveTest(unittest.TestCase):
         doc = file_docs.DocxDoc(data)
         self.assertEqual(doc.paragraphs, ["", "間の段落です。", moved])
         # The move is another author's change: its text stays until it is accepted.
-        rendered = doc.render([files.restyle(text, "ja") for text in doc.paragraphs])
+        rendered = doc.render([spell_out(text, "ja") for text in doc.paragraphs])
         self.assertEqual(dx.inline_view(rendered.data), [moved, "間の段落です。", moved])
 
 

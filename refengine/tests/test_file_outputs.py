@@ -4,6 +4,7 @@ output is no easier to read than its source, and a document whose folder takes n
 named in the plan instead of being rewritten for nothing."""
 
 import codecs
+import json
 import os
 import re
 import subprocess
@@ -14,7 +15,7 @@ from unittest import mock
 from tests import docx_fixtures as dx
 from tests import docx_inline_fixtures as ix
 from tests import mail_fixtures as mf
-from tests.test_files_keypoints_http import EngineCase
+from tests.test_files_keypoints_http import LEAD, EngineCase
 from tests.engine_harness import ENGINE_DIR, Child, call, wait_until
 import doc_readers
 import files
@@ -36,9 +37,42 @@ class FileOutputsTest(EngineCase):
     def doc(self, name, data):
         return mf.write(os.path.join(self.root, name), data)
 
+    def draft_rewrite(self, text, lang):
+        status, answer = self.engine.post("/api/rewrite", {"text": text, "lang": lang})
+        self.assertEqual(status, 200, answer)
+        done = wait_until(lambda: (lambda r: r["state"] != "running" and r)(
+            self.engine.get("/api/result?id=" + answer["id"])[1]))
+        self.assertEqual(done["state"], "done")
+        return done["output"]
+
+    def test_a_document_is_rewritten_as_a_draft_of_its_text_is(self):
+        # A style this account trained, chosen in the style switch.
+        (self.engine.engine.account_dir() / "styles.json").write_text(json.dumps({"styles": [
+            {"sid": "blog-1", "date": "2026-03-02", "lang": "ja", "use": "blog", "session": "onb-1a2b"}]}))
+        self.assertEqual(self.engine.post("/api/profile", {"sid": "blog-1"})[0], 200)
+        cases = [
+            ("ja", ["今日の会議では来期の計画について話し合い、担当ごとの課題を確かめた。",
+                    "次回は資料をそろえてから集まることにした。"]),
+            ("en", ["We met today to talk through the plan for next year and what each team has to do.",
+                    "Next time we will bring the figures along before we sit down."]),
+        ]
+        for lang, paragraphs in cases:
+            text = "\n".join(paragraphs)
+            draft = self.draft_rewrite(text, lang)
+            self.assertNotEqual(draft, text)
+            for kind, data, read in (("txt", text.encode("utf-8"), lambda out: out.decode("utf-8")),
+                                     ("docx", dx.valid_docx([ix.para(ix.run(p)) for p in paragraphs]),
+                                      lambda out: "\n".join(doc_readers.docx_paragraphs(out)))):
+                with self.subTest(lang=lang, kind=kind):
+                    row = self.run_job([self.doc("%s-memo.%s" % (lang, kind), data)], lang)["files"][0]
+                    self.assertEqual((row["state"], row["unchanged"]), ("saved", False))
+                    self.assertEqual(read(Path(row["out_path"]).read_bytes()), draft)
+                    self.assertEqual(self.engine.post("/api/files/clear", {})[0], 200)
+
     def test_docx_keeps_its_package(self):
         source = self.doc("rich.docx", dx.rich_docx())
-        row = self.run_job([source])["files"][0]
+        with mock.patch.object(files, "restyle", ix.spelled_out):
+            row = self.run_job([source])["files"][0]
         self.assertEqual((row["state"], row["unchanged"]), ("saved", False))
         before, after = dx.members(Path(source).read_bytes()), dx.members(Path(row["out_path"]).read_bytes())
         self.assertEqual(list(after), list(before))
@@ -54,16 +88,18 @@ class FileOutputsTest(EngineCase):
             "報告書です！", "最初の文です！太字の続きです！\tタブの後です！", "左の欄です！", "右の欄です！",
             "箇条書きです！", "\n", "図の説明です！", "漢字を含む文です！", "ページ番号は3です！"])
 
-    def test_a_docx_with_nothing_to_change_is_unchanged_and_whole(self):
+    def test_a_docx_whose_rewrite_changes_nothing_is_unchanged_and_whole(self):
         xml = dx.document_xml().replace("!", "。")
         source = self.doc("calm.docx", dx.rich_docx(xml))
-        row = self.run_job([source])["files"][0]
+        with mock.patch.object(files, "restyle", ix.spelled_out):
+            row = self.run_job([source])["files"][0]
         self.assertEqual((row["state"], row["unchanged"]), ("saved", True))
         self.assertEqual(dx.members(Path(row["out_path"]).read_bytes()), dx.members(Path(source).read_bytes()))
 
     def test_a_docx_keeps_every_inline_element_in_place(self):
         source = self.doc("inline.docx", dx.valid_docx([case[1] for case in ix.ENGLISH]))
-        row = self.run_job([source], lang="en")["files"][0]
+        with mock.patch.object(files, "restyle", ix.spelled_out):
+            row = self.run_job([source], lang="en")["files"][0]
         self.assertEqual(row["state"], "saved", row)
         self.assertNotIn("kept_paragraphs", row)
         out = Path(row["out_path"]).read_bytes()
@@ -78,11 +114,10 @@ class FileOutputsTest(EngineCase):
             ix.para(ix.run("Keep it short"), ix.FOOTNOTE, ix.run(" and plain, please.")),
             ix.para(ix.run("Don't wait.")),
         ]))
-        real = files.restyle
-
-        def restyle(paragraph, lang):
+        def restyle(paragraphs, lang, sid):
             # Shares no words with the first paragraph: its note has no place in it.
-            return "Completely different words here." if "short" in paragraph else real(paragraph, lang)
+            return ["Completely different words here." if "short" in paragraph else ix.spell_out(paragraph, lang)
+                    for paragraph in paragraphs]
 
         with mock.patch.object(files, "restyle", restyle):
             row = self.run_job([source], lang="en")["files"][0]
@@ -93,7 +128,7 @@ class FileOutputsTest(EngineCase):
 
     def test_plain_text_keeps_encoding_bom_and_line_ends(self):
         text = "最初の段落です!\r\n\r\n次の段落です?\r\n"
-        done = "最初の段落です！\r\n\r\n次の段落です？\r\n"
+        done = LEAD + text
         extended = "①の件です!\n㈱ミライの髙橋です。"
         cases = [
             ("sjis.txt", text.encode("cp932"), done.encode("cp932"), None),
@@ -103,7 +138,7 @@ class FileOutputsTest(EngineCase):
              codecs.BOM_UTF16_LE + done.encode("utf-16-le"), None),
             ("cr.txt", text.replace("\r\n", "\r").encode("utf-8"), done.replace("\r\n", "\r").encode("utf-8"), None),
             # ISO-2022-JP cannot hold the Windows extensions on the way out: UTF-8, said so.
-            ("jis.txt", mf.to_iso2022jp(extended), extended.replace("!", "！").encode("utf-8"), "utf-8"),
+            ("jis.txt", mf.to_iso2022jp(extended), (LEAD + extended).encode("utf-8"), "utf-8"),
         ]
         paths = [self.doc(name, data) for name, data, _, _ in cases]
         job = self.run_job(paths)
@@ -125,7 +160,8 @@ class FileOutputsTest(EngineCase):
                          ("| 欄です! |", "| 欄です！ |"), ("| 行です! |", "| 行です！ |")):
             self.assertIn(old, expected)
             expected = expected.replace(old, new)
-        row = self.run_job([self.doc("post.md", source.encode("utf-8"))])["files"][0]
+        with mock.patch.object(files, "restyle", ix.spelled_out):
+            row = self.run_job([self.doc("post.md", source.encode("utf-8"))])["files"][0]
         self.assertEqual(Path(row["out_path"]).read_text(encoding="utf-8"), expected)
 
     def test_refused_rows_are_not_written(self):
@@ -149,10 +185,10 @@ class FileOutputsTest(EngineCase):
         bad = self.doc("bad.txt", "壊れる本文です!".encode("utf-8"))
         real = files.restyle
 
-        def restyle(paragraph, lang):
-            if "壊れる" in paragraph:
+        def restyle(paragraphs, lang, sid):
+            if any("壊れる" in paragraph for paragraph in paragraphs):
                 raise RuntimeError("rewrite fault")
-            return real(paragraph, lang)
+            return real(paragraphs, lang, sid)
 
         with mock.patch.object(files, "restyle", restyle):
             job = self.run_job([bad, good])

@@ -8,9 +8,13 @@ from pathlib import Path
 from tests import fixtures_training as fx
 from tests.engine_harness import InProcess, wait_until
 import doc_readers
+import profiles
+import rewrite
 import training
 
 ACCOUNT = {"id": "acct-files-1", "email": "writer@example.com"}
+# What the engine's rewrite puts in front of a Japanese document in the default style.
+LEAD = rewrite.lead("ja", 0, profiles.DEFAULT_SID)
 
 
 class EngineCase(unittest.TestCase):
@@ -81,9 +85,9 @@ class FilesTest(EngineCase):
         self.assertEqual(Path(taken).read_text(), "already here")
         self.assertFalse(os.path.exists(os.path.join(self.root, "elsewhere.txt")))
         self.assertEqual(Path(self.root, "memo_out 2.txt").read_text(encoding="utf-8"),
-                         "最初の段落です！\n\n次の段落です？")
+                         LEAD + "最初の段落です!\n\n次の段落です?")
         docx = Path(self.root, "report_out.docx").read_bytes()
-        self.assertEqual(doc_readers.docx_paragraphs(docx), ["報告です！", "以上です。"])
+        self.assertEqual(doc_readers.docx_paragraphs(docx), [LEAD + "報告です!", "以上です。"])
         self.assertEqual({key: Path(path).read_bytes() for key, path in docs.items()}, before)
         self.assertEqual(self.engine.post("/api/files/clear", {})[0], 200)
         self.assertEqual(self.engine.get("/api/files/job")[1]["state"], "idle")
@@ -126,7 +130,7 @@ class FilesTest(EngineCase):
         self.engine.close()
         self.assertLess(time.monotonic() - started, 3.0)
         partial = Path(self.root, "long_vavad_partial.txt")
-        self.assertEqual(partial.read_text(encoding="utf-8"), "一段落目です！")
+        self.assertEqual(partial.read_text(encoding="utf-8"), LEAD + "一段落目です!")
 
 
 class KeyPointsTest(EngineCase):

@@ -79,9 +79,10 @@ TEST_F(FilesOnADesktop, ADocumentPickedRightAfterLaunchIsAskedAboutAndWrittenBes
     EXPECT_EQ(log.starting(u"files: plan for "_s), QStringList{u"files: plan for 1 file(s)"_s});
     picture(u"files-confirm-sheet-after-launch"_s);
 
-    // Return presses the sheet's default button: the document is rewritten beside its source.
+    // Return presses the sheet's default button: the document is rewritten beside its source,
+    // as a draft of its text is, with the lead of the reference engine's default style.
     tap(keys, u"Return"_s);
-    const QByteArray rewritten = u"最初の段落です！\n\n次の段落です？\n"_s.toUtf8();
+    const QByteArray rewritten = u"端的に言えば、最初の段落です!\n\n次の段落です?\n"_s.toUtf8();
     QString result;
     ASSERT_TRUE(waitUntil([&] {
         const QStringList found = QDir(docs.path()).entryList({u"memo?*.txt"_s}, QDir::Files);
