@@ -35,20 +35,17 @@ def split(text, lang):
     count = part_count(units.count(text, lang), lang)
     kinds = []
     for pattern in _BREAKS:
-        # A cut at either end would leave a part without text.
-        spans = [match.span() for match in pattern.finditer(text) if 0 < match.start() and match.end() < len(text)]
+        spans = [match.span() for match in pattern.finditer(text)]
         kinds.append((spans, [start for start, _ in spans]))
     share = len(text) / count
     parts, seps = [], []
     at = 0  # where the next part begins
     for index in range(1, count):
+        # Each cut stays within half a share of its place, so no part is left without text.
         target = index * share
         low, high = max(target - share / 2, at + 1), target + share / 2
-        cut = next((span for span in (_nearest(spans, starts, low, high, target) for spans, starts in kinds)
-                    if span is not None), None)
-        if cut is None:
-            place = min(max(int(target), at), len(text))
-            cut = (place, place)
+        found = (_nearest(spans, starts, low, high, target) for spans, starts in kinds)
+        cut = next((span for span in found if span is not None), (int(target), int(target)))
         parts.append(text[at:cut[0]])
         seps.append(text[cut[0]:cut[1]])
         at = cut[1]
@@ -57,11 +54,12 @@ def split(text, lang):
 
 
 def _nearest(spans, starts, low, high, target):
-    """The span starting between `low` and `high` nearest to `target`, or None."""
+    """The span between `low` and `high` that starts nearest to `target`, or None. A separator
+    never reaches past `high`, so that the next part always has its own share of the text."""
     after = bisect.bisect_left(starts, target)
     best = None
     for index in (after - 1, after):
-        if 0 <= index < len(spans) and low <= starts[index] <= high \
+        if 0 <= index < len(spans) and low <= starts[index] and spans[index][1] <= high \
                 and (best is None or abs(starts[index] - target) < abs(best[0] - target)):
             best = spans[index]
     return best
