@@ -1,5 +1,7 @@
-"""Rewritten documents keep their form: a .docx its package, a .txt its encoding and line
-ends, a Markdown file its markup; a row that fails ends failed and never holds the job. An
+"""Rewritten documents differ from their sources as a draft of their text does, and keep their
+form: a .docx its package, a .txt its encoding and line ends, a Markdown file its markup (the
+form is seen through a rewrite that changes every paragraph); a row that fails ends failed and
+never holds the job. An
 output is no easier to read than its source, and a document whose folder takes no new file is
 named in the plan instead of being rewritten for nothing."""
 
@@ -114,6 +116,7 @@ class FileOutputsTest(EngineCase):
             ix.para(ix.run("Keep it short"), ix.FOOTNOTE, ix.run(" and plain, please.")),
             ix.para(ix.run("Don't wait.")),
         ]))
+
         def restyle(paragraphs, lang, sid):
             # Shares no words with the first paragraph: its note has no place in it.
             return ["Completely different words here." if "short" in paragraph else ix.spell_out(paragraph, lang)
