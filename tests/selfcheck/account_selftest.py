@@ -36,8 +36,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import app_sandbox  # noqa: E402
 import run_report  # noqa: E402
 
-# The run is mostly waits whose lengths are fixed (about two minutes); the limit only ends a hang.
-RUN_LIMIT_S = 200
+# The run is mostly waits whose lengths are fixed (about two minutes on a loaded machine). A broken
+# rule lets many of them run to their end (a broken plan-cancel: about three minutes), so the limit
+# leaves room for that and only ends a hang: a breakage is named by its checks, never timed out.
+RUN_LIMIT_S = 300
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
 RUNNING = PREFIX + "running "

@@ -224,9 +224,9 @@ QStringList AccountSelftest::checkGuideScreens()
         c.check(way == row.way, u"failed screen — "_s + row.label + u": "_s + wayOnName(way));
     }
 
-    // 5. The band's shape in every situation. The band takes no route, so each situation is one
-    // band; of the seven phases' 105 situations, the two that say nothing, and the start card's
-    // two gates on the intro screen, give none.
+    // 5. The band's shape in every situation. The band takes no route, so a situation gives one
+    // band or none: of the 105, the connecting and unreachable screens give none, nor does the
+    // intro screen behind the start card's two gates, which leaves 69.
     const QList<std::optional<GuideInfo>> answers{noAnswer, freeAnswer, busyAnswer, gateAnswer, consentAnswer};
     constexpr int bandsGiven = 69;
     int counted = 0;

@@ -79,8 +79,9 @@ void checkTable(CheckList& list)
     }
 }
 
-// Every language of the application's two category lists has its rows for 0, 1 and 2, so a
-// language moved from one list to the other, or left out, changes a row's text.
+// Every language of the application's two category lists has its rows for 0, 1 and 2 in the
+// table: a language added to a list must be added there, and one moved or left out changes a
+// row's text.
 void checkCovered(CheckList& list)
 {
     const QList<PluralRow> rows = pluralRows();

@@ -66,8 +66,7 @@ QCoro::Task<void> FilesSelftest::folderTable(AppModel& app, FilesFlow& files, Fi
         // This desktop has no packages: a folder is a folder, whatever its name.
         const QTemporaryDir place;
         const QDir dir(place.path());
-        const bool made = place.isValid() && dir.mkdir(u"Documents"_s);
-        bool written = made;
+        bool written = place.isValid() && dir.mkdir(u"Documents"_s);
         for (const QString& name : {u"a.docx"_s, u"B.PDF"_s, u"c.txt"_s, u"d.md"_s, u"x.py"_s, u"README"_s}) {
             QFile file(dir.filePath(name));
             written = written && file.open(QIODevice::WriteOnly) && file.write("x") == 1;
