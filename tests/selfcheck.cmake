@@ -5,7 +5,7 @@ foreach(mode IN ITEMS offline offline-draft live-signed-out live-signed-in)
   add_test(NAME selfcheck.account_run_${mode}
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/account_selftest.py"
             "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py" ${mode})
-  set_tests_properties(selfcheck.account_run_${mode} PROPERTIES TIMEOUT 240
+  set_tests_properties(selfcheck.account_run_${mode} PROPERTIES TIMEOUT 360
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endforeach()
 

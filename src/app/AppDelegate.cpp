@@ -223,18 +223,20 @@ QCoro::Task<void> AppDelegate::askThenQuit()
     AppModel& model = AppModel::shared();
     bool quit = false;
     QString cancelled;
-    // At most one question: a running file job goes before a long rewrite.
-    if (model.files().runs()) {
+    switch (model.quitAsks()) {
+    case AppModel::QuitAsks::AboutFiles:
         cancelled = u"quit: cancelled at the question about the files being rewritten; the job goes on"_s;
         quit = co_await model.askFilesQuit();
-    } else if (model.isRunningSplit()) {
+        break;
+    case AppModel::QuitAsks::AboutLongRewrite:
         cancelled = u"quit: cancelled at the question about the running long rewrite; it goes on"_s;
         quit = co_await model.askSplitQuit();
-    } else {
+        break;
+    case AppModel::QuitAsks::Usual:
         cancelled = u"quit: cancelled at the confirmation"_s;
-        const QString message = model.strings().t(u"quit_confirm"_s);
         if (m_questions)
-            quit = co_await m_questions->askOkOrCancel(message, AppLanguage::current());
+            quit = co_await m_questions->askOkOrCancel(model.strings().t(u"quit_confirm"_s), AppLanguage::current());
+        break;
     }
     if (!self)
         co_return;

@@ -6,17 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Lower-case tag → code. Chinese without a script follows the region's usual script.
-QString aliasOf(const QString& lowerTag)
-{
-    static const QHash<QString, QString> aliases{
-        {u"zh"_s, u"zh-Hans"_s},    {u"zh-cn"_s, u"zh-Hans"_s}, {u"zh-sg"_s, u"zh-Hans"_s},
-        {u"zh-tw"_s, u"zh-Hant"_s}, {u"zh-hk"_s, u"zh-Hant"_s}, {u"zh-mo"_s, u"zh-Hant"_s},
-        {u"yue"_s, u"yue-Hant"_s},  {u"pt"_s, u"pt-BR"_s},
-    };
-    return aliases.value(lowerTag);
-}
-
 // The available code equal to the lower-case text, in list order; empty when none.
 QString availableEqual(const QString& lower, const QStringList& available)
 {
@@ -29,7 +18,7 @@ QString availableEqual(const QString& lower, const QStringList& available)
 
 QString availableAlias(const QString& lower, const QStringList& available)
 {
-    const QString target = aliasOf(lower);
+    const QString target = AppLanguage::aliases().value(lower);
     return target.isEmpty() ? QString() : availableEqual(target.toLower(), available);
 }
 
@@ -62,6 +51,16 @@ const QStringList& AppLanguage::available()
                                    u"yue-Hant"_s, u"fr"_s, u"de"_s, u"es"_s, u"pt-BR"_s,
                                    u"it"_s,  u"id"_s, u"vi"_s,    u"th"_s,      u"hi"_s};
     return codes;
+}
+
+const QHash<QString, QString>& AppLanguage::aliases()
+{
+    static const QHash<QString, QString> tags{
+        {u"zh"_s, u"zh-Hans"_s},    {u"zh-cn"_s, u"zh-Hans"_s}, {u"zh-sg"_s, u"zh-Hans"_s},
+        {u"zh-tw"_s, u"zh-Hant"_s}, {u"zh-hk"_s, u"zh-Hant"_s}, {u"zh-mo"_s, u"zh-Hant"_s},
+        {u"yue"_s, u"yue-Hant"_s},  {u"pt"_s, u"pt-BR"_s},
+    };
+    return tags;
 }
 
 AppLanguage::Resolution AppLanguage::resolve(const QStringList& preferred, const QStringList& available)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,9 @@ public:
 
     // The UI languages, in order: earlier codes win ties of the "language" rule.
     static const QStringList& available();
+    // Lower-case tags that stand for a code of another spelling: Chinese without a script
+    // follows the region's usual script.
+    static const QHash<QString, QString>& aliases();
 
     // Pure: the first preferred tag that matches an available code decides. Tags compare
     // case-insensitively and split only on "-".

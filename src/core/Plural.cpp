@@ -310,13 +310,22 @@ std::optional<qint64> Plural::number(const QString& value)
     return n;
 }
 
+const QStringList& Plural::oneForOne()
+{
+    static const QStringList languages{u"en"_s, u"de"_s, u"it"_s, u"es"_s};
+    return languages;
+}
+
+const QStringList& Plural::oneForZeroAndOne()
+{
+    static const QStringList languages{u"fr"_s, u"pt"_s, u"hi"_s};
+    return languages;
+}
+
 QString Plural::category(qint64 number, const QString& language)
 {
-    // Only these languages have a "one" among the texts' categories; every other says "other".
-    static const QStringList oneForOne{u"en"_s, u"de"_s, u"it"_s, u"es"_s};
-    static const QStringList oneForZeroAndOne{u"fr"_s, u"pt"_s, u"hi"_s};
     const QString base = language.section(QLatin1Char('-'), 0, 0);
-    const bool one = (number == 1 && (oneForOne.contains(base) || oneForZeroAndOne.contains(base)))
-                     || (number == 0 && oneForZeroAndOne.contains(base));
+    const bool one = (number == 1 && (oneForOne().contains(base) || oneForZeroAndOne().contains(base)))
+                     || (number == 0 && oneForZeroAndOne().contains(base));
     return one ? u"one"_s : u"other"_s;
 }

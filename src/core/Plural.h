@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -52,4 +53,8 @@ public:
 
     // "one" or "other" for a number in a language; only the code's first part counts.
     static QString category(qint64 number, const QString& language);
+    // The languages (first parts of codes) whose texts say "one" for 1 only, and for 0 and 1;
+    // every other says "other".
+    static const QStringList& oneForOne();
+    static const QStringList& oneForZeroAndOne();
 };

@@ -144,6 +144,9 @@ public:
     void close();
     // Follows the engine's job from now on (reads it until it ends).
     void follow();
+    // The file step of a sign-out the person accepted: the list is held while the sign-out is on
+    // its way and, when a file job may run at the engine, the quit gives the engine time to save.
+    void beginSignOut();
     // Sign-out clean-up of the whole flow.
     void forget();
     // The sign-out request ended and the status was read again.

@@ -283,6 +283,15 @@ void FilesFlow::close()
         sendClear();
 }
 
+void FilesFlow::beginSignOut()
+{
+    setSigningOut(true);
+    if (hasRunInFlight()) {
+        signOutStoppedRun = true;
+        NativeLog::write(u"files: signing out while a file job may run; the quit gives the server its time to save"_s);
+    }
+}
+
 void FilesFlow::forget()
 {
     ++m_epoch;

@@ -339,6 +339,14 @@ public:
     QuitQuestion quitQuestion(const QString& titleKey, const QString& bodyKey) const;
     // The one asked while a file job runs.
     QuitQuestion filesQuitQuestion() const;
+    // The one question a quit asks now: a running file job goes before a long rewrite.
+    enum class QuitAsks
+    {
+        AboutFiles,
+        AboutLongRewrite,
+        Usual,
+    };
+    QuitAsks quitAsks() const;
     // Asked on quit while a file job runs / while a rewrite in parts runs; true means quit.
     QCoro::Task<bool> askFilesQuit();
     QCoro::Task<bool> askSplitQuit();

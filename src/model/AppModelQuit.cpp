@@ -1,6 +1,7 @@
 // The questions asked on quit while long work runs.
 #include "model/AppModel.h"
 
+#include "files/FilesFlow.h"
 #include "model/Presenter.h"
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,15 @@ AppModel::QuitQuestion AppModel::quitQuestion(const QString& titleKey, const QSt
 AppModel::QuitQuestion AppModel::filesQuitQuestion() const
 {
     return quitQuestion(u"files_quit_title"_s, u"files_quit_body"_s);
+}
+
+AppModel::QuitAsks AppModel::quitAsks() const
+{
+    if (m_files->runs())
+        return QuitAsks::AboutFiles;
+    if (isRunningSplit())
+        return QuitAsks::AboutLongRewrite;
+    return QuitAsks::Usual;
 }
 
 QCoro::Task<bool> AppModel::askSplitQuit()

@@ -83,12 +83,7 @@ QCoro::Task<void> AppModel::signOutAfterQuestion()
     if (!m_backend || !isCloud() || !isSignedIn())
         co_return;
     NativeLog::write(u"account: POST /api/account/logout"_s);
-    m_files->setSigningOut(true);
-    if (m_files->hasRunInFlight()) {
-        m_files->signOutStoppedRun = true;
-        NativeLog::write(
-            u"files: signing out while a file job may run; the quit gives the server its time to save"_s);
-    }
+    m_files->beginSignOut();
     DetachedTask::start(u"sign-out"_s, runSignOut(m_accountEpoch));
 }
 

@@ -4,6 +4,7 @@
 #include "core/Fmt.h"
 #include "widgets/Typesetting.h"
 #include "core/UnitsTable.h"
+#include "engine/answers/FilesRules.h"
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "window/ElidedName.h"
@@ -200,14 +201,12 @@ QWidget* FilesConfirmSheet::buildRow(const FilesPlan::File& row)
     lines->addLayout(first);
 
     if (row.error) {
-        const QString key = *row.error == u"input_not_writing_lang"_s ? u"files_error_not_writing_lang"_s : *row.error;
-        lines->addWidget(note(strings.t(key), entry));
-    } else {
-        if (row.unchanged)
-            lines->addWidget(note(strings.t(u"files_state_unchanged"_s), entry));
-        if (row.pdfCutPages)
-            lines->addWidget(note(strings.fill(u"files_pdf_cut"_s, {{u"pages"_s, Fmt::integer(*row.pdfCutPages)}}), entry));
+        lines->addWidget(note(strings.t(FilesRules::questionReason(*row.error)), entry));
+    } else if (row.unchanged) {
+        lines->addWidget(note(strings.t(u"files_state_unchanged"_s), entry));
     }
+    if (const std::optional<qint64> pages = FilesRules::pdfCutLine(row))
+        lines->addWidget(note(strings.fill(u"files_pdf_cut"_s, {{u"pages"_s, Fmt::integer(*pages)}}), entry));
     return entry;
 }
 

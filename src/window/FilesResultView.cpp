@@ -27,11 +27,6 @@ constexpr int lineSpacing = 2;
 constexpr int stateSpacing = 6;
 constexpr int spinnerWidth = 24;
 
-bool ended(const FilesJob& job)
-{
-    return job.state == u"done"_s || job.state == u"stopped"_s || job.state == u"error"_s;
-}
-
 QLabel* caption(const QString& objectName, const QString& text, bool secondary, QWidget* parent)
 {
     QLabel* label = TextStyles::wrapping(TextStyles::Style::Caption, parent);
@@ -125,7 +120,7 @@ void FilesResultView::show(const FilesJob& job)
         for (const FilesJob::File& row : job.files)
             m_entriesLayout->insertWidget(at++, buildRow(row, job));
 
-        const bool end = ended(job);
+        const bool end = FilesRules::ended(job);
         ViewSync::visible(m_end, end);
         const bool jobReason = end && job.state == u"error"_s && job.error;
         ViewSync::visible(m_reason, jobReason);
@@ -194,10 +189,10 @@ QWidget* FilesResultView::buildRow(const FilesJob::File& row, const FilesJob& jo
     texts->addLayout(state);
     if (const std::optional<QString> reason = FilesRules::rowReason(row, job))
         texts->addWidget(caption(u"files-row-reason"_s, reasonText(*reason), false, entry));
-    const bool notWritten = row.state == u"failed"_s || row.state == u"stopped"_s || row.state == u"skipped"_s;
-    if (row.pdfCutPages && !notWritten)
+    const bool notWritten = FilesRules::notWritten(row);
+    if (const std::optional<qint64> pages = FilesRules::pdfCutLine(row))
         texts->addWidget(caption(u"files-row-pdf-cut"_s,
-                                 strings.fill(u"files_pdf_cut"_s, {{u"pages"_s, Fmt::integer(*row.pdfCutPages)}}), true,
+                                 strings.fill(u"files_pdf_cut"_s, {{u"pages"_s, Fmt::integer(*pages)}}), true,
                                  entry));
     // What the engine did differently from a plain save, said under the saved row.
     if (row.keptParagraphs && !notWritten)

@@ -15,7 +15,9 @@ The split step must count the checks of all its tables.
 
 Every group of the run and every table of its account-switch, split and files steps names itself
 as it begins ("running " + name), in the order they are specified; one left out fails the test by
-its name. The three steps must report all their checks passed ("N checks, 0 failed"), no "FAIL "
+its name. The two checks that would repeat another one (the Japanese consent page as the service's
+address, whether another use is offered) must each be named by the line that says why it is not
+made. The three steps must report all their checks passed ("N checks, 0 failed"), no "FAIL "
 line may appear, and the run must end with "PASS" and status 0. The files step talks to its
 in-process stub on port 18941: the log must show its engine client attached there without
 starting an engine."""
@@ -34,8 +36,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import app_sandbox  # noqa: E402
 import run_report  # noqa: E402
 
-# The run is mostly waits whose lengths are fixed (about two minutes); the limit only ends a hang.
-RUN_LIMIT_S = 200
+# The run is mostly waits whose lengths are fixed (about two minutes on a loaded machine). A broken
+# rule lets many of them run to their end (a broken plan-cancel: about three minutes), so the limit
+# leaves room for that and only ends a hang: a breakage is named by its checks, never timed out.
+RUN_LIMIT_S = 300
 ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
 RUNNING = PREFIX + "running "
@@ -57,6 +61,14 @@ GROUPS = (["status table", "account table", "refusal table", "presenter walk", "
           + ["files"] + ["files: " + name for name in FILES]
           + ["plan", "guide", "guide screens", "copy", "live"])
 
+# Checks that would repeat another one say so in a line of their own, in place of a check.
+NOT_REPEATED = {
+    "consent": "app glue: the Japanese consent page is checked as a row of the page table, not again as the "
+               "service's account_url: the app opens its own address and takes none from the engine",
+    "another use": "guide screens: one check per another-use row, none for whether it is offered: that is the "
+                   "same call with per-use styles off, so it holds exactly when the offer does",
+}
+
 COMMON = [
     r"begin \(mock={mock}\)",
     "status table 14 rows, 0 wrong",
@@ -64,11 +76,13 @@ COMMON = [
     "refusal table 15 rows, 0 wrong",
     "presenter walk, 0 wrong",
     "flow walk, 8 starts, 0 wrong",
+    re.escape(NOT_REPEATED["consent"]),
     "app glue, 0 wrong",
     r"account switch: [1-9]\d* checks, 0 failed",
     r"split: [1-9]\d* checks, 0 failed",
     r"files: [1-9]\d* checks, 0 failed",
     "plan, 0 wrong",
+    re.escape(NOT_REPEATED["another use"]),
     r"copy lang=\S+ origin=.* 29/29 keys have a value",
 ]
 OFFLINE = ["live leg skipped (no --mock)"]

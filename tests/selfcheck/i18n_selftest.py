@@ -41,7 +41,7 @@ def common(lang, expected_lines):
     """The run's lines in order, from "begin" to the summary."""
     return [
         "begin",
-        "37 resolution rows, 0 wrong",
+        "39 resolution rows, 0 wrong",
         "fallback table ok",
         r'2026-09-22 ja=".*22.*" en=".*22.*" fr=".*22.*"',
         r"bundleLocalizations=de en es fr hi id it ja ko pt-BR th vi yue-Hant zh-Hans zh-Hant",
@@ -51,7 +51,7 @@ def common(lang, expected_lines):
         r'app\[app_title\]=".+"',
         r'onb\[privacy_line\]=".+"',
     ] + expected_lines + [
-        r"plural table ok \(26 rows\)",
+        r"plural table ok \(34 rows\)",
         r"plural blocks in the copy: [1-9]\d* value\(s\), all 15 languages checked",
         r"quoted names ok \(15 languages\)",
         "korean words ok",

@@ -66,11 +66,6 @@ QString grouped(qint64 n)
     return Fmt::integer(n);
 }
 
-bool ended(const FilesJob& job)
-{
-    return job.state == u"done"_s || job.state == u"stopped"_s || job.state == u"error"_s;
-}
-
 } // namespace
 
 FilesRules::Line FilesRules::progress(const FilesJob::File& row)
@@ -136,4 +131,29 @@ FilesRules::Line FilesRules::summary(const FilesJob& job)
 bool FilesRules::reveals(const FilesJob::File& row, const FilesJob& job)
 {
     return ended(job) && (row.state == u"saved"_s || row.state == u"partial"_s) && row.outPath.has_value();
+}
+
+bool FilesRules::ended(const FilesJob& job)
+{
+    return job.state == u"done"_s || job.state == u"stopped"_s || job.state == u"error"_s;
+}
+
+bool FilesRules::notWritten(const FilesJob::File& row)
+{
+    return row.state == u"failed"_s || row.state == u"stopped"_s || row.state == u"skipped"_s;
+}
+
+std::optional<qint64> FilesRules::pdfCutLine(const FilesJob::File& row)
+{
+    return notWritten(row) ? std::nullopt : row.pdfCutPages;
+}
+
+std::optional<qint64> FilesRules::pdfCutLine(const FilesPlan::File& row)
+{
+    return row.error ? std::nullopt : row.pdfCutPages;
+}
+
+QString FilesRules::questionReason(const QString& reason)
+{
+    return reason == u"input_not_writing_lang"_s ? u"files_error_not_writing_lang"_s : reason;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/answers/FilesJob.h"
+#include "engine/answers/FilesPlan.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -36,6 +37,18 @@ public:
     static Line summary(const FilesJob& job);
     // The row offers to show its saved document: the job has ended and the row was saved.
     static bool reveals(const FilesJob::File& row, const FilesJob& job);
+    // The job has ended: done, stopped or failed as a whole.
+    static bool ended(const FilesJob& job);
+    // The row's document is not and will not be written (failed, stopped or skipped): no line
+    // about what was written goes under it.
+    static bool notWritten(const FilesJob::File& row);
+    // The pages a PDF was cut to, said under a result row that is or will be saved.
+    static std::optional<qint64> pdfCutLine(const FilesJob::File& row);
+    // The same in the question, under a row that goes.
+    static std::optional<qint64> pdfCutLine(const FilesPlan::File& row);
+    // The key the question shows for a row's reason: an older engine's long reason is the list's
+    // short one.
+    static QString questionReason(const QString& reason);
 
     // A whole JSON number that fits 64 bits; true and false read as 1 and 0.
     static std::optional<qint64> count(const QJsonValue& v);

@@ -127,8 +127,9 @@ QCoro::Task<QStringList> AccountSelftest::checkAppGlue()
         const QString account = AccountPage::url(code).toString();
         c.check(account == base + segment + u"account/"_s, u"the account page for "_s + code + u" is "_s + account);
     }
-    // The Japanese row also stands for the consent address the account service gives: the app
-    // opens its own and takes none from the engine, so a check of its own would repeat this one.
+    NativeLog::write(prefix
+                     + u"app glue: the Japanese consent page is checked as a row of the page table, not again as "
+                       u"the service's account_url: the app opens its own address and takes none from the engine"_s);
     for (const auto& [code, segment] : pages) {
         const QString consent = ConsentPage::url(code).toString();
         c.check(consent == base + segment + u"account/?consent=1&from=app"_s,

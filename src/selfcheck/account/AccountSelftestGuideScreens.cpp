@@ -2,6 +2,7 @@
 
 #include "account/AccountPage.h"
 #include "account/StartPage.h"
+#include "core/NativeLog.h"
 #include "core/UnitsTable.h"
 #include "engine/answers/GuideInfo.h"
 #include "selfcheck/shared/CheckList.h"
@@ -223,31 +224,30 @@ QStringList AccountSelftest::checkGuideScreens()
         c.check(way == row.way, u"failed screen — "_s + row.label + u": "_s + wayOnName(way));
     }
 
-    // 5. The band's shape in every situation.
+    // 5. The band's shape in every situation. The band takes no route, so a situation gives one
+    // band or none: of the 105, the connecting and unreachable screens give none, nor does the
+    // intro screen behind the start card's two gates, which leaves 69.
     const QList<std::optional<GuideInfo>> answers{noAnswer, freeAnswer, busyAnswer, gateAnswer, consentAnswer};
-    const QList<std::optional<QString>> routes{std::nullopt, u"write"_s, u"upload"_s};
+    constexpr int bandsGiven = 69;
     int counted = 0;
     for (Phase phase : allPhases) {
-        for (const std::optional<QString>& route : routes) {
-            for (bool done : {false, true}) {
-                for (const std::optional<GuideInfo>& guide : answers) {
-                    for (bool failed : {false, true}) {
-                        if (done && failed)
-                            continue;
-                        const std::optional<Band> band = Onboarding::band(phase, guide, done, failed);
-                        if (!band)
-                            continue;
-                        ++counted;
-                        c.check(wellShaped(*band, personsStep(phase, guide, done)),
-                                u"band shape on "_s + phaseName(phase) + u"/"_s + route.value_or(u"-"_s) + u"/done "_s
-                                    + CheckText::flag(done) + u"/failed "_s + CheckText::flag(failed) + u": "_s
-                                    + bandText(band));
-                    }
+        for (bool done : {false, true}) {
+            for (const std::optional<GuideInfo>& guide : answers) {
+                for (bool failed : {false, true}) {
+                    if (done && failed)
+                        continue;
+                    const std::optional<Band> band = Onboarding::band(phase, guide, done, failed);
+                    if (!band)
+                        continue;
+                    ++counted;
+                    c.check(wellShaped(*band, personsStep(phase, guide, done)),
+                            u"band shape on "_s + phaseName(phase) + u"/done "_s + CheckText::flag(done)
+                                + u"/failed "_s + CheckText::flag(failed) + u": "_s + bandText(band));
                 }
             }
         }
     }
-    c.check(counted > 100, u"the shape check ran over "_s + QString::number(counted) + u" bands"_s);
+    c.check(counted == bandsGiven, u"the shape check ran over "_s + QString::number(counted) + u" bands"_s);
 
     // 6-8. Step numbers and keys.
     c.check(static_cast<int>(Step::Use) == 3 && static_cast<int>(Step::Prepare) == 4
@@ -453,8 +453,9 @@ QStringList AccountSelftest::checkGuideScreens()
         {u"a gate the app does not know (the card says it)"_s, guideInfo(trainJSON(u"other"_s, 1), true), false,
          AU::On},
     };
-    // One check per row: whether the entry is offered ("on") is the same rule with per-use styles
-    // off, so it holds exactly when the offer is the one expected.
+    NativeLog::write(AccountSelftest::prefix
+                     + u"guide screens: one check per another-use row, none for whether it is offered: that is "
+                       u"the same call with per-use styles off, so it holds exactly when the offer does"_s);
     for (const Offer& row : offers) {
         const AU offer = another(row.guide, row.onItsWay);
         c.check(offer == row.offer,

@@ -5,6 +5,7 @@
 #include "core/NativeLog.h"
 #include "engine/answers/AccountInfo.h"
 #include "engine/answers/StatusSnapshot.h"
+#include "model/AppModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,8 +18,6 @@ using CheckText::flag;
 
 // Reaches no real person.
 const QString sampleEmail = u"selftest@kivo.invalid"_s;
-
-
 
 QString flagOrNil(const std::optional<bool>& value)
 {
@@ -108,6 +107,11 @@ QList<AccountSelftest::StatusCase> AccountSelftest::statusCases()
 QStringList AccountSelftest::checkStatusParsing()
 {
     QStringList failures;
+    // Each status read is handed to the model, whose own answer is the cloud column; the status it
+    // held before comes back at the end.
+    AppModel& model = AppModel::shared();
+    const std::optional<StatusSnapshot> held =
+        model.status() ? std::optional<StatusSnapshot>(*model.status()) : std::nullopt;
     const QList<StatusCase> cases = statusCases();
     for (const StatusCase& row : cases) {
         const std::optional<QJsonValue> json = parse(row.json);
@@ -123,10 +127,10 @@ QStringList AccountSelftest::checkStatusParsing()
             continue;
         }
         const StatusExpect& want = *row.expect;
-        // The cloud column follows from the engine column (the name is exactly "cloud"), so it is
-        // compared with the engine name and only written out here.
-        const bool cloud = read->engine == u"cloud"_s;
-        if (read->engine != want.engine || read->signedIn != want.signedIn || read->asksForSignIn() != want.asks) {
+        model.ingestStatusForSelftest(read);
+        const bool cloud = model.isCloud();
+        if (read->engine != want.engine || cloud != want.cloud || read->signedIn != want.signedIn
+            || read->asksForSignIn() != want.asks) {
             failures.append(topic + u" = engine "_s + text(read->engine) + u" cloud "_s + flag(cloud)
                             + u" signedIn "_s + flagOrNil(read->signedIn) + u" asks "_s + flag(read->asksForSignIn())
                             + u"; expected "_s + text(want.engine) + u" "_s + flag(want.cloud) + u" "_s
@@ -137,6 +141,7 @@ QStringList AccountSelftest::checkStatusParsing()
         if (!profilesKept)
             failures.append(topic + u" lost its profiles"_s);
     }
+    model.ingestStatusForSelftest(held);
     NativeLog::write(prefix + u"status table "_s + QString::number(statusCases().size()) + u" rows, "_s
                      + QString::number(failures.size()) + u" wrong"_s);
     return failures;

@@ -8,6 +8,8 @@
 #include "selfcheck/shared/CheckText.h"
 #include "training/OnbCopy.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,27 +25,29 @@ struct PluralRow
 const QString pieces = u"{n, plural, one {# piece} other {# pieces}}"_s;
 const QString sampleAddress = u"mika.tanaka@example.com"_s;
 
+// A language's rows for 0, 1 and 2: "one" for 1, and for 0 as well where it is so.
+QList<PluralRow> counted(const QString& language, bool zeroIsOne)
+{
+    return {
+        {language, pieces, {{u"n"_s, u"0"_s}}, zeroIsOne ? u"0 piece"_s : u"0 pieces"_s},
+        {language, pieces, {{u"n"_s, u"1"_s}}, u"1 piece"_s},
+        {language, pieces, {{u"n"_s, u"2"_s}}, u"2 pieces"_s},
+    };
+}
+
 QList<PluralRow> pluralRows()
 {
     const QString unclosed = u"{n, plural, one {# x}"_s;
     const QString withoutOther = u"{n, plural, one {# x}}"_s;
-    return {
-        {u"en"_s, pieces, {{u"n"_s, u"1"_s}}, u"1 piece"_s},
-        {u"en"_s, pieces, {{u"n"_s, u"0"_s}}, u"0 pieces"_s},
-        {u"en"_s, pieces, {{u"n"_s, u"2"_s}}, u"2 pieces"_s},
+    QList<PluralRow> rows;
+    for (const QString& language : {u"en"_s, u"de"_s, u"it"_s, u"es"_s})
+        rows += counted(language, false);
+    for (const QString& language : {u"fr"_s, u"pt-BR"_s, u"hi"_s})
+        rows += counted(language, true);
+    return rows + QList<PluralRow>{
         {u"en"_s, pieces, {{u"n"_s, u"1,234"_s}}, u"1,234 pieces"_s},
-        {u"de"_s, pieces, {{u"n"_s, u"1"_s}}, u"1 piece"_s},
         {u"de"_s, pieces, {{u"n"_s, u"9.100"_s}}, u"9.100 pieces"_s},
-        {u"es"_s, pieces, {{u"n"_s, u"0"_s}}, u"0 pieces"_s},
-        {u"it"_s, pieces, {{u"n"_s, u"1"_s}}, u"1 piece"_s},
-        {u"fr"_s, pieces, {{u"n"_s, u"0"_s}}, u"0 piece"_s},
-        {u"fr"_s, pieces, {{u"n"_s, u"1"_s}}, u"1 piece"_s},
-        {u"fr"_s, pieces, {{u"n"_s, u"2"_s}}, u"2 pieces"_s},
         {u"fr"_s, pieces, {{u"n"_s, u"9 100"_s}}, u"9 100 pieces"_s},
-        {u"pt-BR"_s, pieces, {{u"n"_s, u"0"_s}}, u"0 piece"_s},
-        {u"pt-BR"_s, pieces, {{u"n"_s, u"2"_s}}, u"2 pieces"_s},
-        {u"hi"_s, pieces, {{u"n"_s, u"1"_s}}, u"1 piece"_s},
-        {u"hi"_s, pieces, {{u"n"_s, u"2"_s}}, u"2 pieces"_s},
         {u"ja"_s, pieces, {{u"n"_s, u"1"_s}}, u"1 pieces"_s},
         {u"ko"_s, pieces, {{u"n"_s, u"1"_s}}, u"1 pieces"_s},
         {u"en"_s, pieces, {}, u"# pieces"_s},
@@ -72,6 +76,25 @@ void checkTable(CheckList& list)
         list.check(got == row.expected, u"plural: "_s + row.language + u" "_s + row.text + u" with "_s
                                             + CheckText::map(row.values) + u" is "_s + CheckText::quoted(got)
                                             + u", expected "_s + CheckText::quoted(row.expected));
+    }
+}
+
+// Every language of the application's two category lists has its rows for 0, 1 and 2 in the
+// table: a language added to a list must be added there, and one moved or left out changes a
+// row's text.
+void checkCovered(CheckList& list)
+{
+    const QList<PluralRow> rows = pluralRows();
+    for (const QStringList* languages : {&Plural::oneForOne(), &Plural::oneForZeroAndOne()}) {
+        for (const QString& language : *languages) {
+            for (const QString& n : {u"0"_s, u"1"_s, u"2"_s}) {
+                const bool found = std::any_of(rows.begin(), rows.end(), [&](const PluralRow& row) {
+                    return row.language.section(u'-', 0, 0) == language && row.text == pieces
+                        && row.values == QList<QPair<QString, QString>>{{u"n"_s, n}};
+                });
+                list.check(found, u"plural: no row of the table counts "_s + n + u" in "_s + language);
+            }
+        }
     }
 }
 
@@ -126,6 +149,7 @@ QStringList I18nSelftest::checkPlural()
 {
     CheckList list;
     checkTable(list);
+    checkCovered(list);
     checkWellFormed(list);
     NativeLog::write(prefix + u"plural table "_s + (list.count() == 0 ? u"ok"_s : u"FAILED"_s) + u" ("_s
                      + QString::number(pluralRows().size()) + u" rows)"_s);

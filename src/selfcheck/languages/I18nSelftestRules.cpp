@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 const QList<I18nSelftest::Row>& I18nSelftest::rows()
@@ -35,8 +37,10 @@ const QList<I18nSelftest::Row>& I18nSelftest::rows()
         {{u"vi-VN"_s}, u"vi"_s, u"shortened"_s, std::nullopt},
         {{u"zh"_s}, u"zh-Hans"_s, u"alias"_s, std::nullopt},
         {{u"zh-CN"_s}, u"zh-Hans"_s, u"alias"_s, std::nullopt},
+        {{u"zh-SG"_s}, u"zh-Hans"_s, u"alias"_s, std::nullopt},
         {{u"zh-TW"_s}, u"zh-Hant"_s, u"alias"_s, std::nullopt},
         {{u"zh-HK"_s}, u"zh-Hant"_s, u"alias"_s, std::nullopt},
+        {{u"zh-MO"_s}, u"zh-Hant"_s, u"alias"_s, std::nullopt},
         {{u"yue"_s}, u"yue-Hant"_s, u"alias"_s, std::nullopt},
         {{u"pt"_s}, u"pt-BR"_s, u"alias"_s, std::nullopt},
         // Its shortened form "pt" is an alias, so the rule is the alias's.
@@ -68,6 +72,15 @@ QStringList I18nSelftest::checkRules()
     }
     NativeLog::write(prefix + QString::number(rows().size()) + u" resolution rows, "_s + QString::number(wrong)
                      + u" wrong"_s);
+    // Every alias of the application's table is a row of its own, so one left out or pointed
+    // elsewhere changes a row's answer.
+    for (auto alias = AppLanguage::aliases().cbegin(); alias != AppLanguage::aliases().cend(); ++alias) {
+        const bool found = std::any_of(rows().begin(), rows().end(), [&alias](const Row& row) {
+            return row.preferred.size() == 1 && row.preferred.first().toLower() == alias.key() && row.rule == u"alias"_s
+                && !row.available;
+        });
+        list.check(found, u"the resolution rows leave out the alias "_s + alias.key());
+    }
 
     const QStringList& available = AppLanguage::available();
     QSet<QString> lowered;

@@ -6,6 +6,7 @@
 
 #include "core/NativeLog.h"
 #include "desktop/LoginItem.h"
+#include "desktop/MenuBarController.h"
 #include "desktop/ServicesProvider.h"
 #include "desktop/Shortcuts.h"
 #include "engine/answers/HistoryItem.h"
@@ -13,6 +14,8 @@
 #include "engine/answers/StatusSnapshot.h"
 #include "model/AppModel.h"
 #include "selfcheck/shared/CheckText.h"
+
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 using namespace V2SelftestText;
@@ -52,6 +55,30 @@ bool loginItemEnabled()
     return LoginItem::status() == LoginItem::Status::Enabled;
 }
 
+// Whether the status menu, built as it opens now, has a submenu whose entries are these styles.
+bool styleSubmenuShown(const QList<ProfileRef>& profiles)
+{
+    MenuBarController* controller = Shortcuts::shared().menuBar();
+    if (!controller || profiles.isEmpty())
+        return false;
+    QStringList sids;
+    for (const ProfileRef& profile : profiles)
+        sids.append(profile.sid);
+    QMenu menu;
+    controller->menuNeedsUpdate(&menu);
+    for (const QAction* item : menu.actions()) {
+        const QMenu* sub = item->menu();
+        if (!sub)
+            continue;
+        QStringList entries;
+        for (const QAction* entry : sub->actions())
+            entries.append(entry->data().toString());
+        if (entries == sids)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QCoro::Task<void> V2Selftest::switchStyle(Run& r)
@@ -62,11 +89,16 @@ QCoro::Task<void> V2Selftest::switchStyle(Run& r)
     QStringList titles;
     for (const ProfileRef& profile : profiles)
         titles.append(model.profileMenuTitle(profile));
-    const bool submenu = profiles.size() >= 2;
+    const bool submenu = styleSubmenuShown(profiles);
     NativeLog::write(prefix + u"profiles="_s + quotedList(titles) + u" current="_s
                      + model.currentProfileSid().value_or(u"-"_s) + u" submenuShown="_s + flag(submenu));
-    if (!submenu) {
-        NativeLog::write(prefix + u"fewer than two profiles, submenu correctly absent"_s);
+    const bool several = profiles.size() >= 2;
+    if (submenu != several)
+        r.failures.append(u"the status menu "_s + (submenu ? u"shows"_s : u"has no"_s) + u" styles submenu with "_s
+                          + QString::number(profiles.size()) + u" styles"_s);
+    if (!several) {
+        if (!submenu)
+            NativeLog::write(prefix + u"fewer than two profiles, submenu correctly absent"_s);
         co_return;
     }
     const std::optional<QString> current =

@@ -2,6 +2,8 @@
 
 #include "core/Strings.h"
 
+#include <QHash>
+#include <QString>
 #include <QStringList>
 
 class AppModel;
@@ -19,6 +21,13 @@ public:
 
     // The loaded catalogue without these keys, for the rows about a copy that lacks them.
     void without(const QStringList& keys);
+    // The loaded catalogue's text of the key, and that text filled with the values a table
+    // expects: the line the model must show.
+    QString text(const QString& key) const { return m_loaded.t(key); }
+    QString filled(const QString& key, const QHash<QString, QString>& values) const
+    {
+        return m_loaded.fill(key, values);
+    }
 
 private:
     AppModel& m_model;

@@ -1,18 +1,84 @@
-// Folders handed over are never sent: each becomes a row the engine does not read, after the
-// documents' rows, and a list refused whole stays refused without them.
+// Folders in the open panel are shown, to be opened; folders handed over are never sent: each
+// becomes a row the engine does not read, after the documents' rows, and a list refused whole
+// stays refused without them.
 #include "selfcheck/account/files/FilesSelftest.h"
 
 #include "core/AppPaths.h"
+#include "engine/answers/FilesInfo.h"
 #include "files/FilesFlow.h"
+#include "files/FilesPickFilter.h"
 #include "selfcheck/account/files/FilesScripts.h"
 #include "selfcheck/account/files/FilesStub.h"
+#include "selfcheck/shared/CheckText.h"
+#include "window/FilesOpenPanel.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// How long the panel may take to read a folder of a few entries.
+constexpr int panelReadMs = 5000;
+
+// The names the open panel shows in the folder, in name order; the panel is built as a pick
+// builds it, never shown.
+QCoro::Task<QStringList> panelShows(const QString& folder)
+{
+    FilesOpenPanel panel(FilesPickFilter(FilesInfo::defaultExts()), QString(), nullptr);
+    QAbstractProxyModel* shown = panel.proxyModel();
+    auto* entries = qobject_cast<QFileSystemModel*>(shown ? shown->sourceModel() : nullptr);
+    if (!entries)
+        co_return {};
+    const auto names = [shown, entries, folder] {
+        const QModelIndex root = shown->mapFromSource(entries->index(folder));
+        QStringList all;
+        for (int row = 0; row < shown->rowCount(root); ++row)
+            all.append(shown->index(row, 0, root).data().toString());
+        all.sort();
+        return all;
+    };
+    bool loaded = false;
+    QObject::connect(entries, &QFileSystemModel::directoryLoaded, &panel,
+                     [&loaded, folder](const QString& path) { loaded = loaded || path == folder; });
+    panel.setDirectory(folder);
+    // Read, and as many entries as the last look found: the panel has settled.
+    qsizetype before = -1;
+    const auto settled = [&] {
+        const qsizetype now = names().size();
+        const bool same = now == before;
+        before = now;
+        return loaded && same;
+    };
+    co_await FilesSelftest::until(panelReadMs, settled);
+    co_return names();
+}
+
+} // namespace
+
 QCoro::Task<void> FilesSelftest::folderTable(AppModel& app, FilesFlow& files, FilesStub& stub)
 {
+    {
+        // This desktop has no packages: a folder is a folder, whatever its name.
+        const QTemporaryDir place;
+        const QDir dir(place.path());
+        bool written = place.isValid() && dir.mkdir(u"Documents"_s);
+        for (const QString& name : {u"a.docx"_s, u"B.PDF"_s, u"c.txt"_s, u"d.md"_s, u"x.py"_s, u"README"_s}) {
+            QFile file(dir.filePath(name));
+            written = written && file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+        }
+        QStringList shows;
+        if (written)
+            shows = co_await panelShows(place.path());
+        check(written && shows == QStringList{u"B.PDF"_s, u"Documents"_s, u"a.docx"_s, u"c.txt"_s, u"d.md"_s},
+              u"folder: a folder opens: the open panel over a real one shows it beside the documents it reads "_s
+                  + CheckText::list(shows));
+    }
+
     const QStringList docs = paths();
     const QString folder = AppPaths::supportDir();
     const QString unsupported = u"files_error_unsupported"_s;

@@ -27,11 +27,6 @@ FilesJob localJob(const QString& state, const QString& rowState)
     return FilesJob(state, std::nullopt, {row}, true);
 }
 
-bool usualQuit(AppModel& app)
-{
-    return !app.files().runs() && !app.isRunningSplit();
-}
-
 void feedStyles(AppModel& app, const QString& profile)
 {
     app.ingestStatusForSelftest(
@@ -62,15 +57,16 @@ QCoro::Task<void> FilesSelftest::round2FlowTable(AppModel& app, FilesFlow& files
     stub.reset();
     feed(app, u"ready"_s, false, filesBlock());
     files.showJobForSelftest(std::nullopt);
-    check(usualQuit(app), u"quit: with nothing running, the usual question"_s);
+    using Asks = AppModel::QuitAsks;
+    check(app.quitAsks() == Asks::Usual, u"quit: with nothing running, the usual question"_s);
     files.showJobForSelftest(localJob(u"running"_s, u"running"_s));
-    check(files.runs(), u"quit: a job that runs is asked about in the file job's words"_s);
+    check(app.quitAsks() == Asks::AboutFiles, u"quit: a job that runs is asked about in the file job's words"_s);
     files.showJobForSelftest(localJob(u"done"_s, u"saved"_s));
-    check(usualQuit(app), u"quit: a list that has ended is not asked about"_s);
+    check(app.quitAsks() == Asks::Usual, u"quit: a list that has ended is not asked about"_s);
     files.showJobForSelftest(std::nullopt);
     stub.setJob(FilesScripts::quitJob());
     feed(app, u"busy"_s, true, filesBlock());
-    check(files.runs(), u"quit: a job the status says runs is asked about"_s);
+    check(app.quitAsks() == Asks::AboutFiles, u"quit: a job the status says runs is asked about"_s);
     feed(app, u"ready"_s, false, filesBlock());
     files.showJobForSelftest(std::nullopt);
     {

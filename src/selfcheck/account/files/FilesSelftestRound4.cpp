@@ -2,7 +2,6 @@
 // runs, the part redo during a file job, and the file list across a sign-out that stops a job.
 #include "selfcheck/account/files/FilesSelftest.h"
 
-#include "core/NativeLog.h"
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "selfcheck/account/files/FilesScripts.h"
@@ -133,13 +132,7 @@ QCoro::Task<void> FilesSelftest::round4FlowTable(AppModel& app, FilesFlow& files
         stub.setJob(FilesScripts::oneReadJob(signOutJobAnswer()));
         files.signOutStoppedRun = false;
         files.showJobForSelftest(FilesJob(u"running"_s, std::nullopt, {runningRow()}, false));
-        // The file step of an accepted sign-out.
-        files.setSigningOut(true);
-        if (files.hasRunInFlight()) {
-            files.signOutStoppedRun = true;
-            NativeLog::write(
-                u"files: signing out while a file job may run; the quit gives the server its time to save"_s);
-        }
+        files.beginSignOut();
         const bool stoppedAndSigningOut = files.signOutStoppedRun && files.signingOut();
         files.follow();
         const auto followedOut = [&stub, &files, jobRoute] {

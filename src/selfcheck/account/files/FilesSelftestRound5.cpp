@@ -1,7 +1,6 @@
 // The quiet re-ask after an own やめる, a sign-out while a job runs, and the engine sweep's probe.
 #include "selfcheck/account/files/FilesSelftest.h"
 
-#include "core/NativeLog.h"
 #include "engine/Backend.h"
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
@@ -63,14 +62,14 @@ FilesStub::JobAnswer signOutReads()
     };
 }
 
-bool quitAsksAboutJob(AppModel& app)
+bool quitAsksAboutJob(const AppModel& app)
 {
-    return app.files().runs();
+    return app.quitAsks() == AppModel::QuitAsks::AboutFiles;
 }
 
-bool quitDoesNotAsk(AppModel& app)
+bool quitDoesNotAsk(const AppModel& app)
 {
-    return !app.files().runs() && !app.isRunningSplit();
+    return app.quitAsks() == AppModel::QuitAsks::Usual;
 }
 
 } // namespace
@@ -181,12 +180,7 @@ QCoro::Task<void> FilesSelftest::round5FlowTable(AppModel& app, FilesFlow& files
         files.signOutStoppedRun = false;
         files.showJobForSelftest(FilesJob(u"running"_s, std::nullopt, {runningRow()}, false));
         const bool before = files.runs() && files.canStop() && quitAsksAboutJob(app);
-        files.setSigningOut(true);
-        if (files.hasRunInFlight()) {
-            files.signOutStoppedRun = true;
-            NativeLog::write(
-                u"files: signing out while a file job may run; the quit gives the server its time to save"_s);
-        }
+        files.beginSignOut();
         const bool after = !files.runs() && !files.canStop() && quitDoesNotAsk(app) && files.busy();
         files.stop();
         const bool silent = !files.stopping() && stub.count(u"POST /api/files/cancel"_s) == 0;

@@ -62,33 +62,6 @@ FilesPlan::File planRow(const QString& path, qint64 chars, qint64 presses, bool 
     return row;
 }
 
-// The result list's PDF line: a page count under a row that is or will be saved.
-std::optional<qint64> resultPdfLine(const FilesJob::File& row)
-{
-    const bool notSaved = row.state == u"failed"_s || row.state == u"stopped"_s || row.state == u"skipped"_s;
-    return notSaved ? std::nullopt : row.pdfCutPages;
-}
-
-// The question's PDF line: under a row that goes.
-std::optional<qint64> questionPdfLine(const FilesPlan::File& row)
-{
-    return row.error ? std::nullopt : row.pdfCutPages;
-}
-
-// The question shows an older engine's long reason as the list's short one.
-QString questionReason(const QString& reason)
-{
-    return reason == u"input_not_writing_lang"_s ? u"files_error_not_writing_lang"_s : reason;
-}
-
-// The panel, given what this platform cannot tell (a package is a folder shown as one file).
-bool panelOffers(const QString& name, bool folder, bool package, const QStringList& exts)
-{
-    if (folder && !package)
-        return true;
-    return FilesPickFilter(exts).shouldEnable(name, false);
-}
-
 void runningLines()
 {
     FilesSelftest::check(line(1, 1, 1, 1).key == u"status_busy"_s && line(0, 0, 0, 0).key == u"status_busy"_s
@@ -158,14 +131,14 @@ void pdfLinesAndPlans()
         FilesJob::File row = filesRow(u"/x/a.pdf"_s, state);
         row.pdfCutPages = 400;
         const bool saved = state != u"failed"_s && state != u"stopped"_s && state != u"skipped"_s;
-        resultLines = resultLines && resultPdfLine(row) == (saved ? std::optional<qint64>(400) : std::nullopt);
+        resultLines = resultLines && FilesRules::pdfCutLine(row) == (saved ? std::optional<qint64>(400) : std::nullopt);
     }
     FilesSelftest::check(resultLines,
                          u"rules: the PDF's line under a file that is or will be saved, not under one that is not"_s);
 
     const FilesPlan::File goes = planRow(u"/x/a.pdf"_s, 1, 1, false, std::nullopt, 12);
     const FilesPlan::File unread = planRow(u"/x/a.pdf"_s, 0, 0, false, u"files_error_unreadable"_s, 12);
-    FilesSelftest::check(questionPdfLine(goes) == 12 && !questionPdfLine(unread),
+    FilesSelftest::check(FilesRules::pdfCutLine(goes) == 12 && !FilesRules::pdfCutLine(unread),
                          u"rules: in the question, the PDF's line under a file that goes"_s);
 
     FilesPlan four;
@@ -182,27 +155,24 @@ void pdfLinesAndPlans()
     FilesSelftest::check(!one.going().empty() && one.rewritten() == 0,
                          u"rules: only files saved as they are: it can start, with no rewritten files"_s);
 
-    FilesSelftest::check(questionReason(u"input_not_writing_lang"_s) == u"files_error_not_writing_lang"_s
-                             && questionReason(u"files_error_unsupported"_s) == u"files_error_unsupported"_s,
+    FilesSelftest::check(FilesRules::questionReason(u"input_not_writing_lang"_s) == u"files_error_not_writing_lang"_s
+                             && FilesRules::questionReason(u"files_error_unsupported"_s) == u"files_error_unsupported"_s,
                          u"rules: the long reason of an older server is the list's short one"_s);
 }
 
+// The panel's rule for files; its folders are checked by the panel itself, over a real folder.
 void panel()
 {
-    const QStringList exts = FilesInfo::defaultExts();
+    const FilesPickFilter filter(FilesInfo::defaultExts());
     bool offered = true;
     for (const QString& name : {u"a.docx"_s, u"B.PDF"_s, u"c.txt"_s, u"d.md"_s})
-        offered = offered && panelOffers(name, false, false, exts);
+        offered = offered && filter.shouldEnable(name, false);
     FilesSelftest::check(offered, u"rules: the panel offers the four types, whatever the case"_s);
     bool refused = true;
     for (const QString& name : {u"x.py"_s, u"x.swift"_s, u"x.csv"_s, u"README"_s})
-        refused = refused && !panelOffers(name, false, false, exts);
+        refused = refused && !filter.shouldEnable(name, false);
     FilesSelftest::check(refused,
                          u"rules: the panel does not offer what is plain text underneath (.py, .swift, .csv) or a file with no type"_s);
-    FilesSelftest::check(panelOffers(u"Documents"_s, true, false, exts)
-                             && !panelOffers(u"Report.pages"_s, true, true, exts)
-                             && !panelOffers(u"Tool.app"_s, true, true, exts),
-                         u"rules: a folder opens; a package is a file and not offered"_s);
 }
 
 void supportFolder()

@@ -29,14 +29,6 @@ const QString jobReason = u"status_error_generic"_s;
 const QString stateVariable = u"KIVO_VAVAD_STATE_DIR"_s;
 const QString sharedState = u"/the/shared/app/state"_s;
 
-// The reason a row has of its own, whatever its state.
-std::optional<QString> ownReason(const FilesJob::File& row, const FilesJob& job)
-{
-    if (row.error && job.state == u"error"_s && job.error == row.error)
-        return std::nullopt;
-    return row.error;
-}
-
 QStringList reasonTexts(const Reasons& reasons)
 {
     QStringList written;
@@ -94,8 +86,8 @@ void ownReasons()
     const FilesJob emptyStop(u"stopped"_s, std::nullopt, {}, false);
     const FilesJob::File g = filesRow(u"/x/g"_s, u"failed"_s);
     const FilesJob::File h = filesRow(u"/x/h"_s, u"failed"_s, std::nullopt, jobReason);
-    FilesSelftest::check(!ownReason(ended.files[0], ended) && ownReason(ended.files[1], ended) && !ownReason(g, stopped)
-                             && ownReason(h, emptyStop),
+    FilesSelftest::check(!FilesRules::rowReason(ended.files[0], ended) && FilesRules::rowReason(ended.files[1], ended)
+                             && !FilesRules::rowReason(g, stopped) && FilesRules::rowReason(h, emptyStop),
                          u"own reason: the job's reason is not the row's own only while the job ended with it"_s);
 }
 

@@ -60,7 +60,8 @@ QCoro::Task<void> SplitSelftest::awakeTable(AppModel& app, SplitStub& stub)
     check(app.keepingAwake(), u"awake: held while a rewrite runs"_s);
     const auto inParts = [&app] { return app.isRunningSplit(); };
     co_await until(waitMs, inParts);
-    check(app.isRunningSplit(), u"quit: a run of three parts is a split rewrite (the question before quitting is asked)"_s);
+    check(app.quitAsks() == AppModel::QuitAsks::AboutLongRewrite,
+          u"quit: a run of three parts is a split rewrite (the question before quitting is asked)"_s);
     released->set(true);
     co_await until(waitMs, idle);
     check(!app.keepingAwake() && !app.isRunningSplit(), u"awake: let go when it is done"_s);

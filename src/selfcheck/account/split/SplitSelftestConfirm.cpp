@@ -5,6 +5,8 @@
 
 #include "model/AppModel.h"
 #include "selfcheck/account/split/SplitQuestions.h"
+#include "selfcheck/shared/CheckText.h"
+#include "selfcheck/shared/ModelCatalogue.h"
 
 #include <memory>
 
@@ -34,6 +36,8 @@ QString n(qsizetype value)
 
 QCoro::Task<void> SplitSelftest::confirmTable(AppModel& app, SplitStub& stub)
 {
+    // The question is compared with the copy the start reads, its minutes filled in.
+    const ModelCatalogue catalogue(app);
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
@@ -60,11 +64,14 @@ QCoro::Task<void> SplitSelftest::confirmTable(AppModel& app, SplitStub& stub)
           u"confirm: asked once with one fresh plan, and not sent when declined (asked="_s + n(asker->asked.size())
               + u" plans="_s + n(stub.count(planCall)) + u" sent="_s + n(stub.count(rewriteCall)) + u")"_s);
     {
-        const bool keys = !asker->asked.isEmpty() && asker->asked[0][0].contains(u"split_confirm_title"_s)
-            && asker->asked[0][1].contains(u"split_confirm_body_pattern"_s)
-            && asker->asked[0][2].contains(u"split_confirm_start"_s)
-            && asker->asked[0][3].contains(u"split_confirm_cancel"_s);
-        check(keys, u"confirm: the question's four words are the copy's keys"_s);
+        // The plan's hour of work, in minutes.
+        const AnsweringPresenter::Question expected{
+            catalogue.text(u"split_confirm_title"_s),
+            catalogue.filled(u"split_confirm_body_pattern"_s, {{u"min"_s, u"60"_s}}),
+            catalogue.text(u"split_confirm_start"_s), catalogue.text(u"split_confirm_cancel"_s)};
+        const QString body = asker->asked.isEmpty() ? QString() : asker->asked[0][1];
+        check(!asker->asked.isEmpty() && asker->asked[0] == expected,
+              u"confirm: the question is the copy's, its body saying about 60 min ("_s + CheckText::debug(body) + u")"_s);
     }
 
     asker->answer = true;

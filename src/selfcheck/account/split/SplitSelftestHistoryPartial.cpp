@@ -3,7 +3,6 @@
 #include "selfcheck/shared/AnsweringPresenter.h"
 #include "selfcheck/account/split/SplitSelftest.h"
 
-#include "core/Plural.h"
 #include "engine/answers/HistoryItem.h"
 #include "model/AppModel.h"
 #include "selfcheck/shared/ModelCatalogue.h"
@@ -108,13 +107,8 @@ QCoro::Task<void> SplitSelftest::historyPartialTable(AppModel& app, SplitStub& s
           u"history partial: restore shows the written part as a stopped result with its figures and reason"_s);
     check(app.input() == u"長い入力"_s && !app.jobID() && !app.working(),
           u"history partial: the input comes back, and there is no job"_s);
-    {
-        const QHash<QString, QString> vars{{u"i"_s, u"2"_s}, {u"n"_s, u"5"_s}};
-        QString expected = Plural::resolve(app.strings().t(u"split_stopped_pattern"_s), vars, app.strings().language());
-        expected.replace(u"{i}"_s, u"2"_s).replace(u"{n}"_s, u"5"_s);
-        check(kept && app.stoppedLine(*kept) == expected,
-              u"history partial: the line says how many parts of how many (split_stopped_pattern)"_s);
-    }
+    check(kept && app.stoppedLine(*kept) == catalogue.filled(u"split_stopped_pattern"_s, {{u"i"_s, u"2"_s}, {u"n"_s, u"5"_s}}),
+          u"history partial: the line says how many parts of how many (split_stopped_pattern)"_s);
     check(!app.canResume() && !app.redoView() && !app.canRedo() && !app.redoLeftText() && !app.redoPartsShown(),
           u"history partial: no way on, no redo by parts, no redo"_s);
 

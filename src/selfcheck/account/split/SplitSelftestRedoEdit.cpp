@@ -6,6 +6,8 @@
 #include "model/AppModel.h"
 #include "model/RedoRevert.h"
 #include "selfcheck/account/split/SplitQuestions.h"
+#include "selfcheck/shared/CheckText.h"
+#include "selfcheck/shared/ModelCatalogue.h"
 
 #include <QJsonArray>
 
@@ -54,6 +56,8 @@ bool partIs(const QJsonObject& body, int part)
 
 QCoro::Task<void> SplitSelftest::redoEditTable(AppModel& app, SplitStub& stub)
 {
+    // The questions are compared with the copy the start reads, their parts filled in.
+    const ModelCatalogue catalogue(app);
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
@@ -123,13 +127,17 @@ QCoro::Task<void> SplitSelftest::redoEditTable(AppModel& app, SplitStub& stub)
     app.redoPart(3);
     co_await sleep(150);
     {
-        const Strings& strings = app.strings();
-        const bool words = asker->asked.size() == 1 && asker->asked[0][0] == strings.t(u"redo_revert_title"_s)
-            && asker->asked[0][2] == strings.t(u"redo_revert_confirm"_s)
-            && asker->asked[0][3] == strings.t(u"cancel_button"_s);
-        check(words && stub.count(redoCall) == 0 && app.redoPartsShown() && !app.working(),
-              u"revert: a touched part asks before anything is sent, and declined it sends nothing and the list stays (asked="_s
-                  + QString::number(asker->asked.size()) + u")"_s);
+        // Part 3 was corrected together with part 2.
+        const AnsweringPresenter::Question expected{
+            catalogue.text(u"redo_revert_title"_s),
+            catalogue.filled(u"redo_revert_run_pattern"_s, {{u"i"_s, u"3"_s}, {u"from"_s, u"2"_s}, {u"to"_s, u"3"_s}}),
+            catalogue.text(u"redo_revert_confirm"_s), catalogue.text(u"cancel_button"_s)};
+        const QString body = asker->asked.isEmpty() ? QString() : asker->asked[0][1];
+        check(asker->asked.size() == 1 && asker->asked[0] == expected && stub.count(redoCall) == 0
+                  && app.redoPartsShown() && !app.working(),
+              u"revert: a touched part asks before anything is sent, naming the parts it corrects, and declined it "
+              u"sends nothing and the list stays (asked="_s
+                  + QString::number(asker->asked.size()) + u" "_s + CheckText::debug(body) + u")"_s);
     }
     asker->answer = true;
     asker->asked.clear();
@@ -190,7 +198,10 @@ QCoro::Task<void> SplitSelftest::redoEditTable(AppModel& app, SplitStub& stub)
     {
         const QList<QJsonObject> bodies = stub.redoBodies();
         const AppModel::Done* done = app.result().done();
+        const QString asked = asker->asked.isEmpty() ? QString() : asker->asked[0][1];
         check(asker->asked.size() == 1 && bodies.size() == 1 && noRevert(bodies[0]) && done && !done->isError
+                  && asked == catalogue.filled(u"redo_revert_run_pattern"_s,
+                                               {{u"i"_s, u"1"_s}, {u"from"_s, u"1"_s}, {u"to"_s, u"2"_s}})
                   && !app.working() && app.canRedo() && app.redoPartsShown(),
               u"revert: a 409 asks instead of showing an error; declined, the result is as it was and the list is back (asked="_s
                   + QString::number(asker->asked.size()) + u" error="_s + SplitQuestions::yesNo(done && done->isError) + u")"_s);
@@ -220,7 +231,7 @@ QCoro::Task<void> SplitSelftest::redoEditTable(AppModel& app, SplitStub& stub)
     co_await sleep(150);
     {
         const AppModel::Done* done = app.result().done();
-        check(asker->asked.size() == 1 && asker->asked[0][1] == app.strings().t(u"redo_revert_whole_body"_s)
+        check(asker->asked.size() == 1 && asker->asked[0][1] == catalogue.text(u"redo_revert_whole_body"_s)
                   && !app.working() && done && !done->isError && app.canRedo(),
               u"revert: a 409 with no range asks the whole result's question, and declined leaves the result as it was"_s);
     }

@@ -5,8 +5,12 @@
 
 #include "model/AppModel.h"
 #include "selfcheck/account/split/SplitQuestions.h"
+#include "selfcheck/shared/CheckText.h"
+#include "selfcheck/shared/ModelCatalogue.h"
+#include "window/StoppedView.h"
 
 #include <QJsonArray>
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 using SplitQuestions::always;
@@ -57,6 +61,8 @@ QJsonObject resumedRuns(const QString& id, int read)
 
 QCoro::Task<void> SplitSelftest::stoppedTable(AppModel& app, SplitStub& stub)
 {
+    // The lines are compared with the copy the start reads, their figures filled in.
+    const ModelCatalogue catalogue(app);
     stub.reset();
     app.showEmptyForSelftest();
     app.setInput(QString());
@@ -76,11 +82,12 @@ QCoro::Task<void> SplitSelftest::stoppedTable(AppModel& app, SplitStub& stub)
     const auto withEta = [&app] { return app.result().busy() && app.result().busy()->etaSec; };
     co_await until(5000, withEta);
     {
-        const AppModel::Running* busy = app.result().busy();
-        const int eta = busy && busy->etaSec ? *busy->etaSec : -1;
-        check(eta == 900 && app.statusLine().contains(u"progress_chunks_eta_pattern"_s) && app.isRunningSplit(),
-              u"stopped: a split rewrite with the time left says so in the status line (eta="_s
-                  + QString::number(eta) + u")"_s);
+        // Part 2 of 5 with 900 s, 15 min, left.
+        const QString line = app.statusLine();
+        check(line == catalogue.filled(u"progress_chunks_eta_pattern"_s, {{u"i"_s, u"2"_s}, {u"n"_s, u"5"_s}, {u"min"_s, u"15"_s}})
+                  && app.isRunningSplit(),
+              u"stopped: a split rewrite with the time left says so in the status line ("_s + CheckText::debug(line)
+                  + u")"_s);
     }
 
     co_await until(5000, isStopped);
@@ -89,10 +96,19 @@ QCoro::Task<void> SplitSelftest::stoppedTable(AppModel& app, SplitStub& stub)
               && s->partial == u"あい"_s && !app.working() && app.canResume(),
           u"stopped: an error after two of five parts keeps them and can be gone on from"_s);
     {
-        const QString errorLine = app.strings().t(app.formKey(u"status_error_network"_s, app.runForm()));
-        check(s && app.stoppedLine(*s).contains(u"split_stopped_pattern"_s)
-                  && errorLine.contains(u"status_error_network"_s),
-              u"stopped: its lines are the copy's keys"_s);
+        // The pane's own lines, as the view the result pane shows for a stopped rewrite reads them.
+        StoppedView view(app);
+        view.refresh();
+        const auto shown = [&view](const QString& name) {
+            const QLabel* label = view.findChild<QLabel*>(name);
+            return label ? label->text() : QString();
+        };
+        const QString cause = shown(u"result-stopped-cause"_s);
+        const QString parts = shown(u"result-stopped-parts"_s);
+        check(cause == catalogue.text(u"status_error_network"_s)
+                  && parts == catalogue.filled(u"split_stopped_pattern"_s, {{u"i"_s, u"2"_s}, {u"n"_s, u"5"_s}}),
+              u"stopped: its lines say why and how many parts of how many ("_s + CheckText::debug(cause) + u", "_s
+                  + CheckText::debug(parts) + u")"_s);
     }
     check(!app.isRunningSplit(), u"stopped: nothing is running any more"_s);
 

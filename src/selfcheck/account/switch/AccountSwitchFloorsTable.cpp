@@ -37,7 +37,7 @@ void AccountSwitchSelftest::englishFloorsTable()
     for (const FloorRow& row : rows) {
         onboarding.showWriteForSelftest(u"mail"_s, 0, row.pieces, u"en"_s);
         const UnitsTable units = onboarding.units();
-        const qint64 inForce = onboarding.task(onboarding.pieces()).warm ? units.onbWarmupMin : units.onbTaskMin;
+        const qint64 inForce = onboarding.minimum(onboarding.currentTask());
         check(units.unit == u"words"_s && inForce == row.floor,
               u"English floors: the "_s + row.name + u" floor is "_s + QString::number(inForce) + u" "_s + units.unit
                   + u", not "_s + QString::number(row.floor) + u" words"_s);
