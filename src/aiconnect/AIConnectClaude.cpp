@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
