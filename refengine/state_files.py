@@ -9,6 +9,7 @@ every row it can still read."""
 import errno
 import fcntl
 import json
+import math
 import os
 import re
 import stat
@@ -16,13 +17,16 @@ import tempfile
 from pathlib import Path
 
 import json_checks
+import safe_open
 
 DIR_MODE = 0o700
 FILE_MODE = 0o600
 LOCK_FILE = "engine.lock"
 DAMAGED_SUFFIX = ".damaged"
-# Another user's entry in the state folder (an older build let them in) is renamed so.
+# Another user's folder in the state folder (an older build let them in) is renamed so, with a
+# number when that name is taken.
 FOREIGN_SUFFIX = ".foreign"
+FOREIGN_NAME = re.compile(re.escape(FOREIGN_SUFFIX) + r"(-\d+)?$")
 # Between two rows of a compact JSON list. Inside a JSON string a quote is always escaped, so
 # this never occurs in a text: a reader can start again here after a damaged row.
 _ROW_SEAM = ',{"'
@@ -216,6 +220,8 @@ def _sweep_into(top, folder, swept):
             ours = info.st_uid == os.geteuid()
             if stat.S_ISDIR(info.st_mode):
                 if not ours:
+                    if FOREIGN_NAME.search(entry.name):
+                        continue  # set aside at an earlier start
                     _set_aside_foreign(path)
                     swept.planted.append(str(path.relative_to(top)))
                     continue
@@ -316,8 +322,9 @@ def _read_text(path, log, limit):
             _say(log, "[state] %s not read: %d bytes, more than the %d such a file holds" % (
                 name, info.st_size, limit))
             return None, True, False
-        data = b"".join(_chunks(fd, limit))
-    except _TooLong:
+        data = b"".join(safe_open.capped_chunks(lambda size: os.read(fd, size),
+                                                math.inf if limit is None else limit))
+    except safe_open.ReadError:
         _say(log, "[state] %s not read: more than the %d bytes such a file holds" % (name, limit))
         return None, True, False
     except OSError as error:
@@ -329,26 +336,6 @@ def _read_text(path, log, limit):
         return data.decode("utf-8"), True, True
     except UnicodeDecodeError:
         return data.decode("utf-8", "surrogateescape"), False, True
-
-
-class _TooLong(Exception):
-    pass
-
-
-_READ_PIECE = 1 << 20
-
-
-def _chunks(fd, limit):
-    """The file's bytes until its end; _TooLong past `limit`, whatever its size said before."""
-    total = 0
-    while True:
-        chunk = os.read(fd, _READ_PIECE)
-        if not chunk:
-            return
-        total += len(chunk)
-        if limit is not None and total > limit:
-            raise _TooLong()
-        yield chunk
 
 
 def _set_aside(path):

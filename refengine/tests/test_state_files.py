@@ -317,6 +317,12 @@ class PlantedStateTest(unittest.TestCase):
         self.assertEqual(call(child.port, "GET", "/api/history")[0], 200)
         self.assertEqual(self.outside_files(), {"index.json": b'{"next": 4, "rows": []}',
                                                 "3.json": b'{"key": "k", "input": "mine"}'})
+        if os.geteuid() == 0:
+            # What was set aside stays where it was put at the next start.
+            child.close()
+            self.started()
+            self.assertEqual(sorted(name for name in os.listdir(self.state) if name.startswith("train")),
+                             ["train" + state_files.FOREIGN_SUFFIX])
 
     def test_no_folder_the_engine_uses_is_reached_through_a_link(self):
         # Planted while the engine runs (no start sweeps them): each folder is looked at as used.
