@@ -7,7 +7,6 @@ keeps it in memory only (token store "test")."""
 
 import hashlib
 import hmac
-import json
 import re
 import threading
 import webbrowser
@@ -18,6 +17,8 @@ import state_files
 from routes import on_start, refuse, route, status_part
 
 ACCOUNT_FILE = "account.json"
+# The sign-in is an address; a longer file is not read.
+ACCOUNT_READ_LIMIT = 64 * 1024
 MOCK_EMAIL = "mock@kivo.invalid"
 # Status reads after which a mock browser sign-in completes.
 DEFAULT_SIGNIN_POLLS = 3
@@ -64,11 +65,9 @@ def _store(engine, account):
 
 
 def _load(engine):
-    try:
-        data = json.loads((engine.state_dir / ACCOUNT_FILE).read_text(encoding="utf-8"))
-    except (OSError, ValueError):
-        return None
-    if isinstance(data, dict) and isinstance(data.get("email"), str) and data["email"]:
+    data = state_files.read_json(engine.state_dir / ACCOUNT_FILE, engine.log, set_aside=False,
+                                 limit=ACCOUNT_READ_LIMIT)
+    if data and isinstance(data.get("email"), str) and data["email"]:
         return account_for(data["email"])
     return None
 

@@ -4,20 +4,22 @@ Modules keep their own sub-state on it through `engine.sub(name, factory)`; ever
 shared state happens under `engine.lock`.
 """
 
-import json
 import os
 import sys
 import threading
 import time
 from pathlib import Path
 
+import log_bounds
 import state_files
 from routes import refuse
 
-# Test settings: an environment variable "KIVO_REFENGINE_<NAME>" or the member <name> of this
-# file in the state folder. The application never sets either.
+# Test settings: an environment variable "KIVO_REFENGINE_<NAME>" or, for a mock engine only,
+# the member <name> of this file in the state folder. The application never sets either.
 SETTINGS_FILE = "refengine-test.json"
 ENV_PREFIX = "KIVO_REFENGINE_"
+# A settings file is a few names and values; a longer one is not read.
+SETTINGS_READ_LIMIT = 64 * 1024
 
 # Mock timings (seconds) when no setting gives them.
 DEFAULT_PART_SEC = 1.5
@@ -37,17 +39,19 @@ class Clock:
 
 
 class Settings:
-    def __init__(self, state_dir, environ=None):
+    def __init__(self, state_dir, environ=None, from_file=True):
         self._state_dir = Path(state_dir)
         self._environ = os.environ if environ is None else environ
+        # A real engine reads no file: whoever could once write the state folder would steer it.
+        self._from_file = from_file
         self.overrides = {}
 
     def _file(self):
-        try:
-            data = json.loads((self._state_dir / SETTINGS_FILE).read_text(encoding="utf-8"))
-        except (OSError, ValueError):
+        if not self._from_file:
             return {}
-        return data if isinstance(data, dict) else {}
+        data = state_files.read_json(self._state_dir / SETTINGS_FILE, set_aside=False,
+                                     limit=SETTINGS_READ_LIMIT)
+        return data or {}
 
     def get(self, name, default=None):
         if name in self.overrides:
@@ -84,12 +88,12 @@ class Settings:
 class Engine:
     def __init__(self, state_dir, mock=False, config=None, auth_key=None, environ=None, clock=None):
         self.lock = threading.RLock()
-        self.state_dir = state_files.private_dir(state_dir, tighten=True)
+        self.state_dir = state_files.private_dir(state_dir)
         self.mock = mock
         self.config = dict(config or {})
         self.auth_key = auth_key
         self.environ = os.environ if environ is None else environ
-        self.settings = Settings(self.state_dir, self.environ)
+        self.settings = Settings(self.state_dir, self.environ, from_file=mock)
         self.clock = clock or Clock()
         self.port = None
         self.quit_requested = threading.Event()
@@ -188,19 +192,17 @@ class Engine:
         text = "%s %s\n" % (stamp, line)
         with self._log_lock:
             try:
-                fd = state_files.open_private(self.state_dir / "app.log",
-                                              os.O_WRONLY | os.O_APPEND)
-                with open(fd, "a", encoding="utf-8", errors="backslashreplace") as out:
-                    out.write(text)
+                log_bounds.append(self.state_dir / "app.log", text.encode("utf-8", "backslashreplace"))
             except OSError:
                 pass
-        if not self.echo:
-            return
-        try:
-            sys.stderr.write(text)
-            sys.stderr.flush()
-        except (OSError, ValueError):
-            pass
+            if not self.echo:
+                return
+            log_bounds.bound_output()
+            try:
+                sys.stderr.write(text)
+                sys.stderr.flush()
+            except (OSError, ValueError):
+                pass
 
 
 def _is_number(text):

@@ -59,18 +59,25 @@ def plan_busy_sec(engine):
 def read_document(path):
     """(document, error key): the document opened for rewriting, or the reason it cannot be
     taken. Never raises: a damaged document is unreadable."""
+    doc, error, _mode = read_source(path)
+    return doc, error
+
+
+def read_source(path):
+    """`read_document` with the permission bits of the file that was read (None with an error)."""
     ext = doc_readers.ext_of(path)
     if ext not in WRITABLE:
-        return None, "files_error_unsupported"
+        return None, "files_error_unsupported", None
     if not os.path.isabs(path):
-        return None, "files_error_unreadable"
+        return None, "files_error_unreadable", None
     cap = doc_readers.MAX_DOCX_BYTES if ext == ".docx" else doc_readers.MAX_TEXT_BYTES
     try:
-        return file_docs.KINDS[ext](safe_open.read_bytes(path, cap)), None
+        data, info = safe_open.read_with_status(path, cap)
+        return file_docs.KINDS[ext](data), None, stat.S_IMODE(info.st_mode)
     except safe_open.ReadError as error:
-        return None, "files_error_too_big" if error.code == "too_large" else "files_error_unreadable"
+        return None, "files_error_too_big" if error.code == "too_large" else "files_error_unreadable", None
     except Exception:
-        return None, "files_error_unreadable"
+        return None, "files_error_unreadable", None
 
 
 def check_document(doc, lang):
@@ -147,22 +154,19 @@ def _candidates(path, suffix):
         yield os.path.join(folder, "%s%s %d%s" % (stem, suffix, n, ext))
 
 
-def output_mode(path):
+def output_mode(source_mode):
     """The output's permission: its owner reads and writes it, and others get no more than they
-    have on the source (never execution); a source that cannot be looked at gives a private
-    output."""
-    try:
-        return 0o600 | (stat.S_IMODE(os.stat(path).st_mode) & 0o066)
-    except (OSError, ValueError):
-        return 0o600
+    have on the source that was read (never execution). The source's bits come from the file
+    that was read: the name may meanwhile be another file, readable by others."""
+    return 0o600 | (source_mode & 0o066)
 
 
-def write_beside(path, suffix, data):
+def write_beside(path, suffix, data, source_mode):
     """Create the output beside the source, exclusively and without following links; answers
     the output's path. An existing name is never replaced: the next free name is taken. The
     output is readable by no one who cannot read the source."""
     flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | getattr(os, "O_CLOEXEC", 0)
-    mode = output_mode(path)
+    mode = output_mode(source_mode)
     for candidate in _candidates(path, suffix):
         try:
             fd = os.open(candidate, flags, mode)
@@ -195,7 +199,7 @@ def _set_row(engine, index, **changes):
 
 def _write_row(engine, st, index, row, lang, sid, suffix, suffix_partial):
     """Rewrite one document in the style `sid`; answers False when the job was stopped during it."""
-    doc, error = read_document(row["path"])
+    doc, error, source_mode = read_source(row["path"])
     error = error or check_document(doc, lang)
     if error:
         _set_row(engine, index, state="failed", error=error)
@@ -220,7 +224,8 @@ def _write_row(engine, st, index, row, lang, sid, suffix, suffix_partial):
         return False
     rendered = doc.render(out, None if finished else done)
     try:
-        target = write_beside(row["path"], suffix if finished else suffix_partial, rendered.data)
+        target = write_beside(row["path"], suffix if finished else suffix_partial, rendered.data,
+                              source_mode)
     except OSError:
         _set_row(engine, index, state="failed", error="files_error_save_failed")
         return finished

@@ -38,13 +38,14 @@ def _store(engine, account_id):
 
 
 def put_row(engine, account_id, row):
-    """Insert the row, or replace the row with the same "key", keeping its place."""
+    """Insert the row, or replace the row with the same "key", keeping its place. Answers False
+    when it could not be saved."""
     with engine.lock:
         # A job that ends after a sign-out or switch writes nowhere: the rows in memory and
         # on disk belong to the account signed in now.
         if account_id is None or account_id != engine.account_id():
-            return
-        _store(engine, account_id).put(row)
+            return True
+        return _store(engine, account_id).put(row)
 
 
 def set_redo_pending(engine, account_id, pending):

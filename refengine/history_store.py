@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 
+import http_guard
 import state_files
 
 FOLDER = "history"
@@ -23,6 +24,13 @@ INDEX_FILE = "index.json"
 MAX_ROWS = 200
 _BUILDING = FOLDER + ".new"
 _ROW_NAME = re.compile(r"^(\d{1,18})\.json$")
+# Row numbers have at most the 18 digits a row's file name may have.
+MAX_ROW_NUMBER = 10 ** 18 - 1
+# The most one file is read for, under the engine's lock. A row holds a text and its rewrite,
+# each at most an engine request's body; the index only keys and numbers of MAX_ROWS rows. A
+# larger file was not written by the engine, and is set aside rather than read whole.
+ROW_READ_LIMIT = 2 * http_guard.MAX_BODY + 1024 * 1024
+INDEX_READ_LIMIT = 1024 * 1024
 
 
 def readable_row(row):
@@ -86,7 +94,8 @@ class Store:
         if os.path.lexists(self.account_dir / _BUILDING):
             # A move or rewrite cut short: the old file, or the folder, is still whole.
             shutil.rmtree(self.account_dir / _BUILDING, ignore_errors=True)
-        if self.folder.is_dir():
+        # Never a link or a folder of another user: the rows would go where it leads.
+        if state_files.own_folder(self.folder):
             self._load_folder()
             _remove(self.account_dir / OLD_FILE)  # moved; a crash came before its removal
         elif os.path.lexists(self.account_dir / OLD_FILE):
@@ -115,7 +124,7 @@ class Store:
 
     def _load_folder(self):
         names = _names(self.folder)
-        index = state_files.read_json(self.folder / INDEX_FILE, self.log)
+        index = state_files.read_json(self.folder / INDEX_FILE, self.log, limit=INDEX_READ_LIMIT)
         changed = False
         if index is None:
             self.entries, self.next = self._rebuilt(names)
@@ -159,7 +168,7 @@ class Store:
         return taken
 
     def _read(self, number):
-        row = state_files.read_json(self.folder / _row_name(number), self.log)
+        row = state_files.read_json(self.folder / _row_name(number), self.log, limit=ROW_READ_LIMIT)
         if row is not None and not readable_row(row):
             self.log("[history] %s dropped: not a history row" % _row_name(number))
             return None
@@ -194,24 +203,31 @@ class Store:
     # -- changes
 
     def put(self, row):
-        """Insert the row, or replace the row with the same "key", keeping its place."""
+        """Insert the row, or replace the row with the same "key", keeping its place. Answers
+        whether its file was saved: a row whose index entry could not be saved is taken in at
+        the next load."""
         number = self.next
         self.next += 1
         self.rows[number] = dict(row)
+        before = [list(entry) for entry in self.entries]
         gone = self._place(row["key"], number)
         if self.unmoved:
             self._move()
             self._forget_old_rows()
-            return
+            return not self.unmoved
         try:
             state_files.write_json(self.folder / _row_name(number), row)
         except (OSError, ValueError) as error:
             self.log("[history] could not save: %s" % error)
-            return
+            # Listed as kept, it would be gone after a restart: the rows on disk stay the list.
+            self.entries = before
+            self.rows.pop(number, None)
+            return False
         if self._save_index():
             for old in gone:
                 _remove(self.folder / _row_name(old))
         self._forget_old_rows()
+        return True
 
     def clear(self):
         gone = [number for _key, number in self.entries]
@@ -270,7 +286,7 @@ def _entries_of(index, names):
     rows = index.get("rows")
     for entry in rows if isinstance(rows, list) else []:
         if (isinstance(entry, list) and len(entry) == 2 and isinstance(entry[0], str)
-                and type(entry[1]) is int and entry[1] >= 0 and entry[0] not in keys
+                and type(entry[1]) is int and 0 <= entry[1] <= MAX_ROW_NUMBER and entry[0] not in keys
                 and entry[1] not in numbers):
             keys.add(entry[0])
             numbers.add(entry[1])
@@ -278,7 +294,8 @@ def _entries_of(index, names):
     entries = entries[:MAX_ROWS]
     declared = index.get("next")
     floor = max(numbers, default=0) + 1
-    next_number = declared if type(declared) is int and declared >= floor else floor
+    sane = type(declared) is int and floor <= declared <= MAX_ROW_NUMBER
+    next_number = declared if sane else floor
     return entries, next_number
 
 

@@ -33,6 +33,8 @@ KEY_READ_LIMIT = 4096
 # The application's note of its state folder, and the most of it that is read.
 POINTER_NAME = "state-folder"
 POINTER_READ_LIMIT = 4096
+# A port with white space around it is a few bytes; a longer file is not a port file.
+PORT_READ_LIMIT = 256
 
 PARSE_ERROR = -32700
 INVALID_REQUEST = -32600
@@ -75,6 +77,9 @@ NOT_RUNNING = "KIVO Vavad is not running. Ask the user to open it, then send the
 NO_ANSWER = ("KIVO Vavad did not answer in time; the text may already be in the input box. Ask "
              "the user to check it before sending the text again.")
 REFUSED = "KIVO Vavad did not take the text ({}). Ask the user to check the app."
+# A lone surrogate is half of a character: no text file or input box can hold it.
+UNENCODABLE = ("The text holds half of a character (a lone surrogate, as from a character cut "
+               "in two), so it was not sent. Send the text with that character whole or left out.")
 
 
 def log(message):
@@ -103,21 +108,21 @@ def pointer_path(environ=os.environ):
 
 
 def read_small(path, limit, fits):
-    """Up to `limit` + 1 bytes of the file at `path`, or None. The name is not followed and the
-    open never waits (a FIFO would hold the AI application's tool call for good); only a
-    regular file whose status `fits` is read."""
+    """(up to `limit` + 1 bytes of the file at `path`, its status), or (None, None). The name is
+    not followed and the open never waits (a FIFO would hold the AI application's tool call for
+    good); only a regular file whose status `fits` is read."""
     flags = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
     try:
         fd = os.open(path, flags)
     except (OSError, ValueError):
-        return None
+        return None, None
     try:
         info = os.fstat(fd)
         if not stat.S_ISREG(info.st_mode) or not fits(info):
-            return None
-        return os.read(fd, limit + 1)
+            return None, None
+        return os.read(fd, limit + 1), info
     except OSError:
-        return None
+        return None, None
     finally:
         os.close(fd)
 
@@ -125,8 +130,7 @@ def read_small(path, limit, fits):
 def read_pointer(environ=os.environ):
     """The state folder the pointer file names, or None. Only a file of this user that no one
     else may write is read, so no other user can steer the key elsewhere."""
-    data = read_small(pointer_path(environ), POINTER_READ_LIMIT,
-                      lambda info: info.st_uid == os.getuid() and not info.st_mode & 0o022)
+    data, _ = read_small(pointer_path(environ), POINTER_READ_LIMIT, own_unshared)
     if data is None or len(data) > POINTER_READ_LIMIT:
         return None
     try:
@@ -152,7 +156,7 @@ def state_dirs(environ=os.environ):
 
 def read_key(folder):
     """The shared key, or None."""
-    data = read_small(folder / "server.key", KEY_READ_LIMIT, lambda info: True)
+    data, _ = read_small(folder / "server.key", KEY_READ_LIMIT, lambda info: True)
     if data is None:
         return None
     try:
@@ -173,10 +177,16 @@ def process_alive(pid):
     return True
 
 
+def own_unshared(info):
+    """A file of this user that no one else may write: only such a file may send the key."""
+    return info.st_uid == os.getuid() and not info.st_mode & 0o022
+
+
 def engine_ports(folder):
     """The ports named by the engines' port files, newest file first. A file left by an
     application that is gone is passed over: its port may belong to another program now, which
-    must not be handed the key."""
+    must not be handed the key. So is a file that another user made or could write (an older
+    build left the folder open to others): its port may be a listener of theirs."""
     found = []
     try:
         entries = list((folder / "run").glob("server-*.port"))
@@ -186,13 +196,15 @@ def engine_ports(folder):
         owner = entry.name[len("server-"):-len(".port")]
         if owner.isdigit() and not process_alive(int(owner)):
             continue
+        data, info = read_small(entry, PORT_READ_LIMIT, own_unshared)
+        if data is None or len(data) > PORT_READ_LIMIT:
+            continue
         try:
-            text = entry.read_text(encoding="ascii").strip()
-            stamp = entry.stat().st_mtime
-        except (OSError, UnicodeDecodeError):
+            text = data.decode("ascii").strip()
+        except UnicodeDecodeError:
             continue
         if text.isdigit() and 0 < int(text) < 65536:
-            found.append((stamp, int(text)))
+            found.append((info.st_mtime, int(text)))
     ports = []
     for _, port in sorted(found, reverse=True):
         if port not in ports:
@@ -255,6 +267,14 @@ def send_text(text, environ=os.environ):
     return NOT_RUNNING
 
 
+def encodable(text):
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError:
+        return False
+    return True
+
+
 def tool_result(text, is_error):
     return {"content": [{"type": "text", "text": text}], "isError": is_error}
 
@@ -295,6 +315,8 @@ class Server:
             return tool_result("The text to send is missing or empty.", True)
         if len(text) > MAX_TEXT_CHARS:
             return tool_result("The text is too long for the KIVO Vavad input box.", True)
+        if not encodable(text):
+            return tool_result(UNENCODABLE, True)
         problem = send_text(text, self.environ)
         if problem is not None:
             return tool_result(problem, True)

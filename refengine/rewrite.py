@@ -26,6 +26,8 @@ HEAD_CHARS = 40
 KEEP_JOBS = 100
 MODEL_WAIT_STEP = 0.05
 DEFAULT_WAIT_SEC = 300    # the "wait" stop of the test scenario
+# The warning of a finished job whose history row could not be saved (a full disk).
+UNKEPT_WARNING = "history_not_kept"
 
 LEADS = {
     "en": ("To put it plainly: ", "In short: ", "Simply put: ", "Put briefly: ", "Plainly: "),
@@ -86,6 +88,7 @@ class Job:
         self.gen = 0
         self.at = 0.0
         self.profile_changed = False
+        self.unkept = False                    # its history row could not be saved
 
     def copy_for_redo(self, ident):
         job = Job.__new__(Job)
@@ -306,7 +309,7 @@ def _write_row(engine, job):
             row["error"] = job.error
         if job.stop:
             row["stop"] = job.stop
-    history.put_row(engine, job.account, row)
+    job.unkept = not history.put_row(engine, job.account, row)
 
 
 def _refresh_wait(engine, job):
@@ -337,7 +340,7 @@ def answer(engine, job):
             out["redo"] = {"root": job.root}
     elif job.state == "done":
         out.update({"output": job.output(), "partial": job.output(), "pairs": job.pairs(),
-                    "warns": [], "took_sec": round(job.took, 3),
+                    "warns": [UNKEPT_WARNING] if job.unkept else [], "took_sec": round(job.took, 3),
                     "progress": {"chunk": n, "chunks": n}, "done_parts": n,
                     "resumable": False, "edited": job.edit is not None,
                     "redo": job.redo_block()})

@@ -77,11 +77,18 @@ def capped_chunks(read, cap):
 
 def read_bytes(path, cap, follow=True):
     """The whole file, or ReadError "too_large" when it holds more than `cap` bytes."""
+    return read_with_status(path, cap, follow)[0]
+
+
+def read_with_status(path, cap, follow=True):
+    """(the whole file, the status of the file that was read): the status comes from the open
+    file, so a file put in its place meanwhile does not answer for it."""
     fd = open_regular(path, follow)
     try:
-        if os.fstat(fd).st_size > cap:
+        info = os.fstat(fd)
+        if info.st_size > cap:
             raise ReadError("too_large")
-        return b"".join(capped_chunks(lambda size: os.read(fd, size), cap))
+        return b"".join(capped_chunks(lambda size: os.read(fd, size), cap)), info
     except OSError:
         raise ReadError("unreadable")
     finally:

@@ -6,6 +6,7 @@ KIVO_KEYCHAIN_SERVICE in the environment. Development: server.py with no flags, 
 """
 
 import argparse
+import errno
 import importlib
 import json
 import os
@@ -40,6 +41,10 @@ MAX_UNCHECKED = conn_limits.MAX_UNCHECKED
 CONN_TIMEOUT_SEC = conn_limits.CONN_TIMEOUT_SEC
 HEAD_TIMEOUT_SEC = conn_limits.HEAD_TIMEOUT_SEC
 WRITE_TIMEOUT_SEC = 30.0
+# A request that could not save for want of room (a full disk, a quota, a limit on file sizes)
+# is refused with this status: a 5xx would say the engine failed.
+NO_ROOM_ERRORS = (errno.ENOSPC, errno.EDQUOT, errno.EFBIG)
+NO_ROOM_STATUS = 422
 # A refused body up to this size is read and dropped so the connection can be used again.
 DISCARD_MAX = 64 * 1024
 LINGER_SEC = 1.0
@@ -142,6 +147,11 @@ class Handler(conn_limits.LimitedHandler):
         except OSError:
             pass
 
+    def _failed(self, method, path):
+        self.server.engine.log("[server] %s %s failed: %s" % (
+            method, path, traceback.format_exc().strip().replace("\n", " | ")))
+        return 500, {"error": "status_error_generic"}
+
     def _hold_slot(self):
         """Moves a connection that passed the checks to a checked slot; False when it must end
         (every checked slot taken: 503 "busy", or it was closed to make room meanwhile)."""
@@ -204,10 +214,17 @@ class Handler(conn_limits.LimitedHandler):
                 # Encoded here so that an answer that cannot be sent is a 500, not a dropped
                 # connection.
                 json.dumps(answer, ensure_ascii=False).encode("utf-8")
+        except OSError as error:
+            if error.errno not in NO_ROOM_ERRORS:
+                status, answer = self._failed(method, parts.path)
+            else:
+                # Nothing is wrong with the request or the engine: the disk is full, or a limit
+                # on the size of files was reached. Said as a refusal, without a traceback.
+                engine.log("[server] %s %s: could not save: %s" % (
+                    method, parts.path, error.strerror or error))
+                status, answer = NO_ROOM_STATUS, {"error": "status_error_generic"}
         except Exception:  # one bad request must not stop the engine
-            engine.log("[server] %s %s failed: %s" % (
-                method, parts.path, traceback.format_exc().strip().replace("\n", " | ")))
-            status, answer = 500, {"error": "status_error_generic"}
+            status, answer = self._failed(method, parts.path)
         try:
             self._send(status, answer)
         except OSError:
@@ -297,7 +314,7 @@ def bind(first, fallback_any):
 
 def write_port_file(path, port):
     target = Path(path)
-    state_files.private_dir(target.parent, tighten=True)
+    state_files.private_dir(target.parent)
     state_files.write_bytes(target, b"%d\n" % port)
 
 
@@ -369,9 +386,14 @@ def main(argv=None):
         engine.log("[server] another engine (pid %s) uses the state folder %s; not starting" % (
             holder, engine.state_dir))
         return 3
-    swept = state_files.sweep_staged(engine.state_dir)
-    if swept:
-        engine.log("[state] removed %d staged copies an earlier run left behind" % swept)
+    swept = state_files.sweep(engine.state_dir)
+    if swept.staged:
+        engine.log("[state] removed %d staged copies an earlier run left behind" % swept.staged)
+    if swept.planted:
+        shown = swept.planted[:state_files.SWEEP_NAMES_LOGGED]
+        engine.log("[state] removed or set aside %d entries that were no files or folders of this "
+                   "user: %s%s" % (len(swept.planted), ", ".join(shown),
+                                   ", ..." if len(swept.planted) > len(shown) else ""))
     first = first_port(args, config)
     server = open_engine(engine, first, fallback_any=bool(args.port_file))
     if server is None:

@@ -9,6 +9,7 @@ every row it can still read."""
 import errno
 import fcntl
 import json
+import math
 import os
 import re
 import stat
@@ -16,74 +17,130 @@ import tempfile
 from pathlib import Path
 
 import json_checks
+import safe_open
 
 DIR_MODE = 0o700
 FILE_MODE = 0o600
 LOCK_FILE = "engine.lock"
 DAMAGED_SUFFIX = ".damaged"
+# Another user's folder in the state folder (an older build let them in) is renamed so, with a
+# number when that name is taken.
+FOREIGN_SUFFIX = ".foreign"
+FOREIGN_NAME = re.compile(re.escape(FOREIGN_SUFFIX) + r"(-\d+)?$")
 # Between two rows of a compact JSON list. Inside a JSON string a quote is always escaped, so
 # this never occurs in a text: a reader can start again here after a damaged row.
 _ROW_SEAM = ',{"'
 # A link at a private file's name is removed and the open tried again, this many times at most.
 _OPEN_TRIES = 3
+# Names tried for another user's entry that is set aside.
+_ASIDE_NAMES = 3
 
 
-def private_dir(path, tighten=False):
-    """Create the folder and its missing parents as 0700; `tighten` also narrows an existing
-    folder the engine owns."""
+def private_dir(path):
+    """Create the folder and its missing parents as 0700, or narrow an existing one to 0700.
+
+    What an older build's open folder let others put at the name is never used: a link there
+    (the engine would write into, or clear, the folder it names) or anything else that is no
+    folder is removed and a folder of the engine's own made in its place, and a folder of
+    another user is set aside."""
     path = Path(path)
     missing = []
     probe = path
     while not os.path.lexists(probe) and probe != probe.parent:
         missing.append(probe)
         probe = probe.parent
+    if not missing:
+        if own_folder(path):
+            return path
+        missing.append(path)
     for folder in reversed(missing):
         try:
             os.mkdir(folder, DIR_MODE)
         except FileExistsError:
-            continue
+            # Made meanwhile, by another of the engine's threads or by someone else.
+            if own_folder(folder):
+                continue
+            os.mkdir(folder, DIR_MODE)
         os.chmod(folder, DIR_MODE)  # the umask may have narrowed or (000) not touched it
-    if tighten and not missing:
-        os.chmod(path, DIR_MODE)
     return path
+
+
+def own_folder(path):
+    """Whether `path` is a folder of this user (narrowed to 0700 if it was wider). Anything else
+    at the name is cleared away, so that a folder can be made there: a folder of another user is
+    set aside, everything else removed."""
+    try:
+        info = os.lstat(path)
+    except FileNotFoundError:
+        return False
+    if stat.S_ISDIR(info.st_mode) and info.st_uid == os.geteuid():
+        if stat.S_IMODE(info.st_mode) != DIR_MODE:
+            os.chmod(path, DIR_MODE)
+        return True
+    if stat.S_ISDIR(info.st_mode):
+        _set_aside_foreign(path)
+    else:
+        os.unlink(path)
+    return False
+
+
+def _set_aside_foreign(path):
+    """Renames another user's entry beside itself; the first free name of a few is taken."""
+    for number in range(1, _ASIDE_NAMES + 1):
+        aside = "%s%s%s" % (path, FOREIGN_SUFFIX, "" if number == 1 else "-%d" % number)
+        if os.path.lexists(aside):
+            continue
+        os.rename(path, aside)
+        return aside
+    raise OSError(errno.EEXIST, "no free name to set it aside", str(path))
 
 
 def open_private(path, flags):
     """An fd of a 0600 regular file (created when missing), opened with the given extra flags.
 
-    The name is never followed: a link planted there (while an older build left the folder open
-    to others) would have the engine write into, or cut, whatever file it names. Such a link is
-    removed and a file of the engine's own made in its place. Anything else that is no regular
-    file (a folder, a pipe that would hold the engine at start) is refused with an OSError."""
+    The name is never followed and the open never waits: a link planted there (while an older
+    build left the folder open to others) would have the engine write into, or cut, whatever
+    file it names, and a pipe would hold the engine at start. Such an entry is removed and a
+    file of the engine's own made in its place. A folder at the name is refused with an
+    OSError."""
     for _ in range(_OPEN_TRIES):
         try:
-            # Opening never waits, so a pipe at the name is found out below instead.
             fd = os.open(path, os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW | os.O_NONBLOCK | flags,
                          FILE_MODE)
         except OSError as error:
-            if error.errno != errno.ELOOP:
+            # ELOOP: a link; ENXIO: a pipe with no reader, or a socket.
+            if error.errno not in (errno.ELOOP, errno.ENXIO):
                 raise
-            _unlink_link(path)
+            _unlink_planted(path)
             continue
         try:
-            if not stat.S_ISREG(os.fstat(fd).st_mode):
-                raise OSError(errno.EINVAL, "not a regular file", str(path))
+            kind = os.fstat(fd).st_mode
+            if not stat.S_ISREG(kind):
+                if stat.S_ISDIR(kind):
+                    raise OSError(errno.EISDIR, "a folder, not a file", str(path))
+                os.close(fd)
+                fd = None
+                _unlink_planted(path)
+                continue
             os.set_blocking(fd, True)
         except BaseException:
-            os.close(fd)
+            if fd is not None:
+                os.close(fd)
             raise
         try:
             os.fchmod(fd, FILE_MODE)
         except OSError:
             pass
         return fd
-    raise OSError(errno.ELOOP, "a link keeps coming back", str(path))
+    raise OSError(errno.ELOOP, "something that is no file keeps coming back", str(path))
 
 
-def _unlink_link(path):
-    """Removes the name when it is still a link; what took its place meanwhile is left alone."""
+def _unlink_planted(path):
+    """Removes the name when it is still no regular file and no folder; what took its place
+    meanwhile is left alone."""
     try:
-        if stat.S_ISLNK(os.lstat(path).st_mode):
+        kind = os.lstat(path).st_mode
+        if not stat.S_ISREG(kind) and not stat.S_ISDIR(kind):
             os.unlink(path)
     except FileNotFoundError:
         pass
@@ -128,22 +185,59 @@ def encode_json(data):
 # letters + ".tmp".
 STAGED_NAME = re.compile(r"^\..+\.tmp$")
 
+# Entries named in one log line about what others put in the state folder.
+SWEEP_NAMES_LOGGED = 20
 
-def sweep_staged(folder):
-    """Removes the staged copies under the state folder that an engine ended mid-save left behind
-    (a session's may hold megabytes of imported mail). Only for the holder of the folder's lock:
-    no other engine can be saving there. Answers how many were removed."""
-    removed = 0
-    # Links to folders are not walked into: only the state folder's own files go.
-    for root, _folders, names in os.walk(folder):
-        for name in names:
-            if STAGED_NAME.match(name):
-                try:
-                    os.unlink(os.path.join(root, name))
-                except OSError:
+
+class Swept:
+    def __init__(self):
+        self.staged = 0
+        self.planted = []  # paths (relative to the swept folder) removed or set aside
+
+
+def sweep(folder):
+    """Tidies the state folder at start; only for the holder of the folder's lock, since no other
+    engine can be saving there.
+
+    Staged copies that an engine ended mid-save left behind go (a session's may hold megabytes
+    of imported mail). So does whatever an older build's open folder let others put there: links,
+    pipes, sockets and devices, and other users' files; other users' folders are set aside. Every
+    folder left is narrowed to 0700 and every file to 0600."""
+    swept = Swept()
+    _sweep_into(Path(folder), Path(folder), swept)
+    return swept
+
+
+def _sweep_into(top, folder, swept):
+    try:
+        entries = list(os.scandir(folder))
+    except OSError:
+        return
+    for entry in entries:
+        path = Path(entry.path)
+        try:
+            info = entry.stat(follow_symlinks=False)
+            ours = info.st_uid == os.geteuid()
+            if stat.S_ISDIR(info.st_mode):
+                if not ours:
+                    if FOREIGN_NAME.search(entry.name):
+                        continue  # set aside at an earlier start
+                    _set_aside_foreign(path)
+                    swept.planted.append(str(path.relative_to(top)))
                     continue
-                removed += 1
-    return removed
+                if stat.S_IMODE(info.st_mode) != DIR_MODE:
+                    os.chmod(path, DIR_MODE)
+                _sweep_into(top, path, swept)
+            elif not stat.S_ISREG(info.st_mode) or not ours:
+                os.unlink(path)
+                swept.planted.append(str(path.relative_to(top)))
+            elif STAGED_NAME.match(entry.name):
+                os.unlink(path)
+                swept.staged += 1
+            elif stat.S_IMODE(info.st_mode) != FILE_MODE:
+                os.chmod(path, FILE_MODE)
+        except OSError:
+            continue
 
 
 class Staged:
@@ -206,19 +300,42 @@ def sync_dir(folder):
         os.close(fd)
 
 
-def _read_text(path, log):
-    """(text, clean): invalid UTF-8 becomes lone surrogates, which the checks then drop."""
+def _read_text(path, log, limit):
+    """(text, clean, whole): invalid UTF-8 becomes lone surrogates, which the checks then drop.
+    Only a regular file is read, its name never followed and its open never waiting; a file of
+    more than `limit` bytes is not read (text None, whole False)."""
+    name = Path(path).name
     try:
-        data = Path(path).read_bytes()
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
     except FileNotFoundError:
-        return None, True
+        return None, True, True
     except OSError as error:
-        _say(log, "[state] %s unreadable: %s" % (Path(path).name, error.strerror or error))
-        return None, True
+        _say(log, "[state] %s unreadable: %s" % (
+            name, "a link" if error.errno == errno.ELOOP else error.strerror or error))
+        return None, True, True
     try:
-        return data.decode("utf-8"), True
+        info = os.fstat(fd)
+        if not stat.S_ISREG(info.st_mode):
+            _say(log, "[state] %s unreadable: not a regular file" % name)
+            return None, True, True
+        if limit is not None and info.st_size > limit:
+            _say(log, "[state] %s not read: %d bytes, more than the %d such a file holds" % (
+                name, info.st_size, limit))
+            return None, True, False
+        data = b"".join(safe_open.capped_chunks(lambda size: os.read(fd, size),
+                                                math.inf if limit is None else limit))
+    except safe_open.ReadError:
+        _say(log, "[state] %s not read: more than the %d bytes such a file holds" % (name, limit))
+        return None, True, False
+    except OSError as error:
+        _say(log, "[state] %s unreadable: %s" % (name, error.strerror or error))
+        return None, True, True
+    finally:
+        os.close(fd)
+    try:
+        return data.decode("utf-8"), True, True
     except UnicodeDecodeError:
-        return data.decode("utf-8", "surrogateescape"), False
+        return data.decode("utf-8", "surrogateescape"), False, True
 
 
 def _set_aside(path):
@@ -235,11 +352,14 @@ def _say(log, line):
         log(line)
 
 
-def read_json(path, log=None, set_aside=True):
+def read_json(path, log=None, set_aside=True, limit=None):
     """The object in the file, or None when it is missing or damaged (then set aside and
-    logged, unless `set_aside` is false)."""
-    text, _clean = _read_text(path, log)
+    logged, unless `set_aside` is false). A file of more than `limit` bytes counts as damaged:
+    it is never read whole."""
+    text, _clean, whole = _read_text(path, log, limit)
     if text is None:
+        if not whole and set_aside:
+            _set_aside_logged(path, log, "too large")
         return None
     try:
         data = json.loads(text)
@@ -250,18 +370,21 @@ def read_json(path, log=None, set_aside=True):
         reason = "not an object"
     if reason is None:
         return data
-    if not set_aside:
-        return None
+    if set_aside:
+        _set_aside_logged(path, log, reason)
+    return None
+
+
+def _set_aside_logged(path, log, reason):
     aside = _set_aside(path)
     _say(log, "[state] %s dropped (%s); %s" % (
         Path(path).name, reason, "kept as " + aside if aside else "could not set it aside"))
-    return None
 
 
 def read_rows(path, log=None, keep=None):
     """The rows (objects) of a JSON list file, every readable one kept. A damaged file is set
     aside and the log says how many rows were kept and what was dropped."""
-    text, clean = _read_text(path, log)
+    text, clean, _whole = _read_text(path, log, None)
     if text is None:
         return []
     rows, dropped, lost, ended = _salvage(text, keep)
@@ -334,10 +457,19 @@ def _skip_space(text, at):
 
 
 def lock_folder(folder):
-    """(fd, None) holding the folder's engine lock, or (None, pid text of the holder)."""
-    path = Path(folder) / LOCK_FILE
-    fd = open_private(path, os.O_RDWR)
+    """(the held lock, None), or (None, pid text of the holder).
+
+    The lock is taken on the folder itself and on the lock file, which names the holder and is
+    what an engine of an earlier version locks: the file can be removed while an engine runs,
+    and a new file of the same name would let a second engine in, but the folder stays."""
+    folder_fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC)
     try:
+        fd = open_private(Path(folder) / LOCK_FILE, os.O_RDWR)
+    except BaseException:
+        os.close(folder_fd)
+        raise
+    try:
+        fcntl.flock(folder_fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
         fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except OSError:
         try:
@@ -345,7 +477,8 @@ def lock_folder(folder):
         except OSError:
             holder = ""
         os.close(fd)
+        os.close(folder_fd)
         return None, holder or "?"
     os.ftruncate(fd, 0)
     os.write(fd, b"%d\n" % os.getpid())
-    return fd, None
+    return (folder_fd, fd), None

@@ -144,8 +144,8 @@ class Child:
         full_env.update(env or {})
         self.requested_port = free_port()
         command = [sys.executable, "-I", "-B", "-X", "utf8", str(ENGINE_DIR / "server.py"),
-                   "--port-file", str(self.port_file)] + (["--mock"] if mock else []) + [
-                   "--port", str(self.requested_port)] + list(args)
+                   "--port-file", str(self.port_file), "--port", str(self.requested_port)]
+        command += (["--mock"] if mock else []) + list(args)
         self.process = subprocess.Popen(command, env=full_env, cwd=str(root),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         umask=-1 if umask is None else umask, user=user, group=user,

@@ -221,6 +221,40 @@ class FileOutputsTest(EngineCase):
                 self.assertEqual(row["state"], "saved", row)
                 self.assertEqual(oct(os.stat(row["out_path"]).st_mode & 0o7777), oct(wanted))
 
+    def test_a_source_swapped_while_its_row_runs_gives_no_wider_output(self):
+        # In a folder others may write, the private source is replaced after it was read.
+        old_umask = os.umask(0o022)
+        self.addCleanup(os.umask, old_umask)
+        wide = self.doc("wide.txt", "他人の文です!".encode("utf-8"))
+        os.chmod(wide, 0o666)
+
+        def by_file(path):
+            staged = path + ".new"
+            with open(staged, "wb") as out:
+                out.write("他人の文です!".encode("utf-8"))
+            os.chmod(staged, 0o666)
+            os.replace(staged, path)
+
+        def by_link(path):
+            os.unlink(path)
+            os.symlink(wide, path)
+
+        self.engine.engine.settings.overrides["part_sec"] = 1.0
+        for name, swap in (("a file others may read", by_file), ("a link", by_link)):
+            with self.subTest(name):
+                source = self.doc("private-%s.txt" % swap.__name__, "本文です!\n\n次です!".encode("utf-8"))
+                os.chmod(source, 0o600)
+                status, answer = self.engine.post("/api/files/start", {"paths": [source], "lang": "ja", "suffix": "_out"})
+                self.assertEqual(status, 200, answer)
+                self.assertTrue(wait_until(lambda: self.engine.get("/api/files/job")[1]["files"][0]["state"] == "running"))
+                swap(source)
+                job = wait_until(lambda: (lambda job: job["state"] != "running" and job)(
+                    self.engine.get("/api/files/job")[1]))
+                row = job["files"][0]
+                self.assertEqual(row["state"], "saved", row)
+                self.assertEqual(oct(os.stat(row["out_path"]).st_mode & 0o7777), oct(0o600))
+                self.assertEqual(self.engine.post("/api/files/clear", {})[0], 200)
+
     def test_a_document_in_a_folder_that_takes_no_file_is_named_in_the_plan(self):
         # Permissions do not bind root: the engine then runs as another user.
         user = NOBODY if os.geteuid() == 0 else None

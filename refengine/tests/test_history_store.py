@@ -79,6 +79,42 @@ class ReadingTest(StoreTest):
         self.assertEqual(self.everything(), ["input 5", "input 3", "input 1"])
         self.assertEqual(self.lines, [])
 
+    def test_a_file_larger_than_the_engine_writes_is_set_aside_unread(self):
+        history_store.write_rows(self.account, [row(n) for n in range(3, 0, -1)])
+        # A hand-edited row far beyond what one rewrite holds; the cap is made small here so the
+        # file need not be.
+        big = row(2, "x" * 5000)
+        (self.folder / "2.json").write_text(json.dumps(big), encoding="utf-8")
+        read = []
+        real = os.read
+
+        def counted(fd, size):
+            data = real(fd, size)
+            read.append(len(data))
+            return data
+        with mock.patch.object(history_store, "ROW_READ_LIMIT", 4096), mock.patch.object(os, "read", counted):
+            self.assertEqual(inputs(self.store().page(3)), ["input 3", "input 1"])
+        self.assertTrue(any("2.json not read: " in line for line in self.lines), self.lines)
+        self.assertTrue((self.folder / ("2.json" + state_files.DAMAGED_SUFFIX)).exists())
+        self.assertLess(sum(read), 3 * 4096, "the large row was read")
+        (self.folder / "index.json").write_text(json.dumps({"next": 4, "rows": [["r3", 3]],
+                                                           "pad": "x" * 5000}), encoding="utf-8")
+        with mock.patch.object(history_store, "INDEX_READ_LIMIT", 4096):
+            self.store()
+        self.assertTrue(any("index.json not read: " in line for line in self.lines), self.lines)
+
+    def test_a_next_row_number_out_of_range_is_not_taken(self):
+        history_store.write_rows(self.account, [row(n) for n in range(2, 0, -1)])
+        for declared in (10 ** 300, 10 ** 18, -5):
+            with self.subTest(declared=declared):
+                index = json.loads((self.folder / "index.json").read_text(encoding="utf-8"))
+                index["next"] = declared
+                (self.folder / "index.json").write_text(json.dumps(index), encoding="utf-8")
+                self.store().put(row(len(index["rows"]) + 1))
+                self.assertEqual(self.everything()[0], "input %d" % (len(index["rows"]) + 1))
+                self.assertTrue(all(len(name) <= len("%d.json" % history_store.MAX_ROW_NUMBER)
+                                    for name in self.files()), self.files())
+
     def test_a_lost_index_is_rebuilt_from_the_row_files(self):
         history_store.write_rows(self.account, [row(n) for n in range(3, 0, -1)])
         for damage in ("missing", "damaged"):

@@ -248,6 +248,60 @@ class McpServerTest(McpCase):
         self.assertIn("not running", self.send("text")["result"]["content"][0]["text"])
         self.assertFalse(self.engine_call("GET", "/api/status")[1]["inbox"])
 
+    def test_a_port_file_another_user_made_or_could_write_is_passed_over_and_never_blocks(self):
+        # What an older build's open "run/" folder let others put there: each newer than the
+        # engine's own file, naming a listener that keeps what it is sent.
+        self.start_engine()
+        self.client.handshake()
+        listener = socket.socket()
+        self.addCleanup(listener.close)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen()
+        heard = []
+
+        def serve():
+            while True:
+                try:
+                    conn, _ = listener.accept()
+                except OSError:
+                    return
+                with conn:
+                    conn.settimeout(2)
+                    heard.append(conn.recv(65536))
+        threading.Thread(target=serve, daemon=True).start()
+        port_text = str(listener.getsockname()[1]).encode()
+        named = self.root / "port-elsewhere"
+        named.write_bytes(port_text)
+        os.chmod(named, 0o600)
+        cases = [
+            ("others may write it", lambda p: (p.write_bytes(port_text), os.chmod(p, 0o666))),
+            ("a link to a file naming a port", lambda p: p.symlink_to(named)),
+            ("a pipe", os.mkfifo),
+        ]
+        if os.geteuid() == 0:
+            cases.append(("another user's", lambda p: (p.write_bytes(port_text), os.chmod(p, 0o644),
+                                                        os.chown(p, NOBODY, NOBODY))))
+        planted = self.state / "run" / "server-1.port"
+        for name, plant in cases:
+            with self.subTest(name):
+                plant(planted)
+                if not planted.is_symlink():
+                    later = os.stat(self.engine.port_file).st_mtime + 3600
+                    os.utime(planted, (later, later))
+                result = self.send(name)["result"]
+                self.assertIs(result["isError"], False, result)
+                self.assertEqual(self.engine_call("POST", "/api/inbox/take", {})[1]["item"]["text"], name)
+                self.assertEqual(heard, [])
+                planted.unlink()
+
+    def test_a_text_with_half_a_character_is_named_as_the_fault(self):
+        self.start_engine()
+        self.client.handshake()
+        result = self.send("Dear Ms Hill, \ud83d the rest.")["result"]
+        self.assertIs(result["isError"], True, result)
+        self.assertIn("The text holds half of a character", result["content"][0]["text"])
+        self.assertFalse(self.engine_call("GET", "/api/status")[1]["inbox"])
+
     def test_malformed_messages_get_json_rpc_errors(self):
         cases = [
             (b"{not json", None, -32700),

@@ -17,8 +17,10 @@ from tests.engine_harness import Child, InProcess, call, wait_until
 import account  # noqa: E402 - the harness puts the engine on the path
 import history  # noqa: E402
 import state_files  # noqa: E402
+from engine_state import Engine  # noqa: E402
 
 MOCK_ID = account.account_for(account.MOCK_EMAIL)["id"]
+NOBODY = 65534
 SENTENCE = ("This paragraph is here to give the engine something to chew on, and it is padded "
             "out so that the chunker has to cut the draft into several pieces. ")
 LONG = "\n\n".join("Paragraph %d. %s" % (i, SENTENCE * 4) for i in range(10))
@@ -230,6 +232,166 @@ class StateFolderAtStartTest(unittest.TestCase):
                     child.close()
                 self.assertEqual((notes.read_bytes(), mode(notes)), (b"the user's own words\n", 0o644))
                 self.assertFalse(os.path.islink(state / file_name))
+
+
+class PlantedStateTest(unittest.TestCase):
+    """What a state folder that an older build left open to others may hold: nothing planted
+    there holds the engine's start, is written through or survives the start."""
+
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self._dir.cleanup)
+        self.root = Path(self._dir.name)
+        self.state = self.root / "state"
+        self.state.mkdir()
+        os.chmod(self.state, 0o777)
+        self.outside = self.root / "elsewhere"
+        self.outside.mkdir()
+        (self.outside / "index.json").write_bytes(b'{"next": 4, "rows": []}')
+        (self.outside / "3.json").write_bytes(b'{"key": "k", "input": "mine"}')
+
+    def outside_files(self):
+        return {path.name: path.read_bytes() for path in self.outside.iterdir()}
+
+    def started(self, mock=True):
+        child = Child(state_dir=self.state, mock=mock)
+        self.addCleanup(child.close)
+        self.assertTrue(child.wait_port(), "the engine did not start")
+        return child
+
+    def test_a_pipe_or_a_device_at_a_name_the_engine_reads_never_holds_its_start(self):
+        cases = [
+            # A mock engine reads its test settings at start.
+            ("a pipe at the test settings", "refengine-test.json", os.mkfifo, True),
+            ("the test settings linked to a device", "refengine-test.json",
+             lambda path: path.symlink_to("/dev/zero"), True),
+            # A real engine reads its sign-in at start.
+            ("a pipe at the sign-in", account.ACCOUNT_FILE, os.mkfifo, False),
+            ("a pipe at the lock", state_files.LOCK_FILE, os.mkfifo, True),
+        ]
+        for name, file_name, make, mock in cases:
+            with self.subTest(name):
+                path = self.state / file_name
+                path.unlink(missing_ok=True)
+                make(path)
+                child = self.started(mock)
+                self.assertEqual(call(child.port, "GET", "/api/status")[0], 200)
+                child.close()
+                self.assertTrue(not os.path.lexists(path) or stat.S_ISREG(os.lstat(path).st_mode),
+                                "still there: " + file_name)
+
+    def test_what_others_put_in_the_state_folder_is_cleared_at_start(self):
+        history = self.state / "accounts" / MOCK_ID / "history"
+        history.parent.mkdir(parents=True)
+        for folder in (self.state / "accounts", history.parent):
+            os.chmod(folder, 0o777)
+        history.symlink_to(self.outside)
+        (self.state / "onb").symlink_to(self.outside)
+        (self.state / "run").mkdir(mode=0o777)
+        os.chmod(self.state / "run", 0o777)
+        own_port = self.state / "run" / "server-7.port"
+        own_port.write_bytes(b"8899\n")
+        os.chmod(own_port, 0o644)
+        planted = ["accounts/%s/history" % MOCK_ID, "onb"]
+        if os.geteuid() == 0:
+            for name, make in (("run/server-1.port", lambda p: p.write_bytes(b"8899\n")),
+                               ("train", lambda p: p.mkdir())):
+                make(self.state / name)
+                os.chown(self.state / name, NOBODY, NOBODY)
+                planted.append(name)
+        child = self.started()
+        log = (self.state / "app.log").read_text(encoding="utf-8")
+        self.assertIn("[state] removed or set aside %d entries that were no files or folders of "
+                      "this user: " % len(planted), log)
+        for name in planted:
+            self.assertFalse(os.path.lexists(self.state / name) and (self.state / name).is_symlink(), name)
+            self.assertIn(name, log)
+        if os.geteuid() == 0:
+            self.assertFalse(os.path.lexists(self.state / "run" / "server-1.port"))
+            self.assertEqual(os.stat(self.state / ("train" + state_files.FOREIGN_SUFFIX)).st_uid, NOBODY)
+        for folder in (self.state, self.state / "run", self.state / "accounts", history.parent):
+            self.assertEqual(mode(folder), 0o700, folder)
+        self.assertEqual(mode(own_port), 0o600)
+        # What the engine writes afterwards goes to folders of its own.
+        self.assertEqual(call(child.port, "POST", "/api/onb/start", {"lang": "en"})[0], 200)
+        self.assertEqual(call(child.port, "GET", "/api/history")[0], 200)
+        self.assertEqual(self.outside_files(), {"index.json": b'{"next": 4, "rows": []}',
+                                                "3.json": b'{"key": "k", "input": "mine"}'})
+        if os.geteuid() == 0:
+            # What was set aside stays where it was put at the next start.
+            child.close()
+            self.started()
+            self.assertEqual(sorted(name for name in os.listdir(self.state) if name.startswith("train")),
+                             ["train" + state_files.FOREIGN_SUFFIX])
+
+    def test_no_folder_the_engine_uses_is_reached_through_a_link(self):
+        # Planted while the engine runs (no start sweeps them): each folder is looked at as used.
+        engine = InProcess()
+        self.addCleanup(engine.close)
+        account_dir = engine.state_dir / "accounts" / MOCK_ID
+        account_dir.mkdir(parents=True)
+        (account_dir / "history").symlink_to(self.outside)
+        (engine.state_dir / "onb").symlink_to(self.outside)
+        self.assertEqual(engine.get("/api/history")[0], 200)
+        status, job = engine.post("/api/rewrite", {"text": LONG[:600], "lang": "en"})
+        self.assertEqual(status, 200, job)
+        self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done", 20))
+        self.assertEqual(engine.post("/api/onb/start", {"lang": "en"})[0], 200)
+        self.assertEqual(self.outside_files(), {"index.json": b'{"next": 4, "rows": []}',
+                                                "3.json": b'{"key": "k", "input": "mine"}'})
+        self.assertEqual([item["input"] for item in engine.get("/api/history")[1]["items"]], [LONG[:600]])
+        for folder in (account_dir / "history", engine.state_dir / "onb"):
+            self.assertFalse(folder.is_symlink(), folder)
+            self.assertEqual(mode(folder), 0o700, folder)
+
+    def test_a_real_engine_reads_no_test_settings_from_its_state_folder(self):
+        (self.state / "refengine-test.json").write_text('{"part_sec": 1000}')
+        for mock, wanted in ((False, None), (True, 1000)):
+            with self.subTest(mock=mock):
+                self.assertEqual(Engine(self.state, mock=mock, environ={}).settings.get("part_sec"), wanted)
+
+    def test_a_lock_file_removed_while_an_engine_runs_lets_no_second_one_in(self):
+        first = self.started()
+        os.unlink(self.state / state_files.LOCK_FILE)
+        second = Child(state_dir=self.state)
+        self.addCleanup(second.close)
+        self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
+        self.assertEqual(second.process.returncode, 3)
+        self.assertEqual(call(first.port, "GET", "/api/status")[0], 200)
+
+
+class BoundedLogTest(unittest.TestCase):
+    """The engine's log and its output, which the application keeps in a file, stay a bounded
+    pair: the current file and the one before."""
+
+    # Lines the engine writes in the run below, each about 60 bytes, against a bound of 2000.
+    SCRIPT = """
+import sys
+sys.path.insert(0, sys.argv[1])
+import log_bounds
+from engine_state import Engine
+log_bounds.LOG_BOUND = 2000
+engine = Engine(sys.argv[2], mock=True, environ={})
+for n in range(200):
+    engine.log("[test] line %d of the engine's log, padded out a little" % n)
+"""
+
+    def test_the_log_and_the_output_are_moved_aside_past_their_bound(self):
+        with tempfile.TemporaryDirectory() as folder:
+            state = Path(folder) / "state"
+            out = Path(folder) / "server.out"
+            with open(out, "ab") as output:
+                done = subprocess.run([sys.executable, "-c", self.SCRIPT, str(Path(state_files.__file__).parent),
+                                       str(state)], stdout=output, stderr=output, timeout=60)
+            self.assertEqual(done.returncode, 0)
+            for path in (state / "app.log", out):
+                with self.subTest(path.name):
+                    older = Path(str(path) + ".1")
+                    self.assertLessEqual(path.stat().st_size, 2000 + 100)
+                    self.assertLessEqual(older.stat().st_size, 2000 + 100)
+                    self.assertIn("line 199 of", path.read_text(encoding="utf-8"))
+                    self.assertNotIn("line 199 of", older.read_text(encoding="utf-8"))
+                    self.assertEqual(mode(path), 0o600)
 
 
 class StopMidJobTest(unittest.TestCase):

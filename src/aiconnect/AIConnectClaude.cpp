@@ -3,13 +3,11 @@
 #include "core/AppPaths.h"
 #include "core/NativeLog.h"
 #include "platform/DesktopEntry.h"
+#include "platform/OwnFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -106,11 +104,12 @@ QCoro::Task<AIConnect::ClaudeOutcome> AIConnect::connectClaude(QString descripti
         claudeLog(u"not installed, or too old to open ."_s + u"mcpb"_s);
         co_return ClaudeOutcome::Missing;
     }
+    // In the support folder, which an older build may have left open to others: never a link or
+    // a folder of theirs, and the user's alone.
     const QString folder = claudeFolder();
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
-    if (error) {
-        claudeLog(u"cannot make "_s + folder + u": "_s + QString::fromStdString(error.message()));
+    QString why;
+    if (!OwnFolder::ensure(folder, &why)) {
+        claudeLog(u"cannot make "_s + folder + u": "_s + why);
         co_return ClaudeOutcome::Failed;
     }
     const QString iconPath = QDir(folder).filePath(iconFileName.toString());

@@ -5,6 +5,7 @@
 #include "core/FontWarmup.h"
 #include "core/LaunchSteps.h"
 #include "core/NativeLog.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/InstanceLock.h"
 #include "platform/ReopenService.h"
 #include "widgets/AppIcon.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
 {
     LaunchSteps launch;
     launch.mark("main");
+    // Before the first line of the log is written.
+    FileSizeLimit::failWritesPastIt();
     QApplication app(argc, argv);
     launch.mark("toolkit");
     const FontWarmup fontWarmup;

@@ -91,9 +91,9 @@ void appendToFile(const QString& folder, const QByteArray& data)
     // build left open.
     PrivateFolder::ensure(folder);
     QFile file(QDir(folder).filePath(QStringLiteral("native.log")));
-    // Opened, written and closed once per line; failures are dropped: reporting them would need
-    // the log itself.
-    if (!PrivateFolder::openAppend(file))
+    // Opened, written and closed once per line; failures (a full disk, a limit on the size of
+    // files) are dropped: reporting them would need the log itself.
+    if (!PrivateFolder::openLog(file, data.size()))
         return;
     file.write(data);
 }

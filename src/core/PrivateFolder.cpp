@@ -41,16 +41,16 @@ bool openAppend(QFile& file)
 {
     // A link at the name (planted while an older build left the folder open to others) would
     // send our lines into whatever file it names, and the narrowing below would change that
-    // file's mode: the link goes and a file of our own takes its place. Anything else that is no
-    // regular file (a folder, a pipe that would hold the writer) is refused. The caller has
-    // narrowed the folder, so nobody else can put something at the name between this look and
-    // the open.
+    // file's mode; a pipe would hold the writer (and a reader of the file) for good. Either goes,
+    // as would a socket or a device, and a file of our own takes its place; a folder is refused.
+    // The caller has narrowed the folder, so nobody else can put something at the name between
+    // this look and the open.
     const QString path = file.fileName();
     const QFileInfo existing(path);
-    if (existing.isSymLink()) {
+    if (existing.isSymLink() || (existing.exists() && !existing.isFile() && !existing.isDir())) {
         if (!QFile::remove(path))
             return false;
-    } else if (existing.exists() && !existing.isFile()) {
+    } else if (existing.isDir()) {
         return false;
     }
     // A new file is made exclusively, which never follows a link either.
@@ -61,6 +61,20 @@ bool openAppend(QFile& file)
     if (file.permissions() & othersMode)
         file.setPermissions(fileMode);
     return true;
+}
+
+bool openLog(QFile& file, qint64 adding)
+{
+    if (!openAppend(file))
+        return false;
+    if (file.size() + adding <= logBound)
+        return true;
+    file.close();
+    const QString path = file.fileName();
+    const QString older = path + QStringLiteral(".1");
+    QFile::remove(older);
+    QFile::rename(path, older);
+    return openAppend(file);
 }
 
 bool ensureFile(const QString& path)

@@ -12,9 +12,17 @@ namespace PrivateFolder {
 bool ensure(const QString& path);
 
 // Opens the file for appending, creating it as 0600 or narrowing an existing one to 0600. The
-// name is never followed: a symbolic link there is replaced by a new file, and anything else
-// that is no regular file is refused. Call it after `ensure` has narrowed the folder.
+// name is never followed and the open never waits: a symbolic link, a pipe, a socket or a device
+// there is replaced by a new file, and a folder is refused. Call it after `ensure` has narrowed
+// the folder.
 bool openAppend(QFile& file);
+
+// A log is kept as a bounded pair: the file and the one before it, its name + ".1".
+inline constexpr qint64 logBound = 4 * 1024 * 1024;
+
+// `openAppend` for a log: a file that `adding` more bytes would take past `logBound` is first
+// moved to its name + ".1" (the one there before goes) and begun anew.
+bool openLog(QFile& file, qint64 adding);
 
 // The same for a file written by others' code (which keeps the mode it finds): made empty as
 // 0600 when missing, else narrowed, a link at the name replaced. Writes nothing.

@@ -203,6 +203,7 @@ const QStringList& generalKeys()
         u"warn_lang_form"_s,
         u"warn_lang_notes_copy"_s,
         u"warn_lang_tail"_s,
+        u"warn_history_not_kept"_s,
         u"warn_quotes_added_points"_s,
         u"warn_num_flip_points"_s,
         u"warn_weekday_added_points"_s,

@@ -23,6 +23,7 @@
 #include "engine/answers/TrainStatus.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QList>
@@ -324,8 +325,18 @@ public:
     QCoro::Task<void> waitForSpawnedExit(double seconds);
     // A child is held and still runs.
     bool childRunning() const;
+    // A child that still runs, has named no port and was started longer ago than
+    // `firstPortLimit`: it may wait for good on something at its start.
+    bool childOverdue() const;
+    // Kills the child (a child waiting in a system call may never see a request to end); the
+    // poll then finds it ended.
+    void killChild();
     // "server.out" in the state folder.
     QString serverOutPath() const;
+
+    static constexpr std::chrono::seconds defaultFirstPortLimit{30};
+    // How long a spawned child may take to name its port; tests shorten it.
+    std::chrono::milliseconds firstPortLimit = defaultFirstPortLimit;
 
     static constexpr std::chrono::seconds probeTimeout{1};
     static constexpr std::chrono::seconds quitTimeout{3};
@@ -340,6 +351,7 @@ private:
     quint64 m_searchGeneration = 0;
     std::unique_ptr<QFile> m_outHandle;
     qint64 m_childPid = 0;   // kept: a process that ended reports no id
+    QElapsedTimer m_childStarted;
 
 public:
 };

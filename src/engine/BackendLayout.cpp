@@ -3,7 +3,7 @@
 #include "engine/Backend.h"
 
 #include "core/AppPaths.h"
-#include "core/PrivateFolder.h"
+#include "platform/OwnFolder.h"
 
 
 using namespace Qt::StringLiterals;
@@ -43,7 +43,7 @@ std::optional<QString> Backend::ownStateEnv(QProcessEnvironment& env, bool refus
 {
     if (!refusedSome || !development)
         return std::nullopt;
-    PrivateFolder::ensure(folder);
+    OwnFolder::ensure(folder);
     env.insert(stateVariable, folder);
     return folder;
 }

@@ -7,6 +7,7 @@
 #include "core/PrivateFolder.h"
 #include "engine/EngineNetwork.h"
 #include "engine/ProcessError.h"
+#include "platform/OwnFolder.h"
 #include "platform/PrivateFile.h"
 
 #include <QCoroNetworkReply>
@@ -90,6 +91,17 @@ QCoro::Task<bool> startedWithin(QProcess* child, std::chrono::milliseconds limit
 bool Backend::childRunning() const
 {
     return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+bool Backend::childOverdue() const
+{
+    return childRunning() && !m_port && m_childStarted.isValid() && m_childStarted.hasExpired(firstPortLimit.count());
+}
+
+void Backend::killChild()
+{
+    if (childRunning())
+        m_process->kill();
 }
 
 QString Backend::serverOutPath() const
@@ -234,16 +246,17 @@ QCoro::Task<void> Backend::spawn()
     }
 
     // The engine narrows its state folder too, but only once it runs: the output file comes first.
-    if (!PrivateFolder::ensure(m_layout.stateDir))
+    if (!OwnFolder::ensure(m_layout.stateDir))
         throw ProcessError(m_layout.stateDir + u": the folder could not be made"_s);
 
     if (m_layout.portFile)
         QFile::remove(*m_layout.portFile);
 
-    // Appended to, never truncated: the output of every engine run stays in one file.
+    // Appended to, never truncated: the output of every engine run stays in one file, and the
+    // one before it once it grew past the log's bound (the engine bounds it as it writes too).
     const QString outPath = serverOutPath();
     auto out = std::make_unique<QFile>(outPath);
-    if (!PrivateFolder::openAppend(*out))
+    if (!PrivateFolder::openLog(*out, 0))
         throw ProcessError(outPath + u": "_s + out->errorString());
 
     const QStringList arguments = m_layout.processArguments(m_mock, m_resolvedMockPort);
@@ -278,6 +291,7 @@ QCoro::Task<void> Backend::spawn()
         co_return;
 
     m_childPid = child->processId();
+    m_childStarted.start();
     m_process = std::move(child);
     m_outHandle = std::move(out);
     NativeLog::write(u"spawn: pid="_s + QString::number(m_childPid) + u" layout="_s + kind + u" python="_s

@@ -1,6 +1,6 @@
 #include "engine/ServerKey.h"
 
-#include "core/PrivateFolder.h"
+#include "platform/OwnFolder.h"
 #include "platform/PrivateFile.h"
 #include "platform/SecureRandom.h"
 
@@ -52,7 +52,7 @@ enum class Made { Done, Failed };
 // meanwhile belongs to another process and wins.
 Made makeKeyFile(const QString& path)
 {
-    PrivateFolder::ensure(QFileInfo(path).absolutePath());
+    OwnFolder::ensure(QFileInfo(path).absolutePath());
 
     const std::optional<QByteArray> random = SecureRandom::bytes(ServerKey::keyBytes);
     if (!random)

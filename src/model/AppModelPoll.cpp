@@ -177,6 +177,13 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
                 setFatal(u"status_error_generic"_s);
                 NativeLog::write(u"spawned server exited before it answered; see "_s + backend->serverOutPath());
                 cancelPoll();
+            } else if (backend->childOverdue()) {
+                // Ended like a crash: the next pass starts it again (within the limit) or,
+                // without a port file to wait for, says that it ended before it answered.
+                NativeLog::write(u"server: the spawned server named no port within "_s
+                                 + QString::number(std::chrono::duration<double>(backend->firstPortLimit).count())
+                                 + u" s; ending it; see "_s + backend->serverOutPath());
+                backend->killChild();
             }
             co_return;
         }

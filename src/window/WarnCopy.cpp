@@ -13,6 +13,8 @@ const QStringList& WarnCopy::known()
         u"honor_flip"_s,      u"num_vavad"_s,       u"lang_mismatch"_s,   u"lang_script_mix"_s,
         u"lang_simp_trad"_s,  u"lang_latin_word"_s, u"lang_register"_s,   u"lang_short"_s,
         u"lang_form"_s,       u"lang_notes_copy"_s, u"lang_tail"_s,
+        // The engine could not save the finished rewrite in the history (a full disk).
+        u"history_not_kept"_s,
     };
     return codes;
 }

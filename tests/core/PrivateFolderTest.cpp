@@ -84,11 +84,12 @@ TEST(PrivateFolder, NothingIsWrittenThroughALinkOrIntoWhatIsNoFile)
     {
         const char* name;
         Planted planted;
-        bool opens;   // a link is replaced by a file of our own; the rest is refused
+        bool opens;   // a link or a pipe is replaced by a file of our own; a folder is refused
     } cases[] = {
         {"a link to a file of the user's", Planted::LinkToUserFile, true},
         {"a link to a name that does not exist", Planted::LinkToNowhere, true},
-        {"a pipe", Planted::Pipe, false},
+        // Opened as it is, a pipe would hold the writer until something reads it.
+        {"a pipe", Planted::Pipe, true},
         {"a folder", Planted::Folder, false},
     };
     for (const auto& c : cases) {
@@ -172,3 +173,33 @@ TEST(PrivateFolder, TheLogNarrowsTheSupportFolderAndItself)
 }
 
 } // namespace
+
+TEST(PrivateFolder, ALogPastItsBoundIsMovedAsideAndBegunAnew)
+{
+    QTemporaryDir root;
+    const QString path = QDir(root.path()).filePath(QStringLiteral("native.log"));
+    QFile file(path);
+    ASSERT_TRUE(PrivateFolder::openLog(file, 0));
+    const QByteArray line(1024, 'x');
+    while (file.size() + line.size() <= PrivateFolder::logBound)
+        file.write(line);
+    file.close();
+    const qint64 full = QFileInfo(path).size();
+
+    // Room for the line: appended where it is.
+    ASSERT_TRUE(PrivateFolder::openLog(file, PrivateFolder::logBound - full));
+    file.close();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".1")));
+    // One byte more: the file becomes the older one and a new one is begun, 0600.
+    ASSERT_TRUE(PrivateFolder::openLog(file, PrivateFolder::logBound - full + 1));
+    file.write("the newest line\n");
+    file.close();
+    EXPECT_EQ(QFileInfo(path + QStringLiteral(".1")).size(), full);
+    EXPECT_EQ(QFileInfo(path).size(), qint64(sizeof("the newest line\n") - 1));
+    EXPECT_EQ(modeOf(path), 0600u);
+    // The next time round the older one is replaced: two files at most.
+    ASSERT_TRUE(PrivateFolder::openLog(file, PrivateFolder::logBound));
+    file.close();
+    EXPECT_EQ(QFileInfo(path + QStringLiteral(".1")).size(), qint64(sizeof("the newest line\n") - 1));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files).size(), 2);
+}

@@ -1,23 +1,37 @@
 #!/usr/bin/env python3
 """Starts the real application of the embedded-engine bundle on a support folder that an older
-build left open to other users (0777), with something planted in it, and checks after the start,
-once the engine it spawned has written its first line, that:
+build left open to other users (0777), with something planted in it, and checks, once the engine
+it spawned has written its first line, the outcome the table gives each planted entry:
 - a link planted at a name the application or its engine writes (the log, the engine's log and
-  output, its lock) was not written through: the user's file it names is as it was;
+  output, its lock, an account's history folder, the sessions' folder) was not written through:
+  what it names is as it was;
+- a pipe or a device at a name the application or its engine reads holds neither of them: the
+  start completes within its limit;
+- another user's port file gets neither the engine's key nor a text: the AI app's tool call goes
+  to the engine the application started;
+- test settings planted in the state folder do not steer a real engine;
 - the store of preferences left readable by others is the user's alone, in the support folder
-  and, without one given, under XDG_CONFIG_HOME.
+  and, without one given, under XDG_CONFIG_HOME;
+- a limit on the size of the files the application may write, below the size of its log, does
+  not end it.
 
   private_files_test.py EXE EMBEDDED_BUNDLE
 
 Everything runs under umask 000 with temporary HOME, XDG folders and support folder; the
 application is ended with SIGTERM, and nothing started from the sandbox may be left running."""
 
+import hashlib
+import http.client
+import json
 import os
+import resource
 import signal
+import socket
 import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -25,26 +39,73 @@ import app_sandbox  # noqa: E402
 
 START_LIMIT_S = 60
 EXIT_LIMIT_S = 40
+CALL_LIMIT_S = 30
 USER_TEXT = b"the user's own words, not to be touched\n"
 ENGINE_STARTED = b"[server] start "
 # The support folder of a debug build when no folder is given.
 TEST_BUILD_FOLDER = "KIVO Vavad (test build)"
 DEFAULTS_TEXT = b"[General]\nrariz.kivo.vavad.writingLanguage=en\n"
+EMAIL = "person@example.com"
+ACCOUNT_ID = hashlib.sha256(EMAIL.encode("utf-8")).hexdigest()[:16]
+KEY_HEADER = "X-KIVO-Vavad-Key"
+DRAFT = " ".join(["Thanks for the notes, I'll send the figures on Friday."] * 8)
+# Another user's, as an older build's open folder let them make it.
+OTHER_USER = 65534
+FUTURE_S = 3600
+# Below the log planted for it: the first line appended goes past the limit.
+SIZE_LIMIT = 100 * 1024
+PLANTED_LOG_BYTES = 200 * 1024
+# A real engine's plan of a long text: with the planted part time it would take hours.
+PLANTED_PART_SEC = 1000
 
 
-def link_case(name):
-    return {"name": "a link at " + name, "link": name, "override": True}
+class Run:
+    """One start: the sandbox's folders and what a case plants and checks there."""
 
+    def __init__(self, root, folders, support, env, bundle):
+        self.root = root
+        self.folders = folders
+        self.support = support
+        self.state = os.path.join(support, "state")
+        self.env = env
+        self.bundle = bundle
+        self.outside = os.path.join(folders["home"], "elsewhere")
+        self.notes = os.path.join(folders["home"], "notes.txt")
+        self.pid = None
+        self.listener = None
 
-# Each case is one start of the application.
-CASES = [
-    link_case("native.log"),
-    link_case("state/app.log"),
-    link_case("state/server.out"),
-    link_case("state/engine.lock"),
-    {"name": "preferences left 0666 in the support folder", "defaults": "support", "override": True},
-    {"name": "preferences left 0666 under XDG_CONFIG_HOME", "defaults": "config", "override": False},
-]
+    def at(self, name):
+        return os.path.join(self.support, name)
+
+    def port(self):
+        with open(os.path.join(self.state, "run", "server-%d.port" % self.pid), "rb") as port_file:
+            return int(port_file.read().strip())
+
+    def call(self, method, path, body=None):
+        """(status, answer) of the engine the application started, with its key."""
+        with open(os.path.join(self.state, "server.key"), "rb") as key_file:
+            key = key_file.read().decode("ascii").strip()
+        data = None if body is None else json.dumps(body).encode("utf-8")
+        headers = {KEY_HEADER: key}
+        if data is not None:
+            headers["Content-Type"] = "application/json"
+        conn = http.client.HTTPConnection("127.0.0.1", self.port(), timeout=CALL_LIMIT_S)
+        try:
+            conn.request(method, path, body=data, headers=headers)
+            answer = conn.getresponse()
+            raw = answer.read()
+        finally:
+            conn.close()
+        return answer.status, json.loads(raw.decode("utf-8")) if raw else None
+
+    def signed_in(self):
+        """Waits until the engine has loaded the planted account; a list of what went wrong."""
+        def loaded():
+            status, answer = self.call("GET", "/api/history")
+            return status == 200 and not answer.get("account_loading")
+        if not wait_for(loaded, CALL_LIMIT_S):
+            return ["the engine did not load the account"]
+        return []
 
 
 def mode(path):
@@ -74,37 +135,315 @@ def engine_started(app_log):
         return False
 
 
-def run_once(root, built, exe_name, case):
+def tree(folder):
+    """{relative path: content} of every file under the folder."""
+    found = {}
+    for top, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(top, name)
+            with open(path, "rb") as source:
+                found[os.path.relpath(path, folder)] = source.read()
+    return found
+
+
+def plain_file(path):
+    try:
+        return stat.S_ISREG(os.lstat(path).st_mode)
+    except FileNotFoundError:
+        return False
+
+
+# -- what a case plants and what it checks afterwards (a list of what went wrong)
+
+
+def plant_link(name):
+    def plant(run):
+        os.symlink(run.notes, run.at(name))
+    return plant
+
+
+def plant_pipe(name):
+    def plant(run):
+        os.mkfifo(run.at(name), 0o666)
+    return plant
+
+
+def no_pipe_left(name):
+    def check(run):
+        path = run.at(name)
+        if os.path.lexists(path) and not plain_file(path):
+            return ["%s is still no regular file" % name]
+        return []
+    return check
+
+
+def swept_at_start(name):
+    """The engine removed the entry at start and its log says so."""
+    def check(run):
+        problems = no_pipe_left(name)(run) + link_gone(name)(run)
+        with open(os.path.join(run.state, "app.log"), "rb") as log:
+            said = [line for line in log.read().decode("utf-8", "replace").splitlines()
+                    if "[state] removed or set aside" in line]
+        if not any(os.path.relpath(run.at(name), run.state) in line for line in said):
+            problems.append("the engine's log does not name what it removed: %s" % said)
+        return problems
+    return check
+
+
+def signed_in_account(run):
+    os.makedirs(os.path.join(run.state, "accounts"), exist_ok=True)
+    os.chmod(os.path.join(run.state, "accounts"), 0o777)
+    write(os.path.join(run.state, "account.json"), json.dumps({"email": EMAIL}).encode("utf-8"), 0o600)
+
+
+def plant_folder_link(name, content):
+    """A link at a folder the engine keeps files in, naming a folder of the user's elsewhere."""
+    def plant(run):
+        signed_in_account(run)
+        os.makedirs(run.outside)
+        for file_name, data in content.items():
+            write(os.path.join(run.outside, file_name), data, 0o644)
+        os.makedirs(os.path.dirname(run.at(name)), exist_ok=True)
+        os.chmod(os.path.dirname(run.at(name)), 0o777)
+        os.symlink(run.outside, run.at(name))
+    return plant
+
+
+def nothing_written_through(name, content, use):
+    def check(run):
+        problems = run.signed_in()
+        if not problems:
+            problems += use(run)
+        if tree(run.outside) != content:
+            problems.append("the folder the link named was changed: %s" % sorted(tree(run.outside)))
+        if os.path.islink(run.at(name)):
+            problems.append("the link is still there")
+        return problems
+    return check
+
+
+def rewrite_once(run):
+    status, answer = run.call("POST", "/api/rewrite", {"text": DRAFT, "lang": "en"})
+    if status != 200:
+        return ["the rewrite was refused: %s %s" % (status, answer)]
+
+    def done():
+        return run.call("GET", "/api/result?id=" + answer["id"])[1].get("state") == "done"
+    if not wait_for(done, CALL_LIMIT_S):
+        return ["the rewrite did not finish"]
+    status, page = run.call("GET", "/api/history")
+    if status != 200 or [item["input"] for item in page["items"]] != [DRAFT]:
+        return ["the history does not hold the rewrite: %s %s" % (status, page)]
+    return []
+
+
+def start_session(run):
+    status, answer = run.call("POST", "/api/onb/start", {"lang": "en"})
+    return [] if status == 200 else ["the session was refused: %s %s" % (status, answer)]
+
+
+HISTORY_CONTENT = {"index.json": b'{"next": 4, "rows": []}', "3.json": b'{"key": "k", "input": "mine"}'}
+
+
+def plant_foreign_port(run):
+    """A listener of another user's, named in a port file of theirs dated in the future so that
+    it comes first."""
+    run.listener = Listener()
+    run_dir = os.path.join(run.state, "run")
+    os.makedirs(run_dir)
+    os.chmod(run_dir, 0o777)
+    path = os.path.join(run_dir, "server-1.port")
+    write(path, b"%d\n" % run.listener.port, 0o644)
+    os.chown(path, OTHER_USER, OTHER_USER)
+    later = time.time() + FUTURE_S
+    os.utime(path, (later, later))
+
+
+def nothing_sent_elsewhere(run):
+    problems = []
+    answer = send_from_ai_app(run, "A note for the input box.")
+    if not answer.startswith("Sent to the KIVO Vavad input box."):
+        problems.append("the tool call was answered %r" % answer)
+    if run.listener.heard:
+        problems.append("the other user's listener was sent: %r" % run.listener.heard[:200])
+    if os.path.lexists(os.path.join(run.state, "run", "server-1.port")):
+        problems.append("the other user's port file is still in the narrowed folder")
+    return problems
+
+
+def send_from_ai_app(run, text):
+    """The answer text of one tool call of the bundle's MCP script, as the AI app makes it."""
+    script = os.path.join(run.bundle, "resources", "engine", "kivostyle_mcp.py")
+    env = dict(run.env, KIVO_VAVAD_STATE_DIR=run.state)
+    lines = [{"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"protocolVersion": "2025-06-18"}},
+             {"jsonrpc": "2.0", "method": "notifications/initialized"},
+             {"jsonrpc": "2.0", "id": 2, "method": "tools/call",
+              "params": {"name": "send_to_kivo_vavad", "arguments": {"text": text}}}]
+    done = subprocess.run([sys.executable, script], input="".join(json.dumps(line) + "\n" for line in lines).encode(),
+                          capture_output=True, env=env, timeout=CALL_LIMIT_S)
+    for line in done.stdout.decode("utf-8").splitlines():
+        reply = json.loads(line)
+        if reply.get("id") == 2:
+            return reply["result"]["content"][0]["text"] if "result" in reply else str(reply)
+    return "no answer: " + done.stderr.decode("utf-8", "replace")
+
+
+class Listener:
+    """Accepts connections on a free port of 127.0.0.1 and keeps what each sends first."""
+
+    def __init__(self):
+        self.heard = b""
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen()
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            with conn:
+                conn.settimeout(2)
+                try:
+                    self.heard += conn.recv(65536)
+                except OSError:
+                    pass
+
+    def close(self):
+        self.sock.close()
+
+
+def plant_settings(run):
+    write(os.path.join(run.state, "refengine-test.json"),
+          json.dumps({"part_sec": PLANTED_PART_SEC}).encode("utf-8"), 0o666)
+
+
+def settings_not_honoured(run):
+    status, plan = run.call("GET", "/api/rewrite/plan?units=3000&lang=en&form=draft")
+    if status != 200 or plan["eta_sec"] >= PLANTED_PART_SEC:
+        return ["the planted settings steer the engine: %s %s" % (status, plan)]
+    return []
+
+
+def plant_big_log(run):
+    write(run.at("native.log"), b"an older run's line\n" * (PLANTED_LOG_BYTES // 20), 0o600)
+
+
+def plant_defaults(where):
+    def plant(run):
+        path = defaults_path(run, where)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        os.chmod(os.path.dirname(path), 0o777)
+        write(path, DEFAULTS_TEXT, 0o666)
+    return plant
+
+
+def defaults_kept_private(where):
+    def check(run):
+        path = defaults_path(run, where)
+        problems = []
+        if mode(path) != 0o600:
+            problems.append("defaults.ini is %o, not 600" % mode(path))
+        if mode(os.path.dirname(path)) != 0o700:
+            problems.append("the folder of defaults.ini is %o, not 700" % mode(os.path.dirname(path)))
+        with open(path, "rb") as ini:
+            if b"writingLanguage=en" not in ini.read():
+                problems.append("defaults.ini lost what it held")
+        return problems
+    return check
+
+
+def defaults_path(run, where):
+    if where == "support":
+        return run.at("defaults.ini")
+    return os.path.join(run.folders["config"], "rariz.kivo.vavad", "defaults.ini")
+
+
+def link_gone(name):
+    def check(run):
+        return ["the link is still there"] if os.path.islink(run.at(name)) else []
+    return check
+
+
+def none(_run):
+    return []
+
+
+def case(name, plant, check=none, override=True, root_only=False, size_limit=None):
+    return {"name": name, "plant": plant, "check": check, "override": override, "root_only": root_only,
+            "size_limit": size_limit}
+
+
+# Each case is one start of the application.
+CASES = [
+    case("a link at native.log", plant_link("native.log"), link_gone("native.log")),
+    case("a link at state/app.log", plant_link("state/app.log"), link_gone("state/app.log")),
+    case("a link at state/server.out", plant_link("state/server.out"), link_gone("state/server.out")),
+    case("a link at state/engine.lock", plant_link("state/engine.lock"), link_gone("state/engine.lock")),
+    case("another user's port file in state/run", plant_foreign_port, nothing_sent_elsewhere, root_only=True),
+    case("a link at an account's history folder",
+         plant_folder_link("state/accounts/%s/history" % ACCOUNT_ID, HISTORY_CONTENT),
+         nothing_written_through("state/accounts/%s/history" % ACCOUNT_ID, HISTORY_CONTENT, rewrite_once)),
+    case("a link at state/onb", plant_folder_link("state/onb", {}),
+         nothing_written_through("state/onb", {}, start_session)),
+    case("a pipe at defaults.ini", plant_pipe("defaults.ini"), no_pipe_left("defaults.ini")),
+    case("a pipe at state/refengine-test.json", plant_pipe("state/refengine-test.json"),
+         swept_at_start("state/refengine-test.json")),
+    case("a pipe at state/account.json", plant_pipe("state/account.json"), swept_at_start("state/account.json")),
+    case("a pipe at state/server.out", plant_pipe("state/server.out"), no_pipe_left("state/server.out")),
+    case("state/refengine-test.json linked to /dev/zero",
+         lambda run: os.symlink("/dev/zero", run.at("state/refengine-test.json")),
+         swept_at_start("state/refengine-test.json")),
+    case("test settings in the state folder of a real engine", plant_settings, settings_not_honoured),
+    case("a file-size limit below the size of native.log", plant_big_log, size_limit=SIZE_LIMIT),
+    case("preferences left 0666 in the support folder", plant_defaults("support"), defaults_kept_private("support")),
+    case("preferences left 0666 under XDG_CONFIG_HOME", plant_defaults("config"), defaults_kept_private("config"),
+         override=False),
+]
+
+
+def run_once(root, built, exe_name, spec):
     """Plants what the case names, starts the application until its engine has written its first
-    line, ends it, and returns a list of what went wrong."""
-    exe, env, folders, _, _ = app_sandbox.make(root, built, exe_name)
-    if case["override"]:
+    line, checks the case's outcome, ends the application, and returns a list of what went
+    wrong."""
+    exe, env, folders, _, bundle = app_sandbox.make(root, built, exe_name)
+    if spec["override"]:
         support = folders["support"]
-        defaults = os.path.join(support, "defaults.ini")
     else:
         del env["KIVO_VAVAD_SUPPORT_DIR"]
         support = os.path.join(folders["data"], TEST_BUILD_FOLDER)
-        defaults = os.path.join(folders["config"], "rariz.kivo.vavad", "defaults.ini")
-    state = os.path.join(support, "state")
-    for folder in (support, state):
+    run = Run(root, folders, support, env, bundle)
+    for folder in (support, run.state):
         os.makedirs(folder, exist_ok=True)
         os.chmod(folder, 0o777)
-    target = os.path.join(folders["home"], "notes.txt")
-    write(target, USER_TEXT, 0o644)
-    if "link" in case:
-        os.symlink(target, os.path.join(support, case["link"]))
-    if "defaults" in case:
-        os.makedirs(os.path.dirname(defaults), exist_ok=True)
-        os.chmod(os.path.dirname(defaults), 0o777)
-        write(defaults, DEFAULTS_TEXT, 0o666)
+    write(run.notes, USER_TEXT, 0o644)
+    spec["plant"](run)
+
+    limit = spec["size_limit"]
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     problems = []
     proc = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            env=env, umask=0, start_new_session=True)
+                            env=env, umask=0, start_new_session=True, preexec_fn=limited if limit else None)
+    run.pid = proc.pid
     try:
-        if not wait_for(lambda: engine_started(os.path.join(state, "app.log")), START_LIMIT_S):
+        if not wait_for(lambda: engine_started(os.path.join(run.state, "app.log")) or proc.poll() is not None,
+                        START_LIMIT_S):
             problems.append("the engine did not start within %d s" % START_LIMIT_S)
-        os.kill(proc.pid, signal.SIGTERM)
+        elif proc.poll() is not None:
+            problems.append("the application ended by itself (status %d)" % proc.returncode)
+        else:
+            try:
+                problems += spec["check"](run)
+            except (OSError, ValueError, KeyError) as error:
+                problems.append("the check could not be made: %r" % error)
+        if proc.poll() is None:
+            os.kill(proc.pid, signal.SIGTERM)
         try:
             proc.wait(timeout=EXIT_LIMIT_S)
         except subprocess.TimeoutExpired:
@@ -113,6 +452,8 @@ def run_once(root, built, exe_name, case):
         if proc.poll() is None:
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
+        if run.listener:
+            run.listener.close()
     # The engine ends once the application asked it to quit.
     if not wait_for(lambda: not app_sandbox.processes_under(root), 10):
         left = app_sandbox.processes_under(root)
@@ -120,29 +461,28 @@ def run_once(root, built, exe_name, case):
         for pid, _ in left:
             os.kill(pid, signal.SIGKILL)
 
-    with open(target, "rb") as notes:
-        if notes.read() != USER_TEXT or mode(target) != 0o644:
+    with open(run.notes, "rb") as notes:
+        if notes.read() != USER_TEXT or mode(run.notes) != 0o644:
             problems.append("the user's file was written or its mode changed")
-    if "link" in case and os.path.islink(os.path.join(support, case["link"])):
-        problems.append("the link is still there")
-    if "defaults" in case:
-        if mode(defaults) != 0o600:
-            problems.append("defaults.ini is %o, not 600" % mode(defaults))
-        if mode(os.path.dirname(defaults)) != 0o700:
-            problems.append("the folder of defaults.ini is %o, not 700" % mode(os.path.dirname(defaults)))
-        with open(defaults, "rb") as ini:
-            if b"writingLanguage=en" not in ini.read():
-                problems.append("defaults.ini lost what it held")
     return problems
 
 
 def main():
     exe, built = sys.argv[1], os.path.normpath(sys.argv[2])
+    only = sys.argv[3] if len(sys.argv) > 3 else None
     failures = []
-    for case in CASES:
+    for spec in CASES:
+        if only and only not in spec["name"]:
+            continue
+        if spec["root_only"] and os.geteuid() != 0:
+            print("skipped: %s (a file of another user can only be made as root)" % spec["name"])
+            continue
         with tempfile.TemporaryDirectory() as root:
-            problems = run_once(root, built, os.path.basename(exe), case)
-            failures += ["%s: %s" % (case["name"], problem) for problem in problems]
+            started = time.monotonic()
+            problems = run_once(root, built, os.path.basename(exe), spec)
+            print("%s: %s (%.1f s)" % (spec["name"], "; ".join(problems) or "ok", time.monotonic() - started),
+                  flush=True)
+            failures += ["%s: %s" % (spec["name"], problem) for problem in problems]
     if failures:
         raise AssertionError("\n".join(failures))
     print("private files test passed")

@@ -148,6 +148,50 @@ TEST(AppModelEngine, AChildThatNeverAnswersStopsDevelopmentAndRespawnsInTheBundl
     }
 }
 
+// A child that waits for good at its start (on a pipe planted where it reads, say) holds no
+// start: past the limit it is ended and dealt with as one that crashed before it answered.
+TEST(AppModelEngine, AChildThatNeverNamesItsPortIsEndedPastTheLimit)
+{
+    using namespace std::chrono_literals;
+    const QByteArray waitsForGood = "import time\ntime.sleep(600)\n";
+    // Development layout: no port file to wait for, so the poll stops with the fatal key.
+    {
+        QTemporaryDir dir;
+        const AppConfig config = EngineFixture::developmentConfig(dir.path(), 48200);
+        ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
+        writeScript(layout.script, waitsForGood);
+        auto model = A::make(true);
+        LogTail log;
+        Backend& backend = A::connect(*model, config, layout);
+        backend.firstPortLimit = 1500ms;
+        ASSERT_TRUE(waitUntil([&] { return !model->polling() && model->fatalKey().has_value(); }, 30s))
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.starting(u"server: the spawned server named no port within "_s),
+                  QStringList{u"server: the spawned server named no port within 1.5 s; ending it; see "_s
+                              + QDir(layout.stateDir).filePath(u"server.out"_s)});
+        EXPECT_EQ(log.starting(u"spawned server exited before it answered"_s).size(), 1);
+        EXPECT_FALSE(backend.childRunning());
+    }
+    // Bundle layout: started again as after a crash, within the limit of restarts.
+    {
+        QTemporaryDir dir;
+        const AppConfig config = EngineFixture::embeddedConfig(dir.path());
+        const ServerLayout layout = EngineFixture::embeddedLayout(dir.path(), config);
+        writeScript(layout.script, waitsForGood);
+        auto model = A::make(true);
+        LogTail log;
+        Backend& backend = A::connect(*model, config, layout);
+        backend.firstPortLimit = 1500ms;
+        ASSERT_TRUE(waitUntil([&] { return !model->polling() && model->fatalKey().has_value(); }, 60s))
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.starting(u"server: the spawned server named no port within 1.5 s"_s).size(), 4);
+        EXPECT_EQ(log.starting(u"server: restarted"_s).size(), 3);
+        EXPECT_EQ(log.starting(u"server: gave up after 3 restarts; see "_s).size(), 1);
+        EXPECT_EQ(model->fatalKey(), u"status_error_generic"_s);
+        EXPECT_FALSE(backend.childRunning());
+    }
+}
+
 TEST(AppModelEngine, SpawnFailureSetsTheFatalKeyAndStartsNoPoll)
 {
     QTemporaryDir dir;

@@ -22,7 +22,7 @@ Strings catalogue(const QHash<QString, QString>& texts)
 
 TEST(WarnCopy, EveryKnownCodeHasItsKeyAndTheEightPointVariantsAreRequired)
 {
-    ASSERT_EQ(WarnCopy::known().size(), 31);
+    ASSERT_EQ(WarnCopy::known().size(), 32);
     const QStringList& required = Strings::required();
     for (const QString& code : WarnCopy::known()) {
         SCOPED_TRACE(code.toStdString());
@@ -56,6 +56,8 @@ TEST(WarnCopy, KeepsKnownCodesInOrderAndPicksVariantsOnlyForKeyPoints)
         {"a repeated code stays twice", {u"typo"_s, u"typo"_s}, u"draft"_s, {u"warn_typo"_s, u"warn_typo"_s}},
         {"no codes", {}, u"keypoints"_s, {}},
         {"only unknown codes", {u"nope"_s}, u"draft"_s, {}},
+        {"a finished rewrite the history could not keep", {u"history_not_kept"_s}, u"keypoints"_s,
+         {u"warn_history_not_kept"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
