@@ -298,6 +298,23 @@ TEST_F(FilesViews, ResultListWhileRunningAndAfterTheEnd)
     EXPECT_FALSE(flow().job());
 }
 
+TEST_F(FilesViews, ARunningRowInOnePieceReadsAsAState)
+{
+    FilesJob::File running = jobRow(u"/x/a.docx"_s, u"running"_s);
+    running.pieces = 1;
+    running.parts = 1;
+    flow().showJobForSelftest(FilesJob(u"running"_s, std::nullopt, {running}, false));
+    FilesResultView view(*model, {});
+    view.resize(460, 400);
+    view.show(*flow().job());
+    view.QWidget::show();
+    const QLabel* state = view.findChild<QLabel*>(u"files-row-state"_s);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->text(), model->strings().t(u"rewriting"_s));
+    EXPECT_NE(state->text(), model->strings().t(u"status_busy"_s));
+    picture(view, u"files-list-running-one-piece"_s);
+}
+
 TEST_F(FilesViews, ASavedRowSaysWhatTheEngineKeptAndTheEncodingItWroteIn)
 {
     // The job as the engine answers it: a .docx with paragraphs left as they were, a .txt that
