@@ -8,6 +8,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/ReopenService.h"
 #include "widgets/AppIcon.h"
+#include "widgets/ButtonPadding.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     LaunchSteps launch;
     launch.mark("main");
     QApplication app(argc, argv);
+    ButtonPadding::install();
     launch.mark("toolkit");
     const FontWarmup fontWarmup;
     QGuiApplication::setDesktopFileName(AppPaths::releasedBundleID.toString());
