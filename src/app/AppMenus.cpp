@@ -97,7 +97,8 @@ AppMenus::State AppMenus::stateOf(const Inputs& in, const Strings& strings)
     if (in.offersWritingLanguage) {
         Entry menu = entry(u"writing_lang_label"_s, strings.t(u"writing_lang_label"_s), choosable);
         for (const QString& code : in.writingLangChoices)
-            menu.children.append(tick(writingLangPrefix + code, strings.t(writingLangPrefix + code), code == in.writingLang));
+            menu.children.append(
+                tick(writingLangPrefix + code, strings.menuTitle(writingLangPrefix + code), code == in.writingLang));
         app.append(menu);
     }
     if (in.offersInputForm) {

@@ -9,6 +9,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/ReopenService.h"
 #include "widgets/AppIcon.h"
+#include "widgets/ButtonPadding.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     // Before the first line of the log is written.
     FileSizeLimit::failWritesPastIt();
     QApplication app(argc, argv);
+    ButtonPadding::install();
     launch.mark("toolkit");
     const FontWarmup fontWarmup;
     QGuiApplication::setDesktopFileName(AppPaths::releasedBundleID.toString());

@@ -2,6 +2,7 @@
 
 #include "core/AppLanguage.h"
 #include "core/AppPaths.h"
+#include "core/IcuText.h"
 #include "core/NativeLog.h"
 #include "core/Plural.h"
 #include "core/WritingLanguage.h"
@@ -12,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+
+#include <unicode/stringoptions.h>
 
 using namespace Qt::StringLiterals;
 
@@ -226,6 +229,20 @@ QString Strings::t(const QString& key) const
 QString Strings::fill(const QString& key, const QHash<QString, QString>& vars) const
 {
     return substitute(Plural::resolve(t(key), vars, m_language), vars);
+}
+
+QString Strings::menuTitle(const QString& key) const
+{
+    const QString text = t(key);
+    if (!m_values.contains(key))
+        return text;
+    icu::UnicodeString title = IcuText::toIcu(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(m_language.toStdString(), status);
+    // One title-cased letter at the start; the rest keeps the catalogue's own case.
+    title.toTitle(nullptr, U_FAILURE(status) ? icu::Locale::getRoot() : locale,
+                  U_TITLECASE_SENTENCES | U_TITLECASE_NO_LOWERCASE);
+    return IcuText::fromIcu(title);
 }
 
 const Strings& Strings::placeholder()

@@ -59,6 +59,10 @@ public:
     QString t(const QString& key) const;
     // The text of a key with its plural blocks resolved and its "{name}" placeholders filled.
     QString fill(const QString& key, const QHash<QString, QString>& vars) const;
+    // The text of a key as the title of a menu entry: the first letter raised by the rules of the
+    // catalogue's language, as a menu writes it ("japonés" in running text, "Japonés" as an
+    // entry). A key without text reads as t gives it.
+    QString menuTitle(const QString& key) const;
 
     const QHash<QString, QString>& values() const { return m_values; }
     const QStringList& missing() const { return m_missing; }

@@ -211,7 +211,7 @@ void MenuBarController::addWritingLanguageSubmenuIfNeeded(QMenu* menu)
     const QStringList codes = WritingLanguage::choices(current);
     for (const QString& code : codes) {
         QAction* action =
-            addChoice(sub, strings.t(u"writing_lang_name_"_s + code), code, code == current, choicesOpen());
+            addChoice(sub, strings.menuTitle(u"writing_lang_name_"_s + code), code, code == current, choicesOpen());
         connect(action, &QAction::triggered, this, [this, code] { m_model.setWritingLang(code); });
     }
 }

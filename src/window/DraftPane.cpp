@@ -10,6 +10,7 @@
 #include "window/InputFormSwitch.h"
 #include "window/KeypointFieldsPane.h"
 #include "window/KeypointModeSwitch.h"
+#include "window/LineOrLinesLayout.h"
 #include "window/TextStyles.h"
 #include "window/VavadSwitch.h"
 #include "window/WritingLangNoteLine.h"
@@ -88,12 +89,19 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     TextStyles::secondary(m_count);
     actions->addWidget(m_count);
     actions->addStretch(1);
-    actions->addWidget(new FilesButton(m_model, this));
-    m_rewrite = new QPushButton(this);
+    // The buttons stand side by side while the pane holds them with their padding, else one
+    // above the other: long labels (German) never run into their frames in a narrow pane.
+    auto* buttons = new QWidget(this);
+    auto* buttonLines = new LineOrLinesLayout(buttons);
+    buttonLines->setBreaks({1});
+    buttonLines->setRightAligned(true);
+    buttonLines->addWidget(new FilesButton(m_model, buttons));
+    m_rewrite = new QPushButton(buttons);
     m_rewrite->setObjectName(u"rewrite-button"_s);
     m_rewrite->setAutoDefault(false);
     m_rewrite->setToolTip(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText));
-    actions->addWidget(m_rewrite);
+    buttonLines->addWidget(m_rewrite);
+    actions->addWidget(buttons);
     m_column->addLayout(actions);
 
     m_splitNote = TextStyles::wrapping(Style::Caption, this);

@@ -3,6 +3,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 LineOrLinesLayout::LineOrLinesLayout(QWidget* parent)
     : QLayout(parent)
 {
@@ -88,6 +90,12 @@ int LineOrLinesLayout::arrange(const QRect& rect, bool apply) const
             height = qMax(height, h);
         }
         int x = area.left();
+        if (m_rightAligned) {
+            int used = gap * int(line.size() - 1);
+            for (const QSize& size : sizes)
+                used += size.width();
+            x = area.left() + std::max(0, area.width() - used);
+        }
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (apply)
                 line.at(i)->setGeometry(QRect(x, y + (height - sizes.at(i).height()) / 2, sizes.at(i).width(),

@@ -7,7 +7,7 @@
 // in the lines that the breaks start (a break is the index of the item that begins a line).
 // Items in a line are centred vertically; an item wider than the line is narrowed to it, so a
 // narrow pane stretches a menu to the full width instead of cutting it. Hidden widgets take no
-// room.
+// room. Lines start at the left, or end at the right for a row of buttons that stands there.
 class LineOrLinesLayout : public QLayout
 {
 public:
@@ -16,6 +16,7 @@ public:
 
     void setBreaks(QList<int> breaks) { m_breaks = std::move(breaks); invalidate(); }
     void setLineSpacing(int spacing) { m_lineSpacing = spacing; invalidate(); }
+    void setRightAligned(bool right) { m_rightAligned = right; invalidate(); }
     // Whether the widgets stand in one line at this width.
     bool fitsOneLine(int width) const;
 
@@ -38,4 +39,5 @@ private:
     QList<QLayoutItem*> m_items;
     QList<int> m_breaks;
     int m_lineSpacing = 8;
+    bool m_rightAligned = false;
 };

@@ -1,4 +1,5 @@
 #include "app/AppMenus.h"
+#include "core/AppLanguage.h"
 #include "core/Strings.h"
 #include "model/AppModel.h"
 
@@ -140,6 +141,45 @@ TEST(AppMenusState, SubmenusTickTheCurrentValues)
     EXPECT_FALSE(forms->children[0].checked);
     EXPECT_TRUE(forms->children[1].checked);
     EXPECT_TRUE(forms->children[1].checkable);
+}
+
+// The shipped application catalogue of a UI language.
+Strings shipped(const QString& code)
+{
+    const QString path = QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.") + code + s(".json");
+    return Strings(path, path, code, Strings::required());
+}
+
+TEST(AppMenusState, LanguageNamesStartTheirEntriesAsMenuEntriesDoAndKeepTheirCaseInSentences)
+{
+    const struct
+    {
+        const char* code;
+        const char* japanese;
+        const char* english;
+    } cases[] = {
+        {"es", "Japonés", "Inglés"},   {"fr", "Japonais", "Anglais"},      {"it", "Giapponese", "Inglese"},
+        {"pt-BR", "Japonês", "Inglês"}, {"vi", "Tiếng Nhật", "Tiếng Anh"}, {"id", "Bahasa Jepang", "Bahasa Inggris"},
+        {"de", "Japanisch", "Englisch"}, {"th", "ภาษาญี่ปุ่น", "ภาษาอังกฤษ"},  {"ja", "日本語", "英語"},
+    };
+    for (const auto& c : cases) {
+        const AppMenus::State state = AppMenus::stateOf(localEngine(), shipped(s(c.code)));
+        const Entry* langs = find(state.appMenu, s("writing_lang_label"));
+        ASSERT_NE(langs, nullptr) << c.code;
+        ASSERT_EQ(langs->children.size(), 2) << c.code;
+        EXPECT_EQ(langs->children[0].title, s(c.japanese)) << c.code;
+        EXPECT_EQ(langs->children[1].title, s(c.english)) << c.code;
+    }
+    // Every UI language: no entry starts with a small letter.
+    for (const QString& code : AppLanguage::available()) {
+        const AppMenus::State state = AppMenus::stateOf(localEngine(), shipped(code));
+        const Entry* langs = find(state.appMenu, s("writing_lang_label"));
+        ASSERT_NE(langs, nullptr) << code.toStdString();
+        for (const Entry& entry : langs->children)
+            EXPECT_FALSE(entry.title.front().isLower()) << code.toStdString() << " " << entry.title.toStdString();
+    }
+    // A sentence naming the language keeps the catalogue's own form.
+    EXPECT_EQ(shipped(s("es")).t(s("writing_lang_name_ja")), s("japonés"));
 }
 
 TEST(AppMenusState, AnotherUseFollowsItsOffer)

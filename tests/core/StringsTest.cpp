@@ -276,6 +276,37 @@ TEST(StringsLookup, LangNamesTheStoredWritingLanguage)
     UserDefaults::remove(writingLanguageKey);
 }
 
+TEST(StringsLookup, MenuTitleRaisesTheFirstLetterByTheCataloguesLanguage)
+{
+    const QStringList keys{u"k"_s};
+    const struct
+    {
+        const char* language;
+        const char16_t* text;
+        const char16_t* title;
+    } rows[] = {
+        {"es", u"japonés", u"Japonés"},
+        {"vi", u"tiếng Nhật", u"Tiếng Nhật"},
+        {"id", u"bahasa Jepang", u"Bahasa Jepang"},
+        // The rest of the text keeps its case; a capital stays; a script without case is as it is.
+        {"fr", u"anglais (États-Unis)", u"Anglais (États-Unis)"},
+        {"de", u"Englisch", u"Englisch"},
+        {"th", u"ภาษาญี่ปุ่น", u"ภาษาญี่ปุ่น"},
+        // The language's own casing: a Turkish dotted i.
+        {"tr", u"ingilizce", u"İngilizce"},
+    };
+    for (const auto& row : rows) {
+        const Strings s({{u"k"_s, QString::fromUtf16(row.text)}}, u"t"_s, QString::fromLatin1(row.language), keys,
+                        std::nullopt);
+        EXPECT_EQ(s.menuTitle(u"k"_s), QString::fromUtf16(row.title)) << row.language;
+        EXPECT_EQ(s.t(u"k"_s), QString::fromUtf16(row.text)) << "running text keeps its case";
+    }
+    // A key without text reads as the lookup gives it, never with a raised first letter.
+    const Strings empty({}, u"t"_s, u"es"_s, keys, std::nullopt);
+    EXPECT_EQ(empty.menuTitle(u"k"_s), Strings::missingText(u"k"_s));
+    EXPECT_EQ(Strings::placeholder().menuTitle(u"writing_lang_name_ja"_s), u"writing_lang_name_ja"_s);
+}
+
 TEST(StringsLookup, FillResolvesPluralsThenPlaceholders)
 {
     const QStringList keys{u"k"_s};

@@ -501,6 +501,25 @@ TEST(MenuBar, EnabledStatesCheckMarksAndKeyEquivalents)
     EXPECT_TRUE(find("menu_profile")->menu()->actions().first()->isEnabled());
 }
 
+TEST(MenuBar, WritingLanguageEntriesStartAsMenuEntriesDo)
+{
+    MenuState state;
+    A::setWritingLangQuietly(*state.model, u"en"_s);
+    const QString spanish = QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.es.json");
+    state.menu.strings = Strings(spanish, spanish, u"es"_s, Strings::required());
+    QMenu menu;
+    state.menu.menuNeedsUpdate(&menu);
+    QStringList entries;
+    for (const QAction* action : menu.actions()) {
+        if (action->text() == state.menu.strings.t(u"writing_lang_label"_s) && action->menu()) {
+            for (const QAction* entry : action->menu()->actions())
+                entries << entry->text();
+        }
+    }
+    // The catalogue writes "japonés" and "inglés" for its sentences.
+    EXPECT_EQ(entries, (QStringList{u"Japonés"_s, u"Inglés"_s}));
+}
+
 TEST(MenuBar, WithoutATrayYetTheIconIsMadeAndShownForTheTrayToCome)
 {
     // Offscreen there is no tray, as at a login where the panel comes up after the application.

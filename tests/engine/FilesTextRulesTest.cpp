@@ -42,8 +42,9 @@ TEST(FilesTextRules, Progress)
         Line want;
     };
     const std::vector<Case> cases = {
-        {running(1, 1, 1, 1), {u"status_busy"_s, {}}},
-        {running(0, 0, 0, 0), {u"status_busy"_s, {}}},
+        // A row's state, never the sentence that asks the person to wait.
+        {running(1, 1, 1, 1), {u"rewriting"_s, {}}},
+        {running(0, 0, 0, 0), {u"rewriting"_s, {}}},
         {running(0, 1, 2, 4), {u"files_state_running_parts"_s, {{u"parts"_s, u"4"_s}, {u"part"_s, u"2"_s}}}},
         {running(0, 1, 0, 4), {u"files_state_running_parts"_s, {{u"parts"_s, u"4"_s}, {u"part"_s, u"1"_s}}}},
         {running(2, 3, 3, 5),

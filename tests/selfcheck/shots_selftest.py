@@ -12,8 +12,9 @@ a complex script) inside dbus-run-session (the reopen check sends its request ov
 bus) with "--shots --mock --port N" and KIVO_SELFTEST_SHOTS=SHOTS, and ends the engine by its
 process id. SHOTS is emptied first; the pictures stay there as the test's output. The run's lines
 must come in order, every picture must be written and no other, "guide-menu.txt" must hold its
-five lines and "vavad-switch.txt" the switch's copy and styles, no "shots: " line may contain
-" FAILED" or read false (the key-point checks only log theirs), and the run must pass. The
+five lines and "vavad-switch.txt" the switch's copy and styles, the buttons of every picture must
+keep 12 px beside their labels, no "shots: " line may contain " FAILED" or read false (the
+key-point checks only log theirs), and the run must pass. The
 pictures of each pair in DIFFERING show states that differ: PAIRS (a program that compares
 pictures by their decoded pixels) must find them different.
 
@@ -115,6 +116,7 @@ SWITCH_LINES = [re.escape("style switch two styles: shown=true enabled=true styl
                 re.escape("style switch while a rewrite runs: shown=true enabled=false styles=3")]
 
 LABEL_ROOM = r"the tabs and toggles keep 12 px beside their labels \(%s, least \d+ px beside \".+\"\): true"
+BUTTON_ROOM = r"the buttons keep 12 px beside their labels in every picture \(least \d+ px beside \".+\"\): true"
 
 # Pictures of states that differ, so their decoded pixels must too.
 DIFFERING = [
@@ -158,7 +160,7 @@ def expected_full(shots, lang):
     names += [_literal(FORM_SWITCH_SHOTS[2]), KEYPOINT_LINES[0], _literal(KEYPOINT_FIELDS[1])]
     names += [LABEL_ROOM % KEYPOINT_FIELDS[1], KEYPOINT_LINES[1]]
     names += KEYPOINT_LINES[2:-1] + [_literal(KEYPOINT_FIELDS[-1])] + KEYPOINT_LINES[-1:] + SWITCH_LINES
-    names += [_literal(name) for name in STYLE_SWITCH[2:] + NOTICE + AI_CONNECT + TRAINING_CARDS]
+    names += [_literal(name) for name in STYLE_SWITCH[2:] + NOTICE + AI_CONNECT + TRAINING_CARDS] + [BUTTON_ROOM]
     return ([r"begin lang=%s -> %s" % (lang, _literal(os.path.join(shots, lang))), "sent reopen to self", REOPEN]
             + names)
 
@@ -235,7 +237,7 @@ def run_full(exe, built, server, shots, root, lang, pairs_program=None, files_on
     run_lines = [line for line in stderr_lines if line.startswith(PREFIX)]
     begin = expected_full(shots, lang)[:3]
     full = expected_full(shots, lang)
-    expected = begin + [_literal(FILES_ONLY)] + [_literal(line) for line in FILES] if files_only else full
+    expected = begin + [_literal(FILES_ONLY)] + [_literal(line) for line in FILES] + [BUTTON_ROOM] if files_only else full
     app_sandbox.expect_in_order(run_lines, expected, "stderr", PREFIX)
     broken = [line for line in run_lines if " FAILED" in line or read_false(line)]
     if broken:

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,57 @@ TEST_F(CopyCatalogue, NotesQuoteTheButtonsTheyNameExactly)
                 EXPECT_TRUE(text.contains(s.t(button)))
                     << code.toStdString() << " " << note.toStdString() << " does not quote " << s.t(button).toStdString();
         }
+    }
+}
+
+// Where a line of the text ends when it is wrapped at the width.
+QList<int> lineEnds(const QString& text, int width)
+{
+    QTextLayout layout(text, QFont());
+    layout.beginLayout();
+    QList<int> ends;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ends.append(line.textStart() + line.textLength());
+    }
+    layout.endLayout();
+    return ends;
+}
+
+TEST_F(CopyCatalogue, TheProductNameIsNeverWrappedInTwo)
+{
+    // The name, whichever space it is written with.
+    const QRegularExpression name(u"KIVO[ \u00a0]Vavad"_s);
+    // The window's title and the AI app's extension description are read by other programs.
+    const QStringList plain{u"app_title"_s, u"ai_connect_mcpb_description"_s};
+    constexpr int narrowest = 40;
+    constexpr int widest = 640;
+    constexpr int step = 7;
+    for (Catalogue c : {Catalogue::App, Catalogue::Onb}) {
+        for (const QString& code : languages) {
+            const Strings s = catalogue(c, code);
+            for (auto it = s.values().begin(); it != s.values().end(); ++it) {
+                if (plain.contains(it.key()))
+                    continue;
+                const QString where = fileName(c, code) + u" "_s + it.key();
+                // Laid out at every width, no line ends inside the name.
+                for (auto found = name.globalMatch(it.value()); found.hasNext();) {
+                    const QRegularExpressionMatch match = found.next();
+                    std::optional<int> split;
+                    for (int width = narrowest; width <= widest && !split; width += step) {
+                        for (int end : lineEnds(it.value(), width)) {
+                            if (end > match.capturedStart() && end < match.capturedEnd())
+                                split = width;
+                        }
+                    }
+                    EXPECT_FALSE(split) << where.toStdString() << " splits the name at " << split.value_or(0) << " px";
+                }
+            }
+        }
+    }
+    for (const QString& code : languages) {
+        for (const QString& key : plain)
+            EXPECT_TRUE(catalogue(Catalogue::App, code).t(key).contains(u"KIVO Vavad"_s)) << code.toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "window/WindowFixture.h"
 
 #include "files/FilesFlow.h"
+#include "widgets/ButtonPadding.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 
 namespace {
@@ -298,6 +300,23 @@ TEST_F(FilesViews, ResultListWhileRunningAndAfterTheEnd)
     EXPECT_FALSE(flow().job());
 }
 
+TEST_F(FilesViews, ARunningRowInOnePieceReadsAsAState)
+{
+    FilesJob::File running = jobRow(u"/x/a.docx"_s, u"running"_s);
+    running.pieces = 1;
+    running.parts = 1;
+    flow().showJobForSelftest(FilesJob(u"running"_s, std::nullopt, {running}, false));
+    FilesResultView view(*model, {});
+    view.resize(460, 400);
+    view.show(*flow().job());
+    view.QWidget::show();
+    const QLabel* state = view.findChild<QLabel*>(u"files-row-state"_s);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->text(), model->strings().t(u"rewriting"_s));
+    EXPECT_NE(state->text(), model->strings().t(u"status_busy"_s));
+    picture(view, u"files-list-running-one-piece"_s);
+}
+
 TEST_F(FilesViews, ASavedRowSaysWhatTheEngineKeptAndTheEncodingItWroteIn)
 {
     // The job as the engine answers it: a .docx with paragraphs left as they were, a .txt that
@@ -430,6 +449,49 @@ TEST_F(FilesViews, FilesButtonForms)
     button.refresh();
     EXPECT_TRUE(button.isHidden());
     model->setSelftestInputForm(std::nullopt);
+}
+
+// The draft pane's buttons with the application's padding, in German, the longest labels: side by
+// side at the right end of the count's line while the pane holds them, else one above the
+// other, never squeezed into their frames.
+TEST_F(FilesViews, TheDraftPanesButtonsKeepTheirPaddingAtEveryWidthOfThePane)
+{
+    // The application's style for this test only, as the application installs it.
+    struct Style
+    {
+        const QString before = QApplication::style()->name();
+        Style() { ButtonPadding::install(); }
+        ~Style() { QApplication::setStyle(QStyleFactory::create(before)); }
+    } style;
+    const QString german = QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.de.json");
+    A::setStrings(*model, Strings(german, german, u"de"_s, Strings::required()));
+    {
+        DraftPane pane(*model);
+        pane.show();
+        const QLabel* count = pane.findChild<QLabel*>(u"input-count"_s);
+        const QPushButton* files = pane.findChild<QPushButton*>(u"files-button"_s);
+        const QPushButton* rewrite = pane.findChild<QPushButton*>(u"rewrite-button"_s);
+        ASSERT_TRUE(count && files && rewrite);
+        ASSERT_TRUE(files->isVisibleTo(&pane));
+        const auto in = [&pane](const QWidget* w) { return QRect(w->mapTo(&pane, QPoint()), w->size()); };
+        for (const int width : {DraftPane::narrowest, 380, DraftPane::idealWidth}) {
+            pane.resize(width, 600);
+            QCoreApplication::processEvents();
+            for (const QPushButton* button : {files, rewrite})
+                EXPECT_GE(ButtonPadding::textRoom(button), ButtonPadding::textInset)
+                    << button->text().toStdString() << " at " << width;
+            EXPECT_LE(in(rewrite).right(), pane.width()) << width;
+            // One above the other, both stand at the right end.
+            if (in(files).center().y() != in(rewrite).center().y()) {
+                EXPECT_EQ(in(files).right(), in(rewrite).right()) << width;
+            }
+        }
+        // At its usual width the count and both buttons stand in one line.
+        EXPECT_EQ(in(files).center().y(), in(rewrite).center().y());
+        EXPECT_EQ(in(count).center().y(), in(rewrite).center().y());
+        EXPECT_LT(in(count).right(), in(files).left());
+        picture(pane, u"draft-pane-buttons-german"_s);
+    }
 }
 
 // Synthetic drags over the draft editor: documents go to the flow, text to the editor.

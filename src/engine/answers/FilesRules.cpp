@@ -79,7 +79,8 @@ FilesRules::Line FilesRules::progress(const FilesJob::File& row)
     if (row.parts >= 2)
         return {u"files_state_running_parts"_s,
                 {{u"parts"_s, grouped(row.parts)}, {u"part"_s, grouped(std::max<qint64>(row.part, 1))}}};
-    return {u"status_busy"_s, {}};
+    // A row's state, as a state reads; the busy sentence asks a person to wait and is none.
+    return {u"rewriting"_s, {}};
 }
 
 FilesRules::Line FilesRules::stateLine(const FilesJob::File& row, const FilesJob& job,

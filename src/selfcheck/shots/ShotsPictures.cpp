@@ -97,6 +97,7 @@ ShotsSelftest::Bitmap ShotsSelftest::render(QWidget* view)
     if (!view)
         return std::nullopt;
     layOut(view);
+    checkButtonRoom(view);
     const QSize size = view->size();
     if (size.width() <= 0 || size.height() <= 0)
         return std::nullopt;

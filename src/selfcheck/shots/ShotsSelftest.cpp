@@ -8,6 +8,7 @@
 #include "model/KeypointFieldsModel.h"
 #include "selfcheck/shared/RunReport.h"
 #include "selfcheck/shared/WaitFor.h"
+#include "widgets/ButtonPadding.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,11 +32,12 @@ bool engineReady(const AppModel& app)
     return app.status() && app.isCloud() && app.isReady();
 }
 
-// The dark appearance: the toolkit's colour scheme cannot be set here, so the Fusion style with
-// a dark palette stands in for it, for the rest of the process.
+// The dark appearance: the toolkit's colour scheme cannot be set here, so the Fusion style (with
+// the buttons' padding, as every run has) and a dark palette stand in for it, for the rest of the
+// process.
 void useDarkLook()
 {
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    ButtonPadding::install(QStyleFactory::create(u"Fusion"_s));
     QPalette dark;
     const QColor window(45, 45, 48);
     const QColor base(30, 30, 32);
@@ -120,6 +122,7 @@ QCoro::Task<void> ShotsSelftest::run()
     if (qEnvironmentVariable("KIVO_SELFTEST_SHOTS_ONLY") == u"files"_s) {
         NativeLog::write(prefix + u"the file pictures only (KIVO_SELFTEST_SHOTS_ONLY=files)"_s);
         co_await fileShots(app, window);
+        logButtonRoom();
         co_await finish(std::nullopt);
         co_return;
     }
@@ -136,6 +139,7 @@ QCoro::Task<void> ShotsSelftest::run()
     co_await noticeShots(app, window);
     co_await aiConnectShots(app, window);
     co_await trainingResultShots();
+    logButtonRoom();
     co_await finish(std::nullopt);
 }
 

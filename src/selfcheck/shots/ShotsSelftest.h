@@ -55,13 +55,26 @@ public:
     // The same, with the scrolling area under the widget named `showing` scrolled to it first, so
     // the row the picture is taken for is in it; a failure when no such widget shows.
     static QCoro::Task<void> windowShot(QWidget* window, QString name, QString showing);
-    // The view's current state over its size, at its device pixel ratio, on its window colour.
+    // The view's current state over its size, at its device pixel ratio, on its window colour;
+    // its buttons measured on the way.
     static Bitmap render(QWidget* view);
     // name + ".png" in the picture folder, or a failure; logs "shots: " + name once written.
     static void save(const Bitmap& bitmap, const QString& name);
     // Logs whether every tab and toggle shown in the window keeps its room beside its label at
     // the picture just taken; a failure when one does not.
     static void checkLabelRoom(QWidget* window, const QString& picture);
+    // The least room a framed button kept beside its label in the pictures drawn so far.
+    struct ButtonRoom
+    {
+        int room = 0;
+        QString label;
+    };
+    static inline std::optional<ButtonRoom> tightestButton;
+    // Measures every framed push button the view shows (`render` does, for each picture): a
+    // failure for one that keeps less than the platform's padding beside its label.
+    static void checkButtonRoom(QWidget* view);
+    // Logs the least room of the run's buttons; a failure when no picture showed one.
+    static void logButtonRoom();
     // The window's editable text box, later children first; key-point fields are skipped.
     static QWidget* draftTextView(QWidget* window);
     // Appends `failure` when given, logs the report and ends the process.

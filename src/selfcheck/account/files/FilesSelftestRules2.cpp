@@ -64,9 +64,9 @@ FilesPlan::File planRow(const QString& path, qint64 chars, qint64 presses, bool 
 
 void runningLines()
 {
-    FilesSelftest::check(line(1, 1, 1, 1).key == u"status_busy"_s && line(0, 0, 0, 0).key == u"status_busy"_s
+    FilesSelftest::check(line(1, 1, 1, 1).key == u"rewriting"_s && line(0, 0, 0, 0).key == u"rewriting"_s
                              && line(1, 1, 1, 1).vars.isEmpty(),
-                         u"rules: one piece in one part is status_busy, with no numbers"_s);
+                         u"rules: one piece in one part is rewriting, with no numbers"_s);
     const FilesRules::Line parts = line(1, 1, 2, 4);
     FilesSelftest::check(parts.key == u"files_state_running_parts"_s
                              && parts.vars == Vars{{u"parts"_s, u"4"_s}, {u"part"_s, u"2"_s}},
