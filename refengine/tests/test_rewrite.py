@@ -220,14 +220,14 @@ class PartHeadTest(RewriteTestBase):
         limit = rewrite.HEAD_CHARS
         cases = [
             ("a part shorter than the limit", "Short part.", "en", "Short part."),
-            ("cut back to the last whole word", "The quick brown fox jumps over the lazy dog again",
-             "en", "The quick brown fox jumps over the lazy"),
+            ("cut back to the last whole word", "The new system handles every order the same day",
+             "en", "The new system handles every order the"),
             ("a word that ends at the limit", "x" * (limit - 4) + " abc defgh", "en", "x" * (limit - 4) + " abc"),
             ("a space at the limit", "y" * limit + " tail", "en", "y" * limit),
             ("a first word longer than the limit", "z" * (limit + 10), "en", "z" * limit),
             ("spaces before the cut go", "word " * 7 + "   next thing", "en", ("word " * 7).rstrip()),
-            ("Japanese: each character stands alone", "これは長い日本語の文章です。" * 4, "ja",
-             ("これは長い日本語の文章です。" * 4)[:limit]),
+            ("Japanese: each character stands alone, a space or not", "はい。 " + "これは長い日本語の文章です。" * 4,
+             "ja", ("はい。 " + "これは長い日本語の文章です。" * 4)[:limit]),
         ]
         for name, text, lang, head in cases:
             with self.subTest(name):

@@ -17,8 +17,8 @@ class QWidget;
 
 // The floating notice: a small panel near the lower right corner of the screen under the mouse,
 // inside the part of it that no panel or tray covers, that says what a hot key, a menu command or
-// the Services entry did. It never takes the
-// keyboard focus, goes away by itself, and a click on it runs `onClick`.
+// the Services entry did. It never takes the keyboard focus, goes away by itself, and a click on
+// it runs `onClick`.
 class HUD : public QObject
 {
     Q_OBJECT

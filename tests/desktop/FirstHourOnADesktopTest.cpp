@@ -2,8 +2,10 @@
 // no icon theme of the desktop's): the application's mark in the tray and on its windows, the
 // window coming back from the tray where it was left, a question titled with the application's
 // name that keeps the keyboard when the window is brought back, the notice drawn without black
-// corners, and a result a terminal can paste. Pictures of the screen go to
-// <build>/test-output/desktop/.
+// corners and clear of the tray, and a result a terminal can paste. Read as a screen reader reads
+// the window: the upload chooser opening at home and refusing a name that names nothing, the
+// buttons staying put while a draft is typed, and the redo list's previews ending in a whole
+// word. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
@@ -403,7 +405,9 @@ TEST_F(FirstHourRead, TypingIntoAnEmptyDraftPastTheShortestTextMovesNoButton)
     const std::optional<Element> editor = waitFor(copy("input_placeholder"));
     const std::optional<Element> rewrite = waitFor(copy("rewrite_button"), u"push button"_s);
     const std::optional<Element> files = waitFor(copy("files_button"), u"push button"_s);
-    ASSERT_TRUE(editor && rewrite && files) << seen();
+    // The style row, by its label (a combo box is named by the style it shows).
+    const std::optional<Element> style = waitFor(copy("vavad_switch_label"), u"label"_s);
+    ASSERT_TRUE(editor && rewrite && files && style) << seen();
     // The count stands on the buttons' row, before them.
     std::optional<Element> count;
     for (const Element& e : reader.elements()) {
@@ -412,7 +416,7 @@ TEST_F(FirstHourRead, TypingIntoAnEmptyDraftPastTheShortestTextMovesNoButton)
             count = e;
     }
     ASSERT_TRUE(count.has_value()) << seen();
-    const QList<Element> standing{*rewrite, *files};
+    const QList<Element> standing{*style, *files, *rewrite};
     const auto places = [&] {
         QStringList out;
         for (const Element& e : standing) {
@@ -472,10 +476,12 @@ TEST_F(FirstHourRead, TheRedoSheetsPreviewsEndInAWholeWord)
     ASSERT_TRUE(waitUntil([&] { return reader.named(copy("input_placeholder"), u"label"_s).isEmpty(); }, 10s))
         << "nothing was pasted";
     press(*keys, u"Control_L"_s, u"Return"_s);
-    // A long text asks first; Return starts it.
+    // A text of this many parts asks first; Return starts it.
     std::optional<ScreenWindow> question;
-    if (waitUntil([&] { return (question = otherWindow(main)).has_value() && activeWindow() == question->id; }, 10s))
-        tap(*keys, u"Return"_s);
+    ASSERT_TRUE(waitUntil([&] { return (question = otherWindow(main)).has_value() && activeWindow() == question->id; },
+                          10s))
+        << "no question before a long rewrite:\n" << log.lines().join(u'\n').toStdString();
+    tap(*keys, u"Return"_s);
     const std::optional<Element> redo = waitFor(copy("redo_button"), u"push button"_s, roadLimit);
     ASSERT_TRUE(redo.has_value()) << log.lines().join(u'\n').toStdString() << seen();
     press(*redo);

@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Desktop {
@@ -38,15 +39,17 @@ public:
             m_problem = QStringLiteral("no accessibility bus launcher on this machine");
             return;
         }
-        if (m_session.address().isEmpty()) {
+        // The launcher the bus starts keeps its settings in memory only; it takes the
+        // environment of the bus, which takes it when it starts.
+        const QByteArray settings = qgetenv("GSETTINGS_BACKEND");
+        qputenv("GSETTINGS_BACKEND", "memory");
+        m_session = std::make_unique<SessionBusDaemon>();
+        if (m_session->address().isEmpty()) {
+            restore("GSETTINGS_BACKEND", settings);
             m_problem = QStringLiteral("no session bus daemon");
             return;
         }
-        // The launcher the bus starts keeps its settings in memory only; it takes the
-        // environment when it starts.
-        const QByteArray settings = qgetenv("GSETTINGS_BACKEND");
-        qputenv("GSETTINGS_BACKEND", "memory");
-        QDBusConnection session = QDBusConnection::connectToBus(m_session.address(), sessionName);
+        QDBusConnection session = QDBusConnection::connectToBus(m_session->address(), sessionName);
         QDBusMessage on = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
                                                          QStringLiteral("Set"));
@@ -56,10 +59,7 @@ public:
             QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
             QDBus::Block, limitMs);
-        if (settings.isNull())
-            qunsetenv("GSETTINGS_BACKEND");
-        else
-            qputenv("GSETTINGS_BACKEND", settings);
+        restore("GSETTINGS_BACKEND", settings);
         if (switched.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty()) {
             m_problem = QStringLiteral("the accessibility bus did not start: ") + switched.errorMessage();
             return;
@@ -74,6 +74,8 @@ public:
         m_bus.reset();
         QDBusConnection::disconnectFromBus(busName);
         QDBusConnection::disconnectFromBus(sessionName);
+        // The bus goes last; the accessibility bus and its registry go with it.
+        m_session.reset();
     }
 
     ScreenReader(const ScreenReader&) = delete;
@@ -82,7 +84,7 @@ public:
     // Empty when it reads the bus.
     const QString& problem() const { return m_problem; }
     // The session bus the application is to be started on.
-    const QString& sessionAddress() const { return m_session.address(); }
+    QString sessionAddress() const { return m_session ? m_session->address() : QString(); }
 
     // Every element of every application on the bus that shows on the screen, windows first,
     // each followed by what it holds.
@@ -202,7 +204,15 @@ private:
             walk(childService, childPath, out);
     }
 
-    SessionBusDaemon m_session;
+    static void restore(const char* name, const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    std::unique_ptr<SessionBusDaemon> m_session;
     std::optional<QDBusConnection> m_bus;
     QString m_problem;
 };
