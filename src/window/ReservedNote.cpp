@@ -4,16 +4,16 @@
 
 ReservedNote::ReservedNote(QWidget* parent)
     : QLabel(parent)
-    , m_measure(std::make_unique<QLabel>())
+    , m_measure(new QLabel(this))
 {
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // A hidden child: no window of its own, and the note's font by inheritance.
+    m_measure->hide();
     m_measure->setWordWrap(true);
     m_measure->setTextFormat(Qt::PlainText);
 }
-
-ReservedNote::~ReservedNote() = default;
 
 void ReservedNote::setRoomFor(const QStringList& texts)
 {
@@ -36,11 +36,6 @@ void ReservedNote::setNote(const QString& text)
 int ReservedNote::heightForWidth(int width) const
 {
     int tallest = QLabel::heightForWidth(width);
-    // Every attribute taken as this note has it: the measure, alone on no window, would
-    // otherwise fill those the note inherits (the window's family) from the application's font.
-    QFont shown = font();
-    shown.setResolveMask(QFont::AllPropertiesResolved);
-    m_measure->setFont(shown);
     m_measure->setContentsMargins(contentsMargins());
     for (const QStringList* texts : {&m_foreseen, &m_shown}) {
         for (const QString& text : *texts) {

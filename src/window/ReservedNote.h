@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QStringList>
 
-#include <memory>
-
 // A wrapping note under the input that keeps the room of the tallest text it may show, and of
 // every text it has shown since, at whatever width it gets: the rows above it stay put while
 // notes come and go with what the user types.
@@ -14,7 +12,6 @@ class ReservedNote : public QLabel
 
 public:
     explicit ReservedNote(QWidget* parent = nullptr);
-    ~ReservedNote() override;
 
     // The texts the note may show; a different list gives up the room of texts shown before.
     void setRoomFor(const QStringList& texts);
@@ -30,5 +27,5 @@ private:
     // Texts shown that the list did not foresee (a refusal of the engine).
     QStringList m_shown;
     // Measures the texts not shown with this note's font and wrapping; never on screen.
-    std::unique_ptr<QLabel> m_measure;
+    QLabel* m_measure;
 };
