@@ -80,10 +80,9 @@ void OpenPanel::accept()
     for (const QUrl& url : std::as_const(chosen)) {
         const QFileInfo entry(url.toLocalFile());
         if (!entry.exists()) {
-            auto* refusal = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                            toolkit("%1\nFile not found.\nPlease verify the correct file name was given.")
-                                                .arg(entry.fileName()),
-                                            QMessageBox::Ok, this);
+            const QString note = toolkit("%1\nFile not found.\nPlease verify the correct file name was given.");
+            auto* refusal =
+                new QMessageBox(QMessageBox::Warning, windowTitle(), note.arg(entry.fileName()), QMessageBox::Ok, this);
             refusal->setObjectName(u"open-panel-not-found"_s);
             refusal->setAttribute(Qt::WA_DeleteOnClose);
             refusal->open();

@@ -47,7 +47,8 @@ inline QStringList catalogueTexts(const QString& key, const QString& catalogue =
 {
     QStringList out;
     for (const char* code : {"en", "ja"}) {
-        QFile file(QStringLiteral(KIVO_SOURCE_DIR "/copy/") + catalogue + u'.' + QString::fromLatin1(code) + u".json"_s);
+        QFile file(QStringLiteral(KIVO_SOURCE_DIR "/copy/") + catalogue + u'.' + QString::fromLatin1(code)
+                   + u".json"_s);
         if (file.open(QIODevice::ReadOnly))
             out << QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
     }

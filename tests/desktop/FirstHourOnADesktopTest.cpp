@@ -301,7 +301,8 @@ protected:
     {
         QStringList lines;
         for (const Element& e : reader.elements())
-            lines << e.role + u" \""_s + e.name + u"\" "_s + QString::number(e.frame.x()) + u',' + QString::number(e.frame.y());
+            lines << e.role + u" \""_s + e.name + u"\" "_s + QString::number(e.frame.x()) + u','
+                         + QString::number(e.frame.y());
         return lines.join(u'\n').toStdString();
     }
 
@@ -467,7 +468,8 @@ TEST_F(FirstHourRead, TheRedoSheetsPreviewsEndInAWholeWord)
         return;
     const QByteArray main = mainWindow().id;
     // Another program copies the letter; the person pastes it into the draft and rewrites it.
-    startClient(other, QStringLiteral(KIVO_TEST_COPIER), {u"text/plain;charset=utf-8"_s, QString::fromLatin1(letter.toUtf8().toHex())});
+    startClient(other, QStringLiteral(KIVO_TEST_COPIER),
+                {u"text/plain;charset=utf-8"_s, QString::fromLatin1(letter.toUtf8().toHex())});
     ASSERT_EQ(readLine(other), "owned");
     const std::optional<Element> editor = waitFor(copy("input_placeholder"));
     ASSERT_TRUE(editor.has_value()) << seen();

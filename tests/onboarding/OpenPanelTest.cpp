@@ -69,9 +69,8 @@ TEST(UploadChooser, ATypedNameIsTakenOnlyWhenItNamesAFileOrFolderThatIsThere)
             EXPECT_TRUE(panel.chosen().isEmpty());
             ASSERT_TRUE(refusal) << "nothing says why the name was not taken";
             EXPECT_TRUE(refusal->isVisible());
-            EXPECT_TRUE(refusal->text().contains(toolkit("%1\nFile not found.\nPlease verify the correct file name was given.")
-                                                     .section(u'\n', 1, 1)))
-                << refusal->text().toStdString();
+            const QString note = toolkit("%1\nFile not found.\nPlease verify the correct file name was given.");
+            EXPECT_TRUE(refusal->text().contains(note.section(u'\n', 1, 1))) << refusal->text().toStdString();
             refusal->accept();
         } else {
             EXPECT_EQ(accepted.count(), 1);

@@ -410,7 +410,8 @@ TEST_F(FilesViews, TheDocumentChooserOpensAtHomeThenWhereTheLastDocumentsWereCho
     };
     QFileDialog* first = show();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->directory().absolutePath().toStdString(), QDir::homePath().toStdString()) << "not at home the first time";
+    EXPECT_EQ(first->directory().absolutePath().toStdString(), QDir::homePath().toStdString())
+        << "not at home the first time";
     first->setDirectory(letters);
     first->selectFile(u"a.docx"_s);
     static_cast<QDialog*>(first)->accept();
