@@ -35,6 +35,24 @@ LEADS = {
 }
 
 
+def head_of(text, lang):
+    """The opening words of a part, for the list a part is redone from: at most HEAD_CHARS
+    characters, ended after a whole word where the language spaces its words ("en"). Other
+    texts are cut at the limit, since each of their characters stands alone; so is a first word
+    longer than the limit."""
+    if len(text) <= HEAD_CHARS:
+        return text
+    end = HEAD_CHARS
+    if lang == "en" and not units.is_space(text[end]):
+        while end > 0 and not units.is_space(text[end - 1]):
+            end -= 1
+        if end == 0:
+            end = HEAD_CHARS
+    while end > 0 and units.is_space(text[end - 1]):
+        end -= 1
+    return text[:end]
+
+
 def lead(lang, variant, sid):
     choices = LEADS["en" if lang == "en" else "ja"]
     offset = sum(ord(c) for c in (sid or ""))
@@ -163,7 +181,7 @@ class Job:
             for i in range(len(self.parts)):
                 inside = self.edit is not None and self.edit["a"] <= i <= self.edit["b"]
                 part = {"i": i + 1, "left": self.part_left[i],
-                        "head": (self.outs[i] or "")[:HEAD_CHARS], "edited": inside}
+                        "head": head_of(self.outs[i] or "", self.lang), "edited": inside}
                 if inside:
                     part["reverts"] = [self.edit["a"] + 1, self.edit["b"] + 1]
                 parts.append(part)

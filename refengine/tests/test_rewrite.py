@@ -4,6 +4,7 @@ import time
 import unittest
 from urllib.parse import quote
 
+import rewrite
 from tests.engine_harness import InProcess, wait_until
 import splitter
 import units
@@ -263,6 +264,38 @@ class HandCorrectionTest(RewriteTestBase):
         self.assertEqual(lefts, [2, 1, 0])
         status, answer = self.e.post("/api/redo", {"id": ident})
         self.assertEqual((status, answer["error"]), (409, "status_error_redo_limit_item"))
+
+
+class PartHeadTest(RewriteTestBase):
+    def test_the_head_of_a_part_ends_after_a_whole_word(self):
+        limit = rewrite.HEAD_CHARS
+        cases = [
+            ("a part shorter than the limit", "Short part.", "en", "Short part."),
+            ("cut back to the last whole word", "The new system handles every order the same day",
+             "en", "The new system handles every order the"),
+            ("a word that ends at the limit", "x" * (limit - 4) + " abc defgh", "en", "x" * (limit - 4) + " abc"),
+            ("a space at the limit", "y" * limit + " tail", "en", "y" * limit),
+            ("a first word longer than the limit", "z" * (limit + 10), "en", "z" * limit),
+            ("spaces before the cut go", "word " * 7 + "   next thing", "en", ("word " * 7).rstrip()),
+            ("Japanese: each character stands alone, a space or not", "はい。 " + "これは長い日本語の文章です。" * 4,
+             "ja", ("はい。 " + "これは長い日本語の文章です。" * 4)[:limit]),
+        ]
+        for name, text, lang, head in cases:
+            with self.subTest(name):
+                self.assertEqual(rewrite.head_of(text, lang), head)
+                self.assertLessEqual(len(rewrite.head_of(text, lang)), limit)
+
+    def test_the_redo_list_shows_whole_words(self):
+        done = self.finish(self.start())
+        parts = done["redo"]["parts"]
+        self.assertGreaterEqual(len(parts), 2)
+        for part in parts:
+            with self.subTest(part=part["i"]):
+                at = done["output"].find(part["head"])
+                self.assertGreaterEqual(at, 0, part["head"])
+                after = done["output"][at + len(part["head"]):][:1]
+                self.assertTrue(after == "" or after.isspace(),
+                                "%r is cut inside a word (%r follows)" % (part["head"], after))
 
 
 class FailAndResumeTest(RewriteTestBase):

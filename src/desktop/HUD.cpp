@@ -3,6 +3,7 @@
 #include "core/AppLanguage.h"
 #include "desktop/HUDView.h"
 #include "platform/ScreenCompositing.h"
+#include "platform/ScreenDocks.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -49,6 +50,16 @@ private:
     bool m_seeThrough;
 };
 
+// The docks on the screen, in its own coordinates (the X server counts device pixels).
+QList<QRect> docksOn(const QScreen& screen)
+{
+    const qreal ratio = screen.devicePixelRatio();
+    QList<QRect> out;
+    for (const QRect& frame : ScreenDocks::frames().value_or(QList<QRect>()))
+        out.append(QRectF(QPointF(frame.topLeft()) / ratio, QSizeF(frame.size()) / ratio).toAlignedRect());
+    return out;
+}
+
 } // namespace
 
 HUD& HUD::shared()
@@ -89,6 +100,30 @@ QPoint HUD::origin(const QRect& visibleFrame, QSize size)
 {
     return {visibleFrame.x() + visibleFrame.width() - size.width() - screenMargin,
             visibleFrame.y() + visibleFrame.height() - size.height() - screenMargin};
+}
+
+QRect HUD::clearOfDocks(const QRect& visibleFrame, const QList<QRect>& docks)
+{
+    QRect area = visibleFrame;
+    for (const QRect& dock : docks) {
+        const QRect over = dock.intersected(area);
+        if (over.isEmpty())
+            continue;
+        // A dock wider than tall lies along the top or the bottom edge, else along a side; it
+        // takes the strip from its edge of the area to its far side.
+        const QPoint middle = area.center();
+        if (dock.width() >= dock.height()) {
+            if (over.center().y() > middle.y())
+                area.setBottom(over.top() - 1);
+            else
+                area.setTop(over.bottom() + 1);
+        } else if (over.center().x() > middle.x()) {
+            area.setRight(over.left() - 1);
+        } else {
+            area.setLeft(over.right() + 1);
+        }
+    }
+    return area;
 }
 
 HUD::LineMetrics HUD::lineMetrics()
@@ -135,7 +170,7 @@ void HUD::show(const QString& text, bool busy, double seconds)
     if (!screen && !QGuiApplication::screens().isEmpty())
         screen = QGuiApplication::screens().first();
     if (screen)
-        m_panel->move(origin(screen->availableGeometry(), size));
+        m_panel->move(origin(clearOfDocks(screen->availableGeometry(), docksOn(*screen)), size));
 
     m_panel->show();
     m_panel->raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -14,9 +15,10 @@
 
 class QWidget;
 
-// The floating notice: a small panel near the lower right corner of the screen under the mouse
-// that says what a hot key, a menu command or the Services entry did. It never takes the
-// keyboard focus, goes away by itself, and a click on it runs `onClick`.
+// The floating notice: a small panel near the lower right corner of the screen under the mouse,
+// inside the part of it that no panel or tray covers, that says what a hot key, a menu command or
+// the Services entry did. It never takes the keyboard focus, goes away by itself, and a click on
+// it runs `onClick`.
 class HUD : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,9 @@ public:
     static std::optional<std::chrono::milliseconds> hideDelay(double seconds, qreal fittingHeight, LineMetrics metrics);
     // Where the panel's top left corner goes on a screen with that visible frame.
     static QPoint origin(const QRect& visibleFrame, QSize size);
+    // The part of a visible frame clear of the docks that lie on it: a panel or tray along an
+    // edge takes its strip off that edge, whether or not it reserved it from the work area.
+    static QRect clearOfDocks(const QRect& visibleFrame, const QList<QRect>& docks);
 
     LineMetrics lineMetrics();
 

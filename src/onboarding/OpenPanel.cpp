@@ -1,10 +1,14 @@
 #include "onboarding/OpenPanel.h"
 
+#include "widgets/OpenPanelFolder.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -54,21 +58,37 @@ OpenPanel::OpenPanel(const QString& formats, QWidget* parent)
         if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
+    OpenPanelFolder::follow(*this);
 }
 
 void OpenPanel::accept()
 {
-    m_chosen.clear();
+    QList<QUrl> chosen;
     const auto* files = findChild<QFileSystemModel*>();
     const auto* list = findChild<QListView*>(QStringLiteral("listView"));
     if (files && list && list->selectionModel()) {
         for (const QModelIndex& index : list->selectionModel()->selectedRows())
-            m_chosen.append(QUrl::fromLocalFile(files->filePath(index)));
+            chosen.append(QUrl::fromLocalFile(files->filePath(index)));
     }
     // A typed path, or a view that does not map straight onto the file model.
-    if (m_chosen.isEmpty()) {
+    if (chosen.isEmpty()) {
         for (const QString& path : selectedFiles())
-            m_chosen.append(QUrl::fromLocalFile(path));
+            chosen.append(QUrl::fromLocalFile(path));
     }
+    // A typed name that names nothing is refused with the toolkit's own words, as its chooser of
+    // existing files refuses one; the panel stays for another try.
+    for (const QUrl& url : std::as_const(chosen)) {
+        const QFileInfo entry(url.toLocalFile());
+        if (!entry.exists()) {
+            const QString note = toolkit("%1\nFile not found.\nPlease verify the correct file name was given.");
+            auto* refusal =
+                new QMessageBox(QMessageBox::Warning, windowTitle(), note.arg(entry.fileName()), QMessageBox::Ok, this);
+            refusal->setObjectName(u"open-panel-not-found"_s);
+            refusal->setAttribute(Qt::WA_DeleteOnClose);
+            refusal->open();
+            return;
+        }
+    }
+    m_chosen = chosen;
     done(QDialog::Accepted);
 }

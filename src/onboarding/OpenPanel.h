@@ -6,7 +6,8 @@
 
 // The toolkit's own file dialog (not the desktop portal), set up to take files and folders in
 // one selection: several entries of either kind are chosen and confirmed together. It reads as
-// the desktop's plain open dialog (its title, its field and button), not as a folder finder.
+// the desktop's plain open dialog (its title, its field and button), not as a folder finder,
+// opens in the folder last chosen in (`OpenPanelFolder`) and takes only names that exist.
 class OpenPanel : public QFileDialog
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     QList<QUrl> chosen() const { return m_chosen; }
 
 public slots:
+    // Confirms the selection, or the typed names when nothing is selected; a name that names
+    // nothing keeps the panel up with the toolkit's "File not found" note.
     void accept() override;
 
 private:

@@ -21,6 +21,9 @@ constexpr int alreadyRunning = 409;
 void Onboarding::startedTraining(const QString& sid)
 {
     m_useStored = false;
+    // The training screens follow: "picking up where you left off" no longer fits, as after a
+    // piece sent on the writing route.
+    m_resumeNotice.reset();
     m_phase = Phase::Done;
     emit changed();
     m_monitor.watchNewRun(sid);

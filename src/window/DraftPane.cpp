@@ -11,6 +11,7 @@
 #include "window/KeypointFieldsPane.h"
 #include "window/KeypointModeSwitch.h"
 #include "window/LineOrLinesLayout.h"
+#include "window/ReservedNote.h"
 #include "window/TextStyles.h"
 #include "window/VavadSwitch.h"
 #include "window/WritingLangNoteLine.h"
@@ -35,6 +36,8 @@ constexpr int placeholderPadY = 14;
 constexpr int blockRadius = 6;
 // The border: the secondary colour at a quarter opacity.
 constexpr int borderAlpha = 64;
+// The long-text note's count of minutes at its widest.
+const QString widestMinutes = u"99"_s;
 
 } // namespace
 
@@ -104,17 +107,16 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     actions->addWidget(buttons);
     m_column->addLayout(actions);
 
-    m_splitNote = TextStyles::wrapping(Style::Caption, this);
+    // The notes that come and go with the text being typed keep their room while there is
+    // none, so the buttons and the style row above stay put.
+    m_splitNote = new ReservedNote(this);
     m_splitNote->setObjectName(u"input-split-note"_s);
+    TextStyles::apply(m_splitNote, Style::Caption);
     TextStyles::secondary(m_splitNote);
-    // Its line is kept while there is no note, so the buttons above stay put as one comes and
-    // goes with the length of the text being typed.
-    m_splitNote->setText(u"X"_s);
-    m_splitNote->setMinimumHeight(m_splitNote->heightForWidth(narrowest));
-    m_splitNote->clear();
     m_column->addWidget(m_splitNote);
-    m_lengthNote = TextStyles::wrapping(Style::Caption, this);
+    m_lengthNote = new ReservedNote(this);
     m_lengthNote->setObjectName(u"input-length-note"_s);
+    TextStyles::apply(m_lengthNote, Style::Caption);
     TextStyles::secondary(m_lengthNote);
     m_column->addWidget(m_lengthNote);
     m_langNote = new WritingLangNoteLine(m_model, this);
@@ -184,13 +186,16 @@ void DraftPane::refresh()
     ViewSync::text(m_rewrite, strings.t(u"rewrite_button"_s));
     ViewSync::enabled(m_rewrite, m_model.canRewrite());
 
-    const std::optional<QString> split = m_model.splitNoteText();
-    ViewSync::text(m_splitNote, split.value_or(QString()));
+    // The long-text note in both its forms: under a minute, and a count of minutes.
+    m_splitNote->setRoomFor({strings.fill(u"split_note_pattern"_s, {{u"min"_s, u"0"_s}}),
+                             strings.fill(u"split_note_pattern"_s, {{u"min"_s, widestMinutes}})});
+    m_splitNote->setNote(m_model.splitNoteText().value_or(QString()));
 
-    // A refusal, kept until the input changes, wins over the live length verdict.
+    // The live length verdicts; a refusal, kept until the input changes, wins over them.
+    m_lengthNote->setRoomFor({strings.t(m_model.formKey(u"input_too_short"_s)),
+                              strings.t(m_model.formKey(m_model.unitKey(u"input_too_long"_s)))});
     const std::optional<QString> lengthKey = m_model.noteKey() ? m_model.noteKey() : m_model.lengthHintKey();
-    ViewSync::visible(m_lengthNote, lengthKey.has_value());
-    ViewSync::text(m_lengthNote, lengthKey ? strings.t(m_model.formKey(*lengthKey)) : QString());
+    m_lengthNote->setNote(lengthKey ? strings.t(m_model.formKey(*lengthKey)) : QString());
 
     ViewSync::visible(m_langNote, WritingLangNoteLine::due(m_model));
 }

@@ -10,6 +10,7 @@ class KeypointModeSwitch;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class ReservedNote;
 class VavadSwitch;
 class WritingLangNoteLine;
 
@@ -43,7 +44,7 @@ private:
     VavadSwitch* m_vavad = nullptr;
     QLabel* m_count = nullptr;
     QPushButton* m_rewrite = nullptr;
-    QLabel* m_splitNote = nullptr;
-    QLabel* m_lengthNote = nullptr;
+    ReservedNote* m_splitNote = nullptr;
+    ReservedNote* m_lengthNote = nullptr;
     WritingLangNoteLine* m_langNote = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "window/FilesOpenPanel.h"
 
+#include "widgets/OpenPanelFolder.h"
+
 #include <QFileSystemModel>
 #include <QPointer>
 
@@ -37,6 +39,7 @@ FilesOpenPanel::FilesOpenPanel(const FilesPickFilter& filter, const QString& tit
         patterns << u"*"_s + ext;
     if (!patterns.isEmpty())
         setNameFilter(patterns.join(u' '));
+    OpenPanelFolder::follow(*this);
 }
 
 FilesOpenPanelShow FilesOpenPanel::shower(QWidget* widget)

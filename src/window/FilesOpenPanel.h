@@ -7,7 +7,8 @@
 #include <QSortFilterProxyModel>
 
 // The open panel for documents: the toolkit's own file dialog, window-modal over the main
-// window, several files at once, offering folders to look inside and the files the engine reads.
+// window, several existing files at once, offering folders to look inside and the files the
+// engine reads. It opens in the folder last chosen in (`OpenPanelFolder`).
 class FilesOpenPanel : public QFileDialog
 {
     Q_OBJECT

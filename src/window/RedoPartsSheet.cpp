@@ -134,7 +134,9 @@ void RedoPartsSheet::refresh()
         text->setWordWrap(true);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        label->addWidget(text, 1, Qt::AlignLeft | Qt::AlignTop);
+        // Top-aligned only: a wrapping label aligned left too is held to the width it guesses
+        // for itself, half the row, while the row's height is reckoned at the width it offers.
+        label->addWidget(text, 1, Qt::AlignTop);
         if (part.edited) {
             QWidget* tag = editedTag(strings.t(u"redo_part_edited_tag"_s));
             tag->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -41,12 +41,14 @@ constexpr int processLimitMs = 15000;
 // About how long a person holds the keys of a hot key down.
 constexpr auto keyHeld = 100ms;
 
-// The texts a catalogue gives for a key, in the two languages the tests may run in.
-inline QStringList catalogueTexts(const QString& key)
+// The texts a catalogue ("app_strings" or "onboarding_page") gives for a key, in the two
+// languages the tests may run in.
+inline QStringList catalogueTexts(const QString& key, const QString& catalogue = u"app_strings"_s)
 {
     QStringList out;
     for (const char* code : {"en", "ja"}) {
-        QFile file(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.") + QString::fromLatin1(code) + u".json"_s);
+        QFile file(QStringLiteral(KIVO_SOURCE_DIR "/copy/") + catalogue + u'.' + QString::fromLatin1(code)
+                   + u".json"_s);
         if (file.open(QIODevice::ReadOnly))
             out << QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
     }
@@ -107,8 +109,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DISPLAY"_s, QString::fromLatin1(server.display()));
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        // No bus: this run must not meet another copy of the application.
-        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + TestSupport::tempRoot() + u"/no-bus"_s);
+        // No bus but the test's own: this run must not meet another copy of the application.
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
+                   sessionBus.isEmpty() ? u"unix:path="_s + TestSupport::tempRoot() + u"/no-bus"_s : sessionBus);
         return env;
     }
 
@@ -290,6 +293,8 @@ protected:
         }, limit);
     }
 
+    // A private session bus the programs started are to use; none when empty.
+    QString sessionBus;
     Xvfb server;
     WindowManager manager{server.display()};
     QTemporaryDir state;

@@ -1,6 +1,7 @@
 // A document rewritten through the window right after launch, with no text rewritten before:
 // on a private X server with a window manager, the application on the reference engine, Ctrl+O,
-// the document's name typed into the open panel, the confirmation sheet confirmed with Return,
+// the document's name typed into the open panel (which opens in the home folder, wherever the
+// application was started from), the confirmation sheet confirmed with Return,
 // and the result beside its source. A picture of the sheet goes to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 
@@ -32,8 +33,8 @@ protected:
 
 TEST_F(FilesOnADesktop, ADocumentPickedRightAfterLaunchIsAskedAboutAndWrittenBesideIt)
 {
-    QTemporaryDir docs;
-    ASSERT_TRUE(docs.isValid());
+    // The document is in the home folder, where the open panel opens the first time.
+    const QDir docs = QDir::home();
     const QString source = docs.filePath(u"memo.txt"_s);
     const QByteArray written = u"最初の段落です!\n\n次の段落です?\n"_s.toUtf8();
     {
@@ -44,8 +45,6 @@ TEST_F(FilesOnADesktop, ADocumentPickedRightAfterLaunchIsAskedAboutAndWrittenBes
     const std::optional<int> port = startEngine();
     ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
     LogTail log;
-    // The open panel opens in the folder the application was started in.
-    app.setWorkingDirectory(docs.path());
     startApp(*port, log, {u"--writing-lang"_s, u"ja"_s});
     if (HasFatalFailure())
         return;

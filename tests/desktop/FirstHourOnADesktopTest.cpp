@@ -2,9 +2,13 @@
 // no icon theme of the desktop's): the application's mark in the tray and on its windows, the
 // window coming back from the tray where it was left, a question titled with the application's
 // name that keeps the keyboard when the window is brought back, the notice drawn without black
-// corners, and a result a terminal can paste. Pictures of the screen go to
-// <build>/test-output/desktop/.
+// corners and clear of the tray, and a result a terminal can paste. Read as a screen reader reads
+// the window: the upload chooser opening at home and refusing a name that names nothing, the
+// buttons staying put while a draft is typed, and the redo list's previews ending in a whole
+// word. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
+#include "ScreenReader.h"
+#include "desktop/HUD.h"
 #include "platform/X11SelectionReader.h"
 
 namespace {
@@ -39,15 +43,15 @@ protected:
         AppOnDesktop::TearDown();
     }
 
-    // The tray, the engine and the application, in the order of a login.
-    void startDesktop(LogTail& log)
+    // The tray, the engine and the application (with `more` switches), in the order of a login.
+    void startDesktop(LogTail& log, const QStringList& more = {})
     {
         const QString trayer = QStandardPaths::findExecutable(u"trayer"_s);
         ASSERT_FALSE(trayer.isEmpty()) << "no tray program (trayer) on this machine; scripts/setup installs it";
         startClient(tray, trayer, {});
         const std::optional<int> port = startEngine();
         ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
-        startApp(*port, log);
+        startApp(*port, log, more);
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 30s)) << "the icon never went into the tray";
@@ -58,6 +62,31 @@ protected:
 
     // The application's mapped window that is not the main window, once there is one.
     std::optional<ScreenWindow> question() const { return otherWindow(mainWindow().id); }
+
+    // The notice in the lower part of the screen, once it shows.
+    std::optional<ScreenWindow> noticeWindow() const
+    {
+        std::optional<ScreenWindow> notice;
+        waitUntil([&] {
+            for (const ScreenWindow& w : windows()) {
+                if (w.mapped && w.instance == u"kivo-vavad"_s && w.frame.width() < 400 && w.frame.height() < 200
+                    && w.frame.bottom() > 500)
+                    notice = w;
+            }
+            return notice.has_value();
+        }, 10s);
+        return notice;
+    }
+
+    // The tray's panel (trayer's own window).
+    std::optional<ScreenWindow> trayPanel() const
+    {
+        for (const ScreenWindow& w : windows()) {
+            if (w.mapped && w.instance == u"panel"_s)
+                return w;
+        }
+        return std::nullopt;
+    }
 
     void clickTrayIcon()
     {
@@ -150,26 +179,22 @@ TEST_F(FirstHour, AQuestionIsTitledAndKeepsTheKeysWhenTheWindowComesBackFromTheT
     EXPECT_EQ(log.starting(u"quit: confirmed"_s).size(), 1);
 }
 
-TEST_F(FirstHour, TheNoticeIsDrawnWholeWithoutACompositor)
+TEST_F(FirstHour, TheNoticeIsDrawnWholeWithoutACompositorClearOfTheTray)
 {
     LogTail log;
     startDesktop(log);
     if (HasFatalFailure())
         return;
+    // The tray along the bottom reserves no strip of the screen: the work area runs under it.
+    const std::optional<ScreenWindow> tray = trayPanel();
+    ASSERT_TRUE(tray.has_value());
     X11Keyboard keys(server.display());
     ASSERT_TRUE(keys.available());
     // Alt+V with nothing rewritten yet: the notice says so, over the main window.
     press(keys, "v");
     ASSERT_TRUE(noticeComes(log, u"hud_no_result"_s, {}, roadLimit)) << log.lines().join(u'\n').toStdString();
-    std::optional<ScreenWindow> notice;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const ScreenWindow& w : windows()) {
-            if (w.mapped && w.instance == u"kivo-vavad"_s && w.frame.width() < 400 && w.frame.height() < 200
-                && w.frame.bottom() > 500)
-                notice = w;
-        }
-        return notice.has_value();
-    }, 10s)) << "no notice on the screen";
+    const std::optional<ScreenWindow> notice = noticeWindow();
+    ASSERT_TRUE(notice.has_value()) << "no notice on the screen";
     const QImage shot = picture(u"notice"_s);
     const QRect box = notice->frame;
     // Outside the rounded corner lies the main window beneath, not black; inside, the notice.
@@ -183,6 +208,12 @@ TEST_F(FirstHour, TheNoticeIsDrawnWholeWithoutACompositor)
     }
     EXPECT_GT(looked, 0) << "no corner of the notice lies over the main window";
     EXPECT_GT(shot.pixelColor(box.center().x(), box.top() + 3).lightness(), 80);
+    // Clear of the tray, at the notice's margins from the corner of what the tray leaves.
+    EXPECT_FALSE(box.intersects(tray->frame))
+        << "the notice (" << box.x() << "," << box.y() << " " << box.width() << "x" << box.height()
+        << ") covers the tray (" << tray->frame.y() << " down)";
+    EXPECT_EQ(box.bottom() + 1, tray->frame.top() - HUD::screenMargin);
+    EXPECT_EQ(box.right() + 1, tray->frame.right() + 1 - HUD::screenMargin);
 }
 
 TEST_F(FirstHour, InATerminalThePastedResultIsTheSelectionTooAndTheNoticeSaysHowToPaste)
@@ -230,6 +261,255 @@ TEST_F(FirstHour, InATerminalThePastedResultIsTheSelectionTooAndTheNoticeSaysHow
     EXPECT_NE(result, sentence.toUtf8());
     EXPECT_EQ(read(SelectionReader::Selection::Primary), result);
     picture(u"terminal-paste-notice"_s);
+}
+
+// The window as a screen reader reads it, on the test's own session bus with accessibility
+// switched on: what a person clicks is found by its name, and where things stand is read from
+// outside the application, as an assistive program reads it.
+class FirstHourRead : public FirstHour
+{
+protected:
+    using Element = ScreenReader::Element;
+
+    void SetUp() override
+    {
+        FirstHour::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!reader.problem().isEmpty())
+            GTEST_SKIP() << qPrintable(reader.problem());
+        sessionBus = reader.sessionAddress();
+    }
+
+    // The first showing element named one of `names` (of the role, when one is given), once
+    // there is one.
+    std::optional<Element> waitFor(const QStringList& names, const QString& role = {},
+                                   std::chrono::milliseconds limit = roadLimit) const
+    {
+        std::optional<Element> found;
+        waitUntil([&] {
+            const QList<Element> all = reader.named(names, role);
+            if (!all.isEmpty())
+                found = all.constFirst();
+            return found.has_value();
+        }, limit);
+        return found;
+    }
+
+    // What the screen reader finds, for a failure's message.
+    std::string seen() const
+    {
+        QStringList lines;
+        for (const Element& e : reader.elements())
+            lines << e.role + u" \""_s + e.name + u"\" "_s + QString::number(e.frame.x()) + u','
+                         + QString::number(e.frame.y());
+        return lines.join(u'\n').toStdString();
+    }
+
+    // A person points at the element and clicks.
+    void press(const Element& e) const { click(e.frame.center()); }
+    using FirstHour::press;
+
+    // Typed key by key, as a person types it.
+    void type(const QString& text)
+    {
+        static const QHash<QChar, QString> named{
+            {u'.', u"period"_s}, {u' ', u"space"_s}, {u'/', u"slash"_s}, {u'-', u"minus"_s}};
+        for (const QChar c : text)
+            tap(*keys, named.value(c, QString(c)));
+    }
+
+    // The desktop with the application writing English, and the keyboard the person types on.
+    void startWritingEnglish(LogTail& log)
+    {
+        startDesktop(log, {u"--writing-lang"_s, u"en"_s});
+        if (HasFatalFailure())
+            return;
+        keys.emplace(server.display());
+        ASSERT_TRUE(keys->available());
+    }
+
+    // The texts of a catalogue key, in either language the application may show.
+    static QStringList copy(const char* key, const QString& catalogue = u"app_strings"_s)
+    {
+        return catalogueTexts(QString::fromLatin1(key), catalogue);
+    }
+
+    ScreenReader reader;
+    std::optional<X11Keyboard> keys;
+};
+
+TEST_F(FirstHourRead, TheUploadChooserOpensAtHomeAndRefusesANameThatNamesNothing)
+{
+    // What the person has at home; the application is started from elsewhere.
+    QString letters;
+    for (int n = 1; n <= 120; ++n)
+        letters += u"Dear Sam, thank you for the photos from the trip; I will send mine on Sunday (%1).\n"_s.arg(n);
+    ASSERT_TRUE(TestSupport::writeFile(QDir::home().filePath(u"letters.txt"_s), letters));
+    ASSERT_NE(QDir::currentPath(), QDir::homePath());
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+
+    // Style training, a use, the upload route, and its chooser, each clicked where it shows.
+    const std::optional<Element> tab = waitFor(copy("tab_onboarding"));
+    ASSERT_TRUE(tab.has_value()) << seen();
+    press(*tab);
+    const std::optional<Element> use = waitFor(copy("use_label_blog", u"onboarding_page"_s) + QStringList{u"Blog"_s});
+    ASSERT_TRUE(use.has_value()) << seen();
+    press(*use);
+    const std::optional<Element> route = waitFor(copy("route_upload_title", u"onboarding_page"_s));
+    ASSERT_TRUE(route.has_value()) << seen();
+    press(*route);
+    const std::optional<Element> choose = waitFor(copy("upload_choose_button", u"onboarding_page"_s), u"push button"_s);
+    ASSERT_TRUE(choose.has_value()) << seen();
+    picture(u"upload-screen"_s);
+    press(*choose);
+    std::optional<ScreenWindow> chooser;
+    ASSERT_TRUE(waitUntil([&] {
+        chooser = otherWindow(main);
+        return chooser && activeWindow() == chooser->id;
+    }, 10s)) << "no chooser";
+    picture(u"upload-chooser-at-home"_s);
+
+    // A name that names nothing, typed and confirmed with Return: the chooser says so and stays.
+    type(u"nosuchfile.mbox"_s);
+    tap(*keys, u"Return"_s);
+    std::optional<ScreenWindow> refusal;
+    ASSERT_TRUE(waitUntil([&] {
+        refusal = otherWindow(main, chooser->id);
+        return refusal && activeWindow() == refusal->id;
+    }, 10s)) << "nothing refused the name:\n" << log.lines().join(u'\n').toStdString();
+    picture(u"upload-chooser-refuses-a-missing-name"_s);
+    EXPECT_TRUE(log.starting(u"onb: import add"_s).isEmpty()) << "a name that names nothing was taken";
+    tap(*keys, u"Return"_s);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == chooser->id; }, 10s)) << "the chooser went with the note";
+
+    // The name of the letters at home, typed in its place, is taken: the chooser was at home.
+    press(*keys, u"Control_L"_s, u"a"_s);
+    type(u"letters.txt"_s);
+    tap(*keys, u"Return"_s);
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 1 file(s)"_s).isEmpty(); }, roadLimit))
+        << "the letters at home were not found by their name:\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    picture(u"upload-letters-from-home"_s);
+}
+
+TEST_F(FirstHourRead, TypingIntoAnEmptyDraftPastTheShortestTextMovesNoButton)
+{
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const std::optional<Element> editor = waitFor(copy("input_placeholder"));
+    const std::optional<Element> rewrite = waitFor(copy("rewrite_button"), u"push button"_s);
+    const std::optional<Element> files = waitFor(copy("files_button"), u"push button"_s);
+    // The style row, by its label (a combo box is named by the style it shows).
+    const std::optional<Element> style = waitFor(copy("vavad_switch_label"), u"label"_s);
+    ASSERT_TRUE(editor && rewrite && files && style) << seen();
+    // The count stands on the buttons' row, before them.
+    std::optional<Element> count;
+    for (const Element& e : reader.elements()) {
+        if (e.role == u"label"_s && e.frame.right() < files->frame.left()
+            && std::abs(e.frame.center().y() - rewrite->frame.center().y()) < rewrite->frame.height())
+            count = e;
+    }
+    ASSERT_TRUE(count.has_value()) << seen();
+    const QList<Element> standing{*style, *files, *rewrite};
+    const auto places = [&] {
+        QStringList out;
+        for (const Element& e : standing) {
+            const QRect r = reader.again(e).value_or(Element()).frame;
+            out << e.name + u' ' + QString::number(r.x()) + u',' + QString::number(r.y()) + u' '
+                    + QString::number(r.width()) + u'x' + QString::number(r.height());
+        }
+        return out.join(u" | "_s).toStdString();
+    };
+    press(*editor);
+    const std::string before = places();
+    picture(u"draft-empty"_s);
+    bool shortShown = false;
+    QString counted = reader.again(*count)->name;
+    for (int word = 1; word <= 26; ++word) {
+        tap(*keys, u"w"_s);
+        ASSERT_TRUE(waitUntil([&] { return reader.again(*count).value_or(Element()).name != counted; }, 10s))
+            << "the count did not follow word " << word;
+        counted = reader.again(*count)->name;
+        tap(*keys, u"space"_s);
+        if (word == 3) {
+            shortShown = !reader.named(copy("input_too_short"), u"label"_s).isEmpty();
+            picture(u"draft-too-short"_s);
+        }
+        ASSERT_EQ(places(), before) << "after word " << word;
+    }
+    EXPECT_TRUE(shortShown) << "the too-short note did not show";
+    EXPECT_TRUE(waitUntil([&] { return reader.named(copy("input_too_short"), u"label"_s).isEmpty(); }, 10s))
+        << "the too-short note stayed past the shortest text";
+    EXPECT_EQ(places(), before);
+    picture(u"draft-past-the-shortest"_s);
+}
+
+TEST_F(FirstHourRead, TheRedoSheetsPreviewsEndInAWholeWord)
+{
+    // A long letter in ten paragraphs: the engine writes it in parts.
+    QStringList paragraphs;
+    for (int p = 1; p <= 10; ++p) {
+        paragraphs << u"Part %1 of the report. The new system handles every order the same day, and the team "
+                      "reviews what went wrong each Friday so that nothing waits for more than a week. "_s.arg(p)
+                          .repeated(5)
+                          .trimmed();
+    }
+    const QString letter = paragraphs.join(u"\n\n"_s);
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    // Another program copies the letter; the person pastes it into the draft and rewrites it.
+    startClient(other, QStringLiteral(KIVO_TEST_COPIER),
+                {u"text/plain;charset=utf-8"_s, QString::fromLatin1(letter.toUtf8().toHex())});
+    ASSERT_EQ(readLine(other), "owned");
+    const std::optional<Element> editor = waitFor(copy("input_placeholder"));
+    ASSERT_TRUE(editor.has_value()) << seen();
+    press(*editor);
+    press(*keys, u"Control_L"_s, u"v"_s);
+    ASSERT_TRUE(waitUntil([&] { return reader.named(copy("input_placeholder"), u"label"_s).isEmpty(); }, 10s))
+        << "nothing was pasted";
+    press(*keys, u"Control_L"_s, u"Return"_s);
+    // A text of this many parts asks first; Return starts it.
+    std::optional<ScreenWindow> question;
+    ASSERT_TRUE(waitUntil([&] { return (question = otherWindow(main)).has_value() && activeWindow() == question->id; },
+                          10s))
+        << "no question before a long rewrite:\n" << log.lines().join(u'\n').toStdString();
+    tap(*keys, u"Return"_s);
+    const std::optional<Element> redo = waitFor(copy("redo_button"), u"push button"_s, roadLimit);
+    ASSERT_TRUE(redo.has_value()) << log.lines().join(u'\n').toStdString() << seen();
+    press(*redo);
+    std::optional<ScreenWindow> sheet;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)).has_value(); }, 10s)) << "no redo sheet";
+    // The rows' previews: "1. The opening words…".
+    QList<Element> previews;
+    ASSERT_TRUE(waitUntil([&] {
+        previews.clear();
+        for (const Element& e : reader.elements()) {
+            if (e.role == u"label"_s && e.name.endsWith(u"…"_s) && e.name.contains(u". "_s))
+                previews << e;
+        }
+        return previews.size() >= 4;
+    }, 10s)) << seen();
+    picture(u"redo-sheet-previews"_s);
+    for (const Element& preview : std::as_const(previews)) {
+        SCOPED_TRACE(preview.name.toStdString());
+        const QString head = preview.name.section(u". "_s, 1).chopped(1);
+        // Its last words stand in the letter followed by a space or a line's end: a whole word.
+        const QString tail = head.section(u' ', -3);
+        EXPECT_TRUE(letter.contains(tail + u' ') || letter.contains(tail + u'\n') || letter.endsWith(tail))
+            << "cut inside a word: \"" << tail.toStdString() << "\"";
+        // And it takes the row's width: the preview is no narrower than the sheet's half.
+        EXPECT_GT(preview.frame.width(), sheet->frame.width() / 2);
+    }
 }
 
 } // namespace

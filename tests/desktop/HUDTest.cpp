@@ -115,6 +115,40 @@ TEST(HUDHangul, WordJoinersKeepHangulWordsWhole)
     EXPECT_GE(lines, 2);
 }
 
+TEST(HUDPlacement, TheNoticeKeepsClearOfThePanelsAndTraysAlongTheScreensEdges)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QRect second(1024, 0, 1280, 1024);
+    struct Row {
+        const char* name;
+        QRect frame;
+        QList<QRect> docks;
+        QRect clear;
+    };
+    const QList<Row> rows{
+        {"no dock", screen, {}, screen},
+        {"a tray along the bottom that reserves nothing", screen, {QRect(0, 742, 1024, 26)}, QRect(0, 0, 1024, 742)},
+        {"a short tray in the bottom right corner", screen, {QRect(900, 740, 124, 28)}, QRect(0, 0, 1024, 740)},
+        {"a panel along the top", screen, {QRect(0, 0, 1024, 30)}, QRect(0, 30, 1024, 738)},
+        {"a dock along the right side", screen, {QRect(976, 100, 48, 500)}, QRect(0, 0, 976, 768)},
+        {"a dock along the left side", screen, {QRect(0, 0, 60, 768)}, QRect(60, 0, 964, 768)},
+        {"a top panel and a bottom tray", screen, {QRect(0, 0, 1024, 24), QRect(0, 742, 1024, 26)},
+         QRect(0, 24, 1024, 718)},
+        {"a panel already kept out of the work area", QRect(0, 0, 1024, 742), {QRect(0, 742, 1024, 26)},
+         QRect(0, 0, 1024, 742)},
+        {"a tray on the other screen", second, {QRect(0, 742, 1024, 26)}, second},
+        {"a tray along the bottom of the second screen", second, {QRect(1024, 994, 1280, 30)},
+         QRect(1024, 0, 1280, 994)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(HUD::clearOfDocks(row.frame, row.docks), row.clear);
+    }
+    // Inside the clear part, the notice keeps its margin from the tray's top edge.
+    const QRect clear = HUD::clearOfDocks(screen, {QRect(0, 742, 1024, 26)});
+    EXPECT_EQ(HUD::origin(clear, QSize(200, 60)), QPoint(1024 - 200 - 20, 742 - 60 - 20));
+}
+
 class Notice : public ::testing::Test
 {
 protected:

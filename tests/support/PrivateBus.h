@@ -10,51 +10,82 @@
 
 #include <gtest/gtest.h>
 
-class PrivateBus : public ::testing::Test
+#include <memory>
+
+// The bus daemon itself, for a test that holds it beside other fixtures. `address()` is empty
+// when no daemon could be started.
+class SessionBusDaemon
 {
-protected:
-    void SetUp() override
+public:
+    SessionBusDaemon()
     {
-        ASSERT_TRUE(m_socketDir.isValid());
+        if (!m_socketDir.isValid())
+            return;
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
         m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                                QStringLiteral("--print-address=1"),
                                QStringLiteral("--address=unix:dir=") + m_socketDir.path()});
         m_daemon.start();
-        if (!m_daemon.waitForStarted(5000))
-            GTEST_SKIP() << "dbus-daemon is not available";
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
+        if (!m_daemon.waitForStarted(limitMs))
+            return;
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(limitMs)) {
         }
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        ASSERT_FALSE(m_address.isEmpty());
+    }
+
+    ~SessionBusDaemon()
+    {
+        // Asked to stop, the daemon removes its socket; killed only when it does not.
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(limitMs)) {
+                m_daemon.kill();
+                m_daemon.waitForFinished(limitMs);
+            }
+        }
+    }
+
+    SessionBusDaemon(const SessionBusDaemon&) = delete;
+    SessionBusDaemon& operator=(const SessionBusDaemon&) = delete;
+
+    bool started() const { return m_daemon.state() != QProcess::NotRunning; }
+    const QString& address() const { return m_address; }
+
+private:
+    static constexpr int limitMs = 5000;
+    // Made before the daemon and removed after it has stopped.
+    QTemporaryDir m_socketDir;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+class PrivateBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_bus = std::make_unique<SessionBusDaemon>();
+        if (!m_bus->started())
+            GTEST_SKIP() << "dbus-daemon is not available";
+        ASSERT_FALSE(m_bus->address().isEmpty());
     }
 
     void TearDown() override
     {
         for (const QString& name : std::as_const(m_connections))
             QDBusConnection::disconnectFromBus(name);
-        // Asked to stop, the daemon removes its socket; killed only when it does not.
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(5000)) {
-                m_daemon.kill();
-                m_daemon.waitForFinished(5000);
-            }
-        }
+        m_bus.reset();
     }
 
-    const QString& address() const { return m_address; }
+    const QString& address() const { return m_bus->address(); }
 
     QDBusConnection connect(const QString& name)
     {
         m_connections.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
+        return QDBusConnection::connectToBus(address(), name);
     }
 
 private:
-    // Made before the daemon and removed after it has stopped.
-    QTemporaryDir m_socketDir;
-    QProcess m_daemon;
-    QString m_address;
+    std::unique_ptr<SessionBusDaemon> m_bus;
     QStringList m_connections;
 };

@@ -35,6 +35,22 @@ QJsonObject sessionJson(const QString& sid, qint64 pieces, qint64 chars, const Q
     return o;
 }
 
+// A session on the upload route holding the files the engine took, which count `counted`.
+QJsonObject uploadSessionJson(const QString& sid, const QJsonArray& files, qint64 counted)
+{
+    QJsonObject session = sessionJson(sid, 0, 0);
+    session.insert(u"route"_s, u"upload"_s);
+    session.insert(u"files"_s, files);
+    session.insert(u"import"_s, QJsonObject{{u"units"_s, qint64(files.size())}, {u"counted_chars"_s, counted}});
+    return session;
+}
+
+// One mailbox file of an upload.
+QJsonObject mailboxFile(qint64 chars)
+{
+    return {{u"n"_s, 1}, {u"name"_s, u"mail.mbox"_s}, {u"type"_s, u"mbox"_s}, {u"units"_s, 3}, {u"chars"_s, chars}};
+}
+
 // Answers the tasks, a fresh start as "s-new" and the status 404 ("none"); the test answers
 // the rest, or nothing to take these defaults.
 StubEngine::Answer engine(std::function<std::optional<StubResponse>(const StubRequest&)> own)
@@ -204,8 +220,7 @@ TEST_F(OnbConnect, TheResumeDecisionPicksThePhaseAndTheWatch)
 
 TEST_F(OnbConnect, AnUploadSessionIsResumedForItsMaterialThoughItCountsNoPieces)
 {
-    const QJsonObject file{{u"n"_s, 1}, {u"name"_s, u"mail.mbox"_s}, {u"type"_s, u"mbox"_s}, {u"units"_s, 3},
-                           {u"chars"_s, 900}};
+    const QJsonObject file = mailboxFile(900);
     struct Row {
         const char* name;
         QJsonArray files;
@@ -225,10 +240,7 @@ TEST_F(OnbConnect, AnUploadSessionIsResumedForItsMaterialThoughItCountsNoPieces)
         clearStore();
         OnbStore::setLastSid(u"up"_s, u"ja"_s);
         OnbStore::setPasteDraft(row.pasteDraft, u"up"_s);
-        QJsonObject session = sessionJson(u"up"_s, 0, 0);
-        session.insert(u"route"_s, u"upload"_s);
-        session.insert(u"files"_s, row.files);
-        session.insert(u"import"_s, QJsonObject{{u"units"_s, qint64(row.files.size())}, {u"counted_chars"_s, row.counted}});
+        const QJsonObject session = uploadSessionJson(u"up"_s, row.files, row.counted);
         StubEngine stub(EngineFixture::freePort(), engine([session](const StubRequest& r) -> std::optional<StubResponse> {
             if (r.path == u"/api/onb/session"_s && r.query.value(u"sid"_s) == u"up"_s)
                 return json(200, session);
@@ -492,6 +504,47 @@ TEST_F(OnbConnect, TheClockTicksWhileTheTabShows)
     const qint64 ticks = onb.tick();
     TestSupport::waitUntil([] { return false; }, 50ms);
     EXPECT_EQ(onb.tick(), ticks);
+}
+
+TEST_F(OnbConnect, TheResumeNoticeGoesOnceTheResumedUploadStartsItsTraining)
+{
+    struct Row {
+        const char* name;
+        int status;
+        const char* body;
+        Phase phase;
+        bool noticeStays;
+    };
+    const QList<Row> rows{
+        {"the training starts", 200, R"({"ok": true})", Phase::Done, false},
+        {"a run was already under way", 409, R"({"error": "train_running"})", Phase::Done, false},
+        {"refused for the consent: the upload screen stays", 403, R"({"error": "policy_consent_required"})",
+         Phase::Upload, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearStore();
+        OnbStore::setLastSid(u"up"_s, u"ja"_s);
+        const QJsonObject session = uploadSessionJson(u"up"_s, QJsonArray{mailboxFile(13842)}, 13842);
+        StubEngine stub(EngineFixture::freePort(), engine([&](const StubRequest& r) -> std::optional<StubResponse> {
+            if (r.path == u"/api/onb/session"_s && r.query.value(u"sid"_s) == u"up"_s)
+                return json(200, session);
+            if (r.path == u"/api/train"_s)
+                return json(row.status, row.body);
+            return std::nullopt;
+        }));
+        Onboarding& onb = make(&stub.backend());
+        onb.open();
+        ASSERT_TRUE(waitUntil([&] { return settled(); }));
+        ASSERT_EQ(onb.phase(), Phase::Upload);
+        ASSERT_EQ(onb.resumeNotice(), u"resumed 13,842"_s);
+        ASSERT_TRUE(onb.canStartUpload());
+        onb.reallyStartUpload();
+        ASSERT_TRUE(waitUntil([&] { return !onb.sending(); }));
+        EXPECT_EQ(onb.phase(), row.phase);
+        EXPECT_EQ(onb.resumeNotice().has_value(), row.noticeStays);
+        model.reset();
+    }
 }
 
 } // namespace

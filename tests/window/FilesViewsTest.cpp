@@ -9,8 +9,10 @@
 #include "window/FilesResultView.h"
 #include "window/WindowFixture.h"
 
+#include "core/UserDefaults.h"
 #include "files/FilesFlow.h"
 #include "widgets/ButtonPadding.h"
+#include "widgets/OpenPanelFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -403,6 +405,40 @@ TEST_F(FilesViews, TheDocumentChooserNamesTheDocumentsItOffers)
     EXPECT_EQ(listed, (QStringList{u"a.docx"_s, u"B.PDF"_s}));
     picture(*panel, u"files-chooser"_s);
     panel->reject();
+}
+
+TEST_F(FilesViews, TheDocumentChooserOpensAtHomeThenWhereTheLastDocumentsWereChosen)
+{
+    UserDefaults::remove(QString::fromLatin1(OpenPanelFolder::key));
+    ASSERT_NE(QDir::currentPath(), QDir::homePath());
+    QTemporaryDir dir;
+    const QString letters = QDir(dir.path()).filePath(u"letters"_s);
+    ASSERT_TRUE(QDir().mkpath(letters));
+    ASSERT_TRUE(TestSupport::writeFile(QDir(letters).filePath(u"a.docx"_s), u"x"_s));
+    QMainWindow window;
+    window.resize(900, 700);
+    window.show();
+    const FilesPickFilter filter({u".docx"_s, u".txt"_s, u".md"_s, u".pdf"_s});
+    QList<QUrl> picked;
+    const auto show = [&] {
+        return qobject_cast<QFileDialog*>(FilesOpenPanel::shower(&window)(filter, u"Choose documents"_s,
+                                                                         [&](bool ok, QList<QUrl> urls) {
+                                                                             if (ok)
+                                                                                 picked = urls;
+                                                                         }));
+    };
+    QFileDialog* first = show();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->directory().absolutePath().toStdString(), QDir::homePath().toStdString())
+        << "not at home the first time";
+    first->setDirectory(letters);
+    first->selectFile(u"a.docx"_s);
+    static_cast<QDialog*>(first)->accept();
+    ASSERT_EQ(picked, QList<QUrl>{QUrl::fromLocalFile(QDir(letters).filePath(u"a.docx"_s))});
+    QFileDialog* next = show();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->directory().absolutePath().toStdString(), letters.toStdString());
+    next->reject();
 }
 
 TEST_F(FilesViews, ResultListOfAFailedJobSaysItsReasonOnceWithTheExit)

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,26 @@ RedoPartsSheet* shownSheet()
     return nullptr;
 }
 
+// A main window with the sheet attached, over a model whose result is in these parts.
+struct WindowWithParts
+{
+    WindowWithParts(AppModel& model, QList<RedoPart> parts)
+    {
+        AppModel::Done done;
+        done.output = u"a result in parts"_s;
+        done.redoLeft = 3;
+        done.redoParts = std::move(parts);
+        A::setResult(model, done, u"j1"_s);
+        auto* host = new QWidget;
+        window.setCentralWidget(host);
+        window.resize(760, 660);
+        window.show();
+        RedoPartsSheet::attach(model, host);
+    }
+
+    QMainWindow window;
+};
+
 QString outputFolder()
 {
     const QString folder = QStringLiteral(KIVO_BINARY_DIR "/test-output/redo-parts");
@@ -78,18 +99,7 @@ TEST(RedoPartsSheet, ListsThePartsInTheEnginesOrderAndLeavesTheChoiceToTheModel)
     A::setStrings(*model, copy());
     FakePresenter presenter;
     model->setPresenter(&presenter);
-    AppModel::Done done;
-    done.output = u"three parts"_s;
-    done.redoLeft = 3;
-    done.redoParts = {part(3, 1, false), part(1, 0, false), part(2, 2, true)};
-    A::setResult(*model, done, u"j1"_s);
-
-    QMainWindow window;
-    auto* host = new QWidget;
-    window.setCentralWidget(host);
-    window.resize(760, 660);
-    window.show();
-    RedoPartsSheet::attach(*model, host);
+    WindowWithParts shown(*model, {part(3, 1, false), part(1, 0, false), part(2, 2, true)});
 
     model->redo();
     ASSERT_TRUE(waitUntil([] { return shownSheet() != nullptr; }));
@@ -128,6 +138,55 @@ TEST(RedoPartsSheet, ListsThePartsInTheEnginesOrderAndLeavesTheChoiceToTheModel)
     ASSERT_TRUE(waitUntil([&] { return engine.count(u"/api/redo"_s) == 1; }));
     EXPECT_EQ(engine.requests(u"/api/redo"_s)[0].jsonBody().value(u"part"_s).toInt(), 3);
     EXPECT_TRUE(model->working());
+}
+
+TEST(RedoPartsSheet, EachPreviewTakesTheRowsWidthAndEveryRowCanBeScrolledTo)
+{
+    const int port = EngineFixture::freePort();
+    StubEngine engine(port);
+    auto model = A::make(false);
+    A::useEngine(*model, port);
+    A::setStrings(*model, copy());
+    // Heads as the engine sends them, short ones and one long enough to wrap in any row.
+    const QString longHead = u"Thank you all for the meeting yesterday; the notes and the plan for the new system "
+                             "are attached, and the next steps follow below"_s;
+    QList<RedoPart> parts;
+    for (int i = 1; i <= 12; ++i) {
+        RedoPart p = part(i, 2, i == 4);
+        p.head = i % 3 == 0 ? longHead : u"The new system handles the"_s;
+        parts.append(p);
+    }
+    WindowWithParts shown(*model, parts);
+    model->redo();
+    ASSERT_TRUE(waitUntil([] { return shownSheet() != nullptr; }));
+    RedoPartsSheet* sheet = shownSheet();
+    QApplication::processEvents();
+    auto* list = sheet->findChild<QScrollArea*>(u"redo-part-list"_s);
+    ASSERT_TRUE(list);
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE(i);
+        auto* row = sheet->findChild<QPushButton*>(u"redo-part-"_s + QString::number(i));
+        ASSERT_TRUE(row);
+        auto* text = row->findChild<QLabel*>(u"redo-part-text"_s);
+        auto* left = row->findChild<QLabel*>(u"redo-part-left"_s);
+        ASSERT_TRUE(text && left);
+        // The preview runs from the row's leading edge to the labels after it.
+        int after = left->width();
+        if (auto* tag = row->findChild<QLabel*>(u"redo-part-edited-tag"_s))
+            after += tag->width() + row->layout()->spacing();
+        EXPECT_EQ(text->width(), row->contentsRect().width() - after - row->layout()->spacing())
+            << "the preview is held to " << text->width() << " of a " << row->width() << " row";
+        // All of its lines show inside the row.
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_TRUE(row->rect().contains(text->geometry())) << "the preview runs out of its row";
+        // Scrolled to, the whole row is in sight.
+        list->ensureWidgetVisible(row, 0, 0);
+        QApplication::processEvents();
+        const QRect shown(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+        EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "row " << i << " cannot be scrolled into sight";
+    }
+    EXPECT_TRUE(sheet->grab().save(outputFolder() + u"/sheet-long-previews.png"_s));
+    sheet->reject();
 }
 
 TEST(Confirm, CantoneseAlertsTakeTheHongKongFontOnTheirTextsOnly)

@@ -8,6 +8,7 @@
 #include "window/ContentView.h"
 #include "window/HistoryBar.h"
 #include "window/ElidedLabel.h"
+#include "window/ReservedNote.h"
 #include "window/ResultPane.h"
 #include "window/SignInSheet.h"
 #include "window/VavadSwitch.h"
@@ -366,6 +367,76 @@ TEST_F(RewriteWindow, TheButtonsStayPutWhenTheLongTextNoteComesAndThePlaceholder
     EXPECT_TRUE(shows(u"input-split-note"_s));
     EXPECT_EQ(buttonTop(), before) << "the buttons moved when the note came";
     picture(*view, u"long-text-note"_s);
+}
+
+TEST_F(RewriteWindow, NothingUnderTheDraftBoxMovesWhileTheUserTypesPastTheShortestText)
+{
+    // Two styles and file rewriting: the style row and both buttons show.
+    engine.setStatus(twoStyles());
+    engine.setStatus({{u"files"_s, QJsonObject{{u"enabled"_s, true}}}});
+    readStatus();
+    struct Row {
+        const char* name;
+        QString lang;
+        QString keys; // one press of the row's unit
+        int presses;  // past the built-in shortest text
+    };
+    const QList<Row> rows{
+        {"English, counted in words", u"en"_s, u"w "_s, 26},
+        {"Japanese, counted in characters", u"ja"_s, u"a"_s, 52},
+    };
+    // Where the draft box, the style row, the buttons and the notes stand in the window.
+    const auto places = [&] {
+        QStringList out;
+        for (const QString& name : {u"input-block"_s, u"vavad-switch"_s, u"files-button"_s, u"rewrite-button"_s,
+                                    u"input-split-note"_s, u"input-length-note"_s}) {
+            const QWidget* w = find(name);
+            const QRect r(w ? w->mapTo(view.get(), QPoint(0, 0)) : QPoint(), w ? w->size() : QSize());
+            out << u"%1 %2,%3 %4x%5"_s.arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        return out.join(u" | "_s).toStdString();
+    };
+    bool langNoteShown = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        model->setInput(QString());
+        A::setWritingLangQuietly(*model, row.lang);
+        emit model->changed();
+        QApplication::processEvents();
+        ASSERT_TRUE(shows(u"vavad-switch"_s) && shows(u"files-button"_s));
+        langNoteShown = langNoteShown || shows(u"input-writing-lang-note"_s);
+        const std::string before = places();
+        auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
+        editor->setFocus();
+        bool shortShown = false;
+        for (int n = 1; n <= row.presses; ++n) {
+            QTest::keyClicks(editor, row.keys);
+            QApplication::processEvents();
+            shortShown = shortShown || !find<QLabel>(u"input-length-note"_s)->text().isEmpty();
+            ASSERT_EQ(places(), before) << "after " << n << " presses";
+        }
+        EXPECT_TRUE(shortShown) << "the too-short note never came";
+        EXPECT_EQ(model->lengthHintKey(), std::nullopt) << "not typed past the shortest text";
+        EXPECT_TRUE(find<QLabel>(u"input-length-note"_s)->text().isEmpty());
+        picture(*view, u"typed-past-the-shortest-"_s + row.lang);
+    }
+    EXPECT_TRUE(langNoteShown) << "the writing-language note showed in neither language";
+}
+
+TEST(ReservedNote, ARefusalNotForeseenKeepsItsRoomWhenTypingClearsIt)
+{
+    ReservedNote note;
+    note.setRoomFor({u"Too short."_s});
+    const int foreseen = note.heightForWidth(200);
+    EXPECT_GT(foreseen, 0) << "no room while no note shows";
+    note.setNote(u"The engine refused the text for a reason that takes several lines to tell in a narrow pane."_s);
+    const int refused = note.heightForWidth(200);
+    EXPECT_GT(refused, foreseen);
+    note.setNote(QString());
+    EXPECT_EQ(note.heightForWidth(200), refused);
+    // A new set of texts (another language) gives the room up.
+    note.setRoomFor({u"Trop court."_s});
+    EXPECT_EQ(note.heightForWidth(200), foreseen);
 }
 
 TEST_F(RewriteWindow, RunningTextGrowsAtItsEndAndKeepsTheReadersSelection)
