@@ -328,8 +328,9 @@ class PlantedStateTest(unittest.TestCase):
         # Planted while the engine runs (no start sweeps them): each folder is looked at as used.
         engine = InProcess()
         self.addCleanup(engine.close)
+        # The signed-in account's folder is made at start, when its kept style is looked for.
         account_dir = engine.state_dir / "accounts" / MOCK_ID
-        account_dir.mkdir(parents=True)
+        account_dir.mkdir(parents=True, exist_ok=True)
         (account_dir / "history").symlink_to(self.outside)
         (engine.state_dir / "onb").symlink_to(self.outside)
         self.assertEqual(engine.get("/api/history")[0], 200)
