@@ -105,9 +105,11 @@ def restyle(paragraphs, lang, sid):
 
 
 def presses_of(text, lang):
+    """The parts a rewrite of the text runs in (the split's count, from its amount alone); none
+    for a text without writing."""
     if not text.strip():
         return 0
-    return len(splitter.split(text, lang)[0])
+    return splitter.part_count(units.count(text, lang), lang)
 
 
 def folder_writable(path):

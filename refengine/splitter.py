@@ -33,6 +33,8 @@ def part_count(amount, lang):
 def split(text, lang):
     """(parts, separators): text == parts[0] + separators[0] + parts[1] + ... + parts[-1]."""
     count = part_count(units.count(text, lang), lang)
+    if count == 1:
+        return [text], []
     kinds = []
     for pattern in _BREAKS:
         spans = [match.span() for match in pattern.finditer(text)]
