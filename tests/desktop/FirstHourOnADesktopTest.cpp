@@ -4,8 +4,9 @@
 // name that keeps the keyboard when the window is brought back, the notice drawn without black
 // corners and clear of the tray, and a result a terminal can paste. Read as a screen reader reads
 // the window: the upload chooser opening at home and refusing a name that names nothing, the
-// buttons staying put while a draft is typed, and the redo list's previews ending in a whole
-// word. Pictures of the screen go to <build>/test-output/desktop/.
+// buttons staying put while a draft is typed, the redo list's previews ending in a whole word,
+// and the style picked in the switch still the one in use after a quit and a start. Pictures of
+// the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
@@ -510,6 +511,78 @@ TEST_F(FirstHourRead, TheRedoSheetsPreviewsEndInAWholeWord)
         // And it takes the row's width: the preview is no narrower than the sheet's half.
         EXPECT_GT(preview.frame.width(), sheet->frame.width() / 2);
     }
+}
+
+TEST_F(FirstHourRead, TheStylePickedIsStillTheOneInUseAfterAQuitAndAStart)
+{
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    // The switch: a combo box, named by the style it shows.
+    const auto theSwitch = [&]() -> std::optional<Element> {
+        for (const Element& e : reader.elements()) {
+            if (e.role == u"combo box"_s)
+                return e;
+        }
+        return std::nullopt;
+    };
+    // The status line the application shows once it is ready, as its log gives it.
+    const auto readyStatus = [](const LogTail& tail) -> std::optional<QString> {
+        const QStringList ready = tail.starting(u"state=ready "_s);
+        if (ready.isEmpty())
+            return std::nullopt;
+        return ready.constFirst().section(u"statusLine=\""_s, 1).section(u'"', 0, 0);
+    };
+    std::optional<Element> menu;
+    ASSERT_TRUE(waitUntil([&] { return (menu = theSwitch()).has_value() && readyStatus(log); }, roadLimit))
+        << seen() << log.lines().join(u'\n').toStdString();
+    const QString firstStatus = *readyStatus(log);
+
+    // The person opens the switch and picks the other style the engine offers.
+    press(*menu);
+    std::optional<Element> other;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Element& e : reader.elements()) {
+            if (e.name.startsWith(u"sample-b"_s) && e.role != u"combo box"_s)
+                other = e;
+        }
+        return other.has_value();
+    }, 10s)) << "the switch showed no list:\n" << seen();
+    picture(u"style-switch-open"_s);
+    press(*other);
+    std::optional<Element> switched;
+    ASSERT_TRUE(waitUntil([&] { return (switched = theSwitch()) && switched->name != menu->name; }, roadLimit))
+        << "the switch still shows " << menu->name.toStdString() << "\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.starting(u"profile: POST /api/profile sid=sample-b"_s).size(), 1);
+    picture(u"style-picked"_s);
+
+    // Quit, as a person does: Ctrl+Q and Return to the question; the engine is asked to quit too.
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, 10s));
+    press(*keys, u"Control_L"_s, u"q"_s);
+    ASSERT_TRUE(waitUntil([&] { return otherWindow(mainWindow().id).has_value(); }, 10s)) << "no question";
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow(mainWindow().id)->id; }, 10s));
+    tap(*keys, u"Return"_s);
+    ASSERT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
+    stop(engine);
+
+    // Started again over the same state, nothing picked: the switch shows the style picked, and the
+    // status no longer reads as it did before the pick.
+    LogTail again;
+    const std::optional<int> port = startEngine();
+    ASSERT_TRUE(port.has_value()) << "the reference engine did not start again";
+    startApp(*port, again, {u"--writing-lang"_s, u"en"_s});
+    if (HasFatalFailure())
+        return;
+    std::optional<Element> shown;
+    EXPECT_TRUE(waitUntil([&] { return (shown = theSwitch()) && shown->name == switched->name && readyStatus(again); },
+                          roadLimit))
+        << "after the start the switch shows " << shown.value_or(Element()).name.toStdString() << ", not "
+        << switched->name.toStdString() << "\n" << again.lines().join(u'\n').toStdString();
+    EXPECT_NE(readyStatus(again).value_or(firstStatus).toStdString(), firstStatus.toStdString())
+        << "the status reads as it did before the pick";
+    EXPECT_TRUE(again.starting(u"profile: POST /api/profile"_s).isEmpty()) << "the style was picked again";
+    picture(u"style-kept-after-a-start"_s);
 }
 
 } // namespace
