@@ -42,13 +42,13 @@ constexpr int processLimitMs = 15000;
 constexpr auto keyHeld = 100ms;
 
 // The texts a catalogue ("app_strings" or "onboarding_page") gives for a key, in the two
-// languages the tests may run in.
-inline QStringList catalogueTexts(const QString& key, const QString& catalogue = u"app_strings"_s)
+// languages the tests usually run in, or in the languages given.
+inline QStringList catalogueTexts(const QString& key, const QString& catalogue = u"app_strings"_s,
+                                  const QStringList& codes = {u"en"_s, u"ja"_s})
 {
     QStringList out;
-    for (const char* code : {"en", "ja"}) {
-        QFile file(QStringLiteral(KIVO_SOURCE_DIR "/copy/") + catalogue + u'.' + QString::fromLatin1(code)
-                   + u".json"_s);
+    for (const QString& code : codes) {
+        QFile file(QStringLiteral(KIVO_SOURCE_DIR "/copy/") + catalogue + u'.' + code + u".json"_s);
         if (file.open(QIODevice::ReadOnly))
             out << QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
     }
@@ -254,6 +254,7 @@ protected:
 
     QByteArray activeWindow() const { return screen({u"active"_s}).trimmed(); }
 
+    void hover(QPoint at) const { screen({u"move"_s, QString::number(at.x()), QString::number(at.y())}); }
     void click(QPoint at) const { screen({u"click"_s, QString::number(at.x()), QString::number(at.y())}); }
 
     void drag(QPoint from, QPoint to) const

@@ -5,8 +5,9 @@
 // corners and clear of the tray, and a result a terminal can paste. Read as a screen reader reads
 // the window: the upload chooser opening at home and refusing a name that names nothing, the
 // buttons staying put while a draft is typed, the redo list's previews ending in a whole word,
-// and the style picked in the switch still the one in use after a quit and a start. Pictures of
-// the screen go to <build>/test-output/desktop/.
+// the style picked in the switch still the one in use after a quit and a start, and the writing
+// language's entries in the window's menu starting with a capital in Spanish. Pictures of the
+// screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
@@ -583,6 +584,54 @@ TEST_F(FirstHourRead, TheStylePickedIsStillTheOneInUseAfterAQuitAndAStart)
         << "the status reads as it did before the pick";
     EXPECT_TRUE(again.starting(u"profile: POST /api/profile"_s).isEmpty()) << "the style was picked again";
     picture(u"style-kept-after-a-start"_s);
+}
+
+TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
+{
+    const QByteArray language = qgetenv("LANGUAGE");
+    qputenv("LANGUAGE", "es");
+    LogTail log;
+    startDesktop(log);
+    if (language.isNull())
+        qunsetenv("LANGUAGE");
+    else
+        qputenv("LANGUAGE", language);
+    if (HasFatalFailure())
+        return;
+    const auto spanish = [](const char* key) {
+        return catalogueTexts(QString::fromLatin1(key), u"app_strings"_s, {u"es"_s});
+    };
+    // The person opens the application's menu in the window's menu bar, then its writing language.
+    const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+    ASSERT_TRUE(appMenu.has_value()) << seen();
+    // The menus are built again as the engine becomes ready, which closes one left open.
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    press(*appMenu);
+    const std::optional<Element> writing = waitFor(spanish("writing_lang_label"), {}, 10s);
+    ASSERT_TRUE(writing.has_value()) << "no writing language entry:\n" << seen();
+    // Its submenu opens as the pointer rests on it.
+    hover(writing->frame.center());
+    // Each language, as the running text writes it ("japonés"), stands in the menu as an entry
+    // does: its first letter a capital, the rest as it is.
+    for (const char* key : {"writing_lang_name_ja", "writing_lang_name_en"}) {
+        const QString inText = spanish(key).value(0);
+        SCOPED_TRACE(inText.toStdString());
+        ASSERT_FALSE(inText.isEmpty());
+        std::optional<Element> entry;
+        EXPECT_TRUE(waitUntil([&] {
+            for (const Element& e : reader.elements()) {
+                if (e.role.contains(u"menu item"_s) && e.name.compare(inText, Qt::CaseInsensitive) == 0)
+                    entry = e;
+            }
+            return entry.has_value();
+        }, 10s)) << seen();
+        if (!entry)
+            continue;
+        EXPECT_TRUE(entry->name.front().isUpper() && entry->name.mid(1) == inText.mid(1))
+            << "the entry reads \"" << entry->name.toStdString() << "\"";
+    }
+    picture(u"spanish-writing-language-menu"_s);
 }
 
 } // namespace

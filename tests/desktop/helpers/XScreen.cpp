@@ -5,6 +5,7 @@
 //                        tree, mapped (1/0), x, y, width, height (on the screen), WM_CLASS instance,
 //                        title (_NET_WM_NAME, else WM_NAME), icon sizes of _NET_WM_ICON ("-" none)
 //   active               the window the window manager names active
+//   move X Y             the pointer moved there, no button pressed (a hover)
 //   click X Y            the left button pressed and let go there
 //   drag X1 Y1 X2 Y2     the left button held from one place to the other, in steps as a hand moves
 #include <QCoreApplication>
@@ -147,6 +148,9 @@ int main(int argc, char** argv)
         unsigned long count = 0;
         const QByteArray data = property(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, format, count);
         std::printf("0x%lx\n", data.size() >= int(sizeof(long)) ? *reinterpret_cast<const unsigned long*>(data.constData()) : 0UL);
+    } else if (command == "move" && argc == 4) {
+        XTestFakeMotionEvent(d, -1, std::atoi(argv[2]), std::atoi(argv[3]), CurrentTime);
+        settle(d);
     } else if (command == "click" && argc == 4) {
         XTestFakeMotionEvent(d, -1, std::atoi(argv[2]), std::atoi(argv[3]), CurrentTime);
         settle(d);
@@ -170,7 +174,7 @@ int main(int argc, char** argv)
         XTestFakeButtonEvent(d, Button1, False, CurrentTime);
         settle(d);
     } else {
-        std::fprintf(stderr, "usage: grab PATH | windows | active | click X Y | drag X1 Y1 X2 Y2\n");
+        std::fprintf(stderr, "usage: grab PATH | windows | active | move X Y | click X Y | drag X1 Y1 X2 Y2\n");
         status = 2;
     }
     XCloseDisplay(d);
