@@ -57,6 +57,28 @@ class FilesTest(EngineCase):
         self.assertEqual(self.engine.post("/api/files/plan", {"paths": [docs["txt"]], "lang": "ja"}),
                          (409, {"error": "busy"}))
 
+    def test_a_long_documents_plan_names_the_parts_its_rewrite_runs(self):
+        # About 30,000 characters in paragraphs of about 300, as a long report is written; its
+        # text is what a person would paste as a draft.
+        paragraphs = ["今日の会議では来期の計画について話し合い、担当ごとの課題を確かめた。" * 8
+                      + "次回は資料をそろえてから集まることにした。"] * 100
+        cases = [("report.txt", "\n\n".join(paragraphs), "\n\n".join(paragraphs)),
+                 ("report.docx", fx.docx(paragraphs), "\n".join(paragraphs))]
+        for name, data, text in cases:
+            with self.subTest(name):
+                path = fx.write(os.path.join(self.root, name), data)
+                row = self.engine.post("/api/files/plan", {"paths": [path], "lang": "ja"})[1]["files"][0]
+                status, answer = self.engine.post("/api/rewrite", {"text": text, "lang": "ja"})
+                self.assertEqual(status, 200, answer)
+                draft = wait_until(lambda: (lambda r: r["state"] != "running" and r)(
+                    self.engine.get("/api/result?id=" + answer["id"])[1]))
+                self.assertEqual(draft["state"], "done")
+                self.assertEqual(row["presses"], draft["parts"])
+                self.assertEqual(self.engine.post("/api/files/start", {"paths": [path], "lang": "ja"})[0], 200)
+                job = self.wait_job()
+                self.assertEqual((job["files"][0]["state"], job["files"][0]["pieces"]), ("saved", draft["parts"]))
+                self.assertEqual(self.engine.post("/api/files/clear", {})[0], 200)
+
     def test_every_offered_extension_is_read(self):
         exts = self.engine.get("/api/status?lang=ja")[1]["files"]["exts"]
         self.assertTrue(exts)

@@ -183,6 +183,8 @@ class SplitTest(unittest.TestCase):
             ("paragraphs", "\r\n\r\n".join([line] * 6), "ja", {"\r\n\r\n"}),
             ("lines", "\n".join([line] * 6), "ja", {"\n"}),
             ("no break at all", "あ" * 2500, "ja", {""}),
+            # Blank lines reaching past the next cut's place: that part still gets its text.
+            ("a long run of blank lines", "あ" * 850 + "\n" * 300 + "あ" * 550, "ja", {"", "\n" * 300}),
             ("blank lines around", "\n\n" + "\n\n".join([line] * 3) + "\n\n\n", "ja", {"\n\n"}),
             ("words", " ".join(["word"] * 400), "en", {" "}),
             ("sentences in words", "We agreed on it. " * 90, "en", {" "}),
