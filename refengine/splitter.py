@@ -3,8 +3,8 @@ back exactly.
 
 How many parts follows from the text's amount alone, in its writing language's unit: a plan made
 from a count names the parts that a job on the text runs. Each cut then goes to the best place
-near its even share of the text: a paragraph break, else a line break, the end of a sentence, a
-space, or at last the place itself."""
+near its even share of the text's visible characters: a paragraph break, else a line break, the
+end of a sentence, a space, or at last the place itself."""
 
 import bisect
 import math
@@ -39,15 +39,24 @@ def split(text, lang):
     for pattern in _BREAKS:
         spans = [match.span() for match in pattern.finditer(text)]
         kinds.append((spans, [start for start, _ in spans]))
-    share = len(text) / count
+    # Shares are measured in the text's visible characters, so a long run of blank lines counts
+    # for nothing and no part can be made of blanks alone.
+    visible = [i for i, ch in enumerate(text) if not ch.isspace()]
+    share = len(visible) / count
+
+    def place(at_share):
+        return visible[min(len(visible) - 1, max(0, int(at_share)))]
+
     parts, seps = [], []
     at = 0  # where the next part begins
     for index in range(1, count):
-        # Each cut stays within half a share of its place, so no part is left without text.
-        target = index * share
-        low, high = max(target - share / 2, at + 1), target + share / 2
+        # A cut begins after the visible character half a share before its place, and its
+        # separator ends at the latest on the one half a share after: each part keeps text.
+        target = place(index * share)
+        low = max(place(index * share - share / 2) + 1, at + 1)
+        high = place(index * share + share / 2)
         found = (_nearest(spans, starts, low, high, target) for spans, starts in kinds)
-        cut = next((span for span in found if span is not None), (int(target), int(target)))
+        cut = next((span for span in found if span is not None), (target, target))
         parts.append(text[at:cut[0]])
         seps.append(text[cut[0]:cut[1]])
         at = cut[1]

@@ -185,6 +185,9 @@ class SplitTest(unittest.TestCase):
             ("no break at all", "あ" * 2500, "ja", {""}),
             # Blank lines reaching past the next cut's place: that part still gets its text.
             ("a long run of blank lines", "あ" * 850 + "\n" * 300 + "あ" * 550, "ja", {"", "\n" * 300}),
+            # Blank lines longer than a whole share: no part is made of them alone.
+            ("blank lines past a share", line + "\n" * 1300 + "\n\n".join([line] * 3), "ja",
+             {"\n" * 1300, "\n\n"}),
             ("blank lines around", "\n\n" + "\n\n".join([line] * 3) + "\n\n\n", "ja", {"\n\n"}),
             ("words", " ".join(["word"] * 400), "en", {" "}),
             ("sentences in words", "We agreed on it. " * 90, "en", {" "}),
