@@ -110,6 +110,8 @@ class SessionTest(OnbCase):
         self.assertEqual(self.engine.get("/api/onb/tasks?lang=ja")[0], 200)
 
     def test_write_route_walk_to_a_finished_training(self):
+        # Long enough that the run is still going when it is looked at on a busy machine.
+        self.engine.engine.settings.overrides["train_sec"] = 2
         sid = self.start(route="write")
         answer = self.engine.post("/api/onb/piece", {"sid": sid, "task": "t", "scene": None,
                                                      "material": None, "text": "短すぎる。", "sec": 2})

@@ -77,6 +77,8 @@ class JobLifeTest(RewriteTestBase):
         self.assertEqual(self.e.get("/api/status")[1]["state"], "ready")
 
     def test_cancel_keeps_the_partial_text(self):
+        # Parts slow enough that the job is still running when the cancel comes on a busy machine.
+        self.e.engine.settings.overrides["part_sec"] = 1
         ident = self.start()
         wait_until(lambda: len(self.result(ident)["partial"]) > 0)
         self.assertEqual(self.e.post("/api/cancel", {"id": ident})[0], 200)
