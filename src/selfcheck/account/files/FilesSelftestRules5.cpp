@@ -89,6 +89,11 @@ void ownReasons()
     FilesSelftest::check(!FilesRules::rowReason(ended.files[0], ended) && FilesRules::rowReason(ended.files[1], ended)
                              && !FilesRules::rowReason(g, stopped) && FilesRules::rowReason(h, emptyStop),
                          u"own reason: the job's reason is not the row's own only while the job ended with it"_s);
+    // The list says a job's reason at its end only when the job failed: under a stop that carries
+    // the same reason, the row still says it.
+    const FilesJob stopWithReason(u"stopped"_s, jobReason, {}, false);
+    FilesSelftest::check(FilesRules::rowReason(h, stopWithReason) == jobReason,
+                         u"own reason: a stopped job with the row's reason leaves it under the row"_s);
 }
 
 void copyRows()
