@@ -24,6 +24,8 @@ KEY = "k" * 43
 # memory at least.
 LONG_LINE_MIB = 256
 NOBODY = 65534
+# The longest the server may take over one answer here.
+READ_LIMIT_S = 30
 
 
 def written_launch(folder, env=None):
@@ -64,10 +66,19 @@ class McpClient:
         self.process.stdin.flush()
 
     def read(self):
-        line = self.process.stdout.readline()
-        if not line:
+        """The server's next message; a server that gives none in time is ended, so a test of
+        one that blocks fails rather than waits for good."""
+        lines = []
+        reader = threading.Thread(target=lambda: lines.append(self.process.stdout.readline()), daemon=True)
+        reader.start()
+        reader.join(READ_LIMIT_S)
+        if reader.is_alive():
+            self.process.kill()
+            reader.join()
+            raise AssertionError("the server gave no answer within %d s" % READ_LIMIT_S)
+        if not lines[0]:
             raise AssertionError("the server closed its output")
-        return json.loads(line)
+        return json.loads(lines[0])
 
     def notify(self, method, params=None):
         message = {"jsonrpc": "2.0", "method": method}
@@ -276,23 +287,29 @@ class McpServerTest(McpCase):
         cases = [
             ("others may write it", lambda p: (p.write_bytes(port_text), os.chmod(p, 0o666))),
             ("a link to a file naming a port", lambda p: p.symlink_to(named)),
-            ("a pipe", os.mkfifo),
         ]
         if os.geteuid() == 0:
             cases.append(("another user's", lambda p: (p.write_bytes(port_text), os.chmod(p, 0o644),
                                                         os.chown(p, NOBODY, NOBODY))))
+        # Last: a server held by it is ended, and takes no later case.
+        cases.append(("a pipe", os.mkfifo))
         planted = self.state / "run" / "server-1.port"
         for name, plant in cases:
             with self.subTest(name):
+                heard.clear()
                 plant(planted)
-                if not planted.is_symlink():
-                    later = os.stat(self.engine.port_file).st_mtime + 3600
-                    os.utime(planted, (later, later))
-                result = self.send(name)["result"]
-                self.assertIs(result["isError"], False, result)
-                self.assertEqual(self.engine_call("POST", "/api/inbox/take", {})[1]["item"]["text"], name)
-                self.assertEqual(heard, [])
-                planted.unlink()
+                try:
+                    if not planted.is_symlink():
+                        later = os.stat(self.engine.port_file).st_mtime + 3600
+                        os.utime(planted, (later, later))
+                    result = self.send(name)["result"]
+                    # Taken before any check fails, so that the next case finds the inbox empty.
+                    taken = self.engine_call("POST", "/api/inbox/take", {})[1]["item"] or {}
+                    self.assertIs(result["isError"], False, result)
+                    self.assertEqual(heard, [])
+                    self.assertEqual(taken.get("text"), name)
+                finally:
+                    planted.unlink()
 
     def test_a_text_with_half_a_character_is_named_as_the_fault(self):
         self.start_engine()

@@ -70,8 +70,11 @@ class PrivateModesTest(unittest.TestCase):
             state.mkdir()
             os.chmod(state, 0o755)
             child = Child(state_dir=state).started()
-            self.addCleanup(child.close)
-            self.assertEqual(mode(state), 0o700)
+            # Ended before its folder goes: a running engine may still be making entries in it.
+            try:
+                self.assertEqual(mode(state), 0o700)
+            finally:
+                child.close()
 
 
 class DamagedHistoryTest(unittest.TestCase):

@@ -104,7 +104,11 @@ TEST(OwnFolder, WhatIsAtTheNameNeverServesAsTheFolder)
         }
 
         QString why;
-        ASSERT_TRUE(OwnFolder::ensure(path, &why)) << why.toStdString();
+        // A case that fails here goes no further, but the cases after it are still tried.
+        if (!OwnFolder::ensure(path, &why)) {
+            ADD_FAILURE() << "no folder made: " << why.toStdString();
+            continue;
+        }
         const QFileInfo made(path);
         EXPECT_TRUE(made.isDir() && !made.isSymLink());
         EXPECT_EQ(ownerOf(path), ::geteuid());
