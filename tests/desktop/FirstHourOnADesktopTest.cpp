@@ -504,7 +504,7 @@ TEST_F(FirstHourRead, TheRedoSheetsPreviewsEndInAWholeWord)
     picture(u"redo-sheet-previews"_s);
     for (const Element& preview : std::as_const(previews)) {
         SCOPED_TRACE(preview.name.toStdString());
-        const QString head = preview.name.section(u". "_s, 1).chopped(1);
+        const QString head = preview.name.section(u". "_s, 1).chopped(1).trimmed();
         // Its last words stand in the letter followed by a space or a line's end: a whole word.
         const QString tail = head.section(u' ', -3);
         EXPECT_TRUE(letter.contains(tail + u' ') || letter.contains(tail + u'\n') || letter.endsWith(tail))
