@@ -5,7 +5,8 @@ not rewrite (styles, properties, namespace declarations Word insists on, tables,
 stays exactly as it was. Text boxes are read once (the compatibility fallback copy is skipped),
 ruby reads as its base text, tab stops of the paragraph properties are not tabs, nor is the tab
 that sets a note's text off from its number, and the old place of moved text (a tracked move) is
-not read, so a moved paragraph counts once.
+not read, so a moved paragraph counts once. An element written as a start tag and its end tag
+(as LibreOffice writes them) reads as the empty element it is.
 
 A rewrite maps the new text back onto the paragraph's own text holders by the stretches old and
 new share: every element between holders (note references, fields, hyperlinks, ruby, bookmarks,
@@ -208,6 +209,13 @@ class Paragraph:
         return out
 
 
+def _closes_at_once(tokens, index):
+    """Whether the start tag at `index` is followed straight by its own end tag."""
+    following = index + 1
+    return (following < len(tokens) and tokens.kind[following] == END
+            and tokens.name[following] == tokens.name[index])
+
+
 def scan(tokens, prefix):
     """Every paragraph in document order (a text box's paragraphs after the one holding it)."""
     paragraphs = []
@@ -225,8 +233,16 @@ def scan(tokens, prefix):
     # Per open field: whether its result has begun.
     fields = []
     kinds = tokens.kind
+    closed = -1
     for index in range(len(tokens)):
+        if index == closed:
+            continue
         kind = kinds[index]
+        if kind == START and _closes_at_once(tokens, index):
+            # LibreOffice writes an empty element as a start tag and its end tag: it reads as the
+            # empty element it is (a field's mark, a tab, a note's number), and its end is passed.
+            kind = EMPTY
+            closed = index + 1
         if kind in (START, EMPTY, END):
             name = tokens.name[index]
             local = _local(name)
