@@ -9,13 +9,11 @@ on the same document without its empty paragraphs. Run from the repository root:
     python3 benchmarks/engine_docx_empty.py
 """
 
-import io
 import os
 import sys
 import tempfile
-import zipfile
 
-from engine_import_run import Child, measured, peak_memory_kib, wait_ready
+from engine_import_run import fresh_engine, measured, peak_memory_kib, write_docx as write_docx_package
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 TEXT = "This is the one paragraph of writing in a body of empty paragraphs."
@@ -29,34 +27,18 @@ def write_docx(path, body_mib):
     body = '<w:p><w:r><w:t>%s</w:t></w:r></w:p>' % TEXT + EMPTY * (body_mib * 1024 * 1024 // len(EMPTY))
     document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s">'
                 '<w:body>%s<w:sectPr/></w:body></w:document>' % (W, body))
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
-        archive.writestr("[Content_Types].xml",
-                         '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
-                         'content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
-        archive.writestr("word/document.xml", document)
-    with open(path, "wb") as target:
-        target.write(out.getvalue())
-    return os.path.getsize(path)
+    return write_docx_package(path, document, level=9)
 
 
 def call(label, path):
     """(seconds, peak MiB, slowest status read in ms, answer) of one plan or import of `path` in
     an engine of its own."""
-    engine = Child()
-    try:
-        port = engine.wait_port()
-        if port is None:
-            raise SystemExit("the engine did not start")
-        sid = wait_ready(port)
+    with fresh_engine() as (engine, port, sid):
         if label == "plan":
             step = measured(port, label, "POST", "/api/files/plan", {"paths": [path], "lang": "en"})
         else:
-            measured(port, "route", "POST", "/api/onb/route", {"sid": sid, "route": "upload"})
             step = measured(port, label, "POST", "/api/onb/import", {"sid": sid, "paths": [path]})
         memory = peak_memory_kib(engine.process.pid)
-    finally:
-        engine.close()
     return step.seconds, (memory or 0) / 1024, step.slowest_ms(), step.answer
 
 
