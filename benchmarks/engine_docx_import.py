@@ -8,13 +8,11 @@ repository root:
     python3 benchmarks/engine_docx_import.py
 """
 
-import io
 import os
 import sys
 import tempfile
-import zipfile
 
-from engine_import_run import import_path
+from engine_import_run import import_path, write_docx as write_docx_package
 
 PAGES = 370
 CHARS = 360000
@@ -53,15 +51,7 @@ def write_docx(path):
         chars += sum(len(SENTENCES[(len(body) - 1 + k) % len(SENTENCES)]) for k in range(3))
     document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<w:document xmlns:w="%s">'
                 '<w:body>%s<w:sectPr/></w:body></w:document>' % (W, "".join(body)))
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
-        archive.writestr("[Content_Types].xml",
-                         '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
-                         'content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
-        archive.writestr("word/document.xml", document)
-    with open(path, "wb") as target:
-        target.write(out.getvalue())
-    return chars, len(document.encode("utf-8")), os.path.getsize(path)
+    return chars, len(document.encode("utf-8")), write_docx_package(path, document)
 
 
 def main():

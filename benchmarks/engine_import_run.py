@@ -1,13 +1,16 @@
 """One import into a reference engine of its own over HTTP, with the status read in a loop
 meanwhile: what the engine import benchmarks share."""
 
+import contextlib
 import http.client
+import io
 import json
 import os
 import statistics
 import sys
 import threading
 import time
+import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "refengine"))
@@ -143,10 +146,23 @@ def measured(port, label, method, path, body):
     return Step(label, answer, seconds, latencies)
 
 
-def import_path(path, then=()):
-    """Import `path` into a fresh engine while reading its status, then make each of `then`'s
-    calls on the same session: (label, path, body maker) where the body maker is given the
-    session id and the import's answer. SystemExit when refused."""
+def write_docx(path, document, level=None):
+    """A minimal package holding `document` as its word/document.xml, zipped at `level`."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=level) as archive:
+        archive.writestr("[Content_Types].xml",
+                         '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
+                         'content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
+        archive.writestr("word/document.xml", document)
+    with open(path, "wb") as target:
+        target.write(out.getvalue())
+    return os.path.getsize(path)
+
+
+@contextlib.contextmanager
+def fresh_engine():
+    """(engine, port, session id): an engine of its own, ready, with an onboarding session on the
+    upload route; ended afterwards."""
     engine = Child()
     try:
         port = engine.wait_port()
@@ -154,6 +170,16 @@ def import_path(path, then=()):
             raise SystemExit("the engine did not start")
         sid = wait_ready(port)
         request(port, "POST", "/api/onb/route", {"sid": sid, "route": "upload"})
+        yield engine, port, sid
+    finally:
+        engine.close()
+
+
+def import_path(path, then=()):
+    """Import `path` into a fresh engine while reading its status, then make each of `then`'s
+    calls on the same session: (label, path, body maker) where the body maker is given the
+    session id and the import's answer. SystemExit when refused."""
+    with fresh_engine() as (engine, port, sid):
         idle = []
         for _ in range(IDLE_READS):
             started = time.perf_counter()
@@ -164,6 +190,4 @@ def import_path(path, then=()):
         later = [measured(port, label, "POST", call_path, make_body(sid, first.answer))
                  for label, call_path, make_body in then]
         memory = peak_memory_kib(engine.process.pid)
-    finally:
-        engine.close()
     return Run(first, memory, idle, later)

@@ -4,7 +4,8 @@ Reading takes the body (tables and text boxes included, each once), then footnot
 A rewrite copies every part of the source package as it is and changes only the text of the
 body's paragraphs, so styles, tables, lists, headers, footers, notes, comments and page breaks
 stay. A damaged package (bad zip, bad compressed stream, unknown compression or encoding) is
-"unreadable", never an exception.
+"unreadable", never an exception; a part with more paragraphs of text than anyone writes is
+"too_large".
 """
 
 import io
@@ -55,6 +56,8 @@ def _part(archive, name, required=True):
     if data is None:
         return None
     text = docx_xml.decode_part(data)
+    # The part's bytes go before its tokens come.
+    del data
     return text, docx_xml.tokenize(text)
 
 
@@ -79,11 +82,10 @@ class Document:
         self.data = data
         archive = open_archive(data)
         with archive:
-            self.text, _ = _part(archive, DOCUMENT)
+            self.text, tokens = _part(archive, DOCUMENT)
         self.prefix = docx_xml.main_prefix(self.text)
-        tokens = docx_xml.tokenize(self.text)
-        self.paras = [para for para in docx_xml.scan(tokens, self.prefix) if para.depth == 0]
-        self.paragraphs = [para.text() for para in self.paras]
+        # Only the texts are kept: a rewrite reads the part again.
+        self.paragraphs = [para.text() for para in docx_xml.scan(tokens, self.prefix) if para.depth == 0]
 
     def render(self, texts, done=None):
         """(package bytes, kept): the source package with the paragraphs' new texts, and how many

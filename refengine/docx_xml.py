@@ -5,7 +5,9 @@ not rewrite (styles, properties, namespace declarations Word insists on, tables,
 stays exactly as it was. Text boxes are read once (the compatibility fallback copy is skipped),
 ruby reads as its base text, tab stops of the paragraph properties are not tabs, nor is the tab
 that sets a note's text off from its number, and the old place of moved text (a tracked move) is
-not read, so a moved paragraph counts once.
+not read, so a moved paragraph counts once. An element written as a start tag and its end tag
+(as LibreOffice writes them) reads as the empty element it is. A run of paragraphs without text
+reads as one, so a part of millions of empty paragraphs costs what its tokens do.
 
 A rewrite maps the new text back onto the paragraph's own text holders by the stretches old and
 new share: every element between holders (note references, fields, hyperlinks, ruby, bookmarks,
@@ -31,27 +33,32 @@ _XMLNS = re.compile(r"xmlns:([\w.-]+)\s*=\s*[\"']([^\"']+)[\"']")
 _XML_DECL_ENCODING = re.compile(r"^<\?xml[^>]*encoding\s*=\s*[\"']([^\"']+)[\"']")
 
 START, END, EMPTY, DATA, OTHER = range(5)
+# Paragraphs with text in one part; a part with more is too large. Far above any document a
+# person writes, and it bounds what the paragraphs of a small zip holding a huge part can cost.
+MAX_PARAGRAPHS = 100000
+# Token offsets are kept in C ints.
+_MAX_TEXT = 2 ** 31 - 1
 
 
 class Tokens:
     """The tokens of a part as offsets into its text in typed arrays, with the raw text of the
     tokens a rewrite replaced beside them. A long document's hundreds of thousands of tokens
     then give the garbage collector nothing to walk, where lists of them held the engine for
-    tens of milliseconds at every pass. `raw[i]` and `name[i]` read (and `raw[i]` replaces) one
-    token's text and element name."""
+    tens of milliseconds at every pass, and a part of millions of tiny elements costs 13 bytes
+    a token. `raw[i]` and `name[i]` read (and `raw[i]` replaces) one token's text and element
+    name."""
 
-    __slots__ = ("text", "kind", "start", "end", "name_start", "name_end", "changed", "raw", "name")
+    __slots__ = ("text", "kind", "start", "end", "name_end", "changed", "raw", "name")
 
     def __init__(self, text):
         self.text = text
         self.kind = array.array("b")
-        self.start = array.array("q")
-        self.end = array.array("q")
-        self.name_start = array.array("q")
-        self.name_end = array.array("q")
+        self.start = array.array("i")
+        self.end = array.array("i")
+        self.name_end = array.array("i")
         self.changed = {}
         self.raw = _TextView(text, self.start, self.end, self.changed)
-        self.name = _TextView(text, self.name_start, self.name_end)
+        self.name = _NameView(self)
 
     def __len__(self):
         return len(self.kind)
@@ -60,7 +67,6 @@ class Tokens:
         self.kind.append(kind)
         self.start.append(match.start())
         self.end.append(match.end())
-        self.name_start.append(match.start(2) if kind in (START, END, EMPTY) else 0)
         self.name_end.append(match.end(2) if kind in (START, END, EMPTY) else 0)
 
     def joined(self):
@@ -97,6 +103,21 @@ class _TextView:
         self.changed[index] = value
 
 
+class _NameView:
+    """The element name of each token: it follows the token's "<" (or "</"); other tokens have
+    none."""
+
+    __slots__ = ("tokens",)
+
+    def __init__(self, tokens):
+        self.tokens = tokens
+
+    def __getitem__(self, index):
+        tokens = self.tokens
+        start = tokens.start[index] + (2 if tokens.kind[index] == END else 1)
+        return tokens.text[start:tokens.name_end[index]]
+
+
 def decode_part(data):
     """The text of an XML part; only UTF-8 and UTF-16 are taken."""
     if data.startswith(b"\xff\xfe") or data.startswith(b"\xfe\xff"):
@@ -114,6 +135,8 @@ def decode_part(data):
 
 
 def tokenize(text):
+    if len(text) > _MAX_TEXT:
+        raise ReadError("too_large")
     tokens = Tokens(text)
     pos = 0
     for match in _TOKEN.finditer(text):
@@ -150,10 +173,17 @@ _PLAIN_BETWEEN = frozenset(("r", "rPr", "t", "proofErr", "lastRenderedPageBreak"
 _FROZEN_IN = frozenset(("ins", "moveTo", "rubyBase", "fldSimple"))
 
 
+_NONE = frozenset()
+
+
 class Paragraph:
     """One w:p: its text holders (indices of w:t start tokens) per segment, and the tab or
     break that separates each segment from the next. `frozen` holds the holders a rewrite keeps,
-    `anchored` the holders followed by an element before the next holder."""
+    `anchored` the holders followed by an element before the next holder. `block` is the body's
+    element that holds it (for a run of paragraphs without text, the last one's)."""
+
+    __slots__ = ("depth", "block", "segments", "seps", "texts", "frozen", "anchored", "pending",
+                 "after_note_mark", "open")
 
     def __init__(self, depth, block):
         self.depth = depth
@@ -161,24 +191,33 @@ class Paragraph:
         self.segments = [[]]
         self.seps = []
         self.texts = {}
-        self.frozen = set()
-        self.anchored = set()
+        # Sets of their own only once a holder goes in one: most paragraphs have none.
+        self.frozen = _NONE
+        self.anchored = _NONE
         self.pending = False
         # A note's own number mark was the last thing read: a tab right after it only sets the
         # note's text off from the number (as LibreOffice writes notes) and is not the writer's.
         self.after_note_mark = False
+        self.open = True
 
     def add_holder(self, index, frozen):
         self.after_note_mark = False
         if self.pending:
             last = self.last_holder()
             if last is not None:
+                if self.anchored is _NONE:
+                    self.anchored = set()
                 self.anchored.add(last)
         self.pending = False
         self.segments[-1].append(index)
         self.texts[index] = ""
         if frozen:
+            if self.frozen is _NONE:
+                self.frozen = set()
             self.frozen.add(index)
+
+    def has_text(self):
+        return bool(self.seps) or any(self.texts.values())
 
     def last_holder(self):
         for segment in reversed(self.segments):
@@ -208,9 +247,63 @@ class Paragraph:
         return out
 
 
+class _Found:
+    """The paragraphs of a part as they are found, the body's and (after them) text boxes'. A
+    run of paragraphs without text is kept as one, which a rewrite leaves as it is: a body of
+    millions of empty paragraphs, a few kilobytes zipped, then costs what one does. Past
+    MAX_PARAGRAPHS with text the part is too large."""
+
+    def __init__(self):
+        self.top = []
+        self.nested = []
+        self.with_text = 0
+
+    def _level(self, depth):
+        return self.nested if depth else self.top
+
+    def opened(self, para):
+        self._level(para.depth).append(para)
+
+    def closed(self, para):
+        para.open = False
+        level = self._level(para.depth)
+        if para.has_text():
+            self.with_text += 1
+            if self.with_text > MAX_PARAGRAPHS:
+                raise ReadError("too_large")
+        elif len(level) >= 2 and level[-1] is para and self._blank(level[-2]):
+            level.pop()
+            level[-1].block = para.block
+
+    def empty(self, depth, block):
+        """A paragraph written as an empty element."""
+        level = self._level(depth)
+        if level and self._blank(level[-1]):
+            level[-1].block = block
+        else:
+            para = Paragraph(depth, block)
+            para.open = False
+            level.append(para)
+
+    @staticmethod
+    def _blank(para):
+        return not para.open and not para.has_text()
+
+    def paragraphs(self):
+        return self.top + self.nested if self.nested else self.top
+
+
+def _closes_at_once(tokens, index):
+    """Whether the start tag at `index` is followed straight by its own end tag."""
+    following = index + 1
+    return (following < len(tokens) and tokens.kind[following] == END
+            and tokens.name[following] == tokens.name[index])
+
+
 def scan(tokens, prefix):
-    """Every paragraph in document order (a text box's paragraphs after the one holding it)."""
-    paragraphs = []
+    """Every paragraph in document order (text boxes' paragraphs after the body's), a run of
+    paragraphs without text as one."""
+    found = _Found()
     open_paras = []
     fallback = 0
     ruby_text = 0
@@ -225,8 +318,16 @@ def scan(tokens, prefix):
     # Per open field: whether its result has begun.
     fields = []
     kinds = tokens.kind
+    closed = -1
     for index in range(len(tokens)):
+        if index == closed:
+            continue
         kind = kinds[index]
+        if kind == START and _closes_at_once(tokens, index):
+            # LibreOffice writes an empty element as a start tag and its end tag: it reads as the
+            # empty element it is (a field's mark, a tab, a note's number), and its end is passed.
+            kind = EMPTY
+            closed = index + 1
         if kind in (START, EMPTY, END):
             name = tokens.name[index]
             local = _local(name)
@@ -258,7 +359,7 @@ def scan(tokens, prefix):
             elif local == "p":
                 para = Paragraph(len(open_paras), block)
                 open_paras.append(para)
-                paragraphs.append(para)
+                found.opened(para)
             elif local == "r":
                 runs += 1
             elif local == "rPr":
@@ -283,7 +384,7 @@ def scan(tokens, prefix):
                 fields.pop()
         elif kind == EMPTY and own and open_paras and not run_props:
             if local == "p":
-                paragraphs.append(Paragraph(len(open_paras), block))
+                found.empty(len(open_paras), block)
             elif local in ("footnoteRef", "endnoteRef"):
                 open_paras[-1].after_note_mark = True
             elif local == "tab" and open_paras[-1].after_note_mark:
@@ -294,13 +395,13 @@ def scan(tokens, prefix):
             elif local == "t" and not ruby_text and not moved_from:
                 open_paras[-1].add_holder(index, frozen_in or any(fields))
         elif kind == EMPTY and own and local == "p":
-            paragraphs.append(Paragraph(0, block))
+            found.empty(0, block)
         elif kind == DATA and holder is not None:
             open_paras[-1].texts[holder] += html.unescape(tokens.raw[index])
         elif kind == END:
             depth -= 1
             if own and local == "p" and open_paras:
-                open_paras.pop()
+                found.closed(open_paras.pop())
             elif own and local == "r":
                 runs = max(runs - 1, 0)
             elif own and local == "rPr":
@@ -313,10 +414,7 @@ def scan(tokens, prefix):
                 frozen_in = max(frozen_in - 1, 0)
             elif own and local == "t":
                 holder = None
-    # Text boxes after the paragraph that anchors them.
-    top = [para for para in paragraphs if para.depth == 0]
-    nested = [para for para in paragraphs if para.depth > 0]
-    return top + nested if nested else top
+    return found.paragraphs()
 
 
 def _escape(text):

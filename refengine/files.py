@@ -212,14 +212,21 @@ def _write_row(engine, st, index, row, lang, sid, suffix, suffix_partial):
     styled = restyle(paragraphs, lang, sid)
     out = list(paragraphs)
     done = 0
+    piece = 0
     per_paragraph = engine.part_sec() * pieces / max(len(paragraphs), 1)
     for p_index, para in enumerate(paragraphs):
-        if st.cancel.wait(per_paragraph if para.strip() else 0) or engine.quit_requested.is_set():
+        stopped = st.cancel.wait(per_paragraph) if para.strip() else st.cancel.is_set()
+        if stopped or engine.quit_requested.is_set():
             st.cancel.set()
             break
         out[p_index] = styled[p_index]
         done = p_index + 1
-        _set_row(engine, index, piece=min(pieces, math.ceil(done / len(paragraphs) * pieces)))
+        # The row changes (under the engine's lock) only when its piece does, at most `pieces`
+        # times, however many paragraphs the document has.
+        reached = min(pieces, math.ceil(done / len(paragraphs) * pieces))
+        if reached != piece:
+            piece = reached
+            _set_row(engine, index, piece=piece)
     finished = done == len(paragraphs)
     if not finished and done == 0:
         _set_row(engine, index, state="stopped")

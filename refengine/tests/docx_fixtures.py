@@ -3,6 +3,7 @@ a footnote, a comment, a page break, a text box with its fallback copy, ruby and
 
 import io
 import posixpath
+import re
 import xml.etree.ElementTree as ET
 import zipfile
 
@@ -133,6 +134,22 @@ def valid_docx(paragraphs):
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
         for name, data in parts.items():
             archive.writestr(name, data)
+    return out.getvalue()
+
+
+_EMPTY_ELEMENT = re.compile(r"<([A-Za-z_][\w.:-]*)((?:[^>\"'/]|\"[^\"]*\"|'[^']*')*)/>")
+
+
+def start_end_form(data):
+    """The package with every empty element of its XML written as a start tag and its end tag,
+    as LibreOffice writes them (`<w:tab></w:tab>` for `<w:tab/>`)."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as source, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for info in source.infolist():
+            body = source.read(info)
+            if info.filename.endswith((".xml", ".rels")):
+                body = _EMPTY_ELEMENT.sub(r"<\1\2></\1>", body.decode("utf-8")).encode("utf-8")
+            archive.writestr(info.filename, body)
     return out.getvalue()
 
 

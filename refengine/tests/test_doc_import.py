@@ -1,6 +1,7 @@
 """What of a document counts as prose: Markdown markup and Word's parts, read exactly."""
 
 import codecs
+import itertools
 import os
 import shutil
 import tempfile
@@ -42,11 +43,17 @@ class DocImportTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(self.read("doc.md", text.encode("utf-8")), expected)
 
+    # A document reads alike whether its empty elements are written as Word writes them or as
+    # a start tag and its end tag, as LibreOffice does.
+    FORMS = [("empty elements", lambda data: data), ("start and end tags", dx.start_end_form)]
+
     def test_docx_reads_each_part_once(self):
-        self.assertEqual(self.read("rich.docx", dx.rich_docx()), "\n".join([
-            "報告書です!", "最初の文です!太字の続きです!\tタブの後です!", "左の欄です!", "右の欄です!",
-            "箇条書きです!", "図の説明です!", "漢字を含む文です!", "ページ番号は3です!",
-            "枠の中の文です。", "脚注の文です。", "文末脚注の文です。"]))
+        for name, form in self.FORMS:
+            with self.subTest(name):
+                self.assertEqual(self.read("rich.docx", form(dx.rich_docx())), "\n".join([
+                    "報告書です!", "最初の文です!太字の続きです!\tタブの後です!", "左の欄です!", "右の欄です!",
+                    "箇条書きです!", "図の説明です!", "漢字を含む文です!", "ページ番号は3です!",
+                    "枠の中の文です。", "脚注の文です。", "文末脚注の文です。"]))
 
     def test_notes_read_without_the_tab_after_their_number(self):
         mark = '<w:r><w:rPr><w:rStyle w:val="FootnoteCharacters"/></w:rPr><w:%s/></w:r>'
@@ -59,11 +66,11 @@ class DocImportTest(unittest.TestCase):
             ("a tab in the note's text stays", mark % "footnoteRef" + tab + text % "前" + tab + text % "後",
              mark % "endnoteRef" + text % "左" + tab + text % "右", ["前\t後", "左\t右"]),
         ]
-        for name, footnote, endnote, notes in cases:
-            with self.subTest(name):
-                data = dx.rich_docx(parts={
+        for (name, footnote, endnote, notes), (form_name, form) in itertools.product(cases, self.FORMS):
+            with self.subTest(name, form=form_name):
+                data = form(dx.rich_docx(parts={
                     "word/footnotes.xml": dx.part("footnotes", '<w:footnote w:id="1"><w:p>%s</w:p></w:footnote>' % footnote),
-                    "word/endnotes.xml": dx.part("endnotes", '<w:endnote w:id="1"><w:p>%s</w:p></w:endnote>' % endnote)})
+                    "word/endnotes.xml": dx.part("endnotes", '<w:endnote w:id="1"><w:p>%s</w:p></w:endnote>' % endnote)}))
                 self.assertEqual(self.read("notes.docx", data).split("\n")[-2:], notes)
 
     def test_plain_text_encodings(self):

@@ -6,7 +6,7 @@ left as it was and counted on the row."""
 import unittest
 
 from tests import docx_fixtures as dx
-from tests.docx_inline_fixtures import FOOTNOTE, field, inserted, para, ruby, run, spell_out
+from tests.docx_inline_fixtures import FOOTNOTE, field, inserted, link, para, ruby, run, spell_out
 import docx_package
 import file_docs
 
@@ -77,6 +77,47 @@ class TrackedMoveTest(unittest.TestCase):
         # The move is another author's change: its text stays until it is accepted.
         rendered = doc.render([spell_out(text, "ja") for text in doc.paragraphs])
         self.assertEqual(dx.inline_view(rendered.data), [moved, "間の段落です。", moved])
+
+
+class StartAndEndTagsTest(unittest.TestCase):
+    """LibreOffice writes an empty element as a start tag and its end tag (`<w:fldChar …>
+    </w:fldChar>`), Word as `<w:fldChar …/>`: one document reads and is rewritten alike either way."""
+
+    FORMS = [("empty elements", lambda data: data), ("start and end tags", dx.start_end_form)]
+
+    PARAGRAPHS = [
+        para(run("Page "), field("PAGE", "7"), run(" of the quarterly report.")),
+        para(run("It's late"), FOOTNOTE, run(" and we're tired.")),
+        para(run("See "), link("the page, it's new"), run(" today.")),
+        para("<w:r><w:t>Left</w:t><w:tab/><w:t>right, it's so.</w:t><w:br/><w:t>Next, don't stop.</w:t></w:r>"),
+        "<w:p/>",
+        para('<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText> NUMPAGES </w:instrText></w:r>'
+             '<w:r><w:fldChar w:fldCharType="separate"/></w:r>', run("9"),
+             '<w:r><w:fldChar w:fldCharType="end"/></w:r>', run(" pages.")),
+    ]
+
+    @staticmethod
+    def rewrite(text):
+        # New words right after the field's result, as a model may put them.
+        if text.startswith("Page 7"):
+            return text.replace("Page 7 of", "Page 7, as numbered here, of")
+        return "In all, " + text if text == "9 pages." else spell_out(text, "en")
+
+    def test_a_rewrite_next_to_a_field_keeps_the_fields_result_and_the_new_words(self):
+        for name, form in self.FORMS:
+            with self.subTest(name):
+                doc = file_docs.DocxDoc(form(dx.valid_docx(self.PARAGRAPHS)))
+                self.assertEqual(doc.paragraphs, [
+                    "Page 7 of the quarterly report.", "It's late and we're tired.", "See the page, it's new today.",
+                    "Left\tright, it's so.\nNext, don't stop.", "", "9 pages."])
+                rendered = doc.render([self.rewrite(text) for text in doc.paragraphs])
+                self.assertEqual(dx.package_faults(rendered.data), [])
+                self.assertEqual(dx.inline_view(rendered.data), [
+                    "Page {PAGE|7}, as numbered here, of the quarterly report.", "It is late[fn] and we are tired.",
+                    "See <a>the page, it is new</a> today.", "Left\tright, it is so.\nNext, do not stop.", "",
+                    # Nothing plain goes before the field: the paragraph stays as it was.
+                    "{NUMPAGES|9} pages."])
+                self.assertEqual(rendered.kept, 1)
 
 
 if __name__ == "__main__":
