@@ -110,11 +110,18 @@ def _message_into(data, result, source, store):
     # A large mbox parses for seconds; a turn for other threads between messages keeps the
     # engine's status reads quick meanwhile.
     time.sleep(0)
-    message = mail_text.parse(data)
-    body, dropped = mail_text.clean_body(mail_text.body_of(message))
+    try:
+        message = mail_text.parse(data)
+        body, dropped = mail_text.clean_body(mail_text.body_of(message))
+        text = Text(body, mail_text.sender_of(message), source, mail_text.is_bulk(message)) if body else None
+    except ReadError:
+        raise
+    except Exception:
+        # Whatever the mail parser trips on (a message nested too deep for it among them)
+        # costs this message only, never the rest of its store.
+        raise ReadError("unreadable")
     result.boiler_lines += dropped
-    if body:
-        text = Text(body, mail_text.sender_of(message), source, mail_text.is_bulk(message))
+    if text is not None:
         result.texts.append(text)
         store.append(text)
 

@@ -1,11 +1,16 @@
 """Rewriting whole documents (.txt, .md, .docx) and writing the results beside them.
 
-An output is created exclusively and never follows a link, so an existing file is never
-overwritten and the source is never touched; a suffix that could leave the source's folder is
-refused."""
+An output is written whole under a staged name and only then given its own name, which never
+replaces anything nor follows a link: an existing file is never overwritten, the source is never
+touched, and a write cut short leaves no broken output. A suffix that could leave the source's
+folder is refused."""
 
+import ctypes
+import errno
 import math
 import os
+import re
+import secrets
 import stat
 import threading
 
@@ -16,6 +21,7 @@ import profiles
 import rewrite
 import safe_open
 import splitter
+import state_files
 import units
 from routes import on_start, refuse, route, status_part
 
@@ -163,30 +169,107 @@ def output_mode(source_mode):
     return 0o600 | (source_mode & 0o066)
 
 
+# A staged output: "." + the output's name + "." + the writing engine's pid + "-" + random hex
+# + STAGED_END. It is written, synced, and only then linked in under the output's name, so a
+# write cut short (a kill, a crash, a full disk) leaves no broken file under that name.
+STAGED_END = ".vavad-staged"
+# Characters of the source's name the staged name keeps, so that it stays within a name's length.
+STAGED_STEM_CHARS = 64
+STAGED_NAME = re.compile(r"^\..+\.(\d+)-[0-9a-f]{16}" + re.escape(STAGED_END) + "$")
+
+
 def write_beside(path, suffix, data, source_mode):
-    """Create the output beside the source, exclusively and without following links; answers
-    the output's path. An existing name is never replaced: the next free name is taken. The
-    output is readable by no one who cannot read the source."""
+    """Write the output beside the source: staged under a private name, synced, then put in
+    place under the first free output name without replacing anything and without following a
+    link. Answers the output's path. The output is readable by no one who cannot read the
+    source. What an earlier write cut short left in the folder is swept first."""
+    folder = os.path.dirname(path)
+    sweep_staged(folder)
+    staged = os.path.join(folder, ".%s%s.%d-%s%s" % (
+        os.path.basename(os.path.splitext(path)[0])[:STAGED_STEM_CHARS], suffix, os.getpid(), secrets.token_hex(8), STAGED_END))
     flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | getattr(os, "O_CLOEXEC", 0)
-    mode = output_mode(source_mode)
-    for candidate in _candidates(path, suffix):
+    fd = os.open(staged, flags, output_mode(source_mode))
+    try:
+        with os.fdopen(fd, "wb") as out:
+            out.write(data)
+            out.flush()
+            os.fsync(out.fileno())
+        for candidate in _candidates(path, suffix):
+            if _place(staged, candidate):
+                state_files.sync_dir(folder)
+                return candidate
+        raise FileExistsError(path)
+    finally:
         try:
-            fd = os.open(candidate, flags, mode)
-        except FileExistsError:
-            continue
-        try:
-            with os.fdopen(fd, "wb") as out:
-                out.write(data)
-                out.flush()
-                os.fsync(out.fileno())
+            os.unlink(staged)
         except OSError:
-            try:
-                os.unlink(candidate)
-            except OSError:
-                pass
+            pass
+
+
+def _place(staged, target):
+    """Gives the staged file the name `target` unless something is there (a link too); answers
+    whether it did. A hard link never replaces its target; where the file system has none, a
+    rename told not to replace does the same."""
+    try:
+        os.link(staged, target, follow_symlinks=False)
+        return True
+    except FileExistsError:
+        return False
+    except OSError as error:
+        if error.errno not in (errno.EPERM, errno.EOPNOTSUPP, errno.EMLINK):
             raise
-        return candidate
-    raise FileExistsError(path)
+    try:
+        rename_noreplace(staged, target)
+    except FileExistsError:
+        return False
+    return True
+
+
+_RENAME_NOREPLACE = 1
+_AT_FDCWD = -100
+
+
+def rename_noreplace(source, target):
+    """renameat2 with RENAME_NOREPLACE: FileExistsError when `target` exists."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    renameat2 = getattr(libc, "renameat2", None)
+    if renameat2 is None:
+        raise OSError(errno.ENOSYS, "no renameat2", target)
+    if renameat2(_AT_FDCWD, os.fsencode(source), _AT_FDCWD, os.fsencode(target), _RENAME_NOREPLACE) != 0:
+        code = ctypes.get_errno()
+        raise OSError(code, os.strerror(code), target)
+
+
+def sweep_staged(folder):
+    """Removes the staged outputs that writes cut short left in the folder: this engine's own,
+    and those of engines no longer running. Only regular files of this user are removed."""
+    try:
+        entries = list(os.scandir(folder))
+    except OSError:
+        return
+    for entry in entries:
+        found = STAGED_NAME.match(entry.name)
+        if not found:
+            continue
+        pid = int(found.group(1))
+        if pid != os.getpid() and _running(pid):
+            continue  # another engine is writing it now
+        try:
+            info = entry.stat(follow_symlinks=False)
+            if stat.S_ISREG(info.st_mode) and info.st_uid == os.geteuid():
+                os.unlink(entry.path)
+        except OSError:
+            continue
+
+
+def _running(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except (PermissionError, OverflowError):
+        return True
+    return True
 
 
 # -- the job

@@ -81,6 +81,7 @@ def clear_history(engine, req):
     with engine.lock:
         ident = engine.account_id()
         if ident is not None:
+            # A row that could not be removed refuses the clear: it is still listed.
             _store(engine, ident).clear()
             # The application empties its key-point values after a clear: they go too.
             keypoints.forget_values(engine)

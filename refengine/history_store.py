@@ -31,6 +31,8 @@ MAX_ROW_NUMBER = 10 ** 18 - 1
 # larger file was not written by the engine, and is set aside rather than read whole.
 ROW_READ_LIMIT = 2 * http_guard.MAX_BODY + 1024 * 1024
 INDEX_READ_LIMIT = 1024 * 1024
+# A history of the older layout is read for no more than a row file is.
+OLD_READ_LIMIT = ROW_READ_LIMIT
 
 
 def readable_row(row):
@@ -102,7 +104,7 @@ class Store:
             self._move_old()
 
     def _move_old(self):
-        rows = state_files.read_rows(self.account_dir / OLD_FILE, self.log, readable_row)
+        rows = state_files.read_rows(self.account_dir / OLD_FILE, self.log, readable_row, OLD_READ_LIMIT)
         # A file written by another build may hold more than the cap; the rest is never shown.
         rows = _unique(rows)[:MAX_ROWS]
         count = len(rows)
@@ -230,15 +232,27 @@ class Store:
         return True
 
     def clear(self):
-        gone = [number for _key, number in self.entries]
-        self.entries = []
-        self.rows = {}
+        """Remove every row. Removing needs no room, so a full disk does not keep a row; a row
+        that cannot be removed (a read-only folder) stays listed, and the OSError is raised."""
         if self.unmoved:
-            self._move()
+            _remove(self.account_dir / OLD_FILE)
+            self.entries, self.rows, self.next, self.unmoved = [], {}, 1, False
             return
-        if self._save_index():
-            for number in gone:
-                _remove(self.folder / _row_name(number))
+        left, failure = [], None
+        for entry in self.entries:
+            try:
+                _remove(self.folder / _row_name(entry[1]))
+            except OSError as error:
+                left.append(entry)
+                failure = error
+        self.entries = left
+        self.rows = {number: self.rows[number] for _key, number in left if number in self.rows}
+        if not self._save_index() and not left:
+            # No room for an empty index: without one, the history is rebuilt from the row
+            # files, of which there are none.
+            _remove(self.folder / INDEX_FILE)
+        if failure is not None:
+            raise failure
 
     def _place(self, key, number):
         """Name `number` for `key` in the order; answers the numbers no longer named."""

@@ -10,6 +10,9 @@ VALUES_FILE = "kp_values.json"
 # The use whose fields show before the account has a style of its own.
 FIRST_USE = "work_mail"
 MAX_VALUES_CHARS = 200000
+# The most the kept values are read for: their characters at the cap, each written in at most
+# six bytes (an escaped control character), and the names around them.
+VALUES_READ_LIMIT = 6 * MAX_VALUES_CHARS + 64 * 1024
 
 
 def current_use(engine):
@@ -58,7 +61,7 @@ def values_page(engine, req):
         path = _values_path(engine)
         if path is None:
             return 200, {"values": {}}
-        data = onb_sessions.read_json(path, engine.log) or {}
+        data = onb_sessions.read_json(path, engine.log, limit=VALUES_READ_LIMIT) or {}
         return 200, {"values": kp_assembly.clean_values(data.get("values")),
                      "owner": engine.account_id()}
 

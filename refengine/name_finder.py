@@ -88,7 +88,11 @@ _JA_COMPANY_WORDS = (
     "電工", "銀行", "信金", "証券", "保険", "不動産", "運輸", "物流", "食品", "製薬", "化学", "精機",
     "技研", "通信", "電力", "鉄道", "印刷", "出版", "新聞", "放送", "薬品", "工房", "事務所",
     "研究所", "法律事務所", "ホールディングス", "グループ", "システムズ", "コーポレーション")
-_JA_COMPANY_WORD = re.compile("(?:%s)$" % "|".join(map(re.escape, sorted(_JA_COMPANY_WORDS, key=len, reverse=True))))
+# One-letter company words ("にこにこ堂", "でんでん社") end a name only after kana or Latin
+# letters: after a kanji they end ordinary words ("御社", "本社", "弊社").
+_JA_SHORT_COMPANY_WORDS = "堂社"
+_JA_COMPANY_WORD = re.compile("(?:%s|(?<=[\u3041-\u30ffA-Za-zＡ-Ｚａ-ｚ])[%s])$" % (
+    "|".join(map(re.escape, sorted(_JA_COMPANY_WORDS, key=len, reverse=True))), _JA_SHORT_COMPANY_WORDS))
 # Characters a company's name may hold before its closing word.
 _JA_COMPANY_CHAR = re.compile(r"[%s%s\u3041-\u3096A-Za-zＡ-Ｚａ-ｚ&＆・]" % (_KANJI, _KATAKANA))
 # The most characters a company's name ending in a company word is taken to hold.

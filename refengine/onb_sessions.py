@@ -45,10 +45,10 @@ def write_json(path, data):
     state_files.write_json(path, data)
 
 
-def read_json(path, log=None):
-    """The object in the file; None when it is missing or damaged (a damaged one is set aside
-    and logged through `log`)."""
-    return state_files.read_json(path, log)
+def read_json(path, log=None, limit=None):
+    """The object in the file; None when it is missing or damaged (a damaged one, or one of
+    more than `limit` bytes, is set aside and logged through `log`)."""
+    return state_files.read_json(path, log, limit=limit)
 
 
 def new_session(engine, lang):

@@ -14,6 +14,8 @@ DEFAULT_SID = "default"
 MOCK_PROFILES = ((DEFAULT_SID, "2026-09-22"), ("sample-b", "2026-10-01"))
 PLAIN_PROFILES = ((DEFAULT_SID, None),)
 ACTIVE_FILE = "profile.json"
+# The active style's file names one style; a larger one was not written by the engine.
+ACTIVE_READ_LIMIT = 4096
 
 
 class Profiles:
@@ -41,7 +43,10 @@ def add_profile(engine, sid, date=None, lang=None, make_current=True):
         p.items = [item for item in p.items if item["sid"] != sid]
         p.items.append({"sid": sid, "date": date, "lang": lang})
         if make_current:
-            _make_current(engine, p, sid)
+            try:
+                _make_current(engine, p, sid)
+            except (OSError, ValueError) as error:
+                engine.log("[profile] could not keep %s as the active style: %s" % (sid, error))
 
 
 def current(engine):
@@ -71,15 +76,12 @@ def _listed(engine, p, sid):
 
 
 def _make_current(engine, p, sid):
-    """Under the lock: `sid` becomes the active style and the signed-in account keeps it."""
-    p.current = sid
+    """Under the lock: `sid` becomes the active style and the signed-in account keeps it. When
+    the account cannot keep it (OSError, ValueError), the active style stays as it was."""
     folder = engine.account_dir()
-    if folder is None:
-        return
-    try:
+    if folder is not None:
         state_files.write_json(folder / ACTIVE_FILE, {"sid": sid})
-    except (OSError, ValueError) as error:
-        engine.log("[profile] could not keep the active style: %s" % error)
+    p.current = sid
 
 
 @route("POST", "/api/profile")
@@ -89,9 +91,10 @@ def set_profile(engine, req):
     if not _listed(engine, p, sid):
         refuse(404, "status_error_no_profile")
     with engine.lock:
-        if p.current != sid:
-            p.changed = True
+        changed = p.current != sid
+        # A choice the account could not keep is refused: it would be gone after a restart.
         _make_current(engine, p, sid)
+        p.changed = p.changed or changed
     engine.log("[profile] now %s" % sid)
     return 200, {"ok": True, "profile": sid}
 
@@ -103,7 +106,7 @@ def _take_up(engine, old, new):
     if new is None:
         return
     p = profiles(engine)
-    kept = state_files.read_json(engine.account_dir() / ACTIVE_FILE, engine.log)
+    kept = state_files.read_json(engine.account_dir() / ACTIVE_FILE, engine.log, limit=ACTIVE_READ_LIMIT)
     sid = kept.get("sid") if kept else None
     if not isinstance(sid, str):
         p.current = DEFAULT_SID
@@ -111,7 +114,11 @@ def _take_up(engine, old, new):
         p.current = sid
     else:
         engine.log("[profile] the kept style %s no longer exists; now %s" % (sid, DEFAULT_SID))
-        _make_current(engine, p, DEFAULT_SID)
+        p.current = DEFAULT_SID
+        try:
+            _make_current(engine, p, DEFAULT_SID)
+        except (OSError, ValueError) as error:
+            engine.log("[profile] could not keep the active style: %s" % error)
 
 
 @on_start

@@ -15,7 +15,7 @@ import model
 import profiles
 import splitter
 import units
-from routes import on_start, refuse, route, status_part
+from routes import on_start, refuse, refuse_no_room, route, status_part
 
 REVEAL_STEPS = 6          # a part's text appears in this many steps while it is written
 REDO_LIMIT = 3            # redos of one result
@@ -549,8 +549,14 @@ def save_output(engine, req):
         job = _find(engine, req.body.get("id"))
         if job.state != "done":
             refuse(409, "status_error_generic")
+        before = job.edit, job.unkept
         apply_edit(job, text)
         _write_row(engine, job)
+        if job.unkept:
+            # The row keeps the result as it was: so does the job.
+            job.edit, job.unkept = before
+            engine.log("[rewrite] the correction of %s was not kept" % job.id)
+            refuse_no_room()
     return 200, {"ok": True}
 
 

@@ -29,6 +29,17 @@ def refuse(status, key, **extra):
     raise Refusal(status, key, extra)
 
 
+# A request that could not save for want of room (a full disk, a quota, a limit on file sizes,
+# a folder that takes no writes) is refused with this status and key: a 5xx would say the
+# engine failed.
+NO_ROOM_STATUS = 422
+NO_ROOM_KEY = "status_error_generic"
+
+
+def refuse_no_room():
+    refuse(NO_ROOM_STATUS, NO_ROOM_KEY)
+
+
 class Raw:
     """A non-JSON answer (the sign-in confirmation page)."""
 

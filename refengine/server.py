@@ -30,7 +30,7 @@ import idle_wait  # noqa: E402
 import modules  # noqa: E402
 import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
-from routes import Raw, Request, dispatch, SETUP  # noqa: E402
+from routes import NO_ROOM_KEY, NO_ROOM_STATUS, Raw, Request, dispatch, SETUP  # noqa: E402
 
 DEFAULT_PORT = 8899
 CONFIG_NAME = "config.json"
@@ -41,10 +41,9 @@ MAX_UNCHECKED = conn_limits.MAX_UNCHECKED
 CONN_TIMEOUT_SEC = conn_limits.CONN_TIMEOUT_SEC
 HEAD_TIMEOUT_SEC = conn_limits.HEAD_TIMEOUT_SEC
 WRITE_TIMEOUT_SEC = 30.0
-# A request that could not save for want of room (a full disk, a quota, a limit on file sizes)
-# is refused with this status: a 5xx would say the engine failed.
-NO_ROOM_ERRORS = (errno.ENOSPC, errno.EDQUOT, errno.EFBIG)
-NO_ROOM_STATUS = 422
+# Errors of a save that had no room: a full disk, a quota, a limit on file sizes, or a state
+# folder on a read-only file system.
+NO_ROOM_ERRORS = (errno.ENOSPC, errno.EDQUOT, errno.EFBIG, errno.EROFS)
 # A refused body up to this size is read and dropped so the connection can be used again.
 DISCARD_MAX = 64 * 1024
 LINGER_SEC = 1.0
@@ -222,7 +221,7 @@ class Handler(conn_limits.LimitedHandler):
                 # on the size of files was reached. Said as a refusal, without a traceback.
                 engine.log("[server] %s %s: could not save: %s" % (
                     method, parts.path, error.strerror or error))
-                status, answer = NO_ROOM_STATUS, {"error": "status_error_generic"}
+                status, answer = NO_ROOM_STATUS, {"error": NO_ROOM_KEY}
         except Exception:  # one bad request must not stop the engine
             status, answer = self._failed(method, parts.path)
         try:
@@ -407,7 +406,15 @@ def main(argv=None):
     signal.signal(signal.SIGINT, stop)
 
     if args.port_file:
-        write_port_file(args.port_file, engine.port)
+        try:
+            write_port_file(args.port_file, engine.port)
+        except OSError as error:
+            # Unfound, the engine would serve nobody: it ends, and its output says why.
+            engine.log("[server] could not write the port file %s: %s; not starting" % (
+                args.port_file, error.strerror or error))
+            server.shutdown()
+            server.server_close()
+            return 1
     engine.log("[server] start engine=cloud python=%s port=%d mock=%s pid=%d key=%s" % (
         platform.python_version(), engine.port, "true" if args.mock else "false", os.getpid(),
         "yes" if auth_key else "no"))

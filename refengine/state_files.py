@@ -381,11 +381,14 @@ def _set_aside_logged(path, log, reason):
         Path(path).name, reason, "kept as " + aside if aside else "could not set it aside"))
 
 
-def read_rows(path, log=None, keep=None):
+def read_rows(path, log=None, keep=None, limit=None):
     """The rows (objects) of a JSON list file, every readable one kept. A damaged file is set
-    aside and the log says how many rows were kept and what was dropped."""
-    text, clean, _whole = _read_text(path, log, None)
+    aside and the log says how many rows were kept and what was dropped; a file of more than
+    `limit` bytes is set aside unread."""
+    text, clean, whole = _read_text(path, log, limit)
     if text is None:
+        if not whole:
+            _set_aside_logged(path, log, "too large")
         return []
     rows, dropped, lost, ended = _salvage(text, keep)
     if clean and not dropped and not lost and ended:

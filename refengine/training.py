@@ -16,6 +16,11 @@ from routes import refuse, route, status_part
 
 TRAIN_DIR = "train"
 STYLES_FILE = "styles.json"
+# The most a record and the styles file are read for (every status read reads them): a record
+# is a few figures, and the styles file holds thousands of styles in this. A larger file was
+# not written by the engine, and is set aside rather than read whole.
+RECORD_READ_LIMIT = 64 * 1024
+STYLES_READ_LIMIT = 1024 * 1024
 # Long enough that the training monitor's 5 s poll sees the run going.
 DEFAULT_TRAIN_SEC = 6.0
 STAGES = ("pairs", "learn", "save")
@@ -32,6 +37,8 @@ class Runs:
         self.refused = {}
         # Runs this process started and has not seen end; the status moves them on.
         self.going = set()
+        # Runs whose end could not be kept yet; their failure was logged once.
+        self.unkept = set()
 
 
 def _runs(engine):
@@ -49,7 +56,7 @@ def record_path(engine, sid):
 
 
 def read_record(engine, sid):
-    return onb_sessions.read_json(record_path(engine, sid), engine.log)
+    return onb_sessions.read_json(record_path(engine, sid), engine.log, limit=RECORD_READ_LIMIT)
 
 
 def write_record(engine, sid, record):
@@ -66,7 +73,7 @@ def styles_path(engine):
 
 def trained_styles(engine):
     path = styles_path(engine)
-    data = onb_sessions.read_json(path, engine.log) if path else None
+    data = onb_sessions.read_json(path, engine.log, limit=STYLES_READ_LIMIT) if path else None
     styles = data.get("styles") if data else None
     return [style for style in styles if isinstance(style, dict)] if isinstance(styles, list) else []
 
@@ -86,6 +93,8 @@ def _add_style(engine, session, now):
     if path is None:
         return
     styles = trained_styles(engine)
+    if any(style.get("session") == session["id"] for style in styles):
+        return  # kept by an earlier try whose record could not be saved
     taken = {style.get("sid") for style in styles} | {item["sid"] for item in profiles.profiles(engine).items}
     style = {"sid": readable_style_id(session["use"], taken),
              "date": time.strftime("%Y-%m-%d", time.localtime(now)),
@@ -118,14 +127,26 @@ def settle(engine, sid, record):
         record.update(state="failed", stage="learn", note="train_failed", updated=now)
         write_record(engine, sid, record)
         return record
-    record.update(state="done", stage="save", updated=now)
-    write_record(engine, sid, record)
     try:
         session = onb_sessions.load(engine, sid)
     except Exception:
         session = None
-    if session is not None:
-        _add_style(engine, session, now)
+    unkept = _runs(engine).unkept
+    try:
+        # Done only once its style is kept: until then the run stays in its last stage, and
+        # the next read tries again.
+        if session is not None:
+            _add_style(engine, session, now)
+        record.update(state="done", stage="save", updated=now)
+        write_record(engine, sid, record)
+    except (OSError, ValueError) as error:
+        if sid not in unkept:
+            unkept.add(sid)
+            engine.log("[train] %s: the trained style could not be kept yet: %s" % (
+                sid, getattr(error, "strerror", None) or error))
+        record.update(state="running", stage="save")
+        return record
+    unkept.discard(sid)
     return record
 
 

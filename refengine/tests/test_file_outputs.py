@@ -6,6 +6,7 @@ output is no easier to read than its source, and a document whose folder takes n
 named in the plan instead of being rewritten for nothing."""
 
 import codecs
+import errno
 import json
 import os
 import re
@@ -254,6 +255,52 @@ class FileOutputsTest(EngineCase):
                 self.assertEqual(row["state"], "saved", row)
                 self.assertEqual(oct(os.stat(row["out_path"]).st_mode & 0o7777), oct(0o600))
                 self.assertEqual(self.engine.post("/api/files/clear", {})[0], 200)
+
+    def test_a_write_killed_part_way_leaves_no_output_and_its_leftover_is_swept(self):
+        source = self.doc("plan.docx", dx.valid_docx(["本文です。"]))
+        data = b"PK" + os.urandom(1 << 20)
+        # A real process killed when its output is written but not yet on disk.
+        killed = subprocess.run([sys.executable, "-c", (
+            "import os, signal, sys\n"
+            "sys.path.insert(0, %r)\n"
+            "import files\n"
+            "os.fsync = lambda fd: os.kill(os.getpid(), signal.SIGKILL)\n"
+            "files.write_beside(%r, '_vavad', bytes.fromhex(sys.stdin.read()), 0o600)\n") % (
+                str(ENGINE_DIR), source)], input=data.hex(), text=True, capture_output=True)
+        self.assertEqual(killed.returncode, -9, killed.stderr)
+        names = sorted(os.listdir(self.root))
+        self.assertNotIn("plan_vavad.docx", names)
+        left = [name for name in names if files.STAGED_NAME.match(name)]
+        self.assertEqual(len(left), 1, names)
+        # A staged output of an engine that still runs is its own, and stays.
+        busy = ".plan_vavad.%d-%s%s" % (os.getppid(), "0" * 16, files.STAGED_END)
+        mf.write(os.path.join(self.root, busy), b"PK")
+
+        self.assertEqual(files.write_beside(source, "_vavad", data, 0o600),
+                         os.path.join(self.root, "plan_vavad.docx"))
+        self.assertEqual(sorted(os.listdir(self.root)), sorted([busy, "plan.docx", "plan_vavad.docx"]))
+        self.assertEqual(Path(self.root, "plan_vavad.docx").read_bytes(), data)
+
+    def test_an_output_takes_the_next_free_name_and_never_goes_through_a_link(self):
+        def no_hard_links(*args, **kwargs):
+            raise PermissionError(errno.EPERM, "no hard links on this file system")
+
+        # A file system without hard links (a FAT stick) is written to by a rename that
+        # replaces nothing.
+        for name, link in (("hard links", os.link), ("no hard links", no_hard_links)):
+            with self.subTest(name), mock.patch.object(os, "link", link):
+                folder = os.path.join(self.root, name)
+                source = mf.write(os.path.join(folder, "memo.txt"), "本文です!".encode("utf-8"))
+                elsewhere = os.path.join(folder, "elsewhere.txt")
+                mf.write(os.path.join(folder, "memo_out.txt"), b"kept")
+                os.symlink(elsewhere, os.path.join(folder, "memo_out 2.txt"))
+                target = files.write_beside(source, "_out", b"new", 0o600)
+                self.assertEqual(target, os.path.join(folder, "memo_out 3.txt"))
+                self.assertEqual(Path(target).read_bytes(), b"new")
+                self.assertEqual(Path(folder, "memo_out.txt").read_bytes(), b"kept")
+                self.assertFalse(os.path.lexists(elsewhere))
+                self.assertEqual(sorted(os.listdir(folder)),
+                                 ["memo.txt", "memo_out 2.txt", "memo_out 3.txt", "memo_out.txt"])
 
     def test_a_document_in_a_folder_that_takes_no_file_is_named_in_the_plan(self):
         # Permissions do not bind root: the engine then runs as another user.

@@ -24,11 +24,11 @@ PASTE = " ".join(["Here is a paragraph of my own writing about the week at work.
 def fill(folder):
     """Writes a file into the folder until the disk has no room left; answers its path."""
     path = Path(folder) / "filler"
-    with open(path, "wb") as out:
+    # Unbuffered: a buffer left over when the disk is full would fail again at the close.
+    with open(path, "wb", buffering=0) as out:
         try:
             while True:
                 out.write(b"\0" * FILL_PIECE)
-                out.flush()
         except OSError:
             pass
     return path
@@ -47,12 +47,42 @@ class FullDiskTest(unittest.TestCase):
                 mounted.stderr.strip() if mounted else "no mount command"))
         # Cleanups run last first: the engine ends before the disk goes.
         self.addCleanup(subprocess.run, ["umount", "-l", str(self.disk)], check=False)
-        self.engine = Child(state_dir=self.disk / "state", key=None)
+        self.start_engine()
+
+    def start_engine(self):
+        self.engine = Child(state_dir=self.disk / "state", key=None, env={"KIVO_REFENGINE_TRAIN_SEC": "1"})
         self.addCleanup(self.engine.close)
         self.assertTrue(self.engine.wait_port(), "the engine did not start")
 
+    def restart(self):
+        self.engine.close()
+        self.start_engine()
+
     def post(self, path, body):
         return call(self.engine.port, "POST", path, body, timeout=30)
+
+    def get(self, path):
+        status, answer = call(self.engine.port, "GET", path, timeout=30)
+        self.assertEqual(status, 200, (path, answer))
+        return answer
+
+    def rewrite(self, text):
+        status, job = self.post("/api/rewrite", {"text": text, "lang": "en"})
+        self.assertEqual(status, 200, job)
+        result = wait_until(lambda: (lambda answer: answer["state"] == "done" and answer)(
+            self.get("/api/result?id=" + job["id"])), 20)
+        self.assertTrue(result, "the rewrite did not finish")
+        return result
+
+    def history(self):
+        return [item["input"] for item in self.get("/api/history")["items"]]
+
+    def log(self):
+        return (self.disk / "state" / "app.log").read_text(encoding="utf-8")
+
+    def assert_refused(self, answer, why):
+        self.assertEqual(answer, (422, {"error": "status_error_generic"}))
+        self.assertIn(why, self.log())
 
     def test_requests_that_cannot_save_are_refused_and_an_unkept_rewrite_says_so(self):
         status, started = self.post("/api/onb/start", {"lang": "en"})
@@ -90,6 +120,93 @@ class FullDiskTest(unittest.TestCase):
         log = (self.disk / "state" / "app.log").read_text(encoding="utf-8")
         self.assertIn("[server] POST /api/onb/start: could not save: No space left on device", log)
         self.assertNotIn("Traceback", log)
+
+    def test_a_clear_removes_every_row_on_a_full_disk_and_they_stay_gone(self):
+        for n in range(3):
+            self.rewrite("%s (%d)" % (DRAFT, n))
+        self.assertEqual(len(self.history()), 3)
+        filler = fill(self.disk)
+        self.assertEqual(self.post("/api/history/clear", {}), (200, {"ok": True}))
+        self.assertEqual(self.history(), [])
+        filler.unlink()
+        self.restart()
+        self.assertEqual(self.history(), [])
+
+    def test_a_correction_or_a_style_choice_that_cannot_be_kept_is_refused_and_undone(self):
+        result = self.rewrite(DRAFT)
+        fill(self.disk)
+        self.assert_refused(self.post("/api/output", {"id": result["id"], "text": "My own words."}),
+                            "[history] could not save")
+        self.assertEqual(self.get("/api/result?id=" + result["id"])["output"], result["output"])
+        self.assertIn("[rewrite] the correction of %s was not kept" % result["id"], self.log())
+        self.assertEqual(self.get("/api/history")["items"][0]["output"], result["output"])
+
+        self.assertEqual(self.get("/api/status")["profile"]["sid"], "default")
+        self.assert_refused(self.post("/api/profile", {"sid": "sample-b"}),
+                            "[server] POST /api/profile: could not save: No space left on device")
+        self.assertEqual(self.get("/api/status")["profile"]["sid"], "default")
+        self.assertNotIn("Traceback", self.log())
+
+    def test_a_training_that_ends_on_a_full_disk_is_done_once_its_style_is_kept(self):
+        started = self.post("/api/onb/start", {"lang": "en"})[1]
+        sid = started["sid"]
+        self.assertEqual(self.post("/api/onb/use", {"sid": sid, "use": "work_mail"})[0], 200)
+        piece = "This morning went to meetings, and only after lunch did I get to the slides. " * 6
+        n = 0
+        while self.get("/api/train/status?sid=" + sid)["state"] == "none":
+            n += 1
+            status, answer = self.post("/api/onb/piece", {"sid": sid, "task": "t%d" % n, "scene": 0,
+                                                           "material": None, "text": piece, "sec": 30})
+            self.assertEqual(status, 200, answer)
+        filler = fill(self.disk)
+        # Past the run's length, the style cannot be kept: the run is not done yet.
+        self.assertTrue(wait_until(lambda: self.get("/api/train/status?sid=" + sid) and (
+            "the trained style could not be kept yet: No space left on device" in self.log()), 20), self.log())
+        status = self.get("/api/train/status?sid=" + sid)
+        self.assertEqual((status["state"], status["stage"]), ("running", "save"))
+        self.assertNotIn("work-mail-1", [ref["sid"] for ref in self.get("/api/status")["profiles"]])
+        filler.unlink()
+        self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "done")
+        self.assertIn("work-mail-1", [ref["sid"] for ref in self.get("/api/status")["profiles"]])
+        self.restart()
+        self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "done")
+        self.assertEqual(self.log().count("the trained style could not be kept yet"), 1)
+
+    def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):
+        self.rewrite(DRAFT)
+        sid = self.post("/api/onb/start", {"lang": "en"})[1]["sid"]
+        # The folders these requests write in are made read-only where they are.
+        state = self.disk / "state"
+        for folder in [state / "onb"] + list(state.glob("accounts/*/history")):
+            for command in (["mount", "--bind", str(folder), str(folder)],
+                            ["mount", "-o", "remount,bind,ro", str(folder)]):
+                subprocess.run(command, check=True)
+            self.addCleanup(subprocess.run, ["umount", "-l", str(folder)], check=False)
+        for path, body in (("/api/onb/start", {"lang": "en"}), ("/api/onb/use", {"sid": sid, "use": "blog"}),
+                           ("/api/history/clear", {})):
+            with self.subTest(path):
+                self.assertEqual(self.post(path, body), (422, {"error": "status_error_generic"}))
+        # The rows that could not be removed are still listed.
+        self.assertEqual(self.history(), [DRAFT])
+        log = self.log()
+        self.assertIn("[server] POST /api/history/clear: could not save: Read-only file system", log)
+        self.assertNotIn("Traceback", log)
+        self.assertNotIn(" failed: ", log)
+
+    def test_an_engine_that_cannot_write_its_port_file_ends_and_says_why(self):
+        self.engine.close()
+        fill(self.disk)
+        port_file = self.disk / "run" / "server-1.port"
+        port_file.parent.mkdir()
+        with tempfile.TemporaryDirectory() as state:
+            engine = Child(args=["--port-file", str(port_file)], state_dir=Path(state) / "state", key=None)
+            self.addCleanup(engine.close)
+            self.assertTrue(engine.exited_within(20), "the engine went on without its port file")
+            self.assertEqual(engine.process.returncode, 1)
+            log = (Path(state) / "state" / "app.log").read_text(encoding="utf-8")
+        self.assertIn("[server] could not write the port file %s: No space left on device; not starting"
+                      % port_file, log)
+        self.assertFalse(port_file.exists())
 
 
 if __name__ == "__main__":

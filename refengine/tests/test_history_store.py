@@ -102,6 +102,13 @@ class ReadingTest(StoreTest):
         with mock.patch.object(history_store, "INDEX_READ_LIMIT", 4096):
             self.store()
         self.assertTrue(any("index.json not read: " in line for line in self.lines), self.lines)
+        # A history of the older layout is not read whole under the engine's lock either.
+        shutil.rmtree(self.folder)
+        self.old.write_text(json.dumps([row(1), row(2, "x" * 5000)]), encoding="utf-8")
+        with mock.patch.object(history_store, "OLD_READ_LIMIT", 4096):
+            self.assertEqual(inputs(self.store().page(3)), [])
+        self.assertTrue(any("history.json dropped (too large); kept as history.json.damaged" in line
+                            for line in self.lines), self.lines)
 
     def test_a_next_row_number_out_of_range_is_not_taken(self):
         history_store.write_rows(self.account, [row(n) for n in range(2, 0, -1)])

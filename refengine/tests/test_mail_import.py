@@ -233,6 +233,34 @@ class MailStoresTest(MailCase):
         result = doc_readers.read_path(thunderbird)
         self.assertEqual(([t.body for t in result.texts], result.skipped, result.error), ([OWN], [], None))
 
+    def test_a_message_the_parser_cannot_take_costs_only_itself(self):
+        # Nested deeper than the mail parser's recursion reaches.
+        deep = mf.raw_mail("")
+        for level in range(971):
+            deep = (b'Content-Type: multipart/mixed; boundary="b%d"\n\n--b%d\n' % (level, level)
+                    + deep + b"\n--b%d--\n" % level)
+        deep = b"From: deep@example.com\n" + deep
+        ordinary = [mf.raw_mail(OWN + "(%d)" % n) for n in range(3)]
+        mbox = mf.write(os.path.join(self.root, "box.mbox"), mf.mbox(ordinary[:1] + [deep] + ordinary[1:]))
+        maildir = os.path.join(self.root, "Maildir")
+        for n, data in enumerate(ordinary[:1] + [deep] + ordinary[1:]):
+            mf.write(os.path.join(maildir, "cur", "%d.host:2,S" % n), data)
+        os.makedirs(os.path.join(maildir, "new"))
+        os.makedirs(os.path.join(maildir, "tmp"))
+        emls = os.path.join(self.root, "saved")
+        for n, data in enumerate(ordinary[:1] + [deep] + ordinary[1:]):
+            mf.write(os.path.join(emls, "%d.eml" % n), data)
+        cases = [
+            (mbox, "box.mbox#2"),
+            (maildir, os.path.join("Maildir", "cur", "1.host:2,S")),
+            (emls, "1.eml"),
+        ]
+        for path, skipped in cases:
+            with self.subTest(os.path.basename(path)):
+                result = doc_readers.read_path(path)
+                self.assertEqual((sorted(t.body for t in result.texts), result.skipped, result.error),
+                                 (sorted(OWN + "(%d)" % n for n in range(3)), [(skipped, "unreadable")], None))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -43,6 +43,11 @@ class NameFinderTest(unittest.TestCase):
             ("ja", "株式会社やまと運輸, ㈱なでしこ銀行, 有限会社もみじ工房, ㈲もみじ工房",
              {"株式会社やまと運輸": "company", "㈱なでしこ銀行": "company", "有限会社もみじ工房": "company",
               "㈲もみじ工房": "company"}),
+            # A kana name ends in a one-letter company word; after a kanji that letter ends a
+            # common word, which is no company.
+            ("ja", "株式会社にこにこ堂と株式会社でんでん社に伺います。",
+             {"株式会社にこにこ堂": "company", "株式会社でんでん社": "company"}),
+            ("ja", "株式会社の本社に伺います。", {}),
             # The particle that joins the name to the words before it is not the name's.
             ("ja", "先日はのぞみ証券株式会社の方と、御社とやまと運輸株式会社に伺いました。",
              {"のぞみ証券株式会社": "company", "やまと運輸株式会社": "company"}),

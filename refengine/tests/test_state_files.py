@@ -11,12 +11,16 @@ import sys
 import tempfile
 import unittest
 from pathlib import Path
+from unittest import mock
 
 from tests.engine_harness import Child, InProcess, call, wait_until
 
 import account  # noqa: E402 - the harness puts the engine on the path
+import engine_state  # noqa: E402
 import history  # noqa: E402
+import keypoints  # noqa: E402
 import state_files  # noqa: E402
+import training  # noqa: E402
 from engine_state import Engine  # noqa: E402
 
 MOCK_ID = account.account_for(account.MOCK_EMAIL)["id"]
@@ -145,6 +149,64 @@ class DamagedHistoryTest(unittest.TestCase):
         # What the engine keeps is the cap: a file per row and the index.
         self.assertEqual(len(list((folder / "history").iterdir())), history.MAX_ROWS + 1)
         self.assertFalse((folder / "history.json").exists())
+
+
+class BoundedStateReadsTest(unittest.TestCase):
+    """Files read at every status read, or at start, are never read whole past what the engine
+    writes into them."""
+
+    def setUp(self):
+        self.engine = InProcess()
+        self.addCleanup(self.engine.close)
+        self.engine.engine.set_account(account.account_for(account.MOCK_EMAIL), loading=False)
+        self.folder = self.engine.engine.account_dir()
+
+    def test_a_state_file_past_its_bound_is_set_aside_unread(self):
+        engine = self.engine.engine
+        styles = {"styles": [{"sid": "blog-%d" % n, "date": "2026-01-01", "lang": "en", "use": "blog"}
+                             for n in range(100)]}
+        record = {"state": "failed", "note": "train_failed", "pad": "x" * 5000}
+        cases = [
+            ("styles.json", training, "STYLES_READ_LIMIT", self.folder / "styles.json", styles,
+             lambda: training.trained_styles(engine)),
+            ("a training record", training, "RECORD_READ_LIMIT", engine.state_dir / "train" / "onb-x.json",
+             record, lambda: training.read_record(engine, "onb-x")),
+            ("the kept values", keypoints, "VALUES_READ_LIMIT", self.folder / keypoints.VALUES_FILE,
+             {"values": {"work_mail": {"name": "x" * 5000}}},
+             lambda: self.engine.get("/api/kp/values")[1]["values"]),
+        ]
+        for name, module, limit, path, content, read in cases:
+            with self.subTest(name):
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(json.dumps(content), encoding="utf-8")
+                with mock.patch.object(module, limit, 4096):
+                    self.assertFalse(read())
+                self.assertTrue(Path(str(path) + state_files.DAMAGED_SUFFIX).exists())
+                self.assertIn("%s dropped (too large)" % path.name,
+                              (engine.state_dir / "app.log").read_text(encoding="utf-8"))
+
+    def test_the_sign_in_and_settings_files_are_read_no_further_than_their_bound(self):
+        # Each file grows after its size was looked at: the read itself stops at the bound.
+        engine = self.engine.engine
+        pad = "x" * (2 * max(account.ACCOUNT_READ_LIMIT, engine_state.SETTINGS_READ_LIMIT))
+        sign_in = engine.state_dir / account.ACCOUNT_FILE
+        sign_in.write_text(json.dumps({"email": account.MOCK_EMAIL, "pad": pad}), encoding="utf-8")
+        settings = engine.state_dir / engine_state.SETTINGS_FILE
+        settings.write_text(json.dumps({"scenario": "signed_out", "pad": pad}), encoding="utf-8")
+        real_fstat = os.fstat
+
+        def grown_later(fd):
+            info = list(real_fstat(fd))
+            info[stat.ST_SIZE] = 0
+            return os.stat_result(info)
+        cases = [("the sign-in", lambda: account._load(engine)),
+                 ("the settings", lambda: engine.settings.get("scenario"))]
+        for name, read in cases:
+            with self.subTest(name), mock.patch.object(os, "fstat", grown_later):
+                self.assertIsNone(read())
+        log = (engine.state_dir / "app.log").read_text(encoding="utf-8")
+        self.assertIn("[state] %s not read: more than the %d bytes" % (
+            account.ACCOUNT_FILE, account.ACCOUNT_READ_LIMIT), log)
 
 
 class AtomicWriteTest(unittest.TestCase):
