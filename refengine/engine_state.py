@@ -88,7 +88,9 @@ class Settings:
 class Engine:
     def __init__(self, state_dir, mock=False, config=None, auth_key=None, environ=None, clock=None):
         self.lock = threading.RLock()
-        self.state_dir = state_files.private_dir(state_dir)
+        # Resolved once: the user may keep the folder as a link of their own, and every path
+        # below it is then opened part by part without following a link.
+        self.state_dir = state_files.private_dir(os.path.realpath(state_dir))
         self.mock = mock
         self.config = dict(config or {})
         self.auth_key = auth_key

@@ -14,6 +14,8 @@ import os
 import socket
 import stat
 import sys
+import threading
+import time
 from pathlib import Path
 
 SERVER_NAME = "kivo-style"
@@ -22,6 +24,7 @@ TOOL_NAME = "send_to_kivo_vavad"
 # Newest first; a client asking for another version is answered with the newest.
 PROTOCOL_VERSIONS = ("2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05")
 KEY_HEADER = "X-KIVO-Vavad-Key"
+# The most one tool call waits for the engine, however slowly an answer drips in.
 ENGINE_TIMEOUT_SEC = 10.0
 # The tool's answer once the engine holds the text, in English and Japanese.
 SENT = ("Sent to the KIVO Vavad input box. Nothing has been rewritten yet; the user presses Rewrite in "
@@ -35,6 +38,19 @@ POINTER_NAME = "state-folder"
 POINTER_READ_LIMIT = 4096
 # A port with white space around it is a few bytes; a longer file is not a port file.
 PORT_READ_LIMIT = 256
+# The kernel's tables of TCP sockets and the processes' folders: who listens on a port, and
+# which process holds that socket.
+SOCKET_TABLES = ("/proc/net/tcp", "/proc/net/tcp6")
+PROC = "/proc"
+# A socket table is a line per socket; a longer one than this is not read whole.
+SOCKET_TABLE_READ_LIMIT = 16 * 1024 * 1024
+LISTEN_STATE = "0A"
+# Local addresses, as the tables write them, of listeners that take a connection to
+# 127.0.0.1: itself and any address, in IPv4 and (mapped) in IPv6.
+LOOPBACK_LISTENERS = frozenset((
+    "0100007F", "00000000",
+    "0000000000000000FFFF00000100007F", "00000000000000000000000000000000",
+))
 
 PARSE_ERROR = -32700
 INVALID_REQUEST = -32600
@@ -167,26 +183,135 @@ def read_key(folder):
     return text if ok else None
 
 
-def process_alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    except (PermissionError, OverflowError):
-        pass
-    return True
-
-
 def own_unshared(info):
     """A file of this user that no one else may write: only such a file may send the key."""
     return info.st_uid == os.getuid() and not info.st_mode & 0o022
 
 
+def read_socket_tables(tables=SOCKET_TABLES):
+    """The text of the kernel's TCP socket tables ("" for one that cannot be read)."""
+    texts = []
+    for table in tables:
+        try:
+            with open(table, "rb") as source:
+                texts.append(source.read(SOCKET_TABLE_READ_LIMIT).decode("ascii", "replace"))
+        except (OSError, ValueError):
+            texts.append("")
+    return texts
+
+
+def listeners(port, texts):
+    """(uid, inode) of every listening socket in the tables' `texts` that takes a connection
+    to 127.0.0.1 on `port`."""
+    found = []
+    for text in texts:
+        for line in text.splitlines()[1:]:
+            fields = line.split()
+            if len(fields) < 10 or fields[3] != LISTEN_STATE:
+                continue
+            address, _, hex_port = fields[1].partition(":")
+            try:
+                if address.upper() not in LOOPBACK_LISTENERS or int(hex_port, 16) != port:
+                    continue
+                found.append((int(fields[7]), int(fields[9])))
+            except ValueError:
+                continue
+    return found
+
+
+def process_fields(pid, proc=PROC):
+    """The fields of /proc/<pid>/stat after the process's name (state first, then the parent),
+    or []."""
+    try:
+        with open("%s/%d/stat" % (proc, pid), "rb") as source:
+            text = source.read().decode("ascii", "replace")
+    except (OSError, ValueError, OverflowError):
+        return []
+    # The name in brackets may hold anything; the fields follow its last bracket.
+    return text[text.rfind(")") + 2:].split()
+
+
+def running_own(pid, proc=PROC):
+    """Whether `pid` is a process of this user that has not ended (a zombie has)."""
+    try:
+        if os.stat("%s/%d" % (proc, pid)).st_uid != os.getuid():
+            return False
+    except (OSError, ValueError, OverflowError):
+        return False
+    fields = process_fields(pid, proc)
+    return bool(fields) and fields[0] not in ("Z", "X")
+
+
+def children(pid, proc=PROC):
+    """The processes whose parent is `pid`: from its threads' lists of children, else (a
+    kernel without them) from every process's parent."""
+    found = []
+    try:
+        threads = os.listdir("%s/%d/task" % (proc, pid))
+    except (OSError, ValueError, OverflowError):
+        return found
+    listed = False
+    for thread in threads:
+        try:
+            with open("%s/%d/task/%s/children" % (proc, pid, thread), "rb") as source:
+                found += [int(word) for word in source.read().split()]
+            listed = True
+        except (OSError, ValueError):
+            continue
+    return found if listed else [child for child in all_pids(proc) if parent(child, proc) == pid]
+
+
+def all_pids(proc=PROC):
+    try:
+        return [int(name) for name in os.listdir(proc) if name.isdigit()]
+    except OSError:
+        return []
+
+
+def parent(pid, proc=PROC):
+    fields = process_fields(pid, proc)
+    return int(fields[1]) if len(fields) > 1 and fields[1].isdigit() else None
+
+
+def holds(pid, inode, proc=PROC):
+    """Whether one of the process's descriptors is the socket `inode`."""
+    wanted = "socket:[%d]" % inode
+    folder = "%s/%d/fd" % (proc, pid)
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return False
+    for name in names:
+        try:
+            if os.readlink(os.path.join(folder, name)) == wanted:
+                return True
+        except OSError:
+            continue
+    return False
+
+
+def engine_listening(port, pid, texts=None, proc=PROC):
+    """Whether whatever takes a connection to 127.0.0.1 on `port` is this user's engine, found
+    without sending anything there: every such listener is a socket of this user (the kernel's
+    tables name its owner), and, when `pid` is given, a socket held by that process or by a
+    child of it (the application names its port file after itself and starts the engine as
+    its child), which runs. A file left by an application that died with its engine names a
+    pid that another program may have now, and a port on which another user may listen."""
+    found = listeners(port, read_socket_tables() if texts is None else texts)
+    if not found or any(uid != os.getuid() for uid, _ in found):
+        return False
+    if pid is None:
+        return True
+    holders = [holder for holder in [pid] + children(pid, proc) if running_own(holder, proc)]
+    return all(any(holds(holder, inode, proc) for holder in holders) for _, inode in found)
+
+
 def engine_ports(folder):
-    """The ports named by the engines' port files, newest file first. A file left by an
-    application that is gone is passed over: its port may belong to another program now, which
-    must not be handed the key. So is a file that another user made or could write (an older
-    build left the folder open to others): its port may be a listener of theirs."""
+    """The ports named by the engines' port files, newest file first. Only a port on which this
+    user's engine listens is taken: the port of a file whose engine is gone may belong to
+    another program now, which must not be handed the key. So is a file that another user
+    made or could write (an older build left the folder open to others): its port may be a
+    listener of theirs."""
     found = []
     try:
         entries = list((folder / "run").glob("server-*.port"))
@@ -194,8 +319,6 @@ def engine_ports(folder):
         return []
     for entry in entries:
         owner = entry.name[len("server-"):-len(".port")]
-        if owner.isdigit() and not process_alive(int(owner)):
-            continue
         data, info = read_small(entry, PORT_READ_LIMIT, own_unshared)
         if data is None or len(data) > PORT_READ_LIMIT:
             continue
@@ -203,8 +326,12 @@ def engine_ports(folder):
             text = data.decode("ascii").strip()
         except UnicodeDecodeError:
             continue
-        if text.isdigit() and 0 < int(text) < 65536:
-            found.append((info.st_mtime, int(text)))
+        if not (text.isdigit() and 0 < int(text) < 65536):
+            continue
+        if not engine_listening(int(text), int(owner) if owner.isdigit() else None):
+            log("%s: no engine of this user listens on port %s; passed over" % (entry.name, text))
+            continue
+        found.append((info.st_mtime, int(text)))
     ports = []
     for _, port in sorted(found, reverse=True):
         if port not in ports:
@@ -216,26 +343,48 @@ class NoAnswer(Exception):
     """The engine took the connection but did not answer in time."""
 
 
-def post_inbox(port, key, text):
+def post_inbox(port, key, text, deadline):
     """(status, parsed answer or None); raises OSError when nothing answers on the port, and
-    NoAnswer when the request went out but its answer did not come in time. A direct
-    connection: no proxy ever sees the key."""
+    NoAnswer when the request went out but its whole answer did not come by `deadline` (of
+    `time.monotonic`). A direct connection: no proxy ever sees the key."""
     body = json.dumps({"text": text, "form": "draft"}).encode("utf-8")
     headers = {"Content-Type": "application/json", "Content-Length": str(len(body))}
     if key:
         headers[KEY_HEADER] = key
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=ENGINE_TIMEOUT_SEC)
+    remaining = deadline - time.monotonic()
+    if remaining <= 0:
+        raise OSError("the call's time ran out before anything was sent")
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=remaining)
+    # A socket's time-out bounds each read alone, so a peer that sends a byte now and then
+    # would hold the call for good: at the deadline the connection is cut whatever it waits on.
+    expired = threading.Event()
+
+    def cut():
+        expired.set()
+        if conn.sock is not None:
+            try:
+                conn.sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+    timer = threading.Timer(remaining, cut)
+    timer.daemon = True
+    timer.start()
     try:
         conn.connect()
         try:
             conn.request("POST", "/api/inbox", body=body, headers=headers)
             reply = conn.getresponse()
             raw = reply.read(1 << 16)
-        except socket.timeout as error:
-            raise NoAnswer(str(error))
+        except (OSError, http.client.HTTPException) as error:
+            if expired.is_set() or isinstance(error, socket.timeout):
+                raise NoAnswer(str(error) or "the call's time ran out")
+            raise
+        if expired.is_set():
+            raise NoAnswer("the call's time ran out")
     except http.client.HTTPException as error:
         raise OSError(str(error))
     finally:
+        timer.cancel()
         conn.close()
     try:
         parsed = json.loads(raw.decode("utf-8")) if raw else None
@@ -245,12 +394,14 @@ def post_inbox(port, key, text):
 
 
 def send_text(text, environ=os.environ):
-    """None when the engine took the text, else the message for the AI application."""
+    """None when the engine took the text, else the message for the AI application. The whole
+    call ends within ENGINE_TIMEOUT_SEC."""
+    deadline = time.monotonic() + ENGINE_TIMEOUT_SEC
     for folder in state_dirs(environ):
         key = read_key(folder)
         for port in engine_ports(folder):
             try:
-                status, answer = post_inbox(port, key, text)
+                status, answer = post_inbox(port, key, text, deadline)
             except NoAnswer as error:
                 log("port %d: no answer: %s" % (port, error))
                 return NO_ANSWER

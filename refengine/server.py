@@ -28,6 +28,7 @@ import conn_limits  # noqa: E402
 import http_guard  # noqa: E402
 import idle_wait  # noqa: E402
 import modules  # noqa: E402
+import safe_open  # noqa: E402
 import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
 from routes import NO_ROOM_KEY, NO_ROOM_STATUS, Raw, Request, dispatch, SETUP  # noqa: E402
@@ -49,6 +50,8 @@ DISCARD_MAX = 64 * 1024
 LINGER_SEC = 1.0
 # A usable key is at most 128 characters; a larger file is not read whole.
 KEY_READ_LIMIT = 4096
+# The port file read back at exit holds a port; a longer file is not the one written.
+PORT_FILE_LIMIT = 256
 READ_BUFFER = conn_limits.READ_BUFFER
 # How long a thread runs before one waiting for the interpreter gets its turn (Python's default
 # is 5 ms). A status read waits that long at each of its file and socket calls while an import
@@ -373,6 +376,8 @@ def main(argv=None):
             return 2
 
     engine = Engine(state_dir, mock=args.mock, config=config, auth_key=auth_key)
+    if args.port_file:
+        args.port_file = str(state_files.rebased(args.port_file, state_dir, engine.state_dir))
     # Two engines on one folder would overwrite each other's files; the lock lives as long as
     # this process.
     try:
@@ -438,9 +443,10 @@ def main(argv=None):
             pass
     if args.port_file:
         try:
-            if Path(args.port_file).read_text(encoding="ascii").strip() == str(engine.port):
+            # Read without waiting or following a link: a pipe there must not hold the exit.
+            if safe_open.read_bytes(args.port_file, PORT_FILE_LIMIT, follow=False).strip() == b"%d" % engine.port:
                 os.remove(args.port_file)
-        except OSError:
+        except (OSError, safe_open.ReadError):
             pass
     return 0
 

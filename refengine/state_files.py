@@ -12,8 +12,8 @@ import json
 import math
 import os
 import re
+import secrets
 import stat
-import tempfile
 from pathlib import Path
 
 import json_checks
@@ -34,35 +34,114 @@ _ROW_SEAM = ',{"'
 _OPEN_TRIES = 3
 # Names tried for another user's entry that is set aside.
 _ASIDE_NAMES = 3
+# Random names tried for a staged copy.
+_TEMP_NAMES = 100
+
+
+# A folder on the way to a state file is opened so: a link at any part of the path is never
+# followed, whatever was checked before.
+FOLDER_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+
+
+def open_folder(path):
+    """An fd of the folder at the absolute `path`, every part of it opened in the one before
+    without following a link (OSError ELOOP or ENOTDIR where a part is a link or no folder).
+    The engine's state folder is resolved once at start, so a link on the way to a state file
+    was put there since; its target is never written or read."""
+    parts = Path(os.path.abspath(path)).parts
+    fd = os.open(parts[0], FOLDER_FLAGS)
+    try:
+        for name in parts[1:]:
+            inner = os.open(name, FOLDER_FLAGS, dir_fd=fd)
+            os.close(fd)
+            fd = inner
+    except BaseException:
+        os.close(fd)
+        raise
+    return fd
+
+
+def rebased(path, given_root, resolved_root):
+    """`path` below `resolved_root` when it lies below `given_root` (the same folder, named
+    before its links were resolved), else `path` with its folder resolved."""
+    path = Path(os.path.abspath(path))
+    try:
+        return Path(resolved_root) / path.relative_to(os.path.abspath(given_root))
+    except ValueError:
+        return Path(os.path.realpath(path.parent)) / path.name
+
+
+def open_in_folder(path, flags, mode=FILE_MODE):
+    """os.open of the file at `path` in its folder opened as `open_folder` does."""
+    folder = open_folder(Path(path).parent)
+    try:
+        return os.open(Path(path).name, flags, mode, dir_fd=folder)
+    finally:
+        os.close(folder)
 
 
 def private_dir(path):
     """Create the folder and its missing parents as 0700, or narrow an existing one to 0700.
 
-    What an older build's open folder let others put at the name is never used: a link there
-    (the engine would write into, or clear, the folder it names) or anything else that is no
-    folder is removed and a folder of the engine's own made in its place, and a folder of
-    another user is set aside."""
-    path = Path(path)
-    missing = []
-    probe = path
-    while not os.path.lexists(probe) and probe != probe.parent:
-        missing.append(probe)
-        probe = probe.parent
-    if not missing:
-        if own_folder(path):
-            return path
-        missing.append(path)
-    for folder in reversed(missing):
-        try:
-            os.mkdir(folder, DIR_MODE)
-        except FileExistsError:
-            # Made meanwhile, by another of the engine's threads or by someone else.
-            if own_folder(folder):
-                continue
-            os.mkdir(folder, DIR_MODE)
-        os.chmod(folder, DIR_MODE)  # the umask may have narrowed or (000) not touched it
+    Every part is opened in the one before without following a link. What an older build's
+    open folder let others put at the name, or at a part of it inside a private folder of this
+    user, is never used: a link there (the engine would write into, or clear, the folder it
+    names) or anything else that is no folder is removed and a folder of the engine's own made
+    in its place, and a folder of another user is set aside."""
+    path = Path(os.path.abspath(path))
+    parts = path.parts
+    fd = os.open(parts[0], FOLDER_FLAGS)
+    try:
+        for place, name in enumerate(parts[1:], 1):
+            inner = _enter(fd, name, last=place == len(parts) - 1, shown=Path(*parts[:place + 1]))
+            os.close(fd)
+            fd = inner
+    finally:
+        os.close(fd)
     return path
+
+
+def _enter(fd, name, last, shown):
+    """An fd of the folder `name` in the folder `fd`, made when missing. Inside a private folder
+    of this user, and always at the last part, whatever else is at the name is cleared away
+    first; the last part, and every part made, is narrowed to 0700."""
+    outer = os.fstat(fd)
+    ours = last or (outer.st_uid == os.geteuid() and stat.S_IMODE(outer.st_mode) == DIR_MODE)
+    for _ in range(_OPEN_TRIES):
+        try:
+            info = os.lstat(name, dir_fd=fd)
+        except FileNotFoundError:
+            info = None
+        if info is not None and ours and not (stat.S_ISDIR(info.st_mode) and info.st_uid == os.geteuid()):
+            if stat.S_ISDIR(info.st_mode):
+                _set_aside_foreign(name, fd)
+            else:
+                os.unlink(name, dir_fd=fd)
+            info = None
+        made = info is None
+        if made:
+            try:
+                os.mkdir(name, DIR_MODE, dir_fd=fd)
+            except FileExistsError:
+                continue  # made meanwhile: looked at again
+        try:
+            inner = os.open(name, FOLDER_FLAGS, dir_fd=fd)
+        except OSError as error:
+            if error.errno in (errno.ELOOP, errno.ENOTDIR, errno.ENOENT) and ours:
+                continue  # swapped meanwhile
+            raise
+        try:
+            inner_info = os.fstat(inner)
+            if ours and inner_info.st_uid != os.geteuid():
+                os.close(inner)
+                continue
+            if (made or last) and stat.S_IMODE(inner_info.st_mode) != DIR_MODE:
+                os.fchmod(inner, DIR_MODE)  # the umask may have narrowed or (000) not touched it
+        except BaseException:
+            os.close(inner)
+            raise
+        return inner
+    raise OSError(errno.ELOOP, "something that is no folder of this user keeps coming back", str(shown))
 
 
 def own_folder(path):
@@ -84,13 +163,17 @@ def own_folder(path):
     return False
 
 
-def _set_aside_foreign(path):
-    """Renames another user's entry beside itself; the first free name of a few is taken."""
+def _set_aside_foreign(path, dir_fd=None):
+    """Renames another user's entry beside itself (in the folder `dir_fd` when given); the first
+    free name of a few is taken."""
     for number in range(1, _ASIDE_NAMES + 1):
         aside = "%s%s%s" % (path, FOREIGN_SUFFIX, "" if number == 1 else "-%d" % number)
-        if os.path.lexists(aside):
+        try:
+            os.lstat(aside, dir_fd=dir_fd)
             continue
-        os.rename(path, aside)
+        except FileNotFoundError:
+            pass
+        os.rename(path, aside, src_dir_fd=dir_fd, dst_dir_fd=dir_fd)
         return aside
     raise OSError(errno.EEXIST, "no free name to set it aside", str(path))
 
@@ -105,8 +188,7 @@ def open_private(path, flags):
     OSError."""
     for _ in range(_OPEN_TRIES):
         try:
-            fd = os.open(path, os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW | os.O_NONBLOCK | flags,
-                         FILE_MODE)
+            fd = open_in_folder(path, os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW | os.O_NONBLOCK | flags)
         except OSError as error:
             # ELOOP: a link; ENXIO: a pipe with no reader, or a socket.
             if error.errno not in (errno.ELOOP, errno.ENXIO):
@@ -249,11 +331,12 @@ class Staged:
         """`data`: bytes, or an iterable of bytes written one after the other."""
         self.path = Path(path)
         private_dir(self.path.parent)
-        fd, self._temp = tempfile.mkstemp(dir=str(self.path.parent), prefix="." + self.path.name + ".",
-                                          suffix=".tmp")
+        # The folder is held open from here to the rename, so the copy goes where it was checked.
+        self._folder = open_folder(self.path.parent)
+        self._temp = None
         try:
+            fd = self._create_temp()
             with os.fdopen(fd, "wb") as out:
-                os.fchmod(fd, FILE_MODE)
                 for piece in ([data] if isinstance(data, (bytes, bytearray)) else data):
                     out.write(piece)
                 out.flush()
@@ -262,34 +345,53 @@ class Staged:
             self.discard()
             raise
 
+    def _create_temp(self):
+        for _ in range(_TEMP_NAMES):
+            name = "." + self.path.name + "." + secrets.token_hex(6) + ".tmp"
+            try:
+                fd = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC,
+                             FILE_MODE, dir_fd=self._folder)
+            except FileExistsError:
+                continue
+            self._temp = name
+            os.fchmod(fd, FILE_MODE)
+            return fd
+        raise OSError(errno.EEXIST, "no free name for a staged copy", str(self.path))
+
     def commit(self):
         self.replace()
         self.sync_folder()
 
     def replace(self):
         try:
-            os.replace(self._temp, self.path)
+            os.replace(self._temp, self.path.name, src_dir_fd=self._folder, dst_dir_fd=self._folder)
         except BaseException:
             self.discard()
             raise
         self._temp = None
+        self._close()
 
     def sync_folder(self):
         sync_dir(self.path.parent)
 
     def discard(self):
-        if self._temp is None:
-            return
-        try:
-            os.unlink(self._temp)
-        except OSError:
-            pass
-        self._temp = None
+        if self._temp is not None:
+            try:
+                os.unlink(self._temp, dir_fd=self._folder)
+            except OSError:
+                pass
+            self._temp = None
+        self._close()
+
+    def _close(self):
+        if self._folder is not None:
+            os.close(self._folder)
+            self._folder = None
 
 
 def sync_dir(folder):
     try:
-        fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        fd = open_folder(folder)
     except OSError:
         return
     try:
@@ -306,7 +408,7 @@ def _read_text(path, log, limit):
     more than `limit` bytes is not read (text None, whole False)."""
     name = Path(path).name
     try:
-        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+        fd = open_in_folder(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
     except FileNotFoundError:
         return None, True, True
     except OSError as error:

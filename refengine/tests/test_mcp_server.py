@@ -7,15 +7,17 @@ import os
 import pwd
 import shutil
 import socket
+import stat
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import ENGINE_DIR, Child, call
+from tests.engine_harness import ENGINE_DIR, Child, call, free_port
 from tests.test_mcp_bundle import run_tool
 import kivostyle_mcp
 
@@ -26,6 +28,12 @@ LONG_LINE_MIB = 256
 NOBODY = 65534
 # The longest the server may take over one answer here.
 READ_LIMIT_S = 30
+# A peer that sends a byte of its answer every DRIP_EVERY_S (below the time-out of each read)
+# takes DRIP_S for its answer.
+DRIP_EVERY_S = 0.1
+DRIP_S = 30
+# The tool call's deadline in the cases of a peer that does not answer.
+CALL_DEADLINE_S = 2
 
 
 def written_launch(folder, env=None):
@@ -111,6 +119,51 @@ class McpClient:
                 self.process.kill()
                 self.process.wait()
             self.process.stdout.close()
+
+
+class RecordingListener:
+    """A listener on a free port of 127.0.0.1 in this process that keeps what each connection
+    sends first; closed when the test ends."""
+
+    def __init__(self, test):
+        self.heard = []
+        self.sock = socket.socket()
+        test.addCleanup(self.sock.close)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen()
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            with conn:
+                conn.settimeout(2)
+                try:
+                    self.heard.append(conn.recv(65536))
+                except OSError:
+                    pass
+
+
+def with_owner(texts, port, uid):
+    """The socket tables with the owner of every entry on `port` replaced by `uid`."""
+    out = []
+    for text in texts:
+        lines = text.splitlines()
+        for number, line in enumerate(lines[1:], 1):
+            fields = line.split()
+            if len(fields) > 9 and fields[1].endswith(":%04X" % port):
+                fields[7] = str(uid)
+                lines[number] = " ".join(fields)
+        out.append("\n".join(lines))
+    return out
+
+
+def file_status(mode, uid):
+    return os.stat_result((stat.S_IFREG | mode, 1, 1, 1, uid, uid, 6, 0, 0, 0))
 
 
 class McpCase(unittest.TestCase):
@@ -259,28 +312,78 @@ class McpServerTest(McpCase):
         self.assertIn("not running", self.send("text")["result"]["content"][0]["text"])
         self.assertFalse(self.engine_call("GET", "/api/status")[1]["inbox"])
 
+    def test_a_port_file_is_taken_only_where_this_users_engine_listens(self):
+        # A file left by an application that died with its engine: its pid may be another
+        # program's now and its port another listener's. Each is newer than the engine's own
+        # file, so it would come first.
+        self.start_engine()
+        self.client.handshake()
+        listener = RecordingListener(self)
+        stranger = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(120)"])
+        self.addCleanup(lambda: (stranger.kill(), stranger.wait()))
+        gone = subprocess.Popen([sys.executable, "-c", "pass"])
+        gone.wait()
+        cases = [("an application that is gone", gone.pid, listener.port),
+                 ("a pid another program has now", stranger.pid, listener.port),
+                 ("a pid another program has now, naming no listener", stranger.pid, free_port())]
+        if os.geteuid() == 0:
+            others = subprocess.Popen(
+                [sys.executable, "-c", "import socket, sys, time; s = socket.socket(); "
+                 "s.bind(('127.0.0.1', 0)); s.listen(); print(s.getsockname()[1], flush=True); "
+                 "[s.accept()[0].recv(65536) for _ in iter(int, 1)]"],
+                stdout=subprocess.PIPE, user=NOBODY, group=NOBODY, extra_groups=[])
+            self.addCleanup(lambda: (others.kill(), others.wait(), others.stdout.close()))
+            # Named after the very process that listens: only its owner tells it apart.
+            cases.append(("another user's listener", others.pid, int(others.stdout.readline())))
+        for name, pid, port in cases:
+            with self.subTest(name):
+                planted = self.state / "run" / ("server-%d.port" % pid)
+                planted.write_text(str(port))
+                os.chmod(planted, 0o600)
+                later = os.stat(self.engine.port_file).st_mtime + 3600
+                os.utime(planted, (later, later))
+                try:
+                    self.assertEqual(kivostyle_mcp.engine_ports(self.state), [self.engine.port])
+                    result = self.send(name)["result"]
+                    taken = self.engine_call("POST", "/api/inbox/take", {})[1]["item"] or {}
+                    self.assertIs(result["isError"], False, result)
+                    self.assertEqual((listener.heard, taken.get("text")), ([], name))
+                finally:
+                    planted.unlink()
+
+    def test_the_owner_rules_refuse_another_users_file_and_listener(self):
+        # The rules given another owner's file status and socket entry, so that they are tried
+        # whoever runs the tests; the cases above try them on real files and sockets as root.
+        me = os.getuid()
+        other = me + 1
+        for name, info, fits in [("this user's, private", file_status(0o600, me), True),
+                                 ("this user's, others may write it", file_status(0o602, me), False),
+                                 ("this user's, its group may write it", file_status(0o620, me), False),
+                                 ("another user's, private", file_status(0o600, other), False)]:
+            with self.subTest(name):
+                self.assertIs(kivostyle_mcp.own_unshared(info), fits)
+        self.start_engine()
+        stranger = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(120)"])
+        self.addCleanup(lambda: (stranger.kill(), stranger.wait()))
+        texts = kivostyle_mcp.read_socket_tables()
+        for name, tables, pid, ours in [
+                ("this user's engine", texts, os.getpid(), True),
+                ("this user's socket, no pid named", texts, None, True),
+                ("held by the named process itself", texts, self.engine.process.pid, True),
+                ("held by none of the named process's", texts, stranger.pid, False),
+                ("another user's socket", with_owner(texts, self.engine.port, other), os.getpid(), False),
+                ("another user's socket, no pid named", with_owner(texts, self.engine.port, other), None, False)]:
+            with self.subTest(name):
+                self.assertIs(kivostyle_mcp.engine_listening(self.engine.port, pid, tables), ours)
+
     def test_a_port_file_another_user_made_or_could_write_is_passed_over_and_never_blocks(self):
         # What an older build's open "run/" folder let others put there: each newer than the
         # engine's own file, naming a listener that keeps what it is sent.
         self.start_engine()
         self.client.handshake()
-        listener = socket.socket()
-        self.addCleanup(listener.close)
-        listener.bind(("127.0.0.1", 0))
-        listener.listen()
-        heard = []
-
-        def serve():
-            while True:
-                try:
-                    conn, _ = listener.accept()
-                except OSError:
-                    return
-                with conn:
-                    conn.settimeout(2)
-                    heard.append(conn.recv(65536))
-        threading.Thread(target=serve, daemon=True).start()
-        port_text = str(listener.getsockname()[1]).encode()
+        listener = RecordingListener(self)
+        heard = listener.heard
+        port_text = str(listener.port).encode()
         named = self.root / "port-elsewhere"
         named.write_bytes(port_text)
         os.chmod(named, 0o600)
@@ -441,12 +544,40 @@ class SilentEngineTest(unittest.TestCase):
         port_file = state / "run" / ("server-%d.port" % os.getpid())
         environ = {"KIVO_VAVAD_STATE_DIR": str(state)}
         cases = [("silent", silent.getsockname()[1], kivostyle_mcp.NO_ANSWER),
+                 ("a byte now and then", self.dripping(), kivostyle_mcp.NO_ANSWER),
                  ("nothing listening", closed_port, kivostyle_mcp.NOT_RUNNING)]
         for name, port, message in cases:
             with self.subTest(name):
                 port_file.write_text(str(port))
-                with mock.patch.object(kivostyle_mcp, "ENGINE_TIMEOUT_SEC", 0.3):
+                started = time.monotonic()
+                with mock.patch.object(kivostyle_mcp, "ENGINE_TIMEOUT_SEC", CALL_DEADLINE_S):
                     self.assertEqual(kivostyle_mcp.send_text("text", environ), message)
+                # Far below the dripping peer's whole answer, with room for a busy machine.
+                self.assertLess(time.monotonic() - started, DRIP_S / 2)
+
+    def dripping(self):
+        """A port whose peer answers one byte at a time, the next one before a read would time
+        out, for DRIP_S in all."""
+        peer = socket.socket()
+        self.addCleanup(peer.close)
+        peer.bind(("127.0.0.1", 0))
+        peer.listen()
+
+        def drip():
+            try:
+                conn, _ = peer.accept()
+            except OSError:
+                return
+            with conn:
+                answer = b"HTTP/1.1 200 OK\r\nX-Drip: " + b"a" * int(DRIP_S / DRIP_EVERY_S)
+                for byte in answer[:int(DRIP_S / DRIP_EVERY_S)]:
+                    try:
+                        conn.sendall(bytes([byte]))
+                    except OSError:
+                        return
+                    time.sleep(DRIP_EVERY_S)
+        threading.Thread(target=drip, daemon=True).start()
+        return peer.getsockname()[1]
 
 
 if __name__ == "__main__":

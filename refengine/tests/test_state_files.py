@@ -4,6 +4,7 @@ stops mid-job."""
 
 import json
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -318,6 +319,9 @@ class PlantedStateTest(unittest.TestCase):
     def outside_files(self):
         return {path.name: path.read_bytes() for path in self.outside.iterdir()}
 
+    def outside_tree(self):
+        return sorted(str(path.relative_to(self.outside)) for path in self.outside.rglob("*")), self.outside_files()
+
     def started(self, mock=True):
         child = Child(state_dir=self.state, mock=mock)
         self.addCleanup(child.close)
@@ -390,25 +394,63 @@ class PlantedStateTest(unittest.TestCase):
                              ["train" + state_files.FOREIGN_SUFFIX])
 
     def test_no_folder_the_engine_uses_is_reached_through_a_link(self):
-        # Planted while the engine runs (no start sweeps them): each folder is looked at as used.
-        engine = InProcess()
-        self.addCleanup(engine.close)
-        # The signed-in account's folder is made at start, when its kept style is looked for.
-        account_dir = engine.state_dir / "accounts" / MOCK_ID
-        account_dir.mkdir(parents=True, exist_ok=True)
-        (account_dir / "history").symlink_to(self.outside)
-        (engine.state_dir / "onb").symlink_to(self.outside)
-        self.assertEqual(engine.get("/api/history")[0], 200)
-        status, job = engine.post("/api/rewrite", {"text": LONG[:600], "lang": "en"})
+        # Planted while the engine runs (no start sweeps them): each folder is looked at as used,
+        # every part of its path, whether the link is at the folder itself or above it.
+        outside_before = self.outside_tree()
+        cases = [("history", ["accounts/%s/history" % MOCK_ID, "onb"]),
+                 ("an account's folder", ["accounts/%s" % MOCK_ID]),
+                 ("the accounts' folder", ["accounts"])]
+        for name, links in cases:
+            with self.subTest(name):
+                engine = InProcess()
+                self.addCleanup(engine.close)
+                # The signed-in account's folder is made at start, when its kept style is looked for.
+                account_dir = engine.state_dir / "accounts" / MOCK_ID
+                self.assertTrue(account_dir.is_dir())
+                for link in links:
+                    planted = engine.state_dir / link
+                    if planted.is_dir():
+                        shutil.rmtree(planted)
+                    planted.symlink_to(self.outside)
+                self.assertEqual(engine.get("/api/history")[0], 200)
+                status, job = engine.post("/api/rewrite", {"text": LONG[:600], "lang": "en"})
+                self.assertEqual(status, 200, job)
+                self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done", 20))
+                self.assertEqual(engine.post("/api/onb/start", {"lang": "en"})[0], 200)
+                self.assertEqual(self.outside_tree(), outside_before)
+                self.assertEqual([item["input"] for item in engine.get("/api/history")[1]["items"]], [LONG[:600]])
+                for folder in [engine.state_dir / link for link in links] + [account_dir / "history"]:
+                    self.assertFalse(folder.is_symlink(), folder)
+                    self.assertEqual(mode(folder), 0o700, folder)
+
+    def test_a_state_folder_reached_through_the_users_own_link_is_used(self):
+        private = self.root / "private-state"
+        private.mkdir(mode=0o700)
+        linked = self.root / "linked-state"
+        linked.symlink_to(private)
+        child = Child(state_dir=linked)
+        self.addCleanup(child.close)
+        self.assertTrue(child.wait_port(), "the engine did not start")
+        status, job = call(child.port, "POST", "/api/rewrite", {"text": LONG[:600], "lang": "en"})
         self.assertEqual(status, 200, job)
-        self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done", 20))
-        self.assertEqual(engine.post("/api/onb/start", {"lang": "en"})[0], 200)
-        self.assertEqual(self.outside_files(), {"index.json": b'{"next": 4, "rows": []}',
-                                                "3.json": b'{"key": "k", "input": "mine"}'})
-        self.assertEqual([item["input"] for item in engine.get("/api/history")[1]["items"]], [LONG[:600]])
-        for folder in (account_dir / "history", engine.state_dir / "onb"):
-            self.assertFalse(folder.is_symlink(), folder)
-            self.assertEqual(mode(folder), 0o700, folder)
+        self.assertTrue(wait_until(
+            lambda: call(child.port, "GET", "/api/result?id=" + job["id"])[1]["state"] == "done", 20))
+        self.assertTrue(linked.is_symlink())
+        self.assertTrue((private / "accounts" / MOCK_ID / "history").is_dir())
+        self.assertIn(b"[server] start", (private / "app.log").read_bytes())
+
+    def test_a_pipe_at_the_port_file_never_holds_the_exit(self):
+        first = Child(state_dir=self.state)
+        self.addCleanup(first.close)
+        self.assertTrue(first.wait_port(), "the engine did not start")
+        first.port_file.unlink()
+        os.mkfifo(first.port_file)
+        first.process.send_signal(signal.SIGTERM)
+        self.assertTrue(first.exited_within(20), "the engine hangs at exit on a pipe at its port file")
+        self.assertEqual(first.process.returncode, 0)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(first.port_file).st_mode))
+        # The lock went with it: the next engine on the folder starts.
+        self.started()
 
     def test_a_real_engine_reads_no_test_settings_from_its_state_folder(self):
         (self.state / "refengine-test.json").write_text('{"part_sec": 1000}')

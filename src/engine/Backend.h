@@ -313,6 +313,10 @@ public:
     static std::optional<int> choose(const QList<Found>& found, bool testBuild, bool mock);
     // The port a port file holds: decimal digits with white space around, 1024 to 65535.
     static std::optional<int> readPortFile(const QString& path);
+    // Removes the other port files beside `ownPortFile` ("server-<pid>.port") whose port is not
+    // held by the process they are named after or a child of it, as an application and its
+    // engine that ended together (a killed session, a power cut) leave theirs; the names removed.
+    static QStringList removeStalePortFiles(const QString& ownPortFile);
     // Starts the engine child with its output appended to "server.out". Throws APIError for a
     // missing key, interpreter or script, ProcessError for a folder, file or launch failure.
     // The event loop runs while the child starts (at most `spawnStartLimit`).

@@ -7,6 +7,7 @@
 #include "core/PrivateFolder.h"
 #include "engine/EngineNetwork.h"
 #include "engine/ProcessError.h"
+#include "platform/LocalListener.h"
 #include "platform/OwnFolder.h"
 #include "platform/PrivateFile.h"
 
@@ -228,6 +229,28 @@ QCoro::Task<std::optional<int>> Backend::findRunning()
     co_return choose(found, testBuild, mock);
 }
 
+QStringList Backend::removeStalePortFiles(const QString& ownPortFile)
+{
+    const QFileInfo own(ownPortFile);
+    const QDir run = own.dir();
+    QStringList removed;
+    const QStringList names =
+        run.entryList({u"server-*.port"_s}, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (name == own.fileName())
+            continue;
+        const QString path = run.filePath(name);
+        bool named = false;
+        const qint64 pid = name.mid(7, name.size() - 12).toLongLong(&named);
+        const std::optional<int> port = readPortFile(path);
+        if (named && port && LocalListener::heldBy(*port, pid))
+            continue;
+        if (PrivateFile::remove(path))
+            removed.append(name);
+    }
+    return removed;
+}
+
 QCoro::Task<void> Backend::spawn()
 {
     const QString kind = kindText(m_layout);
@@ -249,8 +272,12 @@ QCoro::Task<void> Backend::spawn()
     if (!OwnFolder::ensure(m_layout.stateDir))
         throw ProcessError(m_layout.stateDir + u": the folder could not be made"_s);
 
-    if (m_layout.portFile)
+    if (m_layout.portFile) {
         QFile::remove(*m_layout.portFile);
+        // The AI app's script passes such files over too; gone, they mislead nobody.
+        for (const QString& name : removeStalePortFiles(*m_layout.portFile))
+            NativeLog::write(u"spawn: removed "_s + name + u": no engine of this user listens on the port it names"_s);
+    }
 
     // Appended to, never truncated: the output of every engine run stays in one file, and the
     // one before it once it grew past the log's bound (the engine bounds it as it writes too).

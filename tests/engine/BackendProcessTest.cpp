@@ -12,13 +12,18 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -611,4 +616,40 @@ TEST(BackendEmbedded, QuitStopsTheChild)
     const QStringList failed = after.starting(u"quit: "_s);
     ASSERT_EQ(failed.size(), 1);
     EXPECT_TRUE(failed[0].startsWith(u"quit: POST /api/quit failed (server may already be gone): "_s));
+}
+
+// A port file left by an application that died with its engine names a pid that a live program
+// may have now and a port that another program may listen on: at start only the files whose port
+// the process they are named after (or its child, the engine) holds are kept.
+TEST(BackendProcess, StalePortFilesBesideTheOwnAreRemovedAtStart)
+{
+    QTemporaryDir dir;
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const QByteArray port = QByteArray::number(ntohs(address.sin_port)) + '\n';
+    QProcess stranger;
+    stranger.start(u"/bin/sleep"_s, {u"30"_s});
+    ASSERT_TRUE(stranger.waitForStarted());
+
+    const QString own = dir.filePath(u"server-1.port"_s);
+    const QString held = u"server-"_s + QString::number(::getpid()) + u".port"_s;
+    const QString reused = u"server-"_s + QString::number(stranger.processId()) + u".port"_s;
+    for (const QString& name : {own, dir.filePath(held), dir.filePath(reused), dir.filePath(u"server-x.port"_s)}) {
+        writeFile(name, port);
+        setMode(name, 0600);
+    }
+    QStringList removed = Backend::removeStalePortFiles(own);
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{reused, u"server-x.port"_s}));
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(held)));
+    ::close(listening);
+    stranger.kill();
+    stranger.waitForFinished();
 }

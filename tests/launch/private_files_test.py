@@ -25,6 +25,7 @@ import http.client
 import json
 import os
 import resource
+import shutil
 import signal
 import socket
 import stat
@@ -73,6 +74,7 @@ class Run:
         self.notes = os.path.join(folders["home"], "notes.txt")
         self.pid = None
         self.listener = None
+        self.stranger = None
 
     def at(self, name):
         return os.path.join(self.support, name)
@@ -271,6 +273,60 @@ def nothing_sent_elsewhere(run):
     return problems
 
 
+def plant_stale_own_port(run):
+    """What an application and its engine that died together leave: a port file of the user's
+    own, named after a pid that a live program has now, naming a port on which another user
+    listens. The AI app's tool call is made before the application starts."""
+    run.stranger = subprocess.Popen(["sleep", str(START_LIMIT_S + EXIT_LIMIT_S + CALL_LIMIT_S)])
+    run.listener = Listener(user=OTHER_USER)
+    run_dir = os.path.join(run.state, "run")
+    os.makedirs(run_dir, exist_ok=True)
+    run.stale_port = os.path.join(run_dir, "server-%d.port" % run.stranger.pid)
+    write(run.stale_port, b"%d\n" % run.listener.port, 0o600)
+    run.early_answer = send_from_ai_app(run, "A note for the input box.")
+
+
+def stale_port_unused_and_removed(run):
+    problems = []
+    if "is not running" not in run.early_answer:
+        problems.append("the tool call was answered %r" % run.early_answer)
+    if run.listener.heard:
+        problems.append("the other user's listener was sent: %r" % run.listener.heard[:200])
+    if os.path.lexists(run.stale_port):
+        problems.append("the stale port file is still there once the application started")
+    return problems
+
+
+def folder_linked_while_running(name):
+    """Once the engine runs, a link put at a folder above an account's files names a folder of
+    the user's elsewhere; a rewrite's history row goes to a folder of the engine's own."""
+    def check(run):
+        problems = run.signed_in()
+        if problems:
+            return problems
+        os.makedirs(run.outside)
+        write(os.path.join(run.outside, "notes.json"), b"mine", 0o644)
+        content = tree(run.outside)
+        shutil.rmtree(run.at(name))
+        os.symlink(run.outside, run.at(name))
+        problems += rewrite_once(run)
+        if tree(run.outside) != content:
+            problems.append("the folder the link named was changed: %s" % sorted(tree(run.outside)))
+        if os.path.islink(run.at(name)):
+            problems.append("the link is still there")
+        return problems
+    return check
+
+
+def pipe_at_port_file(run):
+    """Once the engine runs, its port file becomes a pipe; the end is checked as every run's
+    is: the application and its engine end within their limits."""
+    path = os.path.join(run.state, "run", "server-%d.port" % run.pid)
+    os.unlink(path)
+    os.mkfifo(path, 0o600)
+    return []
+
+
 def send_from_ai_app(run, text):
     """The answer text of one tool call of the bundle's MCP script, as the AI app makes it."""
     script = os.path.join(run.bundle, "resources", "engine", "kivostyle_mcp.py")
@@ -289,11 +345,12 @@ def send_from_ai_app(run, text):
 
 
 class Listener:
-    """Accepts connections on a free port of 127.0.0.1 and keeps what each sends first."""
+    """Accepts connections on a free port of 127.0.0.1 and keeps what each sends first; as the
+    user `user` when given (the socket is made by a process of theirs and handed over)."""
 
-    def __init__(self):
+    def __init__(self, user=None):
         self.heard = b""
-        self.sock = socket.socket()
+        self.sock = socket.socket() if user is None else socket_of(user)
         self.sock.bind(("127.0.0.1", 0))
         self.sock.listen()
         self.port = self.sock.getsockname()[1]
@@ -314,6 +371,20 @@ class Listener:
 
     def close(self):
         self.sock.close()
+
+
+def socket_of(user):
+    """A TCP socket that a process of `user` made, passed back over a socket pair: the kernel
+    names its maker as its owner."""
+    here, there = socket.socketpair(socket.AF_UNIX)
+    with here, there:
+        maker = subprocess.Popen(
+            [sys.executable, "-c", "import socket, sys; s = socket.socket(); "
+             "socket.send_fds(socket.socket(fileno=int(sys.argv[1])), [b'x'], [s.fileno()])",
+             str(there.fileno())], pass_fds=[there.fileno()], user=user, group=user, extra_groups=[])
+        _, fds, _, _ = socket.recv_fds(here, 1, 1)
+        maker.wait()
+    return socket.socket(fileno=fds[0])
 
 
 def plant_settings(run):
@@ -372,6 +443,10 @@ def none(_run):
     return []
 
 
+def plant_nothing(_run):
+    pass
+
+
 def case(name, plant, check=none, override=True, root_only=False, size_limit=None):
     return {"name": name, "plant": plant, "check": check, "override": override, "root_only": root_only,
             "size_limit": size_limit}
@@ -398,6 +473,13 @@ CASES = [
          lambda run: os.symlink("/dev/zero", run.at("state/refengine-test.json")),
          swept_at_start("state/refengine-test.json")),
     case("test settings in the state folder of a real engine", plant_settings, settings_not_honoured),
+    case("a stale port file of the user's own naming another user's listener", plant_stale_own_port,
+         stale_port_unused_and_removed, root_only=True),
+    case("a link put at state/accounts while the engine runs", signed_in_account,
+         folder_linked_while_running("state/accounts")),
+    case("a link put at an account's folder while the engine runs", signed_in_account,
+         folder_linked_while_running("state/accounts/%s" % ACCOUNT_ID)),
+    case("a pipe put at the engine's port file while it runs", plant_nothing, pipe_at_port_file),
     case("a file-size limit below the size of native.log", plant_big_log, size_limit=SIZE_LIMIT),
     case("preferences left 0666 in the support folder", plant_defaults("support"), defaults_kept_private("support")),
     case("preferences left 0666 under XDG_CONFIG_HOME", plant_defaults("config"), defaults_kept_private("config"),
@@ -454,6 +536,9 @@ def run_once(root, built, exe_name, spec):
             proc.wait()
         if run.listener:
             run.listener.close()
+        if run.stranger:
+            run.stranger.kill()
+            run.stranger.wait()
     # The engine ends once the application asked it to quit.
     if not wait_for(lambda: not app_sandbox.processes_under(root), 10):
         left = app_sandbox.processes_under(root)
