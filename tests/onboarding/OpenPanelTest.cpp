@@ -40,7 +40,7 @@ TEST(UploadChooser, OpensAtHomeTheFirstTimeNotInTheFolderTheProgramWasStartedIn)
     EXPECT_EQ(panel.directory().absolutePath().toStdString(), QDir::homePath().toStdString());
 }
 
-TEST(UploadChooser, ATypedNameIsTakenOnlyWhenItNamesAFileOrFolderThatIsThere)
+TEST(UploadChooser, ATypedNameIsTakenWhenItNamesAFileThatIsThereAndATypedFolderOpens)
 {
     const QDir home = QDir::home();
     ASSERT_TRUE(TestSupport::writeFile(home.filePath(u"sent.mbox"_s), u"From a@example.com\n"_s));
