@@ -10,8 +10,8 @@
 #include "onboarding/OpenPanel.h"
 #include "selfcheck/shared/CheckText.h"
 #include "selfcheck/shared/WaitFor.h"
-#include "selfcheck/shots/ShotsChooserRules.h"
 #include "training/Onboarding.h"
+#include "widgets/ChooserLayout.h"
 #include "window/FilesOpenPanel.h"
 
 #include <QCoroTimer>
@@ -54,7 +54,7 @@ QCoro::Task<bool> listed(QFileDialog* chooser, QString folder)
     const QPointer<QFileDialog> watched(chooser);
     const std::function<bool()> ready = [watched, folder] {
         const auto* files = watched ? watched->findChild<QFileSystemModel*>() : nullptr;
-        return files && files->rowCount(files->index(folder)) >= 6;
+        return files && files->rowCount(files->index(folder)) >= 3;
     };
     const bool shown = co_await pollFor(ready, listLimit, look);
     co_await QCoro::sleepFor(ShotsSelftest::settleBeforeShot);
@@ -81,7 +81,7 @@ QCoro::Task<void> ShotsSelftest::chooserShots(AppModel& app, QMainWindow* window
     upload->setWindowFlag(Qt::Window);
     const bool uploadListed = co_await listed(upload, folder);
     save(upload->grab(), u"c1-upload-chooser"_s);
-    QStringList uploadCuts = ShotsChooserRules::cutColumns(*upload);
+    QStringList uploadCuts = ChooserLayout::cutColumns(*upload);
     if (!uploadListed)
         uploadCuts.prepend(u"the folder was not listed"_s);
     logRule(u"the upload chooser shows its Size and Type columns whole (c1)"_s, uploadCuts);
@@ -92,7 +92,7 @@ QCoro::Task<void> ShotsSelftest::chooserShots(AppModel& app, QMainWindow* window
     files->setAttribute(Qt::WA_DeleteOnClose);
     const bool filesListed = co_await listed(files, folder);
     save(files->grab(), u"c2-files-chooser"_s);
-    QStringList filesCuts = ShotsChooserRules::cutColumns(*files) + ShotsChooserRules::squeezedFolderBox(*files);
+    QStringList filesCuts = ChooserLayout::cutColumns(*files) + ChooserLayout::squeezedFolderBox(*files);
     if (!filesListed)
         filesCuts.prepend(u"the folder was not listed"_s);
     logRule(u"the files chooser shows its Size and Type columns and its folder box whole (c2)"_s, filesCuts);

@@ -1,4 +1,4 @@
-#include "selfcheck/shots/ShotsChooserRules.h"
+#include "widgets/ChooserLayout.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -21,7 +21,7 @@ QString cut(const QString& what, int needs, int has)
 
 } // namespace
 
-QStringList ShotsChooserRules::cutColumns(const QFileDialog& chooser)
+QStringList ChooserLayout::cutColumns(const QFileDialog& chooser)
 {
     const auto* tree = chooser.findChild<QTreeView*>(u"treeView"_s);
     if (!tree || !tree->isVisible())
@@ -50,7 +50,7 @@ QStringList ShotsChooserRules::cutColumns(const QFileDialog& chooser)
     return cuts;
 }
 
-QStringList ShotsChooserRules::squeezedFolderBox(const QFileDialog& chooser)
+QStringList ChooserLayout::squeezedFolderBox(const QFileDialog& chooser)
 {
     const auto* box = chooser.findChild<QComboBox*>(u"lookInCombo"_s);
     if (!box || !box->isVisible())

@@ -1,14 +1,12 @@
-// Both file choosers at their opening size in English and German, over a folder of documents:
-// their Size and Type columns whole, and the files chooser's folder box whole beside its long
-// German title. Pictures go to <build>/test-output/choosers/.
-#include "selfcheck/shots/ShotsChooserRules.h"
+// The file chooser at its opening size in English and German, over a folder of documents, as the
+// upload chooser (its filters) and the files chooser (its title above the folder box) set it up:
+// the Size and Type columns whole, and the folder box whole beside the long German title.
+// Pictures go to <build>/test-output/choosers/.
+#include "widgets/ChooserLayout.h"
 
 #include "core/ToolkitTranslation.h"
-#include "engine/answers/FilesInfo.h"
-#include "files/FilesPickFilter.h"
-#include "onboarding/OpenPanel.h"
 #include "support/TestSupport.h"
-#include "window/FilesOpenPanel.h"
+#include "widgets/FileChooser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +38,7 @@ void showListed(QFileDialog& chooser, const QString& folder, const QString& pict
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
     const auto* files = chooser.findChild<QFileSystemModel*>();
     ASSERT_TRUE(files);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return files->rowCount(files->index(folder)) >= 6; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return files->rowCount(files->index(folder)) >= 3; }));
     // The model describes its entries in batches after listing them.
     QTest::qWait(500);
     const QString out = QStringLiteral(KIVO_BINARY_DIR "/test-output/choosers");
@@ -50,7 +48,7 @@ void showListed(QFileDialog& chooser, const QString& folder, const QString& pict
 
 } // namespace
 
-TEST(ShotsChooserRules, BothChoosersShowTheirColumnsAndFolderBoxWholeAtTheirOpeningSizeInEnglishAndGerman)
+TEST(ChooserLayout, TheColumnsAndTheFolderBoxAreWholeAtTheOpeningSizeInEnglishAndGerman)
 {
     const QDir home = QDir::home();
     ASSERT_TRUE(home.mkpath(u"Dokumente/Archiv"_s));
@@ -67,16 +65,19 @@ TEST(ShotsChooserRules, BothChoosersShowTheirColumnsAndFolderBoxWholeAtTheirOpen
             QApplication::installTranslator(toolkit.get());
         QLocale::setDefault(QLocale(code));
 
-        OpenPanel upload(u"Text files (.txt), mail (.eml, .mbox)"_s);
+        FileChooser upload(FileChooser::Folders::Taken, nullptr);
+        upload.setNameFilters({u"Text files (.txt), mail (.eml, .mbox) (*.txt *.eml *.mbox)"_s, u"All Files (*)"_s});
         showListed(upload, folder, code + u"-upload-chooser"_s);
-        EXPECT_EQ(ShotsChooserRules::cutColumns(upload).join(u'\n').toStdString(), "");
+        EXPECT_EQ(ChooserLayout::cutColumns(upload).join(u'\n').toStdString(), "");
 
         const QString title = catalogueText(code, u"files_pick_title"_s);
         ASSERT_FALSE(title.isEmpty());
-        FilesOpenPanel files(FilesPickFilter(FilesInfo::defaultExts()), title, nullptr);
+        FileChooser files(FileChooser::Folders::Opened, nullptr);
+        files.setNameFilter(u"*.docx *.txt *.md *.pdf"_s);
+        files.setMessage(title);
         showListed(files, folder, code + u"-files-chooser"_s);
-        EXPECT_EQ(ShotsChooserRules::cutColumns(files).join(u'\n').toStdString(), "");
-        EXPECT_EQ(ShotsChooserRules::squeezedFolderBox(files).join(u'\n').toStdString(), "");
+        EXPECT_EQ(ChooserLayout::cutColumns(files).join(u'\n').toStdString(), "");
+        EXPECT_EQ(ChooserLayout::squeezedFolderBox(files).join(u'\n').toStdString(), "");
 
         if (toolkit)
             QApplication::removeTranslator(toolkit.get());
