@@ -36,7 +36,10 @@ FileChooser::FileChooser(Folders folders, QWidget* parent)
     resize(openingSize);
     setDirectory(OpenPanelFolder::start());
     if (auto* field = findChild<QLineEdit*>(u"fileNameEdit"_s))
-        connect(field, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+        connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
+            m_typed = true;
+            m_typedText = text;
+        });
     // A click or a key in either view is the person turning to the list: what it selects counts.
     for (auto* view : findChildren<QAbstractItemView*>()) {
         if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view)) {
@@ -101,17 +104,24 @@ void FileChooser::accept()
     const QString text = field ? field->text().trimmed() : QString();
     // While typing, the toolkit selects whatever each prefix of the path names; only the text counts.
     const bool typed = m_typed && !text.isEmpty();
-    const QStringList paths = typed ? typedPaths(text, directory().absolutePath()) : selectedFiles();
+    QStringList paths = typed ? typedPaths(text, directory().absolutePath()) : selectedFiles();
+    const auto allThere = [](const QStringList& list) {
+        return !list.isEmpty() && std::all_of(list.begin(), list.end(), [](const QString& p) { return QFileInfo::exists(p); });
+    };
+    // The toolkit may put a bare name over a typed path (the entry it selected for it); what the
+    // person typed stands then.
+    if (typed && !allThere(paths) && allThere(typedPaths(m_typedText, directory().absolutePath())))
+        paths = typedPaths(m_typedText, directory().absolutePath());
     if (paths.isEmpty())
         return;
-    for (const QString& path : paths) {
+    for (const QString& path : std::as_const(paths)) {
         if (!QFileInfo::exists(path)) {
             refuse(QFileInfo(path).fileName().isEmpty() ? text : QFileInfo(path).fileName());
             return;
         }
     }
-    const auto folder = std::find_if(paths.begin(), paths.end(), [](const QString& p) { return QFileInfo(p).isDir(); });
-    if (folder != paths.end() && ((typed && paths.size() == 1) || m_folders == Folders::Opened)) {
+    const auto folder = std::find_if(paths.cbegin(), paths.cend(), [](const QString& p) { return QFileInfo(p).isDir(); });
+    if (folder != paths.cend() && ((typed && paths.size() == 1) || m_folders == Folders::Opened)) {
         setDirectory(*folder);
         if (auto* list = findChild<QListView*>(u"listView"_s); list && list->selectionModel())
             list->selectionModel()->clearSelection();

@@ -61,6 +61,7 @@ private:
     Folders m_folders;
     // The field holds what the person typed, not what a pick in the list put there.
     bool m_typed = false;
+    QString m_typedText;
     QList<QUrl> m_chosen;
     // Coalesces the model's many small changes into one fitting of the columns.
     QTimer m_fit;

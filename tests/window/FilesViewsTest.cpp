@@ -472,7 +472,9 @@ TEST_F(FilesViews, TheDocumentChooserOpensATypedFolderAndKeepsTheFolderOfADocume
     };
     QFileDialog* panel = show();
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    // The person types into the panel they are looking at: it has the keyboard.
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     // A folder's path with its slash goes into the folder; nothing is picked.
     typeAndReturn(panel, letters + u'/');
     EXPECT_FALSE(picked.has_value()) << "the typed folder was picked";
@@ -480,8 +482,6 @@ TEST_F(FilesViews, TheDocumentChooserOpensATypedFolderAndKeepsTheFolderOfADocume
     EXPECT_EQ(panel->directory().absolutePath().toStdString(), letters.toStdString());
     // A document elsewhere, by its full path: picked, and its folder is where the next opens.
     typeAndReturn(panel, QDir(other).filePath(u"b.docx"_s));
-    for (QWidget* w : QApplication::topLevelWidgets()) if (w->isVisible()) fprintf(stderr, "DBG %s %s\n", w->metaObject()->className(), qPrintable(w->objectName()));
-    fprintf(stderr, "DBG field=%s dir=%s\n", qPrintable(panel->findChild<QLineEdit*>(u"fileNameEdit"_s)->text()), qPrintable(panel->directory().absolutePath()));
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(*picked, QList<QUrl>{QUrl::fromLocalFile(QDir(other).filePath(u"b.docx"_s))});
     QFileDialog* next = show();
