@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QFileDialog>
-#include <QList>
-#include <QUrl>
+#include "widgets/FileChooser.h"
 
-// The toolkit's own file dialog (not the desktop portal), set up to take files and folders in
-// one selection: several entries of either kind are chosen and confirmed together. It reads as
-// the desktop's plain open dialog (its title, its field and button), not as a folder finder,
-// opens in the folder last chosen in (`OpenPanelFolder`) and takes only names that exist.
-class OpenPanel : public QFileDialog
+// The upload chooser: files and folders in one selection, several entries of either kind chosen
+// and confirmed together, a folder taken whole when it is selected and Open is pressed. It reads as
+// the desktop's plain open dialog (its title, its field and button), not as a folder finder.
+class OpenPanel : public FileChooser
 {
     Q_OBJECT
 public:
@@ -20,15 +17,4 @@ public:
     // The name filters for a formats line: the line with its extensions, then all files. Only
     // all files when the line names no extension.
     static QStringList filtersFor(const QString& formats);
-
-    // What was confirmed, in the order of the list.
-    QList<QUrl> chosen() const { return m_chosen; }
-
-public slots:
-    // Confirms the selection, or the typed names when nothing is selected; a name that names
-    // nothing keeps the panel up with the toolkit's "File not found" note.
-    void accept() override;
-
-private:
-    QList<QUrl> m_chosen;
 };

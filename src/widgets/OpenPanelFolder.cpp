@@ -3,7 +3,6 @@
 #include "core/UserDefaults.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 QString OpenPanelFolder::start()
@@ -15,10 +14,9 @@ QString OpenPanelFolder::start()
     return QDir::homePath();
 }
 
-void OpenPanelFolder::follow(QFileDialog& chooser)
+void OpenPanelFolder::keepHolderOf(const QString& chosen)
 {
-    chooser.setDirectory(start());
-    QObject::connect(&chooser, &QDialog::accepted, &chooser, [&chooser] {
-        UserDefaults::setString(QString::fromLatin1(key), chooser.directory().absolutePath());
-    });
+    // Cleaned first: a folder typed with its trailing slash is held by its parent, not by itself.
+    const QFileInfo entry(QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(chosen)));
+    UserDefaults::setString(QString::fromLatin1(key), entry.absolutePath());
 }

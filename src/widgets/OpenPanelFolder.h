@@ -2,11 +2,9 @@
 
 #include <QString>
 
-class QFileDialog;
-
-// Where the choosers of files and folders open: the folder the user last confirmed a choice
-// in, kept in the user defaults across launches, else the home folder. Never the folder the
-// process happened to be started in.
+// Where the choosers of files and folders open: the folder that held what the user last chose,
+// kept in the user defaults across launches, else the home folder. Never the folder the process
+// happened to be started in, nor the one a chooser merely showed when a path was typed.
 namespace OpenPanelFolder {
 
 // The user-defaults key of the folder last chosen in.
@@ -15,8 +13,7 @@ inline constexpr const char* key = "rariz.kivo.vavad.openPanelFolder";
 // The folder a chooser opens in: the kept one while it is still a folder, else home.
 QString start();
 
-// Opens the chooser in `start()` and, when the user confirms a choice, keeps the folder the
-// chooser then shows.
-void follow(QFileDialog& chooser);
+// Keeps the folder that holds `chosen` (a file's or a folder's path) for the next chooser.
+void keepHolderOf(const QString& chosen);
 
 } // namespace OpenPanelFolder

@@ -1,7 +1,5 @@
 #include "window/FilesOpenPanel.h"
 
-#include "widgets/OpenPanelFolder.h"
-
 #include <QFileSystemModel>
 #include <QPointer>
 
@@ -23,15 +21,12 @@ bool FilesOpenPanel::Filter::filterAcceptsRow(int row, const QModelIndex& parent
 }
 
 FilesOpenPanel::FilesOpenPanel(const FilesPickFilter& filter, const QString& title, QWidget* parent)
-    : QFileDialog(parent)
+    : FileChooser(FileChooser::Folders::Opened, parent)
 {
     setObjectName(QStringLiteral("files-open-panel"));
-    setOption(QFileDialog::DontUseNativeDialog, true);
-    setFileMode(QFileDialog::ExistingFiles);
-    setAcceptMode(QFileDialog::AcceptOpen);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowTitle(title);
-    setLabelText(QFileDialog::LookIn, title);
+    setMessage(title);
     setProxyModel(new Filter(filter, this));
     // The list shows only the documents offered; the filter line names them, not "All Files".
     QStringList patterns;
@@ -39,7 +34,6 @@ FilesOpenPanel::FilesOpenPanel(const FilesPickFilter& filter, const QString& tit
         patterns << u"*"_s + ext;
     if (!patterns.isEmpty())
         setNameFilter(patterns.join(u' '));
-    OpenPanelFolder::follow(*this);
 }
 
 FilesOpenPanelShow FilesOpenPanel::shower(QWidget* widget)
@@ -51,7 +45,7 @@ FilesOpenPanelShow FilesOpenPanel::shower(QWidget* widget)
         auto* panel = new FilesOpenPanel(filter, title, host ? host->window() : nullptr);
         panel->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(panel, &QFileDialog::finished, panel, [panel, done](int result) {
-            done(result == QDialog::Accepted, panel->selectedUrls());
+            done(result == QDialog::Accepted, panel->chosen());
         });
         panel->open();
         return panel;

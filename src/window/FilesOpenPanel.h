@@ -3,13 +3,14 @@
 #include "files/FilesHost.h"
 #include "files/FilesPickFilter.h"
 
-#include <QFileDialog>
+#include "widgets/FileChooser.h"
+
 #include <QSortFilterProxyModel>
 
-// The open panel for documents: the toolkit's own file dialog, window-modal over the main
+// The open panel for documents: the application's file chooser, window-modal over the main
 // window, several existing files at once, offering folders to look inside and the files the
-// engine reads. It opens in the folder last chosen in (`OpenPanelFolder`).
-class FilesOpenPanel : public QFileDialog
+// engine reads, its title also the message above the folder box.
+class FilesOpenPanel : public FileChooser
 {
     Q_OBJECT
 

@@ -634,4 +634,132 @@ TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
     picture(u"spanish-writing-language-menu"_s);
 }
 
+// The upload chooser walked with the mouse and the keyboard, as the screen reader finds it.
+class FirstHourChooser : public FirstHourRead
+{
+protected:
+    // Style training, a use, the upload route, and its chooser, each clicked where it shows; the
+    // chooser once it has the keyboard.
+    std::optional<ScreenWindow> openUploadChooser(const QByteArray& main)
+    {
+        if (!choose) {
+            const std::optional<Element> tab = waitFor(copy("tab_onboarding"));
+            if (!tab)
+                return std::nullopt;
+            press(*tab);
+            const std::optional<Element> use =
+                waitFor(copy("use_label_blog", u"onboarding_page"_s) + QStringList{u"Blog"_s});
+            if (!use)
+                return std::nullopt;
+            press(*use);
+            const std::optional<Element> route = waitFor(copy("route_upload_title", u"onboarding_page"_s));
+            if (!route)
+                return std::nullopt;
+            press(*route);
+            choose = waitFor(copy("upload_choose_button", u"onboarding_page"_s), u"push button"_s);
+            if (!choose)
+                return std::nullopt;
+        }
+        press(*choose);
+        std::optional<ScreenWindow> chooser;
+        const bool active = waitUntil([&] {
+            chooser = otherWindow(main);
+            return chooser && activeWindow() == chooser->id;
+        }, 10s);
+        return active ? chooser : std::nullopt;
+    }
+
+    // The entry of the chooser's list named `name`, once it shows inside the chooser.
+    std::optional<Element> entry(const ScreenWindow& chooser, const QString& name, const QString& role = {}) const
+    {
+        std::optional<Element> found;
+        waitUntil([&] {
+            for (const Element& e : reader.named({name}, role)) {
+                if (chooser.frame.contains(e.frame.center()))
+                    found = e;
+            }
+            return found.has_value();
+        }, 10s);
+        return found;
+    }
+
+    // A click with Ctrl held, as a person adds to a selection.
+    void ctrlClick(const Element& e)
+    {
+        keys->post(u"Control_L"_s, true);
+        press(e);
+        keys->post(u"Control_L"_s, false);
+    }
+
+    // Typed key by key, any printable ASCII text.
+    void typePath(const QString& text)
+    {
+        static const QHash<QChar, QString> named{{u'.', u"period"_s}, {u' ', u"space"_s}, {u'/', u"slash"_s},
+                                                 {u'-', u"minus"_s}, {u'_', u"underscore"_s}, {u'~', u"asciitilde"_s}};
+        for (const QChar c : text)
+            tap(*keys, named.value(c, QString(c)));
+    }
+
+    std::optional<Element> choose;
+};
+
+TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOpensATypedFolder)
+{
+    // Writing in a folder of the person's documents, with an older folder inside it.
+    const QDir home = QDir::home();
+    ASSERT_TRUE(home.mkpath(u"Documents/writing/older"_s));
+    const QDir writing(home.filePath(u"Documents/writing"_s));
+    QString letter;
+    for (int n = 1; n <= 60; ++n)
+        letter += u"Dear Sam, thank you for the photos from the trip; I will send mine on Sunday (%1).\n"_s.arg(n);
+    for (const QString& name : {u"first.txt"_s, u"second.txt"_s, u"third.txt"_s, u"older/fourth.txt"_s})
+        ASSERT_TRUE(TestSupport::writeFile(writing.filePath(name), letter));
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    std::optional<ScreenWindow> chooser = openUploadChooser(main);
+    ASSERT_TRUE(chooser) << "no chooser\n" << seen();
+
+    // The writing folder's path typed with its slash and Return: the chooser goes into it.
+    typePath(writing.path() + u'/');
+    tap(*keys, u"Return"_s);
+    const std::optional<Element> first = entry(*chooser, u"first.txt"_s);
+    picture(u"upload-chooser-typed-folder"_s);
+    ASSERT_TRUE(first) << "the typed folder was not opened:\n" << seen();
+    EXPECT_TRUE(otherWindow(main).has_value()) << "the chooser went";
+    EXPECT_TRUE(log.starting(u"onb: import add"_s).isEmpty()) << "the typed folder was taken";
+
+    // One file clicked, then Open clicked.
+    const std::optional<Element> open = entry(*chooser, u"Open"_s, u"push button"_s);
+    ASSERT_TRUE(open) << seen();
+    press(*first);
+    picture(u"upload-chooser-one-file"_s);
+    press(*open);
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 1 file(s)"_s).isEmpty(); }, roadLimit))
+        << "a click on Open took nothing:\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+
+    // The next chooser opens where that file was: two files and a folder clicked, then Open.
+    chooser = openUploadChooser(main);
+    ASSERT_TRUE(chooser) << "no second chooser\n" << seen();
+    const std::optional<Element> second = entry(*chooser, u"second.txt"_s);
+    picture(u"upload-chooser-again"_s);
+    ASSERT_TRUE(second) << "the chooser did not open at the folder of the file taken:\n" << seen();
+    const std::optional<Element> third = entry(*chooser, u"third.txt"_s);
+    const std::optional<Element> older = entry(*chooser, u"older"_s);
+    const std::optional<Element> openAgain = entry(*chooser, u"Open"_s, u"push button"_s);
+    ASSERT_TRUE(third && older && openAgain) << seen();
+    press(*second);
+    ctrlClick(*third);
+    ctrlClick(*older);
+    picture(u"upload-chooser-two-files-and-a-folder"_s);
+    press(*openAgain);
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 3 file(s)"_s).isEmpty(); }, roadLimit))
+        << "a click on Open did not take two files and a folder:\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    picture(u"upload-two-files-and-a-folder-taken"_s);
+}
+
 } // namespace

@@ -91,9 +91,14 @@ AI_CONNECT = ["34-ai-connect", "34b-ai-connect-claude-opened", "34c-ai-connect-c
               "34d-ai-connect-claude-failed", "34e-ai-connect-by-hand", "35-ai-connect-move",
               "36-ai-connect-unavailable"]
 TRAINING_CARDS = ["14-training-too-little", "15-training-done-selection"]
+# Both file choosers at their opening size, each followed by its layout rule.
+CHOOSERS = ["c1-upload-chooser", "the upload chooser shows its Size and Type columns whole (c1): true",
+            "c2-files-chooser",
+            "the files chooser shows its Size and Type columns and its folder box whole (c2): true"]
+CHOOSER_PICTURES = [line for line in CHOOSERS if re.fullmatch(r"c\d+-[a-z-]+", line)]
 PICTURES = (RESULT_PANE + FILE_PICTURES + HISTORY_KEYPOINTS + KEYPOINT_INPUT + UPLOAD + MASKED_SHEET + GUIDE_START
             + TASKS + TASKS_NARROW + GUIDE_SCREENS + FORM_SWITCH_SHOTS + KEYPOINT_FIELDS + STYLE_SWITCH + NOTICE
-            + AI_CONNECT + TRAINING_CARDS)
+            + AI_CONNECT + TRAINING_CARDS + CHOOSER_PICTURES)
 
 # The task pictures' lines: each use of "ja", then of "en", then the pieces of both.
 TASK_LINES = [r"warmup ja work_mail prompt=\d+ min=150 pieces=8", r"task en sns piece=\d+ prompt=\d+ chip=.+",
@@ -160,7 +165,8 @@ def expected_full(shots, lang):
     names += [_literal(FORM_SWITCH_SHOTS[2]), KEYPOINT_LINES[0], _literal(KEYPOINT_FIELDS[1])]
     names += [LABEL_ROOM % KEYPOINT_FIELDS[1], KEYPOINT_LINES[1]]
     names += KEYPOINT_LINES[2:-1] + [_literal(KEYPOINT_FIELDS[-1])] + KEYPOINT_LINES[-1:] + SWITCH_LINES
-    names += [_literal(name) for name in STYLE_SWITCH[2:] + NOTICE + AI_CONNECT + TRAINING_CARDS] + [BUTTON_ROOM]
+    names += [_literal(name) for name in STYLE_SWITCH[2:] + NOTICE + AI_CONNECT + TRAINING_CARDS + CHOOSERS]
+    names += [BUTTON_ROOM]
     return ([r"begin lang=%s -> %s" % (lang, _literal(os.path.join(shots, lang))), "sent reopen to self", REOPEN]
             + names)
 

@@ -1,9 +1,10 @@
-// Where the choosers open: the folder last chosen in, kept in the user-defaults file across
-// launches, else home; a cancelled choice keeps nothing.
+// Where the choosers open: the folder that held the last choice, kept in the user-defaults file
+// across launches, else home; a cancelled choice keeps nothing.
 #include "widgets/OpenPanelFolder.h"
 
 #include "core/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "widgets/FileChooser.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,15 +19,10 @@ namespace {
 
 const QString key = QString::fromLatin1(OpenPanelFolder::key);
 
-// A chooser as both of the application's are: the toolkit's own dialog. In folder mode, its
-// Open confirms the folder it shows.
-std::unique_ptr<QFileDialog> chooser()
+// A chooser as both of the application's are.
+std::unique_ptr<FileChooser> chooser()
 {
-    auto dialog = std::make_unique<QFileDialog>();
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setFileMode(QFileDialog::Directory);
-    OpenPanelFolder::follow(*dialog);
-    return dialog;
+    return std::make_unique<FileChooser>(FileChooser::Folders::Taken, nullptr);
 }
 
 } // namespace
@@ -62,25 +58,40 @@ TEST(OpenPanelFolder, OpensWhereTheLastChoiceWasMadeWhileThatIsAFolderElseAtHome
     }
 }
 
-TEST(OpenPanelFolder, AConfirmedChoiceKeepsItsFolderForTheNextLaunchAndACancelKeepsNothing)
+TEST(OpenPanelFolder, AConfirmedChoiceKeepsTheFolderHoldingItForTheNextLaunchAndACancelKeepsNothing)
 {
-    UserDefaults::remove(key);
     QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
-    const QString first = QDir(place.path()).filePath(u"first"_s);
-    const QString second = QDir(place.path()).filePath(u"second"_s);
-    ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(second));
-
-    auto confirmed = chooser();
-    confirmed->setDirectory(first);
-    static_cast<QDialog&>(*confirmed).accept();
-    // On disk, where the next launch reads it.
-    EXPECT_EQ(QSettings(UserDefaults::filePath(), QSettings::IniFormat).value(key).toString().toStdString(),
-              first.toStdString());
-    EXPECT_EQ(chooser()->directory().absolutePath().toStdString(), first.toStdString());
+    const QDir root(place.path());
+    ASSERT_TRUE(root.mkpath(u"first/inner"_s) && root.mkpath(u"second"_s));
+    ASSERT_TRUE(TestSupport::writeFile(root.filePath(u"first/memo.txt"_s), u"x"_s));
+    struct Row {
+        const char* name;
+        QString shown;    // the folder the chooser shows
+        QString selected; // the entry selected there
+        QString kept;
+    };
+    const QList<Row> rows{
+        {"a file", root.filePath(u"first"_s), u"memo.txt"_s, root.filePath(u"first"_s)},
+        {"a folder, held by the one above it", root.filePath(u"first"_s), u"inner"_s, root.filePath(u"first"_s)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UserDefaults::remove(key);
+        auto confirmed = chooser();
+        confirmed->setDirectory(row.shown);
+        confirmed->selectFile(row.selected);
+        confirmed->accept();
+        EXPECT_EQ(confirmed->result(), QDialog::Accepted);
+        // On disk, where the next launch reads it.
+        EXPECT_EQ(QSettings(UserDefaults::filePath(), QSettings::IniFormat).value(key).toString().toStdString(),
+                  row.kept.toStdString());
+        EXPECT_EQ(chooser()->directory().absolutePath().toStdString(), row.kept.toStdString());
+    }
 
     auto cancelled = chooser();
-    cancelled->setDirectory(second);
+    cancelled->setDirectory(root.filePath(u"second"_s));
+    cancelled->selectFile(u"memo.txt"_s);
     cancelled->reject();
-    EXPECT_EQ(OpenPanelFolder::start().toStdString(), first.toStdString());
+    EXPECT_EQ(OpenPanelFolder::start().toStdString(), root.filePath(u"first"_s).toStdString());
 }

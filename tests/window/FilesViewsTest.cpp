@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QDragEnterEvent>
@@ -438,6 +439,54 @@ TEST_F(FilesViews, TheDocumentChooserOpensAtHomeThenWhereTheLastDocumentsWereCho
     QFileDialog* next = show();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->directory().absolutePath().toStdString(), letters.toStdString());
+    next->reject();
+}
+
+TEST_F(FilesViews, TheDocumentChooserOpensATypedFolderAndKeepsTheFolderOfADocumentTypedByItsPath)
+{
+    UserDefaults::remove(QString::fromLatin1(OpenPanelFolder::key));
+    QTemporaryDir dir;
+    const QString letters = QDir(dir.path()).filePath(u"letters"_s);
+    const QString other = QDir(dir.path()).filePath(u"other"_s);
+    ASSERT_TRUE(QDir().mkpath(letters) && QDir().mkpath(other));
+    ASSERT_TRUE(TestSupport::writeFile(QDir(other).filePath(u"b.docx"_s), u"x"_s));
+    QMainWindow window;
+    window.resize(900, 700);
+    window.show();
+    const FilesPickFilter filter({u".docx"_s, u".txt"_s, u".md"_s, u".pdf"_s});
+    std::optional<QList<QUrl>> picked;
+    const auto show = [&] {
+        return qobject_cast<QFileDialog*>(FilesOpenPanel::shower(&window)(filter, u"Choose documents"_s,
+                                                                         [&](bool ok, QList<QUrl> urls) {
+                                                                             if (ok)
+                                                                                 picked = urls;
+                                                                         }));
+    };
+    const auto typeAndReturn = [](QFileDialog* panel, const QString& text) {
+        auto* field = panel->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        ASSERT_TRUE(field);
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    QFileDialog* panel = show();
+    ASSERT_TRUE(panel);
+    // The person types into the panel they are looking at: it has the keyboard.
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    // A folder's path with its slash goes into the folder; nothing is picked.
+    typeAndReturn(panel, letters + u'/');
+    EXPECT_FALSE(picked.has_value()) << "the typed folder was picked";
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->directory().absolutePath().toStdString(), letters.toStdString());
+    // A document elsewhere, by its full path: picked, and its folder is where the next opens.
+    typeAndReturn(panel, QDir(other).filePath(u"b.docx"_s));
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, QList<QUrl>{QUrl::fromLocalFile(QDir(other).filePath(u"b.docx"_s))});
+    QFileDialog* next = show();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->directory().absolutePath().toStdString(), other.toStdString());
     next->reject();
 }
 

@@ -139,6 +139,7 @@ QCoro::Task<void> ShotsSelftest::run()
     co_await noticeShots(app, window);
     co_await aiConnectShots(app, window);
     co_await trainingResultShots();
+    co_await chooserShots(app, window);
     logButtonRoom();
     co_await finish(std::nullopt);
 }

@@ -116,6 +116,9 @@ public:
     static QCoro::Task<void> formSwitchShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> noticeShots(AppModel& app, QMainWindow* window);
     static QCoro::Task<void> aiConnectShots(AppModel& app, QMainWindow* window);
+    // Both file choosers at their opening size ("c1-…", "c2-…"), their columns and folder box
+    // checked whole.
+    static QCoro::Task<void> chooserShots(AppModel& app, QMainWindow* window);
     // "guide-menu.txt" in the picture folder: the lines LF-joined with a final LF, UTF-8,
     // written whole or not at all; a failure is recorded. Nothing without a folder.
     static void writeGuideMenu(const QStringList& lines);

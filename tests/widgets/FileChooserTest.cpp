@@ -1,0 +1,159 @@
+// The application's file chooser as a person uses it: a path typed into its field and confirmed
+// opens when it names a folder and is taken when it names files; a folder selected in the list is
+// taken or opened as the chooser meets folders; a name that names nothing is refused; the folder
+// holding what was chosen is kept for the next chooser.
+#include "widgets/FileChooser.h"
+
+#include "core/UserDefaults.h"
+#include "support/TestSupport.h"
+#include "widgets/OpenPanelFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using TestSupport::waitUntil;
+
+namespace {
+
+// home/letters/{a.txt, writing/{b.txt}} and home/other/c.txt, in a folder of the test's own.
+class FileChooserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(place.isValid());
+        root = QDir(place.path());
+        ASSERT_TRUE(root.mkpath(u"letters/writing"_s) && root.mkpath(u"other"_s));
+        for (const QString& file : {u"letters/a.txt"_s, u"letters/writing/b.txt"_s, u"other/c.txt"_s})
+            ASSERT_TRUE(TestSupport::writeFile(root.filePath(file), u"x"_s));
+        UserDefaults::remove(QString::fromLatin1(OpenPanelFolder::key));
+    }
+
+    QString at(const QString& name) const { return QDir::cleanPath(root.filePath(name)); }
+
+    // The chooser shown in `folder`, once its entries are listed.
+    static void show(FileChooser& chooser, const QString& folder)
+    {
+        chooser.setDirectory(folder);
+        chooser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+        const auto* files = chooser.findChild<QFileSystemModel*>();
+        ASSERT_TRUE(files);
+        ASSERT_TRUE(waitUntil([&] { return files->rowCount(files->index(folder)) >= 2; }));
+    }
+
+    // Typed key by key into the field, then Return.
+    static void typeAndReturn(FileChooser& chooser, const QString& text)
+    {
+        auto* field = chooser.findChild<QLineEdit*>(u"fileNameEdit"_s);
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    static QStringList paths(const QList<QUrl>& urls)
+    {
+        QStringList out;
+        for (const QUrl& url : urls)
+            out << url.toLocalFile();
+        return out;
+    }
+
+    QTemporaryDir place;
+    QDir root;
+};
+
+} // namespace
+
+TEST_F(FileChooserTest, ATypedFolderOpensTypedFilesAreTakenAndAMissingNameIsRefused)
+{
+    struct Row {
+        const char* name;
+        QString typed;
+        QString opens;       // the folder shown after, when it opens one
+        QStringList taken;   // what was taken, when it closes
+        QString kept;        // the folder kept for the next chooser, when it closes
+    };
+    const QList<Row> rows{
+        {"a folder by its name", u"writing"_s, at(u"letters/writing"_s), {}, {}},
+        {"a folder by its full path with a slash", at(u"letters/writing"_s) + u'/', at(u"letters/writing"_s), {}, {}},
+        {"a folder elsewhere by its full path", at(u"other"_s), at(u"other"_s), {}, {}},
+        {"the folder above", u".."_s, QDir::cleanPath(place.path()), {}, {}},
+        {"a file by its name", u"a.txt"_s, {}, {at(u"letters/a.txt"_s)}, at(u"letters"_s)},
+        {"a file elsewhere by its full path", at(u"other/c.txt"_s), {}, {at(u"other/c.txt"_s)}, at(u"other"_s)},
+        {"a name that names nothing", u"nosuchfile.txt"_s, {}, {}, {}},
+    };
+    for (const FileChooser::Folders folders : {FileChooser::Folders::Taken, FileChooser::Folders::Opened}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (folders == FileChooser::Folders::Taken ? " (taken)" : " (opened)"));
+            UserDefaults::remove(QString::fromLatin1(OpenPanelFolder::key));
+            FileChooser chooser(folders, nullptr);
+            show(chooser, at(u"letters"_s));
+            QSignalSpy accepted(&chooser, &QDialog::accepted);
+            typeAndReturn(chooser, row.typed);
+            auto* refusal = chooser.findChild<QMessageBox*>(u"open-panel-not-found"_s);
+            if (!row.taken.isEmpty()) {
+                EXPECT_EQ(accepted.count(), 1);
+                EXPECT_EQ(paths(chooser.chosen()), row.taken);
+                EXPECT_EQ(OpenPanelFolder::start().toStdString(), row.kept.toStdString()) << "the wrong folder kept";
+                continue;
+            }
+            EXPECT_EQ(accepted.count(), 0) << "the chooser closed on " << row.typed.toStdString();
+            EXPECT_TRUE(chooser.isVisible());
+            EXPECT_TRUE(chooser.chosen().isEmpty());
+            if (row.opens.isEmpty()) {
+                ASSERT_TRUE(refusal) << "nothing says why the name was not taken";
+                EXPECT_TRUE(refusal->text().contains(u"nosuchfile.txt"_s)) << refusal->text().toStdString();
+                refusal->accept();
+            } else {
+                EXPECT_EQ(refusal, nullptr);
+                EXPECT_EQ(chooser.directory().absolutePath().toStdString(), row.opens.toStdString());
+                EXPECT_TRUE(chooser.findChild<QLineEdit*>(u"fileNameEdit"_s)->text().isEmpty());
+            }
+            EXPECT_EQ(OpenPanelFolder::start().toStdString(), QDir::homePath().toStdString()) << "a folder kept";
+        }
+    }
+}
+
+TEST_F(FileChooserTest, AFolderSelectedInTheListIsTakenOrOpenedAsTheChooserMeetsFolders)
+{
+    for (const FileChooser::Folders folders : {FileChooser::Folders::Taken, FileChooser::Folders::Opened}) {
+        const bool taken = folders == FileChooser::Folders::Taken;
+        SCOPED_TRACE(taken ? "taken" : "opened");
+        FileChooser chooser(folders, nullptr);
+        show(chooser, at(u"letters"_s));
+        QSignalSpy accepted(&chooser, &QDialog::accepted);
+        // The field first names something typed, then the person turns to the list.
+        typeAndReturn(chooser, u"nosuch"_s);
+        if (auto* refusal = chooser.findChild<QMessageBox*>(u"open-panel-not-found"_s))
+            refusal->accept();
+        auto* tree = chooser.findChild<QTreeView*>(u"treeView"_s);
+        ASSERT_TRUE(tree);
+        const QModelIndex writing = tree->model()->index(0, 0, tree->rootIndex());
+        ASSERT_EQ(writing.data().toString(), u"writing"_s);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(writing).center());
+        static_cast<QDialog&>(chooser).accept();
+        if (taken) {
+            EXPECT_EQ(accepted.count(), 1);
+            EXPECT_EQ(paths(chooser.chosen()), QStringList{at(u"letters/writing"_s)});
+            EXPECT_EQ(OpenPanelFolder::start().toStdString(), at(u"letters"_s).toStdString())
+                << "not the folder holding the one taken";
+        } else {
+            EXPECT_EQ(accepted.count(), 0);
+            EXPECT_EQ(chooser.directory().absolutePath().toStdString(), at(u"letters/writing"_s).toStdString());
+        }
+    }
+}
