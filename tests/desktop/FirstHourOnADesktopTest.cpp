@@ -634,4 +634,50 @@ TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
     picture(u"spanish-writing-language-menu"_s);
 }
 
+// The window's application menu, opened while the engine is still loading, stays open as the
+// engine becomes ready: its Unload entry turns usable where it stands, and a click on it then
+// unloads. Pictures: menu-open-while-loading, menu-open-when-ready.
+TEST_F(FirstHourRead, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
+{
+    // The engine takes its time to load, as a real one does, so the menu is open before it is ready.
+    const QDir engineState(QDir(state.path()).filePath(u"state"_s));
+    ASSERT_TRUE(QDir().mkpath(engineState.path()));
+    QFile settings(engineState.filePath(u"refengine-test.json"_s));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QJsonDocument(QJsonObject{{u"scenario"_s, u"slow_load=25"_s}}).toJson());
+    settings.close();
+    LogTail log;
+    startDesktop(log);
+    if (HasFatalFailure())
+        return;
+
+    const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+    ASSERT_TRUE(appMenu.has_value()) << seen();
+    press(*appMenu);
+    const auto unloadEntry = [&] {
+        const QList<Element> found = reader.named(copy("menu_unload"), u"menu item"_s);
+        return found.isEmpty() ? std::nullopt : std::optional<Element>(found.constFirst());
+    };
+    ASSERT_TRUE(waitUntil([&] { return unloadEntry().has_value(); }, 10s)) << "the menu did not open:\n" << seen();
+    picture(u"menu-open-while-loading"_s);
+    ASSERT_TRUE(log.starting(u"state=ready "_s).isEmpty()) << "the engine was ready before the menu opened";
+    EXPECT_FALSE(unloadEntry()->enabled) << "nothing to unload while loading";
+
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    // The open menu takes the news: its Unload entry becomes usable, and the menu is still there.
+    const bool current = waitUntil([&] {
+        const std::optional<Element> entry = unloadEntry();
+        return entry && entry->enabled;
+    }, 10s);
+    picture(u"menu-open-when-ready"_s);
+    ASSERT_TRUE(unloadEntry().has_value()) << "the open menu closed as the engine became ready:\n" << seen();
+    ASSERT_TRUE(current) << "the open menu still offers no unloading";
+    ASSERT_TRUE(reader.named(copy("menu_quit"), u"menu item"_s).size() == 1) << seen();
+
+    press(*unloadEntry());
+    EXPECT_TRUE(waitUntil([&] { return !log.starting(u"unload: POST /api/unload"_s).isEmpty(); }, 10s))
+        << "the click on Unload was lost";
+}
+
 } // namespace
