@@ -634,9 +634,9 @@ TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
     picture(u"spanish-writing-language-menu"_s);
 }
 
-// The window's application menu, opened while the engine is still loading, stays open as the
-// engine becomes ready: its Unload entry turns usable where it stands, and a click on it then
-// unloads. Pictures: menu-open-while-loading, menu-open-when-ready.
+// The window's File menu, opened while the engine is still loading, stays open as the engine
+// becomes ready: its entry for rewriting files turns usable where it stands, and a click on it
+// then opens the chooser. Pictures: menu-open-while-loading, menu-open-when-ready.
 TEST_F(FirstHourRead, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
 {
     // The engine takes its time to load, as a real one does, so the menu is open before it is ready.
@@ -651,33 +651,32 @@ TEST_F(FirstHourRead, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsR
     if (HasFatalFailure())
         return;
 
-    const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
-    ASSERT_TRUE(appMenu.has_value()) << seen();
-    press(*appMenu);
-    const auto unloadEntry = [&] {
-        const QList<Element> found = reader.named(copy("menu_unload"), u"menu item"_s);
+    const std::optional<Element> fileMenu = waitFor(copy("menu_file"), u"menu item"_s);
+    ASSERT_TRUE(fileMenu.has_value()) << seen();
+    press(*fileMenu);
+    const auto filesEntry = [&] {
+        const QList<Element> found = reader.named(copy("files_button"), u"menu item"_s);
         return found.isEmpty() ? std::nullopt : std::optional<Element>(found.constFirst());
     };
-    ASSERT_TRUE(waitUntil([&] { return unloadEntry().has_value(); }, 10s)) << "the menu did not open:\n" << seen();
+    ASSERT_TRUE(waitUntil([&] { return filesEntry().has_value(); }, 10s)) << "the menu did not open:\n" << seen();
     picture(u"menu-open-while-loading"_s);
     ASSERT_TRUE(log.starting(u"state=ready "_s).isEmpty()) << "the engine was ready before the menu opened";
-    EXPECT_FALSE(unloadEntry()->enabled) << "nothing to unload while loading";
+    EXPECT_FALSE(filesEntry()->enabled) << "no files can be rewritten while the engine loads";
 
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
         << log.lines().join(u'\n').toStdString();
-    // The open menu takes the news: its Unload entry becomes usable, and the menu is still there.
+    // The open menu takes the news: its entry becomes usable, and the menu is still there.
     const bool current = waitUntil([&] {
-        const std::optional<Element> entry = unloadEntry();
+        const std::optional<Element> entry = filesEntry();
         return entry && entry->enabled;
     }, 10s);
     picture(u"menu-open-when-ready"_s);
-    ASSERT_TRUE(unloadEntry().has_value()) << "the open menu closed as the engine became ready:\n" << seen();
-    ASSERT_TRUE(current) << "the open menu still offers no unloading";
-    ASSERT_TRUE(reader.named(copy("menu_quit"), u"menu item"_s).size() == 1) << seen();
+    ASSERT_TRUE(filesEntry().has_value()) << "the open menu closed as the engine became ready:\n" << seen();
+    ASSERT_TRUE(current) << "the open menu still offers no file rewriting";
 
-    press(*unloadEntry());
-    EXPECT_TRUE(waitUntil([&] { return !log.starting(u"unload: POST /api/unload"_s).isEmpty(); }, 10s))
-        << "the click on Unload was lost";
+    press(*filesEntry());
+    EXPECT_TRUE(waitUntil([&] { return question().has_value(); }, 10s)) << "the click on the entry was lost";
+    picture(u"menu-entry-chosen-when-ready"_s);
 }
 
 } // namespace
