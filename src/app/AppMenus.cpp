@@ -63,6 +63,37 @@ bool sameEntries(const QList<AppMenus::Entry>& a, const QList<AppMenus::Entry>& 
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
+// Whether an action can show the entry: separators, submenus and plain entries are made apart.
+bool sameKind(const QAction* action, const AppMenus::Entry& e)
+{
+    return action->isSeparator() == e.separator && (action->menu() != nullptr) == !e.children.isEmpty();
+}
+
+QAction* named(const QList<QAction*>& actions, const QString& id)
+{
+    const auto it = std::find_if(actions.begin(), actions.end(), [&id](const QAction* a) { return a->objectName() == id; });
+    return it == actions.end() ? nullptr : *it;
+}
+
+// The entry of the menu bar that opens the menu of that name.
+QAction* menuAction(const QList<QAction*>& actions, const QString& id)
+{
+    const auto it = std::find_if(actions.begin(), actions.end(),
+                                 [&id](const QAction* a) { return a->menu() && a->menu()->objectName() == id; });
+    return it == actions.end() ? nullptr : *it;
+}
+
+// Takes an entry out for good, with its submenu. Later, not now: the entry may be the one
+// whose choice is running.
+void discard(QWidget* owner, QAction* action)
+{
+    owner->removeAction(action);
+    if (QMenu* sub = action->menu())
+        sub->deleteLater();
+    else
+        action->deleteLater();
+}
+
 } // namespace
 
 bool operator==(const AppMenus::Entry& a, const AppMenus::Entry& b)
@@ -168,56 +199,89 @@ void AppMenus::refresh()
         return;
     m_state = next;
     m_built = true;
-    build(m_state);
+    apply(m_state);
 }
 
-void AppMenus::build(const State& state)
+void AppMenus::apply(const State& state)
 {
     if (!m_bar)
         return;
-    // The old menus go later: a rebuild may run while one of their actions is being triggered.
-    const QList<QAction*> old = m_bar->actions();
-    for (QAction* action : old) {
-        m_bar->removeAction(action);
-        if (QMenu* menu = action->menu())
-            menu->deleteLater();
-    }
-    QMenu* app = m_bar->addMenu(state.appMenuTitle);
-    app->setObjectName(u"app-menu"_s);
-    fill(app, state.appMenu);
+    sync(topMenu(u"app-menu"_s, state.appMenuTitle, 0), state.appMenu);
     // An empty File menu would offer nothing; it is there only with its entry.
     if (!state.fileMenu.isEmpty()) {
-        QMenu* file = m_bar->addMenu(state.fileMenuTitle);
-        file->setObjectName(u"file-menu"_s);
-        fill(file, state.fileMenu);
+        sync(topMenu(u"file-menu"_s, state.fileMenuTitle, 1), state.fileMenu);
+    } else if (QAction* file = menuAction(m_bar->actions(), u"file-menu"_s)) {
+        discard(m_bar, file);
     }
 }
 
-void AppMenus::fill(QMenu* menu, const QList<Entry>& entries)
+QMenu* AppMenus::topMenu(const QString& id, const QString& title, int index)
 {
-    for (const Entry& e : entries) {
-        if (e.separator) {
-            menu->addSeparator()->setObjectName(e.id);
+    if (QAction* action = menuAction(m_bar->actions(), id)) {
+        if (action->text() != title)
+            action->setText(title);
+        return action->menu();
+    }
+    auto* menu = new QMenu(title, m_bar);
+    menu->setObjectName(id);
+    m_bar->insertAction(m_bar->actions().value(index), menu->menuAction());
+    return menu;
+}
+
+void AppMenus::sync(QMenu* menu, const QList<Entry>& entries)
+{
+    // Entries that went away, or that now show as another kind, leave; the rest stay where
+    // they are, so an open menu keeps its place and its highlighted entry.
+    const QList<QAction*> before = menu->actions();
+    for (QAction* action : before) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [action](const Entry& e) { return e.id == action->objectName(); });
+        if (it == entries.end() || !sameKind(action, *it))
+            discard(menu, action);
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries.at(i);
+        QAction* action = named(menu->actions(), e.id);
+        if (!action)
+            action = make(menu, e);
+        const QList<QAction*> now = menu->actions();
+        if (now.value(i) != action)
+            menu->insertAction(now.value(i), action);
+        if (e.separator)
             continue;
-        }
-        if (!e.children.isEmpty()) {
-            QMenu* sub = menu->addMenu(e.title);
-            sub->setObjectName(e.id);
-            sub->menuAction()->setObjectName(e.id);
+        if (action->text() != e.title)
+            action->setText(e.title);
+        if (QMenu* sub = action->menu()) {
+            // The submenu's own enabled state carries over to the entry that opens it.
             sub->setEnabled(e.enabled);
-            fill(sub, e.children);
+            sync(sub, e.children);
             continue;
         }
-        QAction* action = menu->addAction(e.title);
-        action->setObjectName(e.id);
         action->setEnabled(e.enabled);
         action->setCheckable(e.checkable);
         action->setChecked(e.checked);
-        if (!e.shortcut.isEmpty())
+        if (action->shortcut() != e.shortcut)
             action->setShortcut(e.shortcut);
-        const QString id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { perform(id); });
     }
+}
+
+QAction* AppMenus::make(QMenu* menu, const Entry& e)
+{
+    if (!e.children.isEmpty()) {
+        auto* sub = new QMenu(e.title, menu);
+        sub->setObjectName(e.id);
+        sub->menuAction()->setObjectName(e.id);
+        return sub->menuAction();
+    }
+    auto* action = new QAction(e.title, menu);
+    action->setObjectName(e.id);
+    if (e.separator) {
+        action->setSeparator(true);
+        return action;
+    }
+    const QString id = e.id;
+    connect(action, &QAction::triggered, this, [this, id] { perform(id); });
+    return action;
 }
 
 void AppMenus::perform(const QString& id)
@@ -253,7 +317,8 @@ void AppMenus::perform(const QString& id)
                 m_model.setChosenInputForm(form.code);
         }
     }
-    // A ticked entry chosen again must stay ticked; the rebuild puts every tick back.
+    // A ticked entry chosen again must stay ticked: the toolkit has just unticked it, and the
+    // update puts every tick back.
     m_built = false;
     refresh();
 }

@@ -19,9 +19,10 @@ class Strings;
 
 // The application's commands in the main window's menu bar: the application menu (updates,
 // notices, training, AI connection, the writing-language and input-form submenus, unloading,
-// the account entries, quit) and the File menu's open-documents entry. The menus are rebuilt
-// from the model whenever what they show changes, and only then, so an open menu is not
-// disturbed by the model's once-a-second status.
+// the account entries, quit) and the File menu's open-documents entry. When what they show
+// changes, the menus' entries are updated where they stand (titles, ticks, enabled states; a
+// submenu gains or loses only the entries that come or go), so a menu the user has open stays
+// open and shows the change.
 class AppMenus : public QObject
 {
     Q_OBJECT
@@ -79,7 +80,7 @@ public:
 
     AppMenus(AppModel& model, QMenuBar* bar, QObject* parent = nullptr);
 
-    // Rebuilds the menus when the model's state shows differently than now.
+    // Brings the menus to the model's state when it shows differently than now.
     void refresh();
     const State& state() const { return m_state; }
     QMenuBar* menuBar() const { return m_bar; }
@@ -91,8 +92,10 @@ public:
     std::function<void()> requestQuit;
 
 private:
-    void build(const State& state);
-    void fill(QMenu* menu, const QList<Entry>& entries);
+    void apply(const State& state);
+    QMenu* topMenu(const QString& id, const QString& title, int index);
+    void sync(QMenu* menu, const QList<Entry>& entries);
+    QAction* make(QMenu* menu, const Entry& entry);
 
     AppModel& m_model;
     QPointer<QMenuBar> m_bar;

@@ -239,9 +239,12 @@ QString Strings::menuTitle(const QString& key) const
     icu::UnicodeString title = IcuText::toIcu(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = icu::Locale::forLanguageTag(m_language.toStdString(), status);
-    // One title-cased letter at the start; the rest keeps the catalogue's own case.
+    // One title-cased letter at the start, by the language's own case mapping (a Turkish dotted
+    // İ, a Dutch IJ); the rest keeps the catalogue's own case. Taking the text as one whole
+    // needs no break rules: a word or sentence iterator would map ICU's break data, over a
+    // megabyte, for one letter.
     title.toTitle(nullptr, U_FAILURE(status) ? icu::Locale::getRoot() : locale,
-                  U_TITLECASE_SENTENCES | U_TITLECASE_NO_LOWERCASE);
+                  U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_LOWERCASE);
     return IcuText::fromIcu(title);
 }
 

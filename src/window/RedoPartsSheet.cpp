@@ -20,6 +20,9 @@ constexpr int outerInset = 24;
 constexpr int rowSpacing = 6;
 constexpr int labelSpacing = 12;
 constexpr int rowInset = 2;
+// Room between the rows' counts and the list's scroll bar, kept whether or not the bar shows so
+// that the counts stand in one column.
+constexpr int scrollBarGap = 10;
 constexpr double tagFillOpacity = 0.15;
 
 // What the rows show; an equal key keeps the rows as they are.
@@ -82,7 +85,7 @@ RedoPartsSheet::RedoPartsSheet(AppModel& model, QWidget* parent)
     m_rows = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setSpacing(rowSpacing);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setContentsMargins(0, 0, scrollBarGap, 0);
     m_rowsLayout->addStretch();
     scroll->setWidget(m_rows);
     outer->addWidget(scroll);

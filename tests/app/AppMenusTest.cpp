@@ -1,6 +1,8 @@
 #include "app/AppMenus.h"
 #include "core/AppLanguage.h"
 #include "core/Strings.h"
+#include "engine/answers/StatusSnapshot.h"
+#include "files/FilesFlow.h"
 #include "model/AppModel.h"
 
 #include "support/LogTail.h"
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -246,59 +249,132 @@ protected:
         model.setSelftestFormSwitch(std::nullopt);
         model.setChosenInputForm(std::nullopt);
         model.setWritingLang(s("ja"));
+        model.setWorking(false);
+        model.ingestStatusForSelftest(std::nullopt);
     }
 };
 
-TEST_F(AppMenusOnTheModel, WritingLanguageSubmenuFollowsTheModelAndTheTickedEntryChangesNothing)
+// The menu's entries as its state lists them: the same names in the same order, each with its
+// title, enabled state and tick; submenus alike.
+void expectShows(const QMenu& menu, const QList<Entry>& entries, const std::string& where)
 {
-    AppModel& model = AppModel::shared();
-    QMenuBar bar;
-    AppMenus menus(model, &bar);
-    int quits = 0;
-    menus.requestQuit = [&] { ++quits; };
-
-    model.setWritingLang(s("en"));
-    ASSERT_NE(action(bar, s("writing_lang_name_en")), nullptr);
-    EXPECT_TRUE(action(bar, s("writing_lang_name_en"))->isChecked());
-    EXPECT_FALSE(action(bar, s("writing_lang_name_ja"))->isChecked());
-
-    // Choosing the ticked entry: nothing changes and it stays ticked.
-    action(bar, s("writing_lang_name_en"))->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(model.writingLang(), s("en"));
-    EXPECT_TRUE(action(bar, s("writing_lang_name_en"))->isChecked());
-
-    action(bar, s("writing_lang_name_ja"))->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(model.writingLang(), s("ja"));
-
-    action(bar, s("menu_quit"))->trigger();
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(action(bar, s("menu_quit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), entries.size()) << where;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries.at(i);
+        const QAction* a = actions.at(i);
+        const std::string at = where + " " + e.id.toStdString();
+        EXPECT_EQ(a->objectName(), e.id) << at;
+        EXPECT_EQ(a->isSeparator(), e.separator) << at;
+        if (e.separator)
+            continue;
+        EXPECT_EQ(a->text(), e.title) << at;
+        EXPECT_EQ(a->isEnabled(), e.enabled) << at;
+        EXPECT_EQ(a->isChecked(), e.checked) << at;
+        EXPECT_EQ(a->menu() != nullptr, !e.children.isEmpty()) << at;
+        if (a->menu())
+            expectShows(*a->menu(), e.children, at);
+    }
 }
 
-TEST_F(AppMenusOnTheModel, InputFormSubmenuTicksTheEffectiveFormAndStoresTheChoice)
+QMenu* appMenu(const QMenuBar& bar)
+{
+    return bar.actions().isEmpty() ? nullptr : bar.actions().first()->menu();
+}
+
+StatusSnapshot engineStatus(const char* state, const char* engine)
+{
+    StatusSnapshot status;
+    status.state = s(state);
+    status.engine = s(engine);
+    return status;
+}
+
+TEST_F(AppMenusOnTheModel, AnOpenMenuStaysOpenAndItsEntriesChangeWhereTheyStand)
 {
     AppModel& model = AppModel::shared();
+    model.ingestStatusForSelftest(engineStatus("starting", "local"));
     QMenuBar bar;
     AppMenus menus(model, &bar);
+    const QPointer<QMenu> app = appMenu(bar);
+    ASSERT_FALSE(app.isNull());
+    app->popup(QPoint(0, 0));
+    ASSERT_TRUE(app->isVisible());
+    const QPointer<QAction> unload = action(bar, s("menu_unload"));
+    const QPointer<QAction> quit = action(bar, s("menu_quit"));
+    ASSERT_FALSE(unload.isNull());
+    EXPECT_FALSE(unload->isEnabled());
 
-    model.setSelftestFormSwitch(true);
-    model.setChosenInputForm(s("keypoints"));
-    ASSERT_EQ(model.inputForm(), s("keypoints"));
-    ASSERT_NE(action(bar, s("input_form_points")), nullptr);
-    EXPECT_TRUE(action(bar, s("input_form_points"))->isChecked());
-    EXPECT_FALSE(action(bar, s("input_form_draft"))->isChecked());
+    // Each change the menus follow: the engine gets ready, a rewrite starts, a submenu comes,
+    // the writing language changes, the engine turns out to be the cloud one (entries swap),
+    // and back. The menu stays open throughout and keeps the entries that stay.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool unloadKept;
+    } steps[] = {
+        {"ready", [&] { model.ingestStatusForSelftest(engineStatus("ready", "local")); }, true},
+        {"working", [&] { model.setWorking(true); }, true},
+        {"form submenu", [&] { model.setSelftestFormSwitch(true); }, true},
+        {"writing language", [&] { model.setWritingLang(s("en")); }, true},
+        {"done", [&] { model.setWorking(false); }, true},
+        {"cloud", [&] { model.ingestStatusForSelftest(engineStatus("ready", "cloud")); }, false},
+        {"local again", [&] { model.ingestStatusForSelftest(engineStatus("ready", "local")); }, false},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(appMenu(bar), app.data()) << step.what;
+        EXPECT_TRUE(app->isVisible()) << step.what;
+        EXPECT_EQ(action(bar, s("menu_quit")), quit.data()) << step.what;
+        if (step.unloadKept) {
+            EXPECT_EQ(action(bar, s("menu_unload")), unload.data()) << step.what;
+        }
+        expectShows(*app, menus.state().appMenu, step.what);
+    }
+    EXPECT_TRUE(action(bar, s("menu_unload"))->isEnabled());
+    ASSERT_NE(action(bar, s("writing_lang_name_en")), nullptr);
+    EXPECT_TRUE(action(bar, s("writing_lang_name_en"))->isChecked());
 
-    action(bar, s("input_form_draft"))->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(model.chosenInputForm(), std::optional<QString>(s("draft")));
-    EXPECT_TRUE(action(bar, s("input_form_draft"))->isChecked());
-    EXPECT_FALSE(action(bar, s("input_form_points"))->isChecked());
+    // An entry chosen in the open menu after the changes runs its command.
+    action(bar, s("writing_lang_name_ja"))->trigger();
+    EXPECT_EQ(model.writingLang(), s("ja"));
+    app->hide();
+}
 
-    // Not offered: no submenu.
-    model.setSelftestFormSwitch(false);
-    EXPECT_EQ(action(bar, s("menu_input_form")), nullptr);
+TEST_F(AppMenusOnTheModel, TheFileMenuComesAndGoesAfterTheApplicationMenuWhichStays)
+{
+    AppModel& model = AppModel::shared();
+    model.ingestStatusForSelftest(engineStatus("ready", "local"));
+    QMenuBar bar;
+    AppMenus menus(model, &bar);
+    const QPointer<QMenu> app = appMenu(bar);
+    const auto menuNames = [&bar] {
+        QStringList names;
+        for (const QAction* a : bar.actions())
+            names.append(a->menu() ? a->menu()->objectName() : a->objectName());
+        return names;
+    };
+    const auto filesOffered = [&model](bool offered) {
+        model.files().enabledForSelftest = offered;
+        // The flag is a test's own; a change of the model makes the menus look again.
+        model.setWorking(true);
+        model.setWorking(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    filesOffered(true);
+    ASSERT_EQ(menuNames(), (QStringList{s("app-menu"), s("file-menu")}));
+    const QPointer<QMenu> file = bar.actions().at(1)->menu();
+    expectShows(*file, menus.state().fileMenu, "file-menu");
+    filesOffered(true);
+    EXPECT_EQ(bar.actions().at(1)->menu(), file.data());
+
+    filesOffered(false);
+    EXPECT_EQ(menuNames(), QStringList{s("app-menu")});
+    EXPECT_TRUE(file.isNull()) << "the File menu is gone, not only hidden";
+    EXPECT_EQ(appMenu(bar), app.data());
+    model.files().enabledForSelftest.reset();
 }
 
 TEST(AppMenusCommands, UpdateCheckWithoutAnUpdaterOnlyLogs)

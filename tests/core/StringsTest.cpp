@@ -294,6 +294,11 @@ TEST(StringsLookup, MenuTitleRaisesTheFirstLetterByTheCataloguesLanguage)
         {"th", u"ภาษาญี่ปุ่น", u"ภาษาญี่ปุ่น"},
         // The language's own casing: a Turkish dotted i.
         {"tr", u"ingilizce", u"İngilizce"},
+        // Dutch raises both letters of its ij; elsewhere the j stays.
+        {"nl", u"ijslands", u"IJslands"},
+        {"en", u"ijslands", u"Ijslands"},
+        // A text opening with a mark raises its first letter.
+        {"fr", u"« anglais »", u"« Anglais »"},
     };
     for (const auto& row : rows) {
         const Strings s({{u"k"_s, QString::fromUtf16(row.text)}}, u"t"_s, QString::fromLatin1(row.language), keys,

@@ -762,4 +762,49 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     picture(u"upload-two-files-and-a-folder-taken"_s);
 }
 
+// The window's File menu, opened while the engine is still loading, stays open as the engine
+// becomes ready: its entry for rewriting files turns usable where it stands, and a click on it
+// then opens the chooser. Pictures: menu-open-while-loading, menu-open-when-ready.
+TEST_F(FirstHourRead, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
+{
+    // The engine takes its time to load, as a real one does, so the menu is open before it is ready.
+    const QDir engineState(QDir(state.path()).filePath(u"state"_s));
+    ASSERT_TRUE(QDir().mkpath(engineState.path()));
+    QFile settings(engineState.filePath(u"refengine-test.json"_s));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QJsonDocument(QJsonObject{{u"scenario"_s, u"slow_load=25"_s}}).toJson());
+    settings.close();
+    LogTail log;
+    startDesktop(log);
+    if (HasFatalFailure())
+        return;
+
+    const std::optional<Element> fileMenu = waitFor(copy("menu_file"), u"menu item"_s);
+    ASSERT_TRUE(fileMenu.has_value()) << seen();
+    press(*fileMenu);
+    const auto filesEntry = [&] {
+        const QList<Element> found = reader.named(copy("files_button"), u"menu item"_s);
+        return found.isEmpty() ? std::nullopt : std::optional<Element>(found.constFirst());
+    };
+    ASSERT_TRUE(waitUntil([&] { return filesEntry().has_value(); }, 10s)) << "the menu did not open:\n" << seen();
+    picture(u"menu-open-while-loading"_s);
+    ASSERT_TRUE(log.starting(u"state=ready "_s).isEmpty()) << "the engine was ready before the menu opened";
+    EXPECT_FALSE(filesEntry()->enabled) << "no files can be rewritten while the engine loads";
+
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    // The open menu takes the news: its entry becomes usable, and the menu is still there.
+    const bool current = waitUntil([&] {
+        const std::optional<Element> entry = filesEntry();
+        return entry && entry->enabled;
+    }, 10s);
+    picture(u"menu-open-when-ready"_s);
+    ASSERT_TRUE(filesEntry().has_value()) << "the open menu closed as the engine became ready:\n" << seen();
+    ASSERT_TRUE(current) << "the open menu still offers no file rewriting";
+
+    press(*filesEntry());
+    EXPECT_TRUE(waitUntil([&] { return question().has_value(); }, 10s)) << "the click on the entry was lost";
+    picture(u"menu-entry-chosen-when-ready"_s);
+}
+
 } // namespace

@@ -31,6 +31,7 @@ public:
         QString name;   // what a screen reader says for it
         QRect frame;    // on the screen
         bool showing = false;
+        bool enabled = false; // a person can use it (not greyed out)
     };
 
     ScreenReader()
@@ -129,6 +130,7 @@ private:
     inline static const QString sessionName = QStringLiteral("screen-reader-session");
     inline static const QString busName = QStringLiteral("screen-reader-a11y");
     static constexpr uint stateShowing = 25;
+    static constexpr uint stateEnabled = 8;
     inline static const QString registry = QStringLiteral("org.a11y.atspi.Registry");
     inline static const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
     inline static const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
@@ -190,6 +192,7 @@ private:
         if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
             const QList<uint> words = qdbus_cast<QList<uint>>(state.arguments().constFirst().value<QDBusArgument>());
             e.showing = !words.isEmpty() && (words.constFirst() & (1u << stateShowing)) != 0;
+            e.enabled = !words.isEmpty() && (words.constFirst() & (1u << stateEnabled)) != 0;
         }
         // What is not on the screen holds nothing a person can reach.
         if (!e.showing)

@@ -382,6 +382,18 @@ TEST_F(CopyCatalogue, TheProductNameIsNeverWrappedInTwo)
     }
 }
 
+TEST_F(CopyCatalogue, FrenchGuillemetsHoldTheirWordsWithNoBreakSpaces)
+{
+    // A plain space lets a line end between « and its first word, leaving the mark alone.
+    const QRegularExpression loose(u"«(?!\u00a0)|(?<!\u00a0)»"_s);
+    for (Catalogue c : {Catalogue::App, Catalogue::Onb}) {
+        const QJsonObject raw = rawFile(c, u"fr"_s);
+        for (auto it = raw.begin(); it != raw.end(); ++it)
+            EXPECT_FALSE(loose.match(it.value().toString()).hasMatch())
+                << fileName(c, u"fr"_s).toStdString() << " " << it.key().toStdString();
+    }
+}
+
 TEST_F(CopyCatalogue, TheTwoInputFormsEachHaveTheirOwnTitleAndLine)
 {
     for (const QString& code : languages) {

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,9 @@ struct WindowWithParts
 
     QMainWindow window;
 };
+
+// The least room a reader sees as a gap between a text and the scroll bar beside it.
+constexpr int minimumGap = 6;
 
 QString outputFolder()
 {
@@ -163,6 +167,9 @@ TEST(RedoPartsSheet, EachPreviewTakesTheRowsWidthAndEveryRowCanBeScrolledTo)
     QApplication::processEvents();
     auto* list = sheet->findChild<QScrollArea*>(u"redo-part-list"_s);
     ASSERT_TRUE(list);
+    const QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << "twelve rows overflow the list";
+    const int barLeft = bar->mapTo(sheet, QPoint(0, 0)).x();
     for (int i = 1; i <= 12; ++i) {
         SCOPED_TRACE(i);
         auto* row = sheet->findChild<QPushButton*>(u"redo-part-"_s + QString::number(i));
@@ -170,6 +177,10 @@ TEST(RedoPartsSheet, EachPreviewTakesTheRowsWidthAndEveryRowCanBeScrolledTo)
         auto* text = row->findChild<QLabel*>(u"redo-part-text"_s);
         auto* left = row->findChild<QLabel*>(u"redo-part-left"_s);
         ASSERT_TRUE(text && left);
+        // The count keeps clear of the scroll bar beside it.
+        const int countRight = left->mapTo(sheet, QPoint(left->width(), 0)).x();
+        EXPECT_GE(barLeft - countRight, minimumGap) << "the count ends " << barLeft - countRight
+                                                    << " px from the scroll bar";
         // The preview runs from the row's leading edge to the labels after it.
         int after = left->width();
         if (auto* tag = row->findChild<QLabel*>(u"redo-part-edited-tag"_s))
