@@ -361,11 +361,26 @@ def open_engine(engine, first_port, fallback_any=False):
     return server
 
 
+def state_root(given):
+    """The state folder to work in: `given`, or where it leads when it is a link of this user's
+    own naming a folder of theirs (where they keep the state). Followed once here, so that every
+    folder below is opened under the folder itself; any other link at the name is cleared away
+    as the folder is made."""
+    try:
+        if os.lstat(given).st_uid != os.geteuid() or not os.path.islink(given):
+            return given
+        real = os.path.realpath(given)
+        named = os.lstat(real)
+    except (OSError, ValueError):
+        return given
+    return real if stat.S_ISDIR(named.st_mode) and named.st_uid == os.geteuid() else given
+
+
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     sys.setswitchinterval(SWITCH_INTERVAL_SEC)
     config = read_config(args.config)
-    state_dir = os.environ.get("KIVO_VAVAD_STATE_DIR") or str(Path(__file__).resolve().parent / "state")
+    state_dir = state_root(os.environ.get("KIVO_VAVAD_STATE_DIR") or str(Path(__file__).resolve().parent / "state"))
 
     auth_key = None
     auth_file = os.environ.get("KIVO_VAVAD_AUTH_FILE")

@@ -72,6 +72,29 @@ class KeyedEngineTest(unittest.TestCase):
         self.assertEqual(status, 403)
 
 
+class LinkedStateTest(unittest.TestCase):
+    """A user who keeps the state elsewhere: the state folder's name is a link of theirs to a
+    private folder of theirs."""
+
+    def test_the_state_is_kept_and_used_where_the_link_leads(self):
+        with tempfile.TemporaryDirectory() as root:
+            kept = Path(root) / "kept"
+            kept.mkdir(mode=0o755)
+            os.chmod(kept, 0o755)
+            write_private(kept / "account.json", json.dumps({"email": "person@example.com"}))
+            link = Path(root) / "state"
+            link.symlink_to(kept)
+            child = Child(key=KEY, state_dir=link, mock=False).started()
+            try:
+                status, body = call(child.port, "GET", "/api/account", headers={"X-KIVO-Vavad-Key": KEY})
+            finally:
+                child.close()
+            self.assertEqual((status, body), (200, {"signed_in": True, "email": "person@example.com"}))
+            self.assertTrue(link.is_symlink())
+            self.assertIn("[server] start", (kept / "app.log").read_text(encoding="utf-8"))
+            self.assertEqual(os.stat(kept).st_mode & 0o777, 0o700)
+
+
 class EndingTest(unittest.TestCase):
     def setUp(self):
         self.children = []

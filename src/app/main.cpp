@@ -5,14 +5,17 @@
 #include "core/FontWarmup.h"
 #include "core/LaunchSteps.h"
 #include "core/NativeLog.h"
+#include "core/UserDefaults.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/InstanceLock.h"
+#include "platform/OwnFiles.h"
 #include "platform/ReopenService.h"
 #include "widgets/AppIcon.h"
 #include "widgets/ButtonPadding.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +26,10 @@ int main(int argc, char** argv)
     // Before the first line of the log is written.
     FileSizeLimit::failWritesPastIt();
     QApplication app(argc, argv);
+    // Before the first line of the log and the first read of the preferences: a file another
+    // user left in these folders while an older build kept them open is set aside.
+    OwnFiles::sweep(AppPaths::supportDir());
+    OwnFiles::sweep(QFileInfo(UserDefaults::filePath()).absolutePath());
     ButtonPadding::install();
     launch.mark("toolkit");
     const FontWarmup fontWarmup;

@@ -9,6 +9,7 @@
 #include "engine/ProcessError.h"
 #include "platform/LocalListener.h"
 #include "platform/OwnFolder.h"
+#include "platform/OwnFiles.h"
 #include "platform/PrivateFile.h"
 
 #include <QCoroNetworkReply>
@@ -282,6 +283,12 @@ QCoro::Task<void> Backend::spawn()
     // Appended to, never truncated: the output of every engine run stays in one file, and the
     // one before it once it grew past the log's bound (the engine bounds it as it writes too).
     const QString outPath = serverOutPath();
+    // The state folder was open to others in an older build: a file of theirs at either name,
+    // or a second name of ours in a folder of theirs, would get the engine's output.
+    for (const QString& name : {outPath, outPath + u".1"_s}) {
+        if (!OwnFiles::setAsideIfNotOwn(name))
+            throw ProcessError(name + u": another user's file could not be set aside"_s);
+    }
     auto out = std::make_unique<QFile>(outPath);
     if (!PrivateFolder::openLog(*out, 0))
         throw ProcessError(outPath + u": "_s + out->errorString());

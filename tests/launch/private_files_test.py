@@ -14,6 +14,10 @@ it spawned has written its first line, the outcome the table gives each planted 
   and, without one given, under XDG_CONFIG_HOME;
 - a limit on the size of the files the application may write, below the size of its log, does
   not end it.
+- another user's log and preferences in the support folder, or a second name of the user's own
+  elsewhere, are set aside as they were, and the planted key reaches no new file;
+- the user's own link at the state folder, naming a private folder of theirs, is kept and used:
+  the sign-in kept there is still there.
 
   private_files_test.py EXE EMBEDDED_BUNDLE
 
@@ -433,6 +437,79 @@ def defaults_path(run, where):
     return os.path.join(run.folders["config"], "rariz.kivo.vavad", "defaults.ini")
 
 
+# What another user, or a second name of theirs, puts in the open support folder: a log they can
+# read, and preferences that would steer the application.
+PLANTED_LOG = b"another user's line\n"
+PLANTED_DEFAULTS = b"[General]\nrariz.kivo.vavad.planted=theirs\n"
+FOREIGN_SUFFIX = ".foreign"
+
+
+def plant_foreign_files(run):
+    for name, data in (("native.log", PLANTED_LOG), ("defaults.ini", PLANTED_DEFAULTS)):
+        write(run.at(name), data, 0o666)
+        os.chown(run.at(name), OTHER_USER, OTHER_USER)
+
+
+def plant_hard_links(run):
+    """Second names, in a folder of another's, for the user's own log and preferences."""
+    os.makedirs(run.outside)
+    os.chmod(run.outside, 0o777)
+    for name, data in (("native.log", PLANTED_LOG), ("defaults.ini", PLANTED_DEFAULTS)):
+        write(run.at(name), data, 0o666)
+        os.link(run.at(name), os.path.join(run.outside, name))
+
+
+def set_aside_unread(owner):
+    def check(run):
+        problems = []
+        for name, data in (("native.log", PLANTED_LOG), ("defaults.ini", PLANTED_DEFAULTS)):
+            aside = run.at(name + FOREIGN_SUFFIX)
+            if not plain_file(aside) or os.lstat(aside).st_uid != owner(run):
+                problems.append("%s was not set aside" % name)
+            elif open(aside, "rb").read() != data:
+                problems.append("%s was written after it was set aside" % name)
+            now = os.lstat(run.at(name)) if os.path.lexists(run.at(name)) else None
+            if now and (now.st_uid != os.geteuid() or now.st_nlink != 1):
+                problems.append("%s is still not the user's own file with one name" % name)
+            if now and b"planted" in open(run.at(name), "rb").read():
+                problems.append("the planted key was read into the new %s" % name)
+        with open(run.at("native.log"), "rb") as log:
+            said = log.read().decode("utf-8", "replace")
+        for name in ("native.log", "defaults.ini"):
+            if "own files: %s was " % run.at(name) not in said:
+                problems.append("the log does not name %s as set aside" % name)
+        if os.path.isdir(run.outside) and tree(run.outside) != {"native.log": PLANTED_LOG,
+                                                                 "defaults.ini": PLANTED_DEFAULTS}:
+            problems.append("a second name elsewhere was written through: %s" % tree(run.outside))
+        return problems
+    return check
+
+
+def plant_state_link(run):
+    """The user keeps the engine's state in a private folder of theirs, signed in."""
+    os.rmdir(run.state)
+    os.makedirs(run.outside, mode=0o755)
+    os.chmod(run.outside, 0o755)
+    write(os.path.join(run.outside, "account.json"), json.dumps({"email": EMAIL}).encode("utf-8"), 0o600)
+    os.symlink(run.outside, run.state)
+
+
+def state_link_kept(run):
+    problems = []
+    if not os.path.islink(run.state) or os.path.realpath(run.state) != os.path.realpath(run.outside):
+        return ["the link at state was not kept"]
+    if mode(run.outside) != 0o700:
+        problems.append("the linked state folder is %o, not 700" % mode(run.outside))
+    if not engine_started(os.path.join(run.outside, "app.log")):
+        problems.append("the engine did not keep its log in the linked folder")
+    problems += run.signed_in()
+    if not problems:
+        status, answer = run.call("GET", "/api/account")
+        if status != 200 or answer.get("email") != EMAIL:
+            problems.append("the sign-in is not there: %s %s" % (status, answer))
+    return problems
+
+
 def link_gone(name):
     def check(run):
         return ["the link is still there"] if os.path.islink(run.at(name)) else []
@@ -484,6 +561,10 @@ CASES = [
     case("preferences left 0666 in the support folder", plant_defaults("support"), defaults_kept_private("support")),
     case("preferences left 0666 under XDG_CONFIG_HOME", plant_defaults("config"), defaults_kept_private("config"),
          override=False),
+    case("another user's native.log and defaults.ini in the support folder", plant_foreign_files,
+         set_aside_unread(lambda _run: OTHER_USER), root_only=True),
+    case("hard links at native.log and defaults.ini", plant_hard_links, set_aside_unread(lambda _run: os.geteuid())),
+    case("the user's own link at state to a private folder", plant_state_link, state_link_kept),
 ]
 
 

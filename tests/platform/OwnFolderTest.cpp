@@ -2,6 +2,9 @@
 // never used.
 #include "platform/OwnFolder.h"
 
+#include "core/AppPaths.h"
+#include "core/NativeLog.h"
+
 #include "support/FileMode.h"
 
 #include <QDir>
@@ -9,9 +12,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +60,8 @@ TEST(OwnFolder, WhatIsAtTheNameNeverServesAsTheFolder)
     } cases[] = {
         {"nothing: the folder and the one above it are made", Planted::Nothing},
         {"a folder of the user's left open: narrowed, its files kept", Planted::OpenFolder},
-        {"a link to a folder of the user's", Planted::LinkToUserFolder},
+        // Where the user keeps the folder: used as it is, the folder it names narrowed.
+        {"a link of the user's to a folder of theirs", Planted::LinkToUserFolder},
         {"a file", Planted::File},
         {"a pipe", Planted::Pipe},
         {"another user's folder", Planted::OtherUsersFolder},
@@ -110,15 +116,19 @@ TEST(OwnFolder, WhatIsAtTheNameNeverServesAsTheFolder)
             continue;
         }
         const QFileInfo made(path);
-        EXPECT_TRUE(made.isDir() && !made.isSymLink());
-        EXPECT_EQ(ownerOf(path), ::geteuid());
+        const bool linked = c.planted == Planted::LinkToUserFolder;
+        EXPECT_TRUE(made.isDir());
+        EXPECT_EQ(made.isSymLink(), linked);
         EXPECT_EQ(modeOf(path), 0700u);
         EXPECT_EQ(modeOf(support), 0700u);
         EXPECT_EQ(readFile(QDir(path).filePath(u"server.key"_s)),
                   c.planted == Planted::OpenFolder ? QByteArray("kept\n") : QByteArray());
-        // Nothing of the user's elsewhere was changed through a link.
+        // Nothing of the user's elsewhere was changed, but the folder they linked is the folder.
         EXPECT_EQ(readFile(QDir(userFolder).filePath(u"notes.txt"_s)), QByteArray("the user's own words\n"));
-        EXPECT_EQ(modeOf(userFolder), 0755u);
+        EXPECT_EQ(modeOf(userFolder), linked ? 0700u : 0755u);
+        if (!linked) {
+            EXPECT_EQ(ownerOf(path), ::geteuid());
+        }
         if (c.planted == Planted::OtherUsersFolder) {
             const QString aside = path + OwnFolder::foreignSuffix.toString();
             EXPECT_EQ(ownerOf(aside), otherUser);
@@ -139,4 +149,60 @@ TEST(OwnFolder, AFolderAboveThatIsNoFolderIsAFailureWithItsReason)
     QString why;
     EXPECT_FALSE(OwnFolder::ensure(QDir(above).filePath(u"claude"_s), &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+// The owner rule on statuses of real entries with another owner put in, so that it is tried
+// without the right to make another user's files.
+TEST(OwnFolder, OnlyTheUsersFolderOrTheirLinkToTheirFolderIsUsed)
+{
+    using Found = OwnFolder::Found;
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkdir(u"folder"_s));
+    writeFile(dir.filePath(u"file"_s), "a file\n");
+    ASSERT_TRUE(QFile::link(dir.filePath(u"folder"_s), dir.filePath(u"link"_s)));
+    const auto status = [&](const char* name) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(dir.filePath(QString::fromLatin1(name))).constData(), &info), 0) << name;
+        return info;
+    };
+    const uid_t user = ::geteuid();
+    const uid_t other = user + 1;
+    const auto ownedBy = [](struct stat info, uid_t owner) {
+        info.st_uid = owner;
+        return info;
+    };
+    const struct stat folder = status("folder");
+    const struct stat link = status("link");
+    const struct
+    {
+        const char* name;
+        struct stat atName;
+        std::optional<struct stat> named;
+        Found found;
+    } cases[] = {
+        {"the user's folder", folder, std::nullopt, Found::Own},
+        {"another user's folder", ownedBy(folder, other), std::nullopt, Found::Foreign},
+        {"a file of the user's", status("file"), std::nullopt, Found::Other},
+        {"the user's link to their folder", link, folder, Found::Own},
+        {"the user's link to another user's folder", link, ownedBy(folder, other), Found::Other},
+        {"another user's link to the user's folder", ownedBy(link, other), folder, Found::Other},
+        {"the user's link to a file of theirs", link, status("file"), Found::Other},
+        {"the user's link to nothing", link, std::nullopt, Found::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OwnFolder::classify(c.atName, c.named, user), c.found);
+    }
+}
+
+TEST(OwnFolder, WhatIsClearedFromTheNameIsNamedInTheLog)
+{
+    QTemporaryDir root;
+    const QString path = QDir(root.path()).filePath(u"state"_s);
+    ASSERT_TRUE(QFile::link(QDir(root.path()).filePath(u"nowhere"_s), path));
+    ASSERT_TRUE(OwnFolder::ensure(path));
+    NativeLog::flush();
+    EXPECT_THAT(readFile(QDir(AppPaths::supportDir()).filePath(u"native.log"_s)).toStdString(),
+                testing::HasSubstr((u"own folder: "_s + path + u" was a link to "_s).toStdString()));
 }

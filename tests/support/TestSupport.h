@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -29,6 +30,13 @@ inline bool writeFile(const QString& path, const QString& text)
         return false;
     file.write(text.toUtf8());
     return file.commit();
+}
+
+// The bytes of the file at `path`; empty when it cannot be read.
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs a coroutine to its end on the event loop, at most for the given time. Returns nothing
