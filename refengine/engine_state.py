@@ -88,9 +88,10 @@ class Settings:
 class Engine:
     def __init__(self, state_dir, mock=False, config=None, auth_key=None, environ=None, clock=None):
         self.lock = threading.RLock()
-        # Resolved once: the user may keep the folder as a link of their own, and every path
-        # below it is then opened part by part without following a link.
-        self.state_dir = state_files.private_dir(os.path.realpath(state_dir))
+        # The folders above it resolved once, so that every path below is opened part by part
+        # without following a link; a link at the folder's own name is the caller's to take
+        # (the user's own link is followed before the engine is made) and is cleared otherwise.
+        self.state_dir = state_files.private_dir(state_files.folder_resolved(state_dir))
         self.mock = mock
         self.config = dict(config or {})
         self.auth_key = auth_key

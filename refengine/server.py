@@ -380,7 +380,8 @@ def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     sys.setswitchinterval(SWITCH_INTERVAL_SEC)
     config = read_config(args.config)
-    state_dir = state_root(os.environ.get("KIVO_VAVAD_STATE_DIR") or str(Path(__file__).resolve().parent / "state"))
+    given_state = os.environ.get("KIVO_VAVAD_STATE_DIR") or str(Path(__file__).resolve().parent / "state")
+    state_dir = state_root(given_state)
 
     auth_key = None
     auth_file = os.environ.get("KIVO_VAVAD_AUTH_FILE")
@@ -392,7 +393,7 @@ def main(argv=None):
 
     engine = Engine(state_dir, mock=args.mock, config=config, auth_key=auth_key)
     if args.port_file:
-        args.port_file = str(state_files.rebased(args.port_file, state_dir, engine.state_dir))
+        args.port_file = str(state_files.rebased(args.port_file, given_state, engine.state_dir))
     # Two engines on one folder would overwrite each other's files; the lock lives as long as
     # this process.
     try:

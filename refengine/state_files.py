@@ -68,7 +68,14 @@ def rebased(path, given_root, resolved_root):
     try:
         return Path(resolved_root) / path.relative_to(os.path.abspath(given_root))
     except ValueError:
-        return Path(os.path.realpath(path.parent)) / path.name
+        return folder_resolved(path)
+
+
+def folder_resolved(path):
+    """`path` with the folders above it resolved and its last part as it is: a link there is
+    judged by whoever opens it, never followed on the way."""
+    path = Path(os.path.abspath(path))
+    return Path(os.path.realpath(path.parent)) / path.name
 
 
 def open_in_folder(path, flags, mode=FILE_MODE):

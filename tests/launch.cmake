@@ -6,8 +6,9 @@ set_tests_properties(launch.lines_and_sigterm PROPERTIES TIMEOUT 120)
 
 # The embedded-engine bundle's executable started on a support folder an older build left open,
 # with links, pipes, another user's port file and test settings planted where it and its engine
-# read and write, preferences others could read, and a limit on the size of its files.
+# read and write, preferences others could read, and a limit on the size of its files. Run by the
+# system's Python, which the other user of its rows can run too.
 add_test(NAME launch.private_files
-  COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/launch/private_files_test.py"
+  COMMAND ${KIVO_SYSTEM_PYTHON} "${CMAKE_CURRENT_SOURCE_DIR}/launch/private_files_test.py"
           "$<TARGET_FILE:kivo-vavad>" "${KIVO_EMBEDDED_BUNDLE_DIR}")
 set_tests_properties(launch.private_files PROPERTIES TIMEOUT 900 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")

@@ -215,16 +215,23 @@ def plant_folder_link(name, content):
     return plant
 
 
+def link_left_alone(run, name, content):
+    """What went wrong with a link planted at `name`: the folder it named changed, or the link
+    is still there."""
+    problems = []
+    if tree(run.outside) != content:
+        problems.append("the folder the link named was changed: %s" % sorted(tree(run.outside)))
+    if os.path.islink(run.at(name)):
+        problems.append("the link is still there")
+    return problems
+
+
 def nothing_written_through(name, content, use):
     def check(run):
         problems = run.signed_in()
         if not problems:
             problems += use(run)
-        if tree(run.outside) != content:
-            problems.append("the folder the link named was changed: %s" % sorted(tree(run.outside)))
-        if os.path.islink(run.at(name)):
-            problems.append("the link is still there")
-        return problems
+        return problems + link_left_alone(run, name, content)
     return check
 
 
@@ -314,11 +321,7 @@ def folder_linked_while_running(name):
         shutil.rmtree(run.at(name))
         os.symlink(run.outside, run.at(name))
         problems += rewrite_once(run)
-        if tree(run.outside) != content:
-            problems.append("the folder the link named was changed: %s" % sorted(tree(run.outside)))
-        if os.path.islink(run.at(name)):
-            problems.append("the link is still there")
-        return problems
+        return problems + link_left_alone(run, name, content)
     return check
 
 
