@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QCompleter>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -125,8 +126,15 @@ void FileChooser::accept()
         setDirectory(*folder);
         if (auto* list = findChild<QListView*>(u"listView"_s); list && list->selectionModel())
             list->selectionModel()->clearSelection();
-        if (auto* edit = findChild<QLineEdit*>(u"fileNameEdit"_s))
+        if (auto* edit = findChild<QLineEdit*>(u"fileNameEdit"_s)) {
             edit->clear();
+            // The completions of the typed path come back as the key that opened the folder ends;
+            // left open, their popup would take the next click in the list for its own.
+            QTimer::singleShot(0, edit, [edit] {
+                if (QCompleter* completer = edit->completer())
+                    completer->popup()->hide();
+            });
+        }
         m_typed = false;
         return;
     }

@@ -713,9 +713,7 @@ protected:
     bool onUploadPage = false;
 };
 
-// Off until it is mended: after a typed folder opens, a click on a file there selects nothing, the
-// field names the typed folder again, and Open takes that folder.
-TEST_F(FirstHourChooser, DISABLED_TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOpensATypedFolder)
+TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOpensATypedFolder)
 {
     // Writing in a folder of the person's documents, with an older folder inside it.
     const QDir home = QDir::home();
