@@ -28,8 +28,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Before the first line of the log and the first read of the preferences: a file another
     // user left in these folders while an older build kept them open is set aside.
-    OwnFiles::sweep(AppPaths::supportDir());
-    OwnFiles::sweep(QFileInfo(UserDefaults::filePath()).absolutePath());
+    const QString support = AppPaths::supportDir();
+    const QString preferences = QFileInfo(UserDefaults::filePath()).absolutePath();
+    OwnFiles::sweep(support);
+    if (preferences != support)
+        OwnFiles::sweep(preferences);
     ButtonPadding::install();
     launch.mark("toolkit");
     const FontWarmup fontWarmup;

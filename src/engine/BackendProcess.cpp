@@ -242,7 +242,9 @@ QStringList Backend::removeStalePortFiles(const QString& ownPortFile)
             continue;
         const QString path = run.filePath(name);
         bool named = false;
-        const qint64 pid = name.mid(7, name.size() - 12).toLongLong(&named);
+        constexpr qsizetype head = std::char_traits<char>::length("server-");
+        constexpr qsizetype tail = std::char_traits<char>::length(".port");
+        const qint64 pid = name.mid(head, name.size() - head - tail).toLongLong(&named);
         const std::optional<int> port = readPortFile(path);
         if (named && port && LocalListener::heldBy(*port, pid))
             continue;
