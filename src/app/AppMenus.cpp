@@ -33,47 +33,9 @@ const QList<FormEntry>& forms()
     return list;
 }
 
-AppMenus::Entry entry(const QString& id, const QString& title, bool enabled = true)
-{
-    AppMenus::Entry e;
-    e.id = id;
-    e.title = title;
-    e.enabled = enabled;
-    return e;
-}
-
-AppMenus::Entry divider(const QString& id)
-{
-    AppMenus::Entry e;
-    e.id = id;
-    e.separator = true;
-    return e;
-}
-
-AppMenus::Entry tick(const QString& id, const QString& title, bool checked)
-{
-    AppMenus::Entry e = entry(id, title);
-    e.checkable = true;
-    e.checked = checked;
-    return e;
-}
-
-bool sameEntries(const QList<AppMenus::Entry>& a, const QList<AppMenus::Entry>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
-// Whether an action can show the entry: separators, submenus and plain entries are made apart.
-bool sameKind(const QAction* action, const AppMenus::Entry& e)
-{
-    return action->isSeparator() == e.separator && (action->menu() != nullptr) == !e.children.isEmpty();
-}
-
-QAction* named(const QList<QAction*>& actions, const QString& id)
-{
-    const auto it = std::find_if(actions.begin(), actions.end(), [&id](const QAction* a) { return a->objectName() == id; });
-    return it == actions.end() ? nullptr : *it;
-}
+using MenuEntries::divider;
+using MenuEntries::entry;
+using MenuEntries::tick;
 
 // The entry of the menu bar that opens the menu of that name.
 QAction* menuAction(const QList<QAction*>& actions, const QString& id)
@@ -83,30 +45,12 @@ QAction* menuAction(const QList<QAction*>& actions, const QString& id)
     return it == actions.end() ? nullptr : *it;
 }
 
-// Takes an entry out for good, with its submenu. Later, not now: the entry may be the one
-// whose choice is running.
-void discard(QWidget* owner, QAction* action)
-{
-    owner->removeAction(action);
-    if (QMenu* sub = action->menu())
-        sub->deleteLater();
-    else
-        action->deleteLater();
-}
-
 } // namespace
-
-bool operator==(const AppMenus::Entry& a, const AppMenus::Entry& b)
-{
-    return a.id == b.id && a.title == b.title && a.enabled == b.enabled && a.checkable == b.checkable
-        && a.checked == b.checked && a.separator == b.separator && a.shortcut == b.shortcut
-        && sameEntries(a.children, b.children);
-}
 
 bool operator==(const AppMenus::State& a, const AppMenus::State& b)
 {
-    return a.appMenuTitle == b.appMenuTitle && sameEntries(a.appMenu, b.appMenu) && a.fileMenuTitle == b.fileMenuTitle
-        && sameEntries(a.fileMenu, b.fileMenu);
+    return a.appMenuTitle == b.appMenuTitle && a.appMenu == b.appMenu && a.fileMenuTitle == b.fileMenuTitle
+        && a.fileMenu == b.fileMenu;
 }
 
 AppMenus::State AppMenus::stateOf(const Inputs& in, const Strings& strings)
@@ -206,12 +150,13 @@ void AppMenus::apply(const State& state)
 {
     if (!m_bar)
         return;
-    sync(topMenu(u"app-menu"_s, state.appMenuTitle, 0), state.appMenu);
+    const auto chosen = [this](const QString& id) { perform(id); };
+    MenuEntries::sync(topMenu(u"app-menu"_s, state.appMenuTitle, 0), state.appMenu, this, chosen);
     // An empty File menu would offer nothing; it is there only with its entry.
     if (!state.fileMenu.isEmpty()) {
-        sync(topMenu(u"file-menu"_s, state.fileMenuTitle, 1), state.fileMenu);
+        MenuEntries::sync(topMenu(u"file-menu"_s, state.fileMenuTitle, 1), state.fileMenu, this, chosen);
     } else if (QAction* file = menuAction(m_bar->actions(), u"file-menu"_s)) {
-        discard(m_bar, file);
+        MenuEntries::discard(m_bar, file);
     }
 }
 
@@ -226,62 +171,6 @@ QMenu* AppMenus::topMenu(const QString& id, const QString& title, int index)
     menu->setObjectName(id);
     m_bar->insertAction(m_bar->actions().value(index), menu->menuAction());
     return menu;
-}
-
-void AppMenus::sync(QMenu* menu, const QList<Entry>& entries)
-{
-    // Entries that went away, or that now show as another kind, leave; the rest stay where
-    // they are, so an open menu keeps its place and its highlighted entry.
-    const QList<QAction*> before = menu->actions();
-    for (QAction* action : before) {
-        const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [action](const Entry& e) { return e.id == action->objectName(); });
-        if (it == entries.end() || !sameKind(action, *it))
-            discard(menu, action);
-    }
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries.at(i);
-        QAction* action = named(menu->actions(), e.id);
-        if (!action)
-            action = make(menu, e);
-        const QList<QAction*> now = menu->actions();
-        if (now.value(i) != action)
-            menu->insertAction(now.value(i), action);
-        if (e.separator)
-            continue;
-        if (action->text() != e.title)
-            action->setText(e.title);
-        if (QMenu* sub = action->menu()) {
-            // The submenu's own enabled state carries over to the entry that opens it.
-            sub->setEnabled(e.enabled);
-            sync(sub, e.children);
-            continue;
-        }
-        action->setEnabled(e.enabled);
-        action->setCheckable(e.checkable);
-        action->setChecked(e.checked);
-        if (action->shortcut() != e.shortcut)
-            action->setShortcut(e.shortcut);
-    }
-}
-
-QAction* AppMenus::make(QMenu* menu, const Entry& e)
-{
-    if (!e.children.isEmpty()) {
-        auto* sub = new QMenu(e.title, menu);
-        sub->setObjectName(e.id);
-        sub->menuAction()->setObjectName(e.id);
-        return sub->menuAction();
-    }
-    auto* action = new QAction(e.title, menu);
-    action->setObjectName(e.id);
-    if (e.separator) {
-        action->setSeparator(true);
-        return action;
-    }
-    const QString id = e.id;
-    connect(action, &QAction::triggered, this, [this, id] { perform(id); });
-    return action;
 }
 
 void AppMenus::perform(const QString& id)

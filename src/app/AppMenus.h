@@ -1,6 +1,7 @@
 #pragma once
 
 #include "training/GuideRules.h"
+#include "widgets/MenuEntries.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -29,19 +30,7 @@ class AppMenus : public QObject
 
 public:
     // One menu entry as shown; `id` is its copy key and its action's object name.
-    struct Entry
-    {
-        QString id;
-        QString title;
-        bool enabled = true;
-        bool checkable = false;
-        bool checked = false;
-        bool separator = false;
-        QKeySequence shortcut;
-        QList<Entry> children;
-
-        friend bool operator==(const Entry& a, const Entry& b);
-    };
+    using Entry = MenuEntry;
     struct State
     {
         QString appMenuTitle;
@@ -94,8 +83,6 @@ public:
 private:
     void apply(const State& state);
     QMenu* topMenu(const QString& id, const QString& title, int index);
-    void sync(QMenu* menu, const QList<Entry>& entries);
-    QAction* make(QMenu* menu, const Entry& entry);
 
     AppModel& m_model;
     QPointer<QMenuBar> m_bar;

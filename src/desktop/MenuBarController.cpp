@@ -14,6 +14,7 @@
 #include "training/Onboarding.h"
 #include "widgets/AppIcon.h"
 
+#include <QHash>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -25,29 +26,30 @@ const QStringList idleSymbols{u"text-x-generic"_s, u"accessories-text-editor"_s}
 const QStringList busySymbols{u"document-edit"_s, u"document-save"_s, u"text-x-generic-template"_s};
 const QString separatorTitle = u"---"_s;
 
-// An item whose action runs the callback as it is when pressed; an unset callback does nothing.
-QAction* addItem(QMenu* menu, const QString& title, bool enabled, const std::function<void()>* callback)
+const QString profilePrefix = u"profile:"_s;
+const QString writingLangPrefix = u"writing_lang_name_"_s;
+
+using MenuEntries::divider;
+using MenuEntries::entry;
+
+// The copy key of an input form's entry.
+QString formKey(const QString& form)
 {
-    QAction* action = menu->addAction(title);
-    action->setEnabled(enabled);
-    if (callback) {
-        QObject::connect(action, &QAction::triggered, menu, [callback] {
-            if (*callback)
-                (*callback)();
-        });
-    }
-    return action;
+    return form == u"keypoints"_s ? u"input_form_points"_s : u"input_form_draft"_s;
 }
 
-// One entry of a choice submenu: checked when it is the current choice.
-QAction* addChoice(QMenu* menu, const QString& title, const QString& value, bool current, bool enabled)
+// One entry of a choice submenu: ticked when it is the current choice; its value is the choice.
+MenuEntry choice(const QString& id, const QString& title, const QString& value, bool current, bool enabled)
 {
-    QAction* action = menu->addAction(title);
-    action->setData(value);
-    action->setCheckable(true);
-    action->setChecked(current);
-    action->setEnabled(enabled);
-    return action;
+    MenuEntry e = MenuEntries::tick(id, title, current, enabled);
+    e.value = value;
+    return e;
+}
+
+void run(const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
 }
 
 void collectTitles(const QMenu* menu, QStringList& out)
@@ -141,108 +143,150 @@ bool MenuBarController::choicesOpen() const
 
 void MenuBarController::menuNeedsUpdate(QMenu* menu)
 {
-    menu->clear();
-    const auto t = [this](const char16_t* key) { return strings.t(QString::fromUtf16(key)); };
-
-    addItem(menu, t(u"menu_capture"), true, &onCapture)->setShortcut(keyEquivalent(capture));
-    addItem(menu, t(u"menu_paste_result"), true, &onPaste)->setShortcut(keyEquivalent(paste));
-    menu->addSeparator();
-    addItem(menu, t(u"menu_open_window"), true, &onOpenWindow);
-    FilesFlow& files = m_model.files();
-    if (files.enabled()) {
-        QAction* pick = menu->addAction(t(u"files_button"));
-        pick->setEnabled(files.canStart());
-        connect(pick, &QAction::triggered, &files, &FilesFlow::pick);
-    }
-    if (!AXAccess::trusted())
-        addItem(menu, t(u"menu_ax_grant"), true, &onGrantAX);
-    menu->addSeparator();
-    addItem(menu, t(u"menu_onboarding"), true, &onOpenOnboarding);
-    // The guide behind the next row is read again for the next opening; the menu does not wait.
+    // The guide behind the another-use entry is read again for the next opening; the menu does
+    // not wait.
     if (m_model.isCloud())
         Onboarding::shared().refreshGuide(false, {});
+    sync(menu);
+}
+
+void MenuBarController::refreshOpenMenu()
+{
+    if (m_menu && m_menu->isVisible())
+        sync(m_menu.get());
+}
+
+void MenuBarController::sync(QMenu* menu)
+{
+    MenuEntries::sync(menu, entries(), this, [this](const QString& id) { perform(id); });
+}
+
+QList<MenuEntry> MenuBarController::entries()
+{
+    const auto t = [this](const char16_t* key) { return strings.t(QString::fromUtf16(key)); };
+    QList<MenuEntry> menu;
+    MenuEntry captureEntry = entry(u"menu_capture"_s, t(u"menu_capture"));
+    captureEntry.shortcut = keyEquivalent(capture);
+    menu.append(captureEntry);
+    MenuEntry pasteEntry = entry(u"menu_paste_result"_s, t(u"menu_paste_result"));
+    pasteEntry.shortcut = keyEquivalent(paste);
+    menu.append(pasteEntry);
+    menu.append(divider(u"capture-divider"_s));
+    menu.append(entry(u"menu_open_window"_s, t(u"menu_open_window")));
+    const FilesFlow& files = m_model.files();
+    if (files.enabled())
+        menu.append(entry(u"files_button"_s, t(u"files_button"), files.canStart()));
+    if (!AXAccess::trusted())
+        menu.append(entry(u"menu_ax_grant"_s, t(u"menu_ax_grant")));
+    menu.append(divider(u"window-divider"_s));
+    menu.append(entry(u"menu_onboarding"_s, t(u"menu_onboarding")));
     const GuideRules::AnotherUse anotherUse = m_model.anotherUse();
     if (anotherUse != GuideRules::AnotherUse::Hidden)
-        addItem(menu, t(u"menu_another_use"), anotherUse == GuideRules::AnotherUse::On, &onOpenAnotherUse);
-    addItem(menu, t(u"menu_ai_connect"), true, &onOpenAIConnect);
+        menu.append(entry(u"menu_another_use"_s, t(u"menu_another_use"), anotherUse == GuideRules::AnotherUse::On));
+    menu.append(entry(u"menu_ai_connect"_s, t(u"menu_ai_connect")));
     addProfileSubmenuIfNeeded(menu);
     addWritingLanguageSubmenuIfNeeded(menu);
     addInputFormSubmenuIfNeeded(menu);
     addLoginItem(menu);
     const UpdateController* updater = Updates::shared().controller();
-    addItem(menu, t(u"menu_check_updates"), updater && updater->canCheckForUpdates(), &onCheckUpdates);
+    menu.append(entry(u"menu_check_updates"_s, t(u"menu_check_updates"), updater && updater->canCheckForUpdates()));
     addAccountItemsIfNeeded(menu);
-    if (licensesAvailable && licensesAvailable()) {
-        QAction* notices = menu->addAction(t(u"menu_licenses"));
-        connect(notices, &QAction::triggered, this, [] { Licenses::shared().show(); });
-    }
-    menu->addSeparator();
+    if (licensesAvailable && licensesAvailable())
+        menu.append(entry(u"menu_licenses"_s, t(u"menu_licenses")));
+    menu.append(divider(u"quit-divider"_s));
     if (!m_model.isCloud())
-        addItem(menu, t(u"menu_unload"), m_model.isReady(), &onUnload);
-    addItem(menu, t(u"menu_quit"), true, &onQuit);
+        menu.append(entry(u"menu_unload"_s, t(u"menu_unload"), m_model.isReady()));
+    menu.append(entry(u"menu_quit"_s, t(u"menu_quit")));
+    return menu;
 }
 
-void MenuBarController::addProfileSubmenuIfNeeded(QMenu* menu)
+void MenuBarController::addProfileSubmenuIfNeeded(QList<MenuEntry>& menu) const
 {
     const StatusSnapshot* status = m_model.status();
     if (!status || status->profiles.size() <= 1)
         return;
-    QMenu* sub = menu->addMenu(strings.t(u"menu_profile"_s));
     const QString current = m_model.currentProfileSid().value_or(QString());
-    for (const ProfileRef& profile : status->profiles) {
-        QAction* action =
-            addChoice(sub, m_model.profileMenuTitle(profile), profile.sid, profile.sid == current, choicesOpen());
-        connect(action, &QAction::triggered, this, [this, action] {
-            const QVariant sid = action->data();
-            if (sid.typeId() == QMetaType::QString && onSelectProfile)
-                onSelectProfile(sid.toString());
-        });
-    }
+    QList<MenuEntry> styles;
+    for (const ProfileRef& profile : status->profiles)
+        styles.append(choice(profilePrefix + profile.sid, m_model.profileMenuTitle(profile), profile.sid,
+                             profile.sid == current, choicesOpen()));
+    menu.append(MenuEntries::submenu(u"menu_profile"_s, strings.t(u"menu_profile"_s), styles));
 }
 
-void MenuBarController::addWritingLanguageSubmenuIfNeeded(QMenu* menu)
+void MenuBarController::addWritingLanguageSubmenuIfNeeded(QList<MenuEntry>& menu) const
 {
     if (!m_model.offersWritingLanguage())
         return;
-    QMenu* sub = menu->addMenu(strings.t(u"writing_lang_label"_s));
-    sub->menuAction()->setToolTip(strings.t(u"writing_lang_note"_s));
-    sub->setToolTipsVisible(true);
     const QString current = m_model.writingLang();
-    const QStringList codes = WritingLanguage::choices(current);
-    for (const QString& code : codes) {
-        QAction* action =
-            addChoice(sub, strings.menuTitle(u"writing_lang_name_"_s + code), code, code == current, choicesOpen());
-        connect(action, &QAction::triggered, this, [this, code] { m_model.setWritingLang(code); });
-    }
+    QList<MenuEntry> languages;
+    for (const QString& code : WritingLanguage::choices(current))
+        languages.append(choice(writingLangPrefix + code, strings.menuTitle(writingLangPrefix + code), code,
+                                code == current, choicesOpen()));
+    MenuEntry sub = MenuEntries::submenu(u"writing_lang_label"_s, strings.t(u"writing_lang_label"_s), languages);
+    sub.toolTip = strings.t(u"writing_lang_note"_s);
+    menu.append(sub);
 }
 
-void MenuBarController::addInputFormSubmenuIfNeeded(QMenu* menu)
+void MenuBarController::addInputFormSubmenuIfNeeded(QList<MenuEntry>& menu) const
 {
     if (!m_model.offersInputForm())
         return;
-    QMenu* sub = menu->addMenu(strings.t(u"menu_input_form"_s));
     const QString current = m_model.inputForm();
-    for (const QString& form : InputForm::forms()) {
-        const QString key = form == u"keypoints"_s ? u"input_form_points"_s : u"input_form_draft"_s;
-        QAction* action = addChoice(sub, strings.t(key), form, form == current, choicesOpen());
-        connect(action, &QAction::triggered, this, [this, form] { m_model.setChosenInputForm(form); });
-    }
+    QList<MenuEntry> forms;
+    for (const QString& form : InputForm::forms())
+        forms.append(choice(formKey(form), strings.t(formKey(form)), form, form == current, choicesOpen()));
+    menu.append(MenuEntries::submenu(u"menu_input_form"_s, strings.t(u"menu_input_form"_s), forms));
 }
 
-void MenuBarController::addLoginItem(QMenu* menu)
+void MenuBarController::addLoginItem(QList<MenuEntry>& menu) const
 {
-    QAction* action = addItem(menu, strings.t(u"menu_login_item"_s), true, &onToggleLoginItem);
-    action->setCheckable(true);
-    action->setChecked(LoginItem::status() == LoginItem::Status::Enabled);
+    menu.append(MenuEntries::tick(u"menu_login_item"_s, strings.t(u"menu_login_item"_s),
+                                  LoginItem::status() == LoginItem::Status::Enabled));
 }
 
-void MenuBarController::addAccountItemsIfNeeded(QMenu* menu)
+void MenuBarController::addAccountItemsIfNeeded(QList<MenuEntry>& menu) const
 {
     if (!m_model.isCloud())
         return;
-    menu->addSeparator();
-    addItem(menu, strings.t(u"account_menu_open_page"_s), true, &onOpenAccountPage);
-    addItem(menu, strings.t(u"account_menu_signout"_s), m_model.isSignedIn(), &onSignOut);
+    menu.append(divider(u"account-divider"_s));
+    menu.append(entry(u"account_menu_open_page"_s, strings.t(u"account_menu_open_page"_s)));
+    menu.append(entry(u"account_menu_signout"_s, strings.t(u"account_menu_signout"_s), m_model.isSignedIn()));
+}
+
+void MenuBarController::perform(const QString& id)
+{
+    static const QHash<QString, std::function<void()> MenuBarController::*> callbacks{
+        {u"menu_capture"_s, &MenuBarController::onCapture},
+        {u"menu_paste_result"_s, &MenuBarController::onPaste},
+        {u"menu_open_window"_s, &MenuBarController::onOpenWindow},
+        {u"menu_ax_grant"_s, &MenuBarController::onGrantAX},
+        {u"menu_onboarding"_s, &MenuBarController::onOpenOnboarding},
+        {u"menu_another_use"_s, &MenuBarController::onOpenAnotherUse},
+        {u"menu_ai_connect"_s, &MenuBarController::onOpenAIConnect},
+        {u"menu_login_item"_s, &MenuBarController::onToggleLoginItem},
+        {u"menu_check_updates"_s, &MenuBarController::onCheckUpdates},
+        {u"account_menu_open_page"_s, &MenuBarController::onOpenAccountPage},
+        {u"account_menu_signout"_s, &MenuBarController::onSignOut},
+        {u"menu_unload"_s, &MenuBarController::onUnload},
+        {u"menu_quit"_s, &MenuBarController::onQuit},
+    };
+    if (const auto it = callbacks.constFind(id); it != callbacks.cend()) {
+        run(this->*(it.value()));
+    } else if (id == u"files_button") {
+        m_model.files().pick();
+    } else if (id == u"menu_licenses") {
+        Licenses::shared().show();
+    } else if (id.startsWith(profilePrefix)) {
+        if (onSelectProfile)
+            onSelectProfile(id.mid(profilePrefix.size()));
+    } else if (id.startsWith(writingLangPrefix)) {
+        m_model.setWritingLang(id.mid(writingLangPrefix.size()));
+    } else {
+        for (const QString& form : InputForm::forms()) {
+            if (id == formKey(form))
+                m_model.setChosenInputForm(form);
+        }
+    }
 }
 
 QStringList MenuBarController::titlesForSelftest()

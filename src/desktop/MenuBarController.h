@@ -2,6 +2,7 @@
 
 #include "core/Strings.h"
 #include "desktop/HotkeySpec.h"
+#include "widgets/MenuEntries.h"
 
 #include <QIcon>
 #include <QKeySequence>
@@ -16,8 +17,9 @@ class AppModel;
 class QMenu;
 class QSystemTrayIcon;
 
-// The tray icon and its menu. The menu is emptied and built again from the model each time it
-// opens, so every title, check mark and enabled state is that of the moment.
+// The tray icon and its menu. The menu is brought up to date from the model each time it opens,
+// and again whenever the model changes while it is open: entries are updated where they stand,
+// so every title, check mark and enabled state is that of the moment and an open menu stays open.
 class MenuBarController : public QObject
 {
     Q_OBJECT
@@ -54,8 +56,13 @@ public:
     void install();
     // Redraws the tray icon from `busy` and `strings`.
     void refreshButton();
-    // Empties the menu and builds it from the model.
+    // Brings the menu, about to open, to the model's state; an empty menu is built whole.
     void menuNeedsUpdate(QMenu* menu);
+    // Brings the tray's menu to the model's state while it is open; a closed menu waits for its
+    // next opening.
+    void refreshOpenMenu();
+    // The menu's entries as the model stands now.
+    QList<MenuEntry> entries();
     // The titles of a freshly built menu, "---" for each separator.
     QStringList titlesForSelftest();
 
@@ -69,12 +76,15 @@ public:
     static QIcon symbol(const QStringList& names, const QString& description);
 
 private:
-    void addProfileSubmenuIfNeeded(QMenu* menu);
-    void addWritingLanguageSubmenuIfNeeded(QMenu* menu);
-    void addInputFormSubmenuIfNeeded(QMenu* menu);
-    void addLoginItem(QMenu* menu);
-    void addAccountItemsIfNeeded(QMenu* menu);
+    void addProfileSubmenuIfNeeded(QList<MenuEntry>& menu) const;
+    void addWritingLanguageSubmenuIfNeeded(QList<MenuEntry>& menu) const;
+    void addInputFormSubmenuIfNeeded(QList<MenuEntry>& menu) const;
+    void addLoginItem(QList<MenuEntry>& menu) const;
+    void addAccountItemsIfNeeded(QList<MenuEntry>& menu) const;
     bool choicesOpen() const;
+    void sync(QMenu* menu);
+    // Runs the command of the entry with that id, as choosing it does.
+    void perform(const QString& id);
 
     AppModel& m_model;
     std::unique_ptr<QMenu> m_menu;

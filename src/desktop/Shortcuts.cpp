@@ -168,6 +168,8 @@ void Shortcuts::refreshMenuFromModel()
     }
     if (redraw)
         m_menuBar->refreshButton();
+    // An open menu takes the change where it stands, so a click on it is not lost.
+    m_menuBar->refreshOpenMenu();
 }
 
 void Shortcuts::installHotkeys(const std::optional<AppConfig>& config)

@@ -256,6 +256,7 @@ protected:
 
     void hover(QPoint at) const { screen({u"move"_s, QString::number(at.x()), QString::number(at.y())}); }
     void click(QPoint at) const { screen({u"click"_s, QString::number(at.x()), QString::number(at.y())}); }
+    void rightClick(QPoint at) const { screen({u"rightclick"_s, QString::number(at.x()), QString::number(at.y())}); }
 
     void drag(QPoint from, QPoint to) const
     {

@@ -6,8 +6,9 @@
 // the window: the upload chooser opening at home and refusing a name that names nothing, the
 // buttons staying put while a draft is typed, the redo list's previews ending in a whole word,
 // the style picked in the switch still the one in use after a quit and a start, and the writing
-// language's entries in the window's menu starting with a capital in Spanish. Pictures of the
-// screen go to <build>/test-output/desktop/.
+// language's entries in the window's menu starting with a capital in Spanish. A menu of the
+// window or of the tray opened while the engine loads stays open and takes the news when it is
+// ready. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
@@ -775,20 +776,79 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
 // The window's File menu, opened while the engine is still loading, stays open as the engine
 // becomes ready: its entry for rewriting files turns usable where it stands, and a click on it
 // then opens the chooser. Pictures: menu-open-while-loading, menu-open-when-ready.
-TEST_F(FirstHourRead, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
+// One row of an open menu as drawn: where it is, and whether its text is drawn as usable (dark)
+// or greyed.
+struct MenuRow
 {
-    // The engine takes its time to load, as a real one does, so the menu is open before it is ready.
-    const QDir engineState(QDir(state.path()).filePath(u"state"_s));
-    ASSERT_TRUE(QDir().mkpath(engineState.path()));
-    QFile settings(engineState.filePath(u"refengine-test.json"_s));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(QJsonDocument(QJsonObject{{u"scenario"_s, u"slow_load=25"_s}}).toJson());
-    settings.close();
+    QRect frame;
+    bool usable = false;
+};
+
+// The rows of a menu on the screen, top to bottom, read from a picture of it: the bands that
+// hold text. A separator's thin line is no row.
+QList<MenuRow> menuRows(const QImage& shot, const QRect& menu)
+{
+    const QRect inside = menu.adjusted(4, 2, -4, -2).intersected(shot.rect());
+    const int background = qGray(shot.pixel(inside.left(), inside.top()));
+    QList<MenuRow> rows;
+    int top = -1;
+    int darkest = 255;
+    for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
+        int ink = 255;
+        for (int x = inside.left(); y <= inside.bottom() && x <= inside.right(); ++x) {
+            const int gray = qGray(shot.pixel(x, y));
+            if (std::abs(gray - background) > 25)
+                ink = std::min(ink, gray);
+        }
+        if (ink < 255) {
+            if (top < 0)
+                top = y;
+            darkest = std::min(darkest, ink);
+            continue;
+        }
+        if (top >= 0 && y - top > 3)
+            rows.append({QRect(inside.left(), top, inside.width(), y - top), darkest < 100});
+        top = -1;
+        darkest = 255;
+    }
+    return rows;
+}
+
+// A menu opened while the engine loads: the application's own, or the tray's.
+class FirstHourMenus : public FirstHourRead
+{
+protected:
+    // The engine takes its time to load, as a real one does, so a menu is open before it is ready.
+    void startWithASlowEngine(LogTail& log)
+    {
+        const QDir engineState(QDir(state.path()).filePath(u"state"_s));
+        ASSERT_TRUE(QDir().mkpath(engineState.path()));
+        QFile settings(engineState.filePath(u"refengine-test.json"_s));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QJsonDocument(QJsonObject{{u"scenario"_s, u"slow_load=25"_s}}).toJson());
+        settings.close();
+        startDesktop(log);
+    }
+
+    bool engineReady(const LogTail& log) const { return !log.starting(u"state=ready "_s).isEmpty(); }
+
+    // The application's window besides the main one: the menu, while it is open.
+    std::optional<ScreenWindow> openMenu() const { return otherWindow(mainWindow().id); }
+
+    // After a click on a menu's entry, the chooser it opens: a window besides the main one and
+    // the menu.
+    bool chooserOpens(const QByteArray& menu) const
+    {
+        return waitUntil([&] { return otherWindow(mainWindow().id, menu).has_value(); }, 10s);
+    }
+};
+
+TEST_F(FirstHourMenus, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
+{
     LogTail log;
-    startDesktop(log);
+    startWithASlowEngine(log);
     if (HasFatalFailure())
         return;
-
     const std::optional<Element> fileMenu = waitFor(copy("menu_file"), u"menu item"_s);
     ASSERT_TRUE(fileMenu.has_value()) << seen();
     press(*fileMenu);
@@ -797,12 +857,13 @@ TEST_F(FirstHourRead, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsR
         return found.isEmpty() ? std::nullopt : std::optional<Element>(found.constFirst());
     };
     ASSERT_TRUE(waitUntil([&] { return filesEntry().has_value(); }, 10s)) << "the menu did not open:\n" << seen();
+    const std::optional<ScreenWindow> menu = openMenu();
+    ASSERT_TRUE(menu.has_value());
     picture(u"menu-open-while-loading"_s);
-    ASSERT_TRUE(log.starting(u"state=ready "_s).isEmpty()) << "the engine was ready before the menu opened";
+    ASSERT_FALSE(engineReady(log)) << "the engine was ready before the menu opened";
     EXPECT_FALSE(filesEntry()->enabled) << "no files can be rewritten while the engine loads";
 
-    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
-        << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return engineReady(log); }, roadLimit)) << log.lines().join(u'\n').toStdString();
     // The open menu takes the news: its entry becomes usable, and the menu is still there.
     const bool current = waitUntil([&] {
         const std::optional<Element> entry = filesEntry();
@@ -813,8 +874,48 @@ TEST_F(FirstHourRead, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsR
     ASSERT_TRUE(current) << "the open menu still offers no file rewriting";
 
     press(*filesEntry());
-    EXPECT_TRUE(waitUntil([&] { return question().has_value(); }, 10s)) << "the click on the entry was lost";
+    EXPECT_TRUE(chooserOpens(menu->id)) << "the click on the entry was lost";
     picture(u"menu-entry-chosen-when-ready"_s);
+}
+
+TEST_F(FirstHourMenus, TheTraysMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
+{
+    LogTail log;
+    startWithASlowEngine(log);
+    if (HasFatalFailure())
+        return;
+    // The person opens the tray icon's menu with the right button, as a tray's menu is opened.
+    const std::optional<ScreenWindow> icon = trayIcon();
+    ASSERT_TRUE(icon.has_value());
+    rightClick(icon->frame.center());
+    std::optional<ScreenWindow> menu;
+    ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()).has_value(); }, 10s)) << "the tray's menu did not open";
+    // Its fourth row, after the capture, the paste and the window, offers rewriting files. A
+    // screen reader does not reach a tray's menu from the application, so the rows are read
+    // from the screen as a sighted person reads them.
+    std::optional<MenuRow> files;
+    const auto filesRow = [&](const QString& name) {
+        const QList<MenuRow> rows = menuRows(picture(name), menu->frame);
+        files = rows.size() > 3 ? std::optional<MenuRow>(rows.at(3)) : std::nullopt;
+        return files.has_value();
+    };
+    ASSERT_TRUE(waitUntil([&] { return filesRow(u"tray-menu-open-while-loading"_s); }, 10s))
+        << "the tray's menu shows no rows";
+    ASSERT_FALSE(engineReady(log)) << "the engine was ready before the menu opened";
+    EXPECT_FALSE(files->usable) << "no files can be rewritten while the engine loads";
+
+    ASSERT_TRUE(waitUntil([&] { return engineReady(log); }, roadLimit)) << log.lines().join(u'\n').toStdString();
+    const bool current = waitUntil([&] {
+        const std::optional<ScreenWindow> now = openMenu();
+        return now && now->id == menu->id && filesRow(u"tray-menu-open-when-ready"_s) && files->usable;
+    }, 10s);
+    const std::optional<ScreenWindow> now = openMenu();
+    ASSERT_TRUE(now && now->id == menu->id) << "the tray's open menu closed as the engine became ready";
+    ASSERT_TRUE(current) << "the tray's open menu still offers no file rewriting";
+
+    click(files->frame.center());
+    EXPECT_TRUE(chooserOpens(menu->id)) << "the click on the entry was lost";
+    picture(u"tray-menu-entry-chosen-when-ready"_s);
 }
 
 } // namespace

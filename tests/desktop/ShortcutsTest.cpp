@@ -15,6 +15,8 @@
 #include "support/TestSupport.h"
 
 #include <QJsonObject>
+#include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -501,6 +503,72 @@ TEST(MenuBar, EnabledStatesCheckMarksAndKeyEquivalents)
     EXPECT_TRUE(find("menu_profile")->menu()->actions().first()->isEnabled());
 }
 
+TEST(MenuBar, EachEntryRunsItsOwnCommand)
+{
+    MenuState state;
+    StatusSnapshot s = *state.model->status();
+    s.profiles.append(ProfileRef{u"s2"_s, std::nullopt});
+    A::setStatus(*state.model, s);
+    A::setWritingLangQuietly(*state.model, u"en"_s);
+    state.fake.keys->usable = false;
+    QStringList ran;
+    MenuBarController& m = state.menu;
+    const auto note = [&ran](const char* name) { return [&ran, name] { ran << QString::fromLatin1(name); }; };
+    m.onCapture = note("capture");
+    m.onPaste = note("paste");
+    m.onOpenWindow = note("window");
+    m.onGrantAX = note("grant");
+    m.onOpenOnboarding = note("onboarding");
+    m.onOpenAIConnect = note("ai");
+    m.onToggleLoginItem = note("login");
+    m.onUnload = note("unload");
+    m.onQuit = note("quit");
+    m.onSelectProfile = [&ran](const QString& sid) { ran << u"style "_s + sid; };
+    QMenu menu;
+    m.menuNeedsUpdate(&menu);
+    const struct
+    {
+        const char* title;
+        const char* choice;   // the entry of its submenu, by its value
+        QString ran;
+    } cases[] = {
+        {"menu_capture", nullptr, u"capture"_s},     {"menu_paste_result", nullptr, u"paste"_s},
+        {"menu_open_window", nullptr, u"window"_s},  {"menu_ax_grant", nullptr, u"grant"_s},
+        {"menu_onboarding", nullptr, u"onboarding"_s}, {"menu_ai_connect", nullptr, u"ai"_s},
+        {"menu_login_item", nullptr, u"login"_s},    {"menu_unload", nullptr, u"unload"_s},
+        {"menu_quit", nullptr, u"quit"_s},           {"menu_profile", "s2", u"style s2"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QAction* found = nullptr;
+        for (QAction* action : menu.actions()) {
+            if (action->text() == shown(c.title))
+                found = action;
+        }
+        ASSERT_NE(found, nullptr);
+        if (c.choice) {
+            ASSERT_NE(found->menu(), nullptr);
+            for (QAction* action : found->menu()->actions()) {
+                if (action->data().toString() == QString::fromLatin1(c.choice))
+                    found = action;
+            }
+        }
+        ran.clear();
+        found->trigger();
+        EXPECT_EQ(ran.join(u", "_s).toStdString(), c.ran.toStdString());
+    }
+    // A writing language chosen in its submenu becomes the model's.
+    for (QAction* action : menu.actions()) {
+        if (action->text() == shown("writing_lang_label") && action->menu()) {
+            for (QAction* language : action->menu()->actions()) {
+                if (language->data().toString() == u"ja"_s)
+                    language->trigger();
+            }
+        }
+    }
+    EXPECT_EQ(state.model->writingLang().toStdString(), "ja");
+}
+
 TEST(MenuBar, WritingLanguageEntriesStartAsMenuEntriesDo)
 {
     MenuState state;
@@ -518,6 +586,58 @@ TEST(MenuBar, WritingLanguageEntriesStartAsMenuEntriesDo)
     }
     // The catalogue writes "japonés" and "inglés" for its sentences.
     EXPECT_EQ(entries, (QStringList{u"Japonés"_s, u"Inglés"_s}));
+}
+
+TEST(MenuBar, AnOpenMenuStaysOpenAndTakesTheModelsChangesWhereItsEntriesStand)
+{
+    Desk d;
+    QMenu* menu = d.shortcuts.menuBar()->menu();
+    ASSERT_NE(menu, nullptr);
+    // The person opens the tray's menu, and the pointer rests on the unload entry.
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5s));
+    const auto entry = [&](const char* id) { return menu->findChild<QAction*>(QString::fromLatin1(id)); };
+    const QPointer<QAction> unload = entry("menu_unload");
+    ASSERT_NE(unload, nullptr);
+    menu->setActiveAction(unload);
+    ASSERT_TRUE(unload->isEnabled());
+    const auto ids = [&] {
+        QStringList out;
+        for (const QAction* action : menu->actions())
+            out << action->objectName();
+        return out.join(u' ').toStdString();
+    };
+    const QStringList before = QString::fromStdString(ids()).split(u' ');
+
+    // While it is open the engine reloads with a second style and a rewrite starts.
+    StatusSnapshot loading = status(u"loading"_s);
+    loading.profiles = {ProfileRef{u"s1"_s, std::nullopt}, ProfileRef{u"s2"_s, std::nullopt}};
+    loading.profile = loading.profiles.first();
+    A::setStatus(*d.model, loading);
+    d.model->setWorking(true);
+
+    EXPECT_TRUE(menu->isVisible()) << "the open menu closed as the model changed";
+    EXPECT_EQ(entry("menu_unload"), unload.data()) << "the unload entry was made again";
+    EXPECT_EQ(menu->activeAction(), unload.data());
+    EXPECT_FALSE(unload->isEnabled()) << "unloading is offered while the engine loads";
+    QStringList expected = before;
+    expected.insert(before.indexOf(u"menu_ai_connect"_s) + 1, u"menu_profile"_s);
+    EXPECT_EQ(ids(), expected.join(u' ').toStdString()) << "only the style submenu comes, after the AI connection";
+    QAction* styles = entry("menu_profile");
+    ASSERT_TRUE(styles && styles->menu());
+    const QList<QAction*> choices = styles->menu()->actions();
+    ASSERT_EQ(choices.size(), 2);
+    for (const QAction* choice : choices)
+        EXPECT_FALSE(choice->isEnabled()) << "a style can be chosen under a running rewrite";
+    EXPECT_EQ(choices.at(1)->data().toString(), u"s2"_s);
+
+    // The rewrite ends: the same choices become usable, the menu still open.
+    d.model->setWorking(false);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(styles->menu()->actions(), choices);
+    for (const QAction* choice : choices)
+        EXPECT_TRUE(choice->isEnabled());
+    menu->hide();
 }
 
 TEST(MenuBar, WithoutATrayYetTheIconIsMadeAndShownForTheTrayToCome)

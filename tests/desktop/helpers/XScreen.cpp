@@ -7,6 +7,7 @@
 //   active               the window the window manager names active
 //   move X Y             the pointer moved there, no button pressed (a hover)
 //   click X Y            the left button pressed and let go there
+//   rightclick X Y       the right button pressed and let go there, as a context menu is opened
 //   drag X1 Y1 X2 Y2     the left button held from one place to the other, in steps as a hand moves
 #include <QCoreApplication>
 #include <QImage>
@@ -151,12 +152,13 @@ int main(int argc, char** argv)
     } else if (command == "move" && argc == 4) {
         XTestFakeMotionEvent(d, -1, std::atoi(argv[2]), std::atoi(argv[3]), CurrentTime);
         settle(d);
-    } else if (command == "click" && argc == 4) {
+    } else if ((command == "click" || command == "rightclick") && argc == 4) {
+        const unsigned int button = command == "click" ? Button1 : Button3;
         XTestFakeMotionEvent(d, -1, std::atoi(argv[2]), std::atoi(argv[3]), CurrentTime);
         settle(d);
-        XTestFakeButtonEvent(d, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(d, button, True, CurrentTime);
         settle(d);
-        XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+        XTestFakeButtonEvent(d, button, False, CurrentTime);
         settle(d);
     } else if (command == "drag" && argc == 6) {
         const int x1 = std::atoi(argv[2]);
@@ -174,7 +176,7 @@ int main(int argc, char** argv)
         XTestFakeButtonEvent(d, Button1, False, CurrentTime);
         settle(d);
     } else {
-        std::fprintf(stderr, "usage: grab PATH | windows | active | move X Y | click X Y | drag X1 Y1 X2 Y2\n");
+        std::fprintf(stderr, "usage: grab PATH | windows | active | move X Y | click X Y | rightclick X Y | drag X1 Y1 X2 Y2\n");
         status = 2;
     }
     XCloseDisplay(d);
