@@ -3,7 +3,6 @@
 #include "training/GuideRules.h"
 #include "widgets/MenuEntries.h"
 
-#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
