@@ -72,7 +72,10 @@ _EN_NOT_COMPANY = {
     "Before", "Since", "Once", "Now", "Today", "Yesterday", "Tomorrow", "Meanwhile", "However",
     "Please", "Thanks", "Dear", "Hi", "Hello", "Yes", "No", "Both", "Only", "Even", "Here", "There",
     "Ask", "Call", "Contact", "Tell", "Send", "Let"}
-_ADDRESS = re.compile(r"[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+")
+# An address starts only where its characters start: tried from inside a run too, the pattern
+# would read the rest of the run again from each of its characters (a 4,096-character piece of a
+# hexadecimal dump: eight million steps).
+_ADDRESS = re.compile(r"(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+")
 # Characters that only garbled text puts next to a name: replacement characters, half-width
 # kana glued to kanji, and the kanji that lead UTF-8 kana read as Windows-31J.
 _GARBLED_CHAR = re.compile("[\ufffd\uff61-\uff9f\ue000-\uf8ff縺繧繝]")

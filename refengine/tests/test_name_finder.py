@@ -59,6 +59,20 @@ class NameFinderTest(unittest.TestCase):
             with self.subTest(text[:24]):
                 self.assertEqual(name_finder.find_names([text], lang), expected)
 
+    def test_addresses_and_names_beside_long_runs_of_letters_and_digits(self):
+        dump = "".join("0123456789abcdef"[(n * 7) % 16] for n in range(200000))
+        cases = [
+            ("a dump then an address", "Dear John,\n" + dump + "\nWrite to bob@example.com.",
+             {"John": "name", "bob@example.com": "name"}),
+            ("a run of address characters", "a.b-" * 50000 + " to ann@example.org", {"ann@example.org": "name"}),
+            ("at marks without a domain", "x@" * 100000 + " ann@example.org", {"ann@example.org": "name"}),
+            ("Japanese beside a dump", "山田様\n" + dump, {"山田": "name"}),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                lang = "ja" if "山田" in text else "en"
+                self.assertEqual(name_finder.find_names([text], lang), expected)
+
     def test_places_and_hiding(self):
         self.assertEqual(name_finder.count_places("山田", [fx.LETTER, "山田です"]), 3)
         masked = name_finder.mask(fx.LETTER, [fx.COMPANY, "山田", "田中"])
