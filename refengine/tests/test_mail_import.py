@@ -296,7 +296,7 @@ class MailStoresTest(MailCase):
             mf.write(os.path.join(emls, "%d.eml" % n), data)
         cases = [
             (mbox, "box.mbox#2"),
-            (maildir, os.path.join("Maildir", "cur", "1.host:2,S")),
+            (maildir, os.path.join("cur", "1.host:2,S")),
             (emls, "1.eml"),
         ]
         for path, skipped in cases:
