@@ -76,12 +76,15 @@ class TasksTest(OnbCase):
                                 if name.startswith("tasks") for task in value)]
                 self.assertEqual(kinds, ["material", "scene", "alts"])
 
-    def test_every_use_has_a_different_task_for_each_piece_it_announces(self):
+    def test_every_use_has_a_different_task_for_each_piece_a_session_takes(self):
         def topic(task):
             return task["prompt"], task.get("material")
 
         for lang, pieces in EXPECTED_PIECES.items():
             tasks = self.ok("GET", "/api/onb/tasks?lang=" + lang)
+            onb = tasks["units"]["onb"]
+            # A session whose every piece is as short as a piece may be takes the most tasks.
+            most = -(-(onb["target"] - onb["warmup_min"]) // onb["task_min"])
             for use, announced in pieces.items():
                 with self.subTest(lang=lang, use=use):
                     listed = tasks["tasks_" + use]
@@ -91,7 +94,7 @@ class TasksTest(OnbCase):
                     topics = [topic(warmup)] + [topic(task) for task in listed] + [
                         topic(dict(task, **alt)) for task in listed for alt in task.get("alts", [])]
                     self.assertEqual(len(topics), len(set(topics)), topics)
-                    self.assertGreaterEqual(len(listed), announced)
+                    self.assertGreaterEqual(len(listed), max(announced, most))
 
     def test_unknown_language_is_refused_and_a_scenario_closes_the_write_route(self):
         self.assertEqual(self.engine.get("/api/onb/tasks?lang=fr")[0], 400)
