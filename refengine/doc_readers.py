@@ -63,16 +63,28 @@ class Result:
         self.boiler_lines = 0
         self.mbox_capped = 0
         self.error = None
+        # (name, code) of each file or message skipped, named from inside the handed-over path
+        # (a file's messages under the file's own name), and the kind of each ("mbox" for a
+        # message of an mbox); a file's kind otherwise follows its extension.
         self.skipped = []
+        self.skipped_kinds = {}
         self.skipped_more = 0
+        # Whether the path handed over was a folder, whose entries are named from inside it.
+        self.from_folder = False
         # Addresses that wrote most of a sent-mail store: the user's own.
         self.own_senders = set()
 
-    def skip(self, name, code):
+    def skip(self, name, code, kind=None):
         if len(self.skipped) < MAX_SKIPPED:
             self.skipped.append((name, code))
+            if kind:
+                self.skipped_kinds[name] = kind
         else:
             self.skipped_more += 1
+
+    def skipped_kind(self, name):
+        """The kind a skipped entry's row shows: its store's, else its extension's."""
+        return self.skipped_kinds.get(name) or ext_of(name).lstrip(".") or "file"
 
 
 def ext_of(path):
@@ -152,12 +164,12 @@ def read_mbox(path, result, follow=True, label=None):
             continue
         source = "%s#%d" % (label, index + 1)
         if data is None:
-            result.skip(source, "too_large")
+            result.skip(source, "too_large", "mbox")
             continue
         try:
             _message_into(data, result, source, texts)
         except ReadError as error:
-            result.skip(source, error.code)
+            result.skip(source, error.code, "mbox")
     _note_store(result, path, texts)
 
 
@@ -168,7 +180,8 @@ def read_maildir(folder, result, label):
         try:
             read_eml(path, result, follow=False, store=texts)
         except ReadError as error:
-            result.skip(name, error.code)
+            # A Maildir file is one message, whatever its name ends in ("…:2,S").
+            result.skip(name, error.code, "eml")
     _note_store(result, folder, texts)
 
 
@@ -237,6 +250,10 @@ def _walk(folder, root, depth, found, result):
             result.skip(name, "unreadable")
 
 
+# The kind a row shows for a store skipped whole: a Maildir's messages are mails.
+_STORE_KINDS = {"maildir": "eml"}
+
+
 def _maildir_stores(path):
     return [("maildir", path)] + [("maildir", sub) for sub in mail_store.maildir_subfolders(path)]
 
@@ -258,7 +275,8 @@ def _read_folder(path, result):
         raise ReadError("unsupported")
     eml_stores = {}
     for kind, name in found:
-        label = os.path.relpath(name, path) if name != path else os.path.basename(path.rstrip("/"))
+        # Named from inside the folder: the Maildir that is the folder itself has no name there.
+        label = os.path.relpath(name, path) if name != path else ""
         before = len(result.texts)
         try:
             if kind == "maildir":
@@ -270,11 +288,11 @@ def _read_folder(path, result):
             else:
                 _read_file_into(name, kind, result, follow=False)
             if kind != "maildir" and not any(text.body.strip() for text in result.texts[before:]):
-                result.skip(label, "no_text")
+                result.skip(label, "no_text", kind)
         except ReadError as error:
-            result.skip(label, error.code)
+            result.skip(label or ".", error.code, _STORE_KINDS.get(kind, kind))
         except Exception:
-            result.skip(label, "unreadable")
+            result.skip(label or ".", "unreadable", _STORE_KINDS.get(kind, kind))
     for store, texts in eml_stores.items():
         _note_store(result, store, texts)
     result.skipped.sort()
@@ -295,6 +313,7 @@ def read_path(path):
         if not os.path.isabs(path) or under_system_root(path):
             raise ReadError("unreadable")
         if os.path.isdir(path):
+            result.from_folder = True
             _read_folder(path, result)
         else:
             check_regular(path)

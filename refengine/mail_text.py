@@ -33,6 +33,9 @@ def body_of(message):
     if part is None:
         return ""
     try:
+        if str(part.get("Content-Transfer-Encoding", "")).strip().lower() == "base64" and not _base64_ok(part):
+            # The mail parser hands such a body back as its base64 text, or decoded in part.
+            raise ReadError("unreadable")
         payload = part.get_payload(decode=True)
         charset = part.get_content_charset()
         subtype = part.get_content_subtype()
@@ -47,6 +50,19 @@ def body_of(message):
     if subtype == "plain" and _param(part, "format") == "flowed":
         text = unflow(text, _param(part, "delsp") == "yes")
     return text
+
+
+_BASE64 = re.compile(r"[A-Za-z0-9+/]*={0,2}")
+
+
+def _base64_ok(part):
+    """Whether the part's base64 text decodes whole: nothing but its letters, line ends and
+    padding, and no length that leaves a letter over."""
+    raw = part.get_payload(decode=False)
+    if not isinstance(raw, str):
+        return False
+    compact = "".join(raw.split())
+    return bool(_BASE64.fullmatch(compact)) and len(compact.rstrip("=")) % 4 != 1
 
 
 def _param(part, name):

@@ -1,8 +1,9 @@
 """Finding the names of people and companies in uploaded writing, deterministically.
 
 Japanese: the word before an honorific or a title (さん, 様, 部長 ...), the name in "…と申します",
-and company names with their legal form (株式会社, 有限会社, 合同会社) or its short form ((株), ㈱,
-(有), ㈲) before or after the name, kana and all. English: capitalised names after a greeting, a
+and company names with their legal form (株式会社, 合同会社, 一般社団法人 and the others) or its
+short form ((株), ㈱, (有), ㈲ ...) before or after the name, kana and all, across a space; the name
+ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names after a greeting, a
 title (Mr., Ms., Dr. ...) or a closing line, and company names ending in Inc., Ltd. and the like
 (without the word that opens the sentence, nor a full stop that is not the abbreviation's).
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
@@ -33,8 +34,20 @@ _HONORIFIC_ALT = "|".join(map(re.escape, sorted(_HONORIFICS + _TITLES, key=len, 
 _JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
     _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
 _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|と申し上げます)" % _KANJI)
-# A company's legal form, written out or short: "(株)" in either width of bracket, or "㈱".
-_JA_LEGAL_FORM = re.compile(r"株式会社|有限会社|合同会社|[(（][株有][)）]|[㈱㈲]")
+# The legal forms of Japanese companies and other bodies, written out (the longer first, so
+# that "医療法人社団" is read whole) or short: "(株)" in either width of bracket, or "㈱".
+_JA_LEGAL_FORMS = (
+    "株式会社", "有限会社", "合同会社", "合名会社", "合資会社", "相互会社",
+    "一般社団法人", "一般財団法人", "公益社団法人", "公益財団法人", "社団法人", "財団法人",
+    "特定非営利活動法人", "NPO法人", "ＮＰＯ法人", "社会福祉法人", "医療法人社団", "医療法人財団", "医療法人",
+    "学校法人", "宗教法人", "独立行政法人", "国立大学法人", "有限責任事業組合")
+_JA_LEGAL_FORM = re.compile("%s|[(（](?:株|有|同|名|資|社|財|一社|一財|公社|公財|特非|医|学|宗|独)[)）]|[㈱㈲㈳㈴㈶㈾]" % "|".join(
+    sorted(_JA_LEGAL_FORMS, key=len, reverse=True)))
+# The one space a writer may put between a legal form and its name, in either width.
+_JA_FORM_SPACE = " \u3000"
+# Hiragana names that repeat their first two or three letters ("にこにこ", "でんでん"): a name
+# however its letters read as particles, and ending where the repeat ends.
+_JA_REPEATS = (2, 3)
 _HIRAGANA = re.compile(r"[\u3041-\u3096\u30fc]")
 # The most characters a company's name is taken to hold beside its legal form.
 _JA_COMPANY_LEN = 12
@@ -72,7 +85,10 @@ _EN_NOT_COMPANY = {
     "Before", "Since", "Once", "Now", "Today", "Yesterday", "Tomorrow", "Meanwhile", "However",
     "Please", "Thanks", "Dear", "Hi", "Hello", "Yes", "No", "Both", "Only", "Even", "Here", "There",
     "Ask", "Call", "Contact", "Tell", "Send", "Let"}
-_ADDRESS = re.compile(r"[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+")
+# An address starts only where its characters start: tried from inside a run too, the pattern
+# would read the rest of the run again from each of its characters (a 4,096-character piece of a
+# hexadecimal dump: eight million steps).
+_ADDRESS = re.compile(r"(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+")
 # Characters that only garbled text puts next to a name: replacement characters, half-width
 # kana glued to kanji, and the kanji that lead UTF-8 kana read as Windows-31J.
 _GARBLED_CHAR = re.compile("[\ufffd\uff61-\uff9f\ue000-\uf8ff縺繧繝]")
@@ -88,9 +104,9 @@ _JA_COMPANY_WORDS = (
     "電工", "銀行", "信金", "証券", "保険", "不動産", "運輸", "物流", "食品", "製薬", "化学", "精機",
     "技研", "通信", "電力", "鉄道", "印刷", "出版", "新聞", "放送", "薬品", "工房", "事務所",
     "研究所", "法律事務所", "ホールディングス", "グループ", "システムズ", "コーポレーション")
-# One-letter company words ("にこにこ堂", "でんでん社") end a name only after kana or Latin
-# letters: after a kanji they end ordinary words ("御社", "本社", "弊社").
-_JA_SHORT_COMPANY_WORDS = "堂社"
+# One-letter company words ("にこにこ堂", "でんでん社", "ひので屋") end a name only after kana or
+# Latin letters: after a kanji they end ordinary words ("御社", "本社", "弊社", "部屋").
+_JA_SHORT_COMPANY_WORDS = "堂社屋舎会"
 _JA_COMPANY_WORD = re.compile("(?:%s|(?<=[\u3041-\u30ffA-Za-zＡ-Ｚａ-ｚ])[%s])$" % (
     "|".join(map(re.escape, sorted(_JA_COMPANY_WORDS, key=len, reverse=True))), _JA_SHORT_COMPANY_WORDS))
 # Characters a company's name may hold before its closing word.
@@ -105,21 +121,70 @@ def _all_hiragana(name):
     return all(_HIRAGANA.match(ch) for ch in name)
 
 
+def _repeat_at(text, begin):
+    """The length of a repeating hiragana name at `begin` ("にこにこ": 4), else 0."""
+    for half in _JA_REPEATS:
+        head = text[begin:begin + half]
+        if len(head) == half and all(_JA_KANA.match(ch) for ch in head) and text.startswith(head, begin + half):
+            return 2 * half
+    return 0
+
+
+def _repeat_before(text, end):
+    """The length of a repeating hiragana name that ends at `end`, else 0."""
+    for half in _JA_REPEATS:
+        tail = text[max(end - half, 0):end]
+        if len(tail) == half and all(_JA_KANA.match(ch) for ch in tail) and text.endswith(tail, 0, end - half):
+            return 2 * half
+    return 0
+
+
+def _core_end(text, begin):
+    """The end of the letters that are no hiragana at `begin` (a name's core, "堂", "商事"),
+    unless they are an honorific or a mark that follows a company name ("様", "御中")."""
+    if _JA_AFTER_COMPANY.match(text, begin) and not text.startswith(("の", "は"), begin):
+        return begin
+    end = begin
+    while end < min(len(text), begin + _JA_COMPANY_LEN) and _JA_NAME_CHAR.match(text[end]) \
+            and not _JA_KANA.match(text[end]):
+        end += 1
+    return end
+
+
 def _name_after_form(text, begin):
-    """The end of a company's name that follows its legal form at `begin` ("株式会社さくら商事",
-    "㈱ひまわり物産"), or None: the name runs to the first particle or mark after it and holds
-    at least one character that is not hiragana, so that ordinary text after a bare legal form
-    is not taken for a name; one that opens with a particle's letter ends in a company word."""
+    """The end of a company's name that follows its legal form at `begin`, after one space at
+    most ("株式会社さくら商事", "㈱ひまわり物産", "株式会社 にこにこ堂"), or None. A repeating
+    hiragana name ("株式会社でんでん") ends where its repeat and the core after it end. Another
+    name runs to the first particle or mark after it and holds at least one character that is
+    not hiragana, so that ordinary text after a bare legal form is not taken for a name; one
+    that opens with a particle's letter, or holds a particle before its core, ends in a
+    company word ("株式会社やまと運輸", not "株式会社さくらの皆")."""
+    if begin < len(text) and text[begin] in _JA_FORM_SPACE:
+        begin += 1
     if begin >= len(text) or not _JA_NAME_CHAR.match(text[begin]):
         return None
-    needs_word = text[begin] in _JA_PARTICLE_START
+    repeat = _repeat_at(text, begin)
+    if repeat:
+        return _core_end(text, begin + repeat)
+    needs_word = text[begin] in _JA_PARTICLE_START or text.startswith(_JA_JOINING, begin)
     end = begin
     while end < min(len(text), begin + _JA_COMPANY_LEN) and _JA_NAME_CHAR.match(text[end]):
         end += 1
         if _JA_AFTER_COMPANY.match(text, end) and not _all_hiragana(text[begin:end]) \
-                and (not needs_word or _JA_COMPANY_WORD.search(text, begin, end)):
+                and (not (needs_word or _particle_inside(text, begin, end))
+                     or _JA_COMPANY_WORD.search(text, begin, end)):
             return end
     return None
+
+
+def _particle_inside(text, begin, end):
+    """Whether the hiragana a name opens with hold a particle after their first letter."""
+    at = begin + 1
+    while at < end and _JA_KANA.match(text[at]):
+        if text.startswith(_JA_JOINING, at):
+            return True
+        at += 1
+    return False
 
 
 def _kana_opening(opening):
@@ -147,7 +212,8 @@ def _name_start(text, end, chars, limit):
             and not _JA_KANA.match(text[core - 1]) and not _JA_LEGAL_FORM.match(text, core - 1):
         core -= 1
     if core == end:
-        return None
+        repeat = _repeat_before(text, end)
+        return end - repeat if repeat else None
     start = core
     while start > 0 and end - start < limit and _JA_KANA.match(text[start - 1]):
         start -= 1
@@ -173,6 +239,13 @@ def _companies_with_form(text):
         end = _name_after_form(text, match.end())
         if end is not None:
             found.append(text[match.start():end])
+            continue
+        # A name written before its form with a space between ("にこにこ堂 株式会社").
+        spaced = match.start() - 1
+        if spaced > 0 and text[spaced] in _JA_FORM_SPACE:
+            start = _name_start(text, spaced, _JA_NAME_CHAR, _JA_COMPANY_LEN)
+            if start is not None:
+                found.append(text[start:match.end()])
     return found
 
 

@@ -13,6 +13,7 @@ import name_finder
 import state_files
 import text_pieces
 import units
+import upload_text
 from routes import refuse
 
 SID_PREFIX = "onb-"
@@ -252,8 +253,9 @@ def japanese_share(text):
 
 
 def material_text(body, sender, bulk=False):
-    """A text of the material as the session keeps it, with its language share worked out
-    once: every answer on the session sorts all of its texts again."""
+    """A text of the material as the session keeps it, its writing alone, with its language
+    share worked out once: every answer on the session sorts all of its texts again."""
+    body = upload_text.writing(body)
     item = {"body": body, "sender": sender, "share": japanese_share(units.norm(body))}
     if bulk:
         item["bulk"] = True

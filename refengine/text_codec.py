@@ -198,9 +198,32 @@ def codec_for_label(label):
         return None
 
 
+# Bytes a codec could not read, kept by the "surrogateescape" handler as lone surrogates.
+_UNREAD = re.compile("[\udc80-\udcff]+")
+# Characters beyond ASCII read well for each place a slip is forgiven in.
+_READ_PER_UNREAD = 100
+
+
+def _without_unread(data, codec):
+    """The bytes read in `codec` with those it cannot read left out (a body cut short inside a
+    character, a byte lost in transit), or None when they are more than a slip: more than one
+    place it cannot read, and more than one for each `_READ_PER_UNREAD` characters beyond ASCII
+    that it can (a Windows-31J body labelled UTF-8, bytes no table reads)."""
+    try:
+        text = data.decode(codec, "surrogateescape")
+    except (LookupError, ValueError):
+        return None
+    unread = len(_UNREAD.findall(text))
+    text = _UNREAD.sub("", text)
+    read = sum(1 for ch in text if ord(ch) > 0x7F)
+    return text if unread <= max(1, read // _READ_PER_UNREAD) else None
+
+
 def decode_labelled(data, label):
-    """A mail body in its labelled charset; a body the label does not fit is guessed, and one
-    nothing reads cleanly is ReadError("unreadable")."""
+    """A mail body in its labelled charset; bytes it cannot read are left out rather than read
+    in another table, which turns them into other letters ("縺" from a UTF-8 body cut short). A
+    body the label does not fit is guessed, and one nothing reads cleanly is
+    ReadError("unreadable")."""
     codec = codec_for_label(label)
     if codec is None or (codec == "cp1252" and not data.isascii()):
         # Unlabelled or "Latin-1" 8-bit bodies are as often Japanese as not.
@@ -208,6 +231,8 @@ def decode_labelled(data, label):
             return data.decode("ascii")
         return guess(data)[0]
     text = _strict(data, codec)
+    if text is None and codec != "iso-2022-jp":
+        text = _without_unread(data, codec)
     if text is None or looks_garbled(text):
         return guess(data)[0]
     return text

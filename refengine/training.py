@@ -140,11 +140,17 @@ def settle(engine, sid, record):
         record.update(state="done", stage="save", updated=now)
         write_record(engine, sid, record)
     except (OSError, ValueError) as error:
+        record.update(state="running", stage="save")
         if sid not in unkept:
             unkept.add(sid)
             engine.log("[train] %s: the trained style could not be kept yet: %s" % (
                 sid, getattr(error, "strerror", None) or error))
-        record.update(state="running", stage="save")
+            # Once, so that a run ended meanwhile says where it stopped; the small record may
+            # fit where the style did not.
+            try:
+                write_record(engine, sid, record)
+            except (OSError, ValueError):
+                pass
         return record
     unkept.discard(sid)
     return record

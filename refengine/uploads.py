@@ -23,11 +23,14 @@ def _account_email(engine):
 
 
 def _skipped_rows(session, path, result):
-    """A row per file a folder skipped, with its reason."""
+    """A row per file or message a path skipped, with its reason: named under the folder's
+    name when a folder was handed over, as it is when a file was (its messages are named after
+    it already)."""
     folder = os.path.basename(path.rstrip("/")) or path
     rows = []
     for name, code in result.skipped:
-        row = _row(session, os.path.join(folder, name), doc_readers.ext_of(name).lstrip(".") or "file")
+        shown = os.path.normpath(os.path.join(folder, name)) if result.from_folder else name
+        row = _row(session, shown, result.skipped_kind(name))
         row["error"] = code
         rows.append(row)
     return rows

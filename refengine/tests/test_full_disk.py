@@ -5,6 +5,7 @@ could not be saved says so; and the engine goes on answering once there is room 
 The disk is a small tmpfs mounted for the test; where none can be mounted (no privilege for it),
 the test is skipped with the reason the system gave."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -17,6 +18,10 @@ from tests.engine_harness import Child, call, wait_until
 
 DISK_SIZE = "3m"
 FILL_PIECE = 64 * 1024
+# Room left on a nearly full disk: a training's record fits, a styles file of this many styles
+# does not.
+ROOM_LEFT = 32 * 1024
+STYLES_KEPT = 2000
 DRAFT = " ".join(["Thanks for the notes, I'll send the figures on Friday."] * 8)
 PASTE = " ".join(["Here is a paragraph of my own writing about the week at work."] * 400)
 
@@ -147,7 +152,8 @@ class FullDiskTest(unittest.TestCase):
         self.assertEqual(self.get("/api/status")["profile"]["sid"], "default")
         self.assertNotIn("Traceback", self.log())
 
-    def test_a_training_that_ends_on_a_full_disk_is_done_once_its_style_is_kept(self):
+    def start_training(self):
+        """A training on the write route, started by its last piece; answers its session id."""
         started = self.post("/api/onb/start", {"lang": "en"})[1]
         sid = started["sid"]
         self.assertEqual(self.post("/api/onb/use", {"sid": sid, "use": "work_mail"})[0], 200)
@@ -158,6 +164,25 @@ class FullDiskTest(unittest.TestCase):
             status, answer = self.post("/api/onb/piece", {"sid": sid, "task": "t%d" % n, "scene": 0,
                                                            "material": None, "text": piece, "sec": 30})
             self.assertEqual(status, 200, answer)
+        return sid
+
+    def refuse_the_styles_write_alone(self):
+        """A disk nearly full: the account's styles file is larger than the room left, while a
+        training's small record still fits. Answers the filler, whose removal makes room."""
+        (folder,) = (self.disk / "state" / "accounts").iterdir()
+        styles = [{"sid": "blog-%d" % n, "date": "2026-01-05", "lang": "en", "use": "blog",
+                   "session": "onb-%012x" % n} for n in range(1, STYLES_KEPT + 1)]
+        (folder / "styles.json").write_text(json.dumps({"styles": styles}), encoding="utf-8")
+        self.assertGreater((folder / "styles.json").stat().st_size, 4 * ROOM_LEFT)
+        filler = fill(self.disk)
+        os.truncate(filler, filler.stat().st_size - ROOM_LEFT)
+        return filler
+
+    def running_record(self, sid):
+        return json.loads((self.disk / "state" / "train" / (sid + ".json")).read_text(encoding="utf-8"))
+
+    def test_a_training_that_ends_on_a_full_disk_is_done_once_its_style_is_kept(self):
+        sid = self.start_training()
         filler = fill(self.disk)
         # Past the run's length, the style cannot be kept: the run is not done yet.
         self.assertTrue(wait_until(lambda: self.get("/api/train/status?sid=" + sid) and (
@@ -171,6 +196,33 @@ class FullDiskTest(unittest.TestCase):
         self.restart()
         self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "done")
         self.assertEqual(self.log().count("the trained style could not be kept yet"), 1)
+
+    def test_a_training_whose_style_alone_cannot_be_kept_waits_for_room(self):
+        sid = self.start_training()
+        filler = self.refuse_the_styles_write_alone()
+        # The status reads, as the application makes them, move the run on past its length.
+        self.assertTrue(wait_until(lambda: self.get("/api/status") and (
+            "the trained style could not be kept yet: No space left on device" in self.log()), 20), self.log())
+        for _ in range(3):
+            self.assertNotIn("work-mail-1", [ref["sid"] for ref in self.get("/api/status")["profiles"]])
+            status = self.get("/api/train/status?sid=" + sid)
+            self.assertEqual((status["state"], status["stage"]), ("running", "save"))
+        self.assertEqual((self.running_record(sid)["state"], self.running_record(sid)["stage"]), ("running", "save"))
+        filler.unlink()
+        self.assertIn("work-mail-1", [ref["sid"] for ref in self.get("/api/status")["profiles"]])
+        self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "done")
+        self.assertEqual(self.log().count("the trained style could not be kept yet"), 1)
+        self.assertNotIn("Traceback", self.log())
+
+    def test_a_training_ended_by_a_restart_while_its_style_could_not_be_kept_says_so(self):
+        sid = self.start_training()
+        self.refuse_the_styles_write_alone()
+        self.assertTrue(wait_until(lambda: self.get("/api/status") and (
+            "the trained style could not be kept yet" in self.log()), 20), self.log())
+        self.restart()
+        status = self.get("/api/train/status?sid=" + sid)
+        self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "lost"))
+        self.assertTrue(status["retry"])
 
     def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):
         self.rewrite(DRAFT)

@@ -88,6 +88,40 @@ class ImportErrorsTest(ImportCase):
         ])
 
 
+class SkippedMessagesTest(ImportCase):
+    def test_a_skipped_message_is_named_once_under_its_store_and_typed_by_its_kind(self):
+        broken = mf.raw_mail(b"QkFEQjY0!!!@@@Q", cte="7bit").replace(b"7bit", b"base64")
+        messages = [mf.raw_mail(OWN + "(1)"), broken, mf.raw_mail(OWN + "(2)")]
+
+        def maildir(folder, names=("0.host:2,S", "1.host:2,S", "2.host:2,S")):
+            for name, data in zip(names, messages):
+                mf.write(os.path.join(folder, "cur", name), data)
+            os.makedirs(os.path.join(folder, "new"), exist_ok=True)
+            return folder
+
+        mbox = mf.mbox(messages)
+        store = os.path.join(self.root, "store")
+        cases = [
+            ("an mbox", mf.write(os.path.join(self.root, "n971.mbox"), mbox), ("n971.mbox#2", "mbox")),
+            ("an mbox in a folder", os.path.dirname(mf.write(os.path.join(self.root, "mail", "box.mbox"), mbox)),
+             ("mail/box.mbox#2", "mbox")),
+            ("an export folder", os.path.dirname(mf.write(os.path.join(self.root, "Sent.mbox", "mbox"), mbox)),
+             ("Sent.mbox/mbox#2", "mbox")),
+            ("a Maildir", maildir(os.path.join(self.root, "Maildir")), ("Maildir/cur/1.host:2,S", "eml")),
+            ("a Maildir in a folder", os.path.dirname(maildir(os.path.join(store, "Mail"))),
+             ("store/Mail/cur/1.host:2,S", "eml")),
+            ("a Maildir++ folder", os.path.dirname(maildir(os.path.join(self.root, "Root", ".Sent"))),
+             ("Root/.Sent/cur/1.host:2,S", "eml")),
+        ]
+        os.makedirs(os.path.join(self.root, "Root", "cur"))
+        os.makedirs(os.path.join(self.root, "Root", "new"))
+        for name, path, skipped in cases:
+            with self.subTest(name):
+                rows = [(row["name"], row["type"], row.get("error")) for row in self.upload([path])["files"]]
+                self.assertEqual(rows[1:], [skipped + ("unreadable",)])
+                self.assertIsNone(rows[0][2])
+
+
 class LongDocumentTest(ImportCase):
     def test_a_document_over_the_cap_is_taken_up_to_it(self):
         paragraphs = ["長い報告書の%05d段落目です。内容を確かめてから次の段落へ進みます。" % n for n in range(6000)]

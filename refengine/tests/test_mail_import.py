@@ -1,5 +1,6 @@
 """What of a mail counts as the user's writing, read from real mail programs' forms."""
 
+import base64
 import os
 import shutil
 import tempfile
@@ -7,6 +8,7 @@ import unittest
 
 from tests import mail_fixtures as mf
 import doc_readers
+import onb_sessions
 
 OWN = mf.OWN
 
@@ -161,6 +163,48 @@ class EncodingsTest(MailCase):
                     self.assertEqual([t.body for t in doc_readers.read_path(path).texts], [text])
 
 
+def encoded_as(data, cte):
+    """The message with its body left as written and its transfer encoding named `cte`."""
+    return data.replace(b"Content-Transfer-Encoding: 7bit", b"Content-Transfer-Encoding: " + cte.encode("ascii"))
+
+
+class BrokenMailTest(MailCase):
+    def test_a_broken_mail_gives_its_writing_or_is_skipped_by_name(self):
+        own_qp = "".join("=%02X" % byte for byte in OWN.encode("utf-8")).encode("ascii")
+        cases = [
+            # A base64 body that does not decode whole is not taken as its letters.
+            ("base64 of a wrong length", encoded_as(mf.raw_mail(b"QkFEQjY0IGJvZHkgdGV4dA" * 5 + b"QQQ!!!@@@", cte="7bit"),
+                                                    "base64"), None),
+            ("base64 with other letters", encoded_as(mf.raw_mail(b"T3duIHRleHQ!!ZXhhbXBsZQ==", cte="7bit"),
+                                                     "base64"), None),
+            ("base64 without its padding", encoded_as(mf.raw_mail(base64.b64encode(mf.OWN_EN.encode()).rstrip(b"="),
+                                                                  cte="7bit"), "base64"), mf.OWN_EN),
+            ("base64 in short lines", mf.raw_mail(OWN, cte="base64"), OWN),
+            # Bytes the mail's charset cannot read are left out, not read in another table.
+            ("quoted-printable cut short in English",
+             encoded_as(mf.raw_mail(mf.OWN_EN.encode() + b" See you at the caf=C3", cte="7bit"), "quoted-printable"),
+             mf.OWN_EN + " See you at the caf"),
+            ("quoted-printable cut short in Japanese",
+             encoded_as(mf.raw_mail(own_qp[:-3], cte="7bit"), "quoted-printable"), OWN[:-1]),
+            ("a byte lost inside a character", mf.raw_mail(OWN.encode("utf-8").replace("し".encode(), "し".encode()[:2], 1)),
+             OWN.replace("し", "", 1)),
+            ("a Windows-31J body labelled UTF-8 is still read", mf.raw_mail(OWN.encode("cp932"), charset="utf-8"), OWN),
+            # Control characters other than tab and line end are no writing.
+            ("NUL and other controls", mf.raw_mail("Thanks\0 for the\x07 notes.\x1b\tI will send the plan.\x7f"),
+             "Thanks for the notes.\tI will send the plan."),
+        ]
+        for name, data, expected in cases:
+            with self.subTest(name):
+                mbox = mf.write(os.path.join(self.root, name + ".mbox"),
+                                mf.mbox([mf.raw_mail(OWN + "(1)"), data, mf.raw_mail(OWN + "(2)")]))
+                result = doc_readers.read_path(mbox)
+                kept = [onb_sessions.material_text(text.body, text.sender)["body"] for text in result.texts]
+                if expected is None:
+                    self.assertEqual((kept, result.skipped), ([OWN + "(1)", OWN + "(2)"], [(name + ".mbox#2", "unreadable")]))
+                else:
+                    self.assertEqual((kept, result.skipped), ([OWN + "(1)", expected, OWN + "(2)"], []))
+
+
 class MailStoresTest(MailCase):
     def test_mbox_keeps_escaped_and_unescaped_from_lines(self):
         first = "初めの段落です。\nFrom the start, " + OWN
@@ -252,7 +296,7 @@ class MailStoresTest(MailCase):
             mf.write(os.path.join(emls, "%d.eml" % n), data)
         cases = [
             (mbox, "box.mbox#2"),
-            (maildir, os.path.join("Maildir", "cur", "1.host:2,S")),
+            (maildir, os.path.join("cur", "1.host:2,S")),
             (emls, "1.eml"),
         ]
         for path, skipped in cases:

@@ -59,6 +59,51 @@ class NameFinderTest(unittest.TestCase):
             with self.subTest(text[:24]):
                 self.assertEqual(name_finder.find_names([text], lang), expected)
 
+    def test_every_legal_form_is_hidden_with_its_name_and_no_more(self):
+        hidden = "〔＊＊＊＊〕"
+        cases = [
+            # The name after its form, across a space of either width.
+            ("株式会社 にこにこ堂に伺います。", hidden + "に伺います。"),
+            ("株式会社　にこにこ堂に伺います。", hidden + "に伺います。"),
+            ("にこにこ堂 株式会社から届きました。", hidden + "から届きました。"),
+            # Hiragana names that repeat, whatever their letters read as.
+            ("株式会社にこにこに伺います。", hidden + "に伺います。"),
+            ("株式会社でんでんから届きました。", hidden + "から届きました。"),
+            ("御社とすくすく株式会社の件です。", "御社と" + hidden + "の件です。"),
+            # Each legal form, written out or short.
+            ("合同会社もぐもぐ舎の方と話しました。", hidden + "の方と話しました。"),
+            ("一般社団法人にこにこ会の総会です。", hidden + "の総会です。"),
+            ("有限会社もみじ工房、合名会社ひので屋、合資会社青空商店に送ります。",
+             "%s、%s、%sに送ります。" % (hidden, hidden, hidden)),
+            ("一般財団法人みどり基金と公益社団法人あおぞら会、公益財団法人ひかり文化財団へ。",
+             "%sと%s、%sへ。" % (hidden, hidden, hidden)),
+            ("特定非営利活動法人すくすく広場と（同）もぐもぐ舎です。", "%sと%sです。" % (hidden, hidden)),
+            # The writer's words after the name stay.
+            ("株式会社すくすくの皆様、いつもありがとうございます。", hidden + "の皆様、いつもありがとうございます。"),
+            ("株式会社ぴよぴよとの契約を結びました。", hidden + "との契約を結びました。"),
+            ("株式会社わいわいの皆さんへ。", hidden + "の皆さんへ。"),
+            ("株式会社ミライの皆様と、株式会社ABCの方へ。", "%sの皆様と、%sの方へ。" % (hidden, hidden)),
+            # A form written alone names no one.
+            ("株式会社からのお知らせです。株式会社として承ります。", "株式会社からのお知らせです。株式会社として承ります。"),
+        ]
+        for text, masked in cases:
+            with self.subTest(text):
+                self.assertEqual(name_finder.mask(text, name_finder.find_names([text], "ja")), masked)
+
+    def test_addresses_and_names_beside_long_runs_of_letters_and_digits(self):
+        dump = "".join("0123456789abcdef"[(n * 7) % 16] for n in range(200000))
+        cases = [
+            ("a dump then an address", "Dear John,\n" + dump + "\nWrite to bob@example.com.",
+             {"John": "name", "bob@example.com": "name"}),
+            ("a run of address characters", "a.b-" * 50000 + " to ann@example.org", {"ann@example.org": "name"}),
+            ("at marks without a domain", "x@" * 100000 + " ann@example.org", {"ann@example.org": "name"}),
+            ("Japanese beside a dump", "山田様\n" + dump, {"山田": "name"}),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                lang = "ja" if "山田" in text else "en"
+                self.assertEqual(name_finder.find_names([text], lang), expected)
+
     def test_places_and_hiding(self):
         self.assertEqual(name_finder.count_places("山田", [fx.LETTER, "山田です"]), 3)
         masked = name_finder.mask(fx.LETTER, [fx.COMPANY, "山田", "田中"])

@@ -76,6 +76,26 @@ class TasksTest(OnbCase):
                                 if name.startswith("tasks") for task in value)]
                 self.assertEqual(kinds, ["material", "scene", "alts"])
 
+    def test_every_use_has_a_different_task_for_each_piece_a_session_takes(self):
+        def topic(task):
+            return task["prompt"], task.get("material")
+
+        for lang, pieces in EXPECTED_PIECES.items():
+            tasks = self.ok("GET", "/api/onb/tasks?lang=" + lang)
+            onb = tasks["units"]["onb"]
+            # A session whose every piece is as short as a piece may be takes the most tasks.
+            most = -(-(onb["target"] - onb["warmup_min"]) // onb["task_min"])
+            for use, announced in pieces.items():
+                with self.subTest(lang=lang, use=use):
+                    listed = tasks["tasks_" + use]
+                    warmup = tasks.get("warmup_" + use, tasks["warmup"])
+                    # A swap shows an alternative in the place of its task: it must not be
+                    # another piece's task either.
+                    topics = [topic(warmup)] + [topic(task) for task in listed] + [
+                        topic(dict(task, **alt)) for task in listed for alt in task.get("alts", [])]
+                    self.assertEqual(len(topics), len(set(topics)), topics)
+                    self.assertGreaterEqual(len(listed), max(announced, most))
+
     def test_unknown_language_is_refused_and_a_scenario_closes_the_write_route(self):
         self.assertEqual(self.engine.get("/api/onb/tasks?lang=fr")[0], 400)
         self.engine.engine.settings.overrides["scenario"] = "write_closed"
