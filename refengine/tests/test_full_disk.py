@@ -4,10 +4,12 @@ could not be saved says so; and the engine goes on answering once there is room 
 
 The disk is a small tmpfs mounted for the test; where none can be mounted (no privilege for it),
 those cases are skipped with the reason the system gave. The same rules are also tried where
-nothing can be mounted: under a limit on the size of the files the engine writes, and with the
-port file in a folder the engine may not write in."""
+nothing can be mounted: under a limit on the size of the files the engine writes, with its
+folders answering as read-only ones, and with the port file in a folder the engine may not write
+in."""
 
 import contextlib
+import errno
 import io
 import os
 import resource
@@ -16,6 +18,7 @@ import signal
 import subprocess
 import tempfile
 import unittest
+import unittest.mock
 from pathlib import Path
 
 from tests.engine_harness import Child, InProcess, call, wait_until
@@ -65,6 +68,22 @@ class EngineCalls:
     def assert_refused(self, answer, why):
         self.assertEqual(answer, (422, {"error": "status_error_generic"}))
         self.assertIn(why, self.log())
+
+    def check_read_only_refusals(self, state, read_only):
+        """While `read_only(folders)` is open, the folders the requests below write in take no
+        writes: each request is refused, and the rows that could not be removed are listed."""
+        self.rewrite(DRAFT)
+        sid = self.post("/api/onb/start", {"lang": "en"})[1]["sid"]
+        with read_only([state / "onb"] + list(state.glob("accounts/*/history"))):
+            for path, body in (("/api/onb/start", {"lang": "en"}), ("/api/onb/use", {"sid": sid, "use": "blog"}),
+                               ("/api/history/clear", {})):
+                with self.subTest(path):
+                    self.assertEqual(self.post(path, body), (422, {"error": "status_error_generic"}))
+            self.assertEqual(self.history(), [DRAFT])
+        log = self.log()
+        self.assertIn("[server] POST /api/history/clear: could not save: Read-only file system", log)
+        self.assertNotIn("Traceback", log)
+        self.assertNotIn(" failed: ", log)
 
     def check_unkept_correction_and_style_choice(self, no_room, reason):
         """While `no_room()` is open, a correction and a style choice are refused and undone;
@@ -189,25 +208,14 @@ class FullDiskTest(EngineCalls, unittest.TestCase):
         self.assertEqual(self.log().count("the trained style could not be kept yet"), 1)
 
     def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):
-        self.rewrite(DRAFT)
-        sid = self.post("/api/onb/start", {"lang": "en"})[1]["sid"]
-        # The folders these requests write in are made read-only where they are.
-        state = self.disk / "state"
-        for folder in [state / "onb"] + list(state.glob("accounts/*/history")):
-            for command in (["mount", "--bind", str(folder), str(folder)],
-                            ["mount", "-o", "remount,bind,ro", str(folder)]):
-                subprocess.run(command, check=True)
-            self.addCleanup(subprocess.run, ["umount", "-l", str(folder)], check=False)
-        for path, body in (("/api/onb/start", {"lang": "en"}), ("/api/onb/use", {"sid": sid, "use": "blog"}),
-                           ("/api/history/clear", {})):
-            with self.subTest(path):
-                self.assertEqual(self.post(path, body), (422, {"error": "status_error_generic"}))
-        # The rows that could not be removed are still listed.
-        self.assertEqual(self.history(), [DRAFT])
-        log = self.log()
-        self.assertIn("[server] POST /api/history/clear: could not save: Read-only file system", log)
-        self.assertNotIn("Traceback", log)
-        self.assertNotIn(" failed: ", log)
+        def bound_read_only(folders):
+            for folder in folders:
+                for command in (["mount", "--bind", str(folder), str(folder)],
+                                ["mount", "-o", "remount,bind,ro", str(folder)]):
+                    subprocess.run(command, check=True)
+                self.addCleanup(subprocess.run, ["umount", "-l", str(folder)], check=False)
+            return contextlib.nullcontext()
+        self.check_read_only_refusals(self.disk / "state", bound_read_only)
 
     def test_an_engine_that_cannot_write_its_port_file_ends_and_says_why(self):
         self.engine.close()
@@ -241,10 +249,62 @@ def no_file_grows():
         signal.signal(signal.SIGXFSZ, before)
 
 
-class SizeLimitTest(EngineCalls, unittest.TestCase):
-    """The full disk's rules on an engine in this process while no file it writes can grow; what
-    any user can do. The limit keeps app.log from growing too: the log is read from the engine's
-    standard error."""
+# What a folder on a read-only mount refuses: any entry made, removed or renamed in it, or a file
+# in it opened for writing.
+_WRITE_FLAGS = os.O_WRONLY | os.O_RDWR | os.O_CREAT | os.O_TRUNC | os.O_APPEND
+_ENTRY_CHANGES = ("unlink", "remove", "rmdir", "mkdir")
+
+
+@contextlib.contextmanager
+def read_only(folders):
+    """While open, the folders (and everything below them) answer this process's calls as if
+    they were bound read-only: the system calls that would fail with EROFS there fail so, named
+    through a folder's fd as the engine names them or by path."""
+    tops = [os.path.realpath(folder) for folder in folders]
+
+    def below(path, dir_fd):
+        if dir_fd is not None and not os.path.isabs(path):
+            path = os.path.join(os.readlink("/proc/self/fd/%d" % dir_fd), path)
+        parent = os.path.dirname(os.path.abspath(path))
+        return any(parent == top or parent.startswith(top + os.sep) for top in tops)
+
+    def refused(path):
+        return OSError(errno.EROFS, os.strerror(errno.EROFS), str(path))
+
+    real = {name: getattr(os, name) for name in _ENTRY_CHANGES + ("open", "rename", "replace")}
+
+    def opened(path, flags, mode=0o777, *, dir_fd=None):
+        if flags & _WRITE_FLAGS and below(path, dir_fd):
+            raise refused(path)
+        return real["open"](path, flags, mode, dir_fd=dir_fd)
+
+    def changing(name):
+        def change(path, *args, dir_fd=None, **kw):
+            if below(path, dir_fd):
+                raise refused(path)
+            return real[name](path, *args, dir_fd=dir_fd, **kw)
+        return change
+
+    def moving(name):
+        def move(src, dst, *, src_dir_fd=None, dst_dir_fd=None):
+            if below(src, src_dir_fd) or below(dst, dst_dir_fd):
+                raise refused(src)
+            return real[name](src, dst, src_dir_fd=src_dir_fd, dst_dir_fd=dst_dir_fd)
+        return move
+
+    stand_ins = {"open": opened, "rename": moving("rename"), "replace": moving("replace")}
+    stand_ins.update({name: changing(name) for name in _ENTRY_CHANGES})
+    with contextlib.ExitStack() as patched:
+        for name, stand_in in stand_ins.items():
+            patched.enter_context(unittest.mock.patch.object(os, name, stand_in))
+        yield
+
+
+class WithoutMountsTest(EngineCalls, unittest.TestCase):
+    """The full disk's rules on an engine in this process, where nothing can be mounted: while no
+    file it writes can grow, and while its folders answer as read-only ones; what any user can
+    do. The limit keeps app.log from growing too: the log is read from the engine's standard
+    error."""
 
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
@@ -279,6 +339,8 @@ class SizeLimitTest(EngineCalls, unittest.TestCase):
     def test_a_correction_or_a_style_choice_that_cannot_be_kept_is_refused_and_undone(self):
         self.check_unkept_correction_and_style_choice(no_file_grows, "File too large")
 
+    def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):
+        self.check_read_only_refusals(self.state, read_only)
 
 class ClosedPortFolderTest(unittest.TestCase):
     def test_an_engine_that_may_not_write_its_port_file_ends_and_says_why(self):
