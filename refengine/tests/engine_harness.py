@@ -97,9 +97,9 @@ def wait_until(condition, seconds=5.0, step=0.02):
 class InProcess:
     """An engine served on a thread of the test process."""
 
-    def __init__(self, mock=True, settings=None, auth_key=None):
+    def __init__(self, mock=True, settings=None, auth_key=None, state_dir=None):
         self._dir = tempfile.TemporaryDirectory()
-        self.state_dir = Path(self._dir.name) / "state"
+        self.state_dir = Path(state_dir) if state_dir else Path(self._dir.name) / "state"
         self.engine = Engine(self.state_dir, mock=mock, auth_key=auth_key, environ={})
         self.engine.echo = False
         self.engine.settings.overrides.update(FAST)

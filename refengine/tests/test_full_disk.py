@@ -3,17 +3,26 @@ engine's error key, never a 5xx with a traceback; a rewrite that finished but wh
 could not be saved says so; and the engine goes on answering once there is room again.
 
 The disk is a small tmpfs mounted for the test; where none can be mounted (no privilege for it),
-the test is skipped with the reason the system gave."""
+those cases are skipped with the reason the system gave. The same rules are also tried where
+nothing can be mounted: under a limit on the size of the files the engine writes, with its
+folders answering as read-only ones, and with the port file in a folder the engine may not write
+in."""
 
+import contextlib
+import errno
+import io
 import json
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
+import unittest.mock
 from pathlib import Path
 
-from tests.engine_harness import Child, call, wait_until
+from tests.engine_harness import Child, InProcess, call, wait_until
 
 
 DISK_SIZE = "3m"
@@ -39,7 +48,67 @@ def fill(folder):
     return path
 
 
-class FullDiskTest(unittest.TestCase):
+class EngineCalls:
+    """Calls to `self.engine` and what the engine's log says (`self.log()`)."""
+
+    def post(self, path, body):
+        return call(self.engine.port, "POST", path, body, timeout=30)
+
+    def get(self, path):
+        status, answer = call(self.engine.port, "GET", path, timeout=30)
+        self.assertEqual(status, 200, (path, answer))
+        return answer
+
+    def rewrite(self, text):
+        status, job = self.post("/api/rewrite", {"text": text, "lang": "en"})
+        self.assertEqual(status, 200, job)
+        result = wait_until(lambda: (lambda answer: answer["state"] == "done" and answer)(
+            self.get("/api/result?id=" + job["id"])), 20)
+        self.assertTrue(result, "the rewrite did not finish")
+        return result
+
+    def history(self):
+        return [item["input"] for item in self.get("/api/history")["items"]]
+
+    def assert_refused(self, answer, why):
+        self.assertEqual(answer, (422, {"error": "status_error_generic"}))
+        self.assertIn(why, self.log())
+
+    def check_read_only_refusals(self, state, read_only):
+        """While `read_only(folders)` is open, the folders the requests below write in take no
+        writes: each request is refused, and the rows that could not be removed are listed."""
+        self.rewrite(DRAFT)
+        sid = self.post("/api/onb/start", {"lang": "en"})[1]["sid"]
+        with read_only([state / "onb"] + list(state.glob("accounts/*/history"))):
+            for path, body in (("/api/onb/start", {"lang": "en"}), ("/api/onb/use", {"sid": sid, "use": "blog"}),
+                               ("/api/history/clear", {})):
+                with self.subTest(path):
+                    self.assertEqual(self.post(path, body), (422, {"error": "status_error_generic"}))
+            self.assertEqual(self.history(), [DRAFT])
+        log = self.log()
+        self.assertIn("[server] POST /api/history/clear: could not save: Read-only file system", log)
+        self.assertNotIn("Traceback", log)
+        self.assertNotIn(" failed: ", log)
+
+    def check_unkept_correction_and_style_choice(self, no_room, reason):
+        """While `no_room()` is open, a correction and a style choice are refused and undone;
+        `reason` is what the system said."""
+        result = self.rewrite(DRAFT)
+        with no_room():
+            self.assert_refused(self.post("/api/output", {"id": result["id"], "text": "My own words."}),
+                                "[history] could not save")
+            self.assertEqual(self.get("/api/result?id=" + result["id"])["output"], result["output"])
+            self.assertIn("[rewrite] the correction of %s was not kept" % result["id"], self.log())
+            self.assertEqual(self.get("/api/history")["items"][0]["output"], result["output"])
+
+            self.assertEqual(self.get("/api/status")["profile"]["sid"], "default")
+            self.assert_refused(self.post("/api/profile", {"sid": "sample-b"}),
+                                "[server] POST /api/profile: could not save: " + reason)
+            self.assertEqual(self.get("/api/status")["profile"]["sid"], "default")
+        self.assertNotIn("Traceback", self.log())
+
+
+class FullDiskTest(EngineCalls, unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
@@ -63,31 +132,8 @@ class FullDiskTest(unittest.TestCase):
         self.engine.close()
         self.start_engine()
 
-    def post(self, path, body):
-        return call(self.engine.port, "POST", path, body, timeout=30)
-
-    def get(self, path):
-        status, answer = call(self.engine.port, "GET", path, timeout=30)
-        self.assertEqual(status, 200, (path, answer))
-        return answer
-
-    def rewrite(self, text):
-        status, job = self.post("/api/rewrite", {"text": text, "lang": "en"})
-        self.assertEqual(status, 200, job)
-        result = wait_until(lambda: (lambda answer: answer["state"] == "done" and answer)(
-            self.get("/api/result?id=" + job["id"])), 20)
-        self.assertTrue(result, "the rewrite did not finish")
-        return result
-
-    def history(self):
-        return [item["input"] for item in self.get("/api/history")["items"]]
-
     def log(self):
         return (self.disk / "state" / "app.log").read_text(encoding="utf-8")
-
-    def assert_refused(self, answer, why):
-        self.assertEqual(answer, (422, {"error": "status_error_generic"}))
-        self.assertIn(why, self.log())
 
     def test_requests_that_cannot_save_are_refused_and_an_unkept_rewrite_says_so(self):
         status, started = self.post("/api/onb/start", {"lang": "en"})
@@ -138,19 +184,8 @@ class FullDiskTest(unittest.TestCase):
         self.assertEqual(self.history(), [])
 
     def test_a_correction_or_a_style_choice_that_cannot_be_kept_is_refused_and_undone(self):
-        result = self.rewrite(DRAFT)
-        fill(self.disk)
-        self.assert_refused(self.post("/api/output", {"id": result["id"], "text": "My own words."}),
-                            "[history] could not save")
-        self.assertEqual(self.get("/api/result?id=" + result["id"])["output"], result["output"])
-        self.assertIn("[rewrite] the correction of %s was not kept" % result["id"], self.log())
-        self.assertEqual(self.get("/api/history")["items"][0]["output"], result["output"])
-
-        self.assertEqual(self.get("/api/status")["profile"]["sid"], "default")
-        self.assert_refused(self.post("/api/profile", {"sid": "sample-b"}),
-                            "[server] POST /api/profile: could not save: No space left on device")
-        self.assertEqual(self.get("/api/status")["profile"]["sid"], "default")
-        self.assertNotIn("Traceback", self.log())
+        self.check_unkept_correction_and_style_choice(lambda: contextlib.nullcontext(fill(self.disk)),
+                                                      "No space left on device")
 
     def start_training(self):
         """A training on the write route, started by its last piece; answers its session id."""
@@ -225,25 +260,14 @@ class FullDiskTest(unittest.TestCase):
         self.assertTrue(status["retry"])
 
     def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):
-        self.rewrite(DRAFT)
-        sid = self.post("/api/onb/start", {"lang": "en"})[1]["sid"]
-        # The folders these requests write in are made read-only where they are.
-        state = self.disk / "state"
-        for folder in [state / "onb"] + list(state.glob("accounts/*/history")):
-            for command in (["mount", "--bind", str(folder), str(folder)],
-                            ["mount", "-o", "remount,bind,ro", str(folder)]):
-                subprocess.run(command, check=True)
-            self.addCleanup(subprocess.run, ["umount", "-l", str(folder)], check=False)
-        for path, body in (("/api/onb/start", {"lang": "en"}), ("/api/onb/use", {"sid": sid, "use": "blog"}),
-                           ("/api/history/clear", {})):
-            with self.subTest(path):
-                self.assertEqual(self.post(path, body), (422, {"error": "status_error_generic"}))
-        # The rows that could not be removed are still listed.
-        self.assertEqual(self.history(), [DRAFT])
-        log = self.log()
-        self.assertIn("[server] POST /api/history/clear: could not save: Read-only file system", log)
-        self.assertNotIn("Traceback", log)
-        self.assertNotIn(" failed: ", log)
+        def bound_read_only(folders):
+            for folder in folders:
+                for command in (["mount", "--bind", str(folder), str(folder)],
+                                ["mount", "-o", "remount,bind,ro", str(folder)]):
+                    subprocess.run(command, check=True)
+                self.addCleanup(subprocess.run, ["umount", "-l", str(folder)], check=False)
+            return contextlib.nullcontext()
+        self.check_read_only_refusals(self.disk / "state", bound_read_only)
 
     def test_an_engine_that_cannot_write_its_port_file_ends_and_says_why(self):
         self.engine.close()
@@ -257,6 +281,133 @@ class FullDiskTest(unittest.TestCase):
             self.assertEqual(engine.process.returncode, 1)
             log = (Path(state) / "state" / "app.log").read_text(encoding="utf-8")
         self.assertIn("[server] could not write the port file %s: No space left on device; not starting"
+                      % port_file, log)
+        self.assertFalse(port_file.exists())
+
+
+@contextlib.contextmanager
+def no_file_grows():
+    """While open, no file of this process can take a byte (RLIMIT_FSIZE 0: a write fails with
+    "File too large", as one on a full disk does with "No space left on device"); entries can
+    still be removed. The signal the limit raises is ignored meanwhile, as it is when the write
+    alone should fail."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    before = signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (0, hard))
+    try:
+        yield
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+        signal.signal(signal.SIGXFSZ, before)
+
+
+# What a folder on a read-only mount refuses: any entry made, removed or renamed in it, or a file
+# in it opened for writing.
+_WRITE_FLAGS = os.O_WRONLY | os.O_RDWR | os.O_CREAT | os.O_TRUNC | os.O_APPEND
+_ENTRY_CHANGES = ("unlink", "remove", "rmdir", "mkdir")
+
+
+@contextlib.contextmanager
+def read_only(folders):
+    """While open, the folders (and everything below them) answer this process's calls as if
+    they were bound read-only: the system calls that would fail with EROFS there fail so, named
+    through a folder's fd as the engine names them or by path."""
+    tops = [os.path.realpath(folder) for folder in folders]
+
+    def below(path, dir_fd):
+        if dir_fd is not None and not os.path.isabs(path):
+            path = os.path.join(os.readlink("/proc/self/fd/%d" % dir_fd), path)
+        parent = os.path.dirname(os.path.abspath(path))
+        return any(parent == top or parent.startswith(top + os.sep) for top in tops)
+
+    def refused(path):
+        return OSError(errno.EROFS, os.strerror(errno.EROFS), str(path))
+
+    real = {name: getattr(os, name) for name in _ENTRY_CHANGES + ("open", "rename", "replace")}
+
+    def opened(path, flags, mode=0o777, *, dir_fd=None):
+        if flags & _WRITE_FLAGS and below(path, dir_fd):
+            raise refused(path)
+        return real["open"](path, flags, mode, dir_fd=dir_fd)
+
+    def changing(name):
+        def change(path, *args, dir_fd=None, **kw):
+            if below(path, dir_fd):
+                raise refused(path)
+            return real[name](path, *args, dir_fd=dir_fd, **kw)
+        return change
+
+    def moving(name):
+        def move(src, dst, *, src_dir_fd=None, dst_dir_fd=None):
+            if below(src, src_dir_fd) or below(dst, dst_dir_fd):
+                raise refused(src)
+            return real[name](src, dst, src_dir_fd=src_dir_fd, dst_dir_fd=dst_dir_fd)
+        return move
+
+    stand_ins = {"open": opened, "rename": moving("rename"), "replace": moving("replace")}
+    stand_ins.update({name: changing(name) for name in _ENTRY_CHANGES})
+    with contextlib.ExitStack() as patched:
+        for name, stand_in in stand_ins.items():
+            patched.enter_context(unittest.mock.patch.object(os, name, stand_in))
+        yield
+
+
+class WithoutMountsTest(EngineCalls, unittest.TestCase):
+    """The full disk's rules on an engine in this process, where nothing can be mounted: while no
+    file it writes can grow, and while its folders answer as read-only ones; what any user can
+    do. The limit keeps app.log from growing too: the log is read from the engine's standard
+    error."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.state = Path(folder.name) / "state"
+        self.said = io.StringIO()
+        redirected = contextlib.redirect_stderr(self.said)
+        redirected.__enter__()
+        self.addCleanup(redirected.__exit__, None, None, None)
+        self.start_engine()
+
+    def start_engine(self):
+        self.engine = InProcess(state_dir=self.state)
+        self.engine.engine.echo = True
+        self.addCleanup(self.engine.close)
+
+    def log(self):
+        return self.said.getvalue()
+
+    def test_a_clear_removes_every_row_when_no_file_can_grow_and_they_stay_gone(self):
+        for n in range(3):
+            self.rewrite("%s (%d)" % (DRAFT, n))
+        self.assertEqual(len(self.history()), 3)
+        with no_file_grows():
+            self.assertEqual(self.post("/api/history/clear", {}), (200, {"ok": True}))
+            self.assertEqual(self.history(), [])
+        self.assertIn("[history] could not save: [Errno 27] File too large", self.log())
+        self.engine.close()
+        self.start_engine()
+        self.assertEqual(self.history(), [])
+
+    def test_a_correction_or_a_style_choice_that_cannot_be_kept_is_refused_and_undone(self):
+        self.check_unkept_correction_and_style_choice(no_file_grows, "File too large")
+
+    def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):
+        self.check_read_only_refusals(self.state, read_only)
+
+class ClosedPortFolderTest(unittest.TestCase):
+    def test_an_engine_that_may_not_write_its_port_file_ends_and_says_why(self):
+        if os.geteuid() == 0:
+            self.skipTest("a folder's modes do not bind root (the full disk's case is run as root)")
+        with tempfile.TemporaryDirectory() as root:
+            closed = Path(root) / "closed"
+            closed.mkdir(mode=0o500)
+            port_file = closed / "run" / "server-1.port"
+            engine = Child(args=["--port-file", str(port_file)], state_dir=Path(root) / "state", key=None)
+            self.addCleanup(engine.close)
+            self.assertTrue(engine.exited_within(20), "the engine went on without its port file")
+            self.assertEqual(engine.process.returncode, 1)
+            log = (Path(root) / "state" / "app.log").read_text(encoding="utf-8")
+        self.assertIn("[server] could not write the port file %s: Permission denied; not starting"
                       % port_file, log)
         self.assertFalse(port_file.exists())
 

@@ -231,15 +231,18 @@ TEST(BackendPortFile, TrustsOnlyARegularFileOnlyWeCanWrite)
         c.plant(path);
         EXPECT_EQ(TestSupport::readWithin(path, [path] { return Backend::readPortFile(path); }), c.port);
     }
+}
 
-    // Another user's file, however its mode reads.
-    if (::geteuid() == 0) {
-        const QString foreign = dir.filePath(u"foreign.port"_s);
-        writeFile(foreign, "8899\n");
-        setMode(foreign, 0644);
-        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), nobodyUid, nobodyUid), 0);
-        EXPECT_EQ(Backend::readPortFile(foreign), std::nullopt);
-    }
+TEST(BackendPortFile, TrustsNoFileOfAnotherUserHoweverItsModeReads)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user can only be made as root";
+    QTemporaryDir dir;
+    const QString foreign = dir.filePath(u"foreign.port"_s);
+    writeFile(foreign, "8899\n");
+    setMode(foreign, 0644);
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), nobodyUid, nobodyUid), 0);
+    EXPECT_EQ(Backend::readPortFile(foreign), std::nullopt);
 }
 
 TEST(BackendChoose, LowestAcceptablePortWhateverTheOrder)
@@ -650,6 +653,33 @@ TEST(BackendProcess, StalePortFilesBesideTheOwnAreRemovedAtStart)
     EXPECT_TRUE(QFileInfo::exists(own));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(held)));
     ::close(listening);
+    stranger.kill();
+    stranger.waitForFinished();
+}
+
+// The spawn is where that happens: a port file of the user's own beside the engine's, named
+// after a live program that holds no port, is gone once the engine was started, and the log
+// says why.
+TEST(BackendSpawn, RemovesAStalePortFileBesideItsOwn)
+{
+    QTemporaryDir dir;
+    ServerLayout layout = noEngineLayout(dir.path());
+    const QString run = QDir(layout.stateDir).filePath(u"run"_s);
+    layout.portFile = QDir(run).filePath(u"server-1.port"_s);
+    QProcess stranger;
+    stranger.start(u"/bin/sleep"_s, {u"30"_s});
+    ASSERT_TRUE(stranger.waitForStarted());
+    const QString stale = u"server-"_s + QString::number(stranger.processId()) + u".port"_s;
+    writeFile(QDir(run).filePath(stale), "8899\n");
+    setMode(QDir(run).filePath(stale), 0600);
+
+    Backend backend(AppConfig{}, false, layout);
+    LogTail log;
+    spawnOrFail(backend);
+    EXPECT_FALSE(QFileInfo::exists(QDir(run).filePath(stale)));
+    EXPECT_EQ(log.starting(u"spawn: removed "_s),
+              QStringList{u"spawn: removed "_s + stale + u": no engine of this user listens on the port it names"_s});
+    EXPECT_TRUE(runTask(waitForExit(&backend)).value_or(false));
     stranger.kill();
     stranger.waitForFinished();
 }

@@ -19,7 +19,8 @@ it spawned has written its first line, the outcome the table gives each planted 
 - the user's own link at the state folder, naming a private folder of theirs, is kept and used:
   the sign-in kept there is still there.
 
-  private_files_test.py EXE EMBEDDED_BUNDLE
+  private_files_test.py EXE EMBEDDED_BUNDLE any-user|root [NAME]
+  ("root": the rows that plant another user's files; not run as root, it ends as skipped, 77.)
 
 Everything runs under umask 000 with temporary HOME, XDG folders and support folder; the
 application is ended with SIGTERM, and nothing started from the sandbox may be left running."""
@@ -638,13 +639,13 @@ def run_once(root, built, exe_name, spec):
 
 def main():
     exe, built = sys.argv[1], os.path.normpath(sys.argv[2])
-    only = sys.argv[3] if len(sys.argv) > 3 else None
+    root_rows, only = sys.argv[3] == "root", sys.argv[4] if len(sys.argv) > 4 else None
+    if root_rows and os.geteuid() != 0:
+        print("a file of another user can only be made as root")
+        sys.exit(77)
     failures = []
     for spec in CASES:
-        if only and only not in spec["name"]:
-            continue
-        if spec["root_only"] and os.geteuid() != 0:
-            print("skipped: %s (a file of another user can only be made as root)" % spec["name"])
+        if (only and only not in spec["name"]) or spec["root_only"] != root_rows:
             continue
         with tempfile.TemporaryDirectory() as root:
             started = time.monotonic()

@@ -16,8 +16,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -94,14 +92,6 @@ TEST(OwnFiles, TheSweepSetsAsideWhatIsNotTheUsersAndTheNextWriteGoesToAFreshFile
     const QString earlier = support.filePath(u"server.out"_s) + OwnFolder::foreignSuffix.toString() + u"-2"_s;
     ASSERT_TRUE(writeFile(earlier, u"set aside before\n"_s));
     ASSERT_EQ(::link(QFile::encodeName(earlier).constData(), QFile::encodeName(dir.filePath(u"other"_s)).constData()), 0);
-    const QString defaults = support.filePath(u"defaults.ini"_s);
-    const bool asRoot = ::geteuid() == 0;
-    if (asRoot) {
-        ASSERT_TRUE(writeFile(defaults, u"[General]\nplanted=yes\n"_s));
-        ASSERT_EQ(::chown(QFile::encodeName(defaults).constData(), otherUser, otherUser), 0);
-    } else {
-        std::cout << "skipped: another user's defaults.ini (a file of another user can only be made as root)\n";
-    }
 
     OwnFiles::sweep(folder);
     EXPECT_EQ(modeOf(folder), 0700u);
@@ -110,10 +100,6 @@ TEST(OwnFiles, TheSweepSetsAsideWhatIsNotTheUsersAndTheNextWriteGoesToAFreshFile
     EXPECT_FALSE(QFile::exists(log));
     EXPECT_EQ(readFile(support.filePath(u"inbox-held.json"_s)), QByteArray("{}"));
     EXPECT_EQ(readFile(earlier), QByteArray("set aside before\n"));
-    if (asRoot) {
-        EXPECT_FALSE(QFile::exists(defaults));
-        EXPECT_EQ(readFile(defaults + OwnFolder::foreignSuffix.toString()), QByteArray("[General]\nplanted=yes\n"));
-    }
 
     // What is written at the name now reaches no other name.
     QFile file(log);
@@ -126,7 +112,40 @@ TEST(OwnFiles, TheSweepSetsAsideWhatIsNotTheUsersAndTheNextWriteGoesToAFreshFile
     NativeLog::flush();
     const std::string said = readFile(QDir(AppPaths::supportDir()).filePath(u"native.log"_s)).toStdString();
     EXPECT_THAT(said, testing::HasSubstr((u"own files: "_s + log + u" was a file of ours with another name"_s).toStdString()));
-    if (asRoot) {
-        EXPECT_THAT(said, testing::HasSubstr((u"own files: "_s + defaults + u" was another user's file"_s).toStdString()));
-    }
+}
+
+TEST(OwnFiles, TheSweepSetsAsideAnotherUsersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user can only be made as root";
+    QTemporaryDir root;
+    const QString folder = QDir(root.path()).filePath(u"support"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    const QString defaults = QDir(folder).filePath(u"defaults.ini"_s);
+    ASSERT_TRUE(writeFile(defaults, u"[General]\nplanted=yes\n"_s));
+    ASSERT_EQ(::chown(QFile::encodeName(defaults).constData(), otherUser, otherUser), 0);
+
+    OwnFiles::sweep(folder);
+    EXPECT_FALSE(QFile::exists(defaults));
+    EXPECT_EQ(readFile(defaults + OwnFolder::foreignSuffix.toString()), QByteArray("[General]\nplanted=yes\n"));
+    NativeLog::flush();
+    EXPECT_THAT(readFile(QDir(AppPaths::supportDir()).filePath(u"native.log"_s)).toStdString(),
+                testing::HasSubstr((u"own files: "_s + defaults + u" was another user's file"_s).toStdString()));
+}
+
+// Without root no file of another user's can be made; the first process's own files are one
+// (its command line, in a folder where nothing is ever renamed). The caller learns that it
+// stays, and the log says whose it is.
+TEST(OwnFiles, AnotherUsersFileThatCannotBeSetAsideIsSaidToStay)
+{
+    const QString theirs = u"/proc/1/cmdline"_s;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(theirs).constData(), &info) != 0 || info.st_uid == ::geteuid())
+        GTEST_SKIP() << "the first process is this user's, or hidden from them";
+    EXPECT_FALSE(OwnFiles::setAsideIfNotOwn(theirs));
+    NativeLog::flush();
+    EXPECT_THAT(readFile(QDir(AppPaths::supportDir()).filePath(u"native.log"_s)).toStdString(),
+                testing::HasSubstr((u"own files: "_s + theirs + u" is another user's file; it could not be set aside"_s)
+                                       .toStdString()));
 }

@@ -15,7 +15,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <optional>
 
 #include <sys/stat.h>
@@ -48,11 +47,84 @@ uid_t ownerOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
 }
 
+enum class Planted { Nothing, OpenFolder, LinkToUserFolder, File, Pipe, OtherUsersFolder };
+
+// Plants what the case names at a folder's name in an open support folder, then makes the
+// folder there and checks what it and the user's files elsewhere became.
+void madeOver(Planted planted)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    const QString userFolder = dir.filePath(u"documents"_s);
+    ASSERT_TRUE(QDir().mkdir(userFolder));
+    writeFile(QDir(userFolder).filePath(u"notes.txt"_s), "the user's own words\n");
+    ::chmod(QFile::encodeName(userFolder).constData(), 0755);
+    const QString support = dir.filePath(u"support"_s);
+    const QString path = QDir(support).filePath(u"state"_s);
+    if (planted != Planted::Nothing) {
+        ASSERT_TRUE(QDir().mkdir(support));
+        ::chmod(QFile::encodeName(support).constData(), 0777);
+    }
+    const QByteArray native = QFile::encodeName(path);
+    switch (planted) {
+    case Planted::Nothing:
+        break;
+    case Planted::OpenFolder:
+        ASSERT_TRUE(QDir().mkdir(path));
+        writeFile(QDir(path).filePath(u"server.key"_s), "kept\n");
+        ::chmod(native.constData(), 0777);
+        break;
+    case Planted::LinkToUserFolder:
+        ASSERT_TRUE(QFile::link(userFolder, path));
+        break;
+    case Planted::File:
+        writeFile(path, "planted\n");
+        break;
+    case Planted::Pipe:
+        ASSERT_EQ(::mkfifo(native.constData(), 0666), 0);
+        break;
+    case Planted::OtherUsersFolder:
+        ASSERT_TRUE(QDir().mkdir(path));
+        ::chmod(native.constData(), 0777);
+        ASSERT_EQ(::chown(native.constData(), otherUser, otherUser), 0);
+        break;
+    }
+
+    QString why;
+    // A case that fails here goes no further, but the cases after it are still tried.
+    if (!OwnFolder::ensure(path, &why)) {
+        ADD_FAILURE() << "no folder made: " << why.toStdString();
+        return;
+    }
+    const QFileInfo made(path);
+    const bool linked = planted == Planted::LinkToUserFolder;
+    EXPECT_TRUE(made.isDir());
+    EXPECT_EQ(made.isSymLink(), linked);
+    EXPECT_EQ(modeOf(path), 0700u);
+    EXPECT_EQ(modeOf(support), 0700u);
+    EXPECT_EQ(readFile(QDir(path).filePath(u"server.key"_s)),
+              planted == Planted::OpenFolder ? QByteArray("kept\n") : QByteArray());
+    // Nothing of the user's elsewhere was changed, but the folder they linked is the folder.
+    EXPECT_EQ(readFile(QDir(userFolder).filePath(u"notes.txt"_s)), QByteArray("the user's own words\n"));
+    EXPECT_EQ(modeOf(userFolder), linked ? 0700u : 0755u);
+    if (!linked) {
+        EXPECT_EQ(ownerOf(path), ::geteuid());
+    }
+    if (planted == Planted::OtherUsersFolder) {
+        const QString aside = path + OwnFolder::foreignSuffix.toString();
+        EXPECT_EQ(ownerOf(aside), otherUser);
+        // Planted again: the first name for it is taken, the next one is used.
+        ASSERT_EQ(::chown(native.constData(), otherUser, otherUser), 0);
+        ASSERT_TRUE(OwnFolder::ensure(path));
+        EXPECT_EQ(ownerOf(aside + u"-2"_s), otherUser);
+        EXPECT_EQ(ownerOf(path), ::geteuid());
+    }
+}
+
 } // namespace
 
 TEST(OwnFolder, WhatIsAtTheNameNeverServesAsTheFolder)
 {
-    enum class Planted { Nothing, OpenFolder, LinkToUserFolder, File, Pipe, OtherUsersFolder };
     const struct
     {
         const char* name;
@@ -64,81 +136,18 @@ TEST(OwnFolder, WhatIsAtTheNameNeverServesAsTheFolder)
         {"a link of the user's to a folder of theirs", Planted::LinkToUserFolder},
         {"a file", Planted::File},
         {"a pipe", Planted::Pipe},
-        {"another user's folder", Planted::OtherUsersFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.planted == Planted::OtherUsersFolder && ::geteuid() != 0) {
-            std::cout << "skipped: " << c.name << " (a folder of another user can only be made as root)\n";
-            continue;
-        }
-        QTemporaryDir root;
-        const QDir dir(root.path());
-        const QString userFolder = dir.filePath(u"documents"_s);
-        ASSERT_TRUE(QDir().mkdir(userFolder));
-        writeFile(QDir(userFolder).filePath(u"notes.txt"_s), "the user's own words\n");
-        ::chmod(QFile::encodeName(userFolder).constData(), 0755);
-        const QString support = dir.filePath(u"support"_s);
-        const QString path = QDir(support).filePath(u"state"_s);
-        if (c.planted != Planted::Nothing) {
-            ASSERT_TRUE(QDir().mkdir(support));
-            ::chmod(QFile::encodeName(support).constData(), 0777);
-        }
-        const QByteArray native = QFile::encodeName(path);
-        switch (c.planted) {
-        case Planted::Nothing:
-            break;
-        case Planted::OpenFolder:
-            ASSERT_TRUE(QDir().mkdir(path));
-            writeFile(QDir(path).filePath(u"server.key"_s), "kept\n");
-            ::chmod(native.constData(), 0777);
-            break;
-        case Planted::LinkToUserFolder:
-            ASSERT_TRUE(QFile::link(userFolder, path));
-            break;
-        case Planted::File:
-            writeFile(path, "planted\n");
-            break;
-        case Planted::Pipe:
-            ASSERT_EQ(::mkfifo(native.constData(), 0666), 0);
-            break;
-        case Planted::OtherUsersFolder:
-            ASSERT_TRUE(QDir().mkdir(path));
-            ::chmod(native.constData(), 0777);
-            ASSERT_EQ(::chown(native.constData(), otherUser, otherUser), 0);
-            break;
-        }
-
-        QString why;
-        // A case that fails here goes no further, but the cases after it are still tried.
-        if (!OwnFolder::ensure(path, &why)) {
-            ADD_FAILURE() << "no folder made: " << why.toStdString();
-            continue;
-        }
-        const QFileInfo made(path);
-        const bool linked = c.planted == Planted::LinkToUserFolder;
-        EXPECT_TRUE(made.isDir());
-        EXPECT_EQ(made.isSymLink(), linked);
-        EXPECT_EQ(modeOf(path), 0700u);
-        EXPECT_EQ(modeOf(support), 0700u);
-        EXPECT_EQ(readFile(QDir(path).filePath(u"server.key"_s)),
-                  c.planted == Planted::OpenFolder ? QByteArray("kept\n") : QByteArray());
-        // Nothing of the user's elsewhere was changed, but the folder they linked is the folder.
-        EXPECT_EQ(readFile(QDir(userFolder).filePath(u"notes.txt"_s)), QByteArray("the user's own words\n"));
-        EXPECT_EQ(modeOf(userFolder), linked ? 0700u : 0755u);
-        if (!linked) {
-            EXPECT_EQ(ownerOf(path), ::geteuid());
-        }
-        if (c.planted == Planted::OtherUsersFolder) {
-            const QString aside = path + OwnFolder::foreignSuffix.toString();
-            EXPECT_EQ(ownerOf(aside), otherUser);
-            // Planted again: the first name for it is taken, the next one is used.
-            ASSERT_EQ(::chown(native.constData(), otherUser, otherUser), 0);
-            ASSERT_TRUE(OwnFolder::ensure(path));
-            EXPECT_EQ(ownerOf(aside + u"-2"_s), otherUser);
-            EXPECT_EQ(ownerOf(path), ::geteuid());
-        }
+        madeOver(c.planted);
     }
+}
+
+TEST(OwnFolder, AnotherUsersFolderAtTheNameIsSetAside)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user can only be made as root";
+    madeOver(Planted::OtherUsersFolder);
 }
 
 TEST(OwnFolder, AFolderAboveThatIsNoFolderIsAFailureWithItsReason)
