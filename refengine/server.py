@@ -420,11 +420,7 @@ def main(argv=None):
         engine.log("[server] no free port from %d" % first)
         return 1
 
-    def stop(signum, frame):
-        engine.quit_requested.set()
-
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
+    stops = idle_wait.StopSignals(engine.quit_requested, (signal.SIGTERM, signal.SIGINT))
 
     if args.port_file:
         try:
@@ -447,8 +443,9 @@ def main(argv=None):
             reasons.append("parent %d gone" % args.parent_pid)
             engine.quit_requested.set()
         idle_wait.watch_parent(args.parent_pid, lambda: parent_alive(args.parent_pid, own_parent), parent_gone)
-    # Sleeps until a quit request, a signal or the parent's exit sets it.
-    engine.quit_requested.wait()
+    # Sleeps until a quit request, the parent's exit or a signal; the jobs see the stop.
+    stops.wait()
+    engine.quit_requested.set()
     engine.log("[server] stop (%s)" % (reasons[0] if reasons else "quit"))
     server.shutdown()
     server.server_close()
