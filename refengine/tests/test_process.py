@@ -152,6 +152,33 @@ class EndingTest(unittest.TestCase):
                 following.started()
                 following.close()
 
+    def test_at_exit_the_port_file_is_removed_in_its_own_folder_alone(self):
+        # A link put at the run folder since the start leads to a folder holding a file of the
+        # same name and port: the engine's exit must not remove it.
+        def planted_link(run, elsewhere):
+            run.rename(run.with_name("run.kept"))
+            run.symlink_to(elsewhere)
+
+        for name, change, removed in (("as it was", lambda run, elsewhere: None, True),
+                                      ("a link at the run folder", planted_link, False)):
+            with self.subTest(name):
+                folder = Path(tempfile.mkdtemp())
+                self.addCleanup(shutil.rmtree, folder)
+                state = folder / "state"
+                child = Child(args=["--port-file", str(state / "run" / "server-1.port")],
+                              state_dir=state)
+                self.children.append(child)
+                child.port_file = state / "run" / "server-1.port"
+                port_text = b"%d\n" % child.started().port
+                elsewhere = folder / "elsewhere"
+                elsewhere.mkdir(mode=0o700)
+                (elsewhere / "server-1.port").write_bytes(port_text)
+                change(state / "run", elsewhere)
+                child.process.send_signal(signal.SIGTERM)
+                self.assertTrue(child.exited_within(END_LIMIT_S))
+                self.assertTrue((elsewhere / "server-1.port").exists(), "removed through the link")
+                self.assertIsNot((state / "run" / "server-1.port").exists(), removed)
+
     def test_exits_when_its_parent_is_gone(self):
         parent = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
         try:
