@@ -121,18 +121,14 @@ class StopSignals:
         threading.Thread(target=on_stop, daemon=True).start()
 
     def wait(self):
-        """The signal that came, or None when `stop` was set."""
         while True:
             select.select([self._read], [], [])
             try:
                 data = os.read(self._read, 256)
             except BlockingIOError:
                 continue
-            came = [number for number in data if number in self._signums]
-            if came:
-                return signal.Signals(came[0])
-            if self._stop.is_set():
-                return None
+            if self._signums.intersection(data) or self._stop.is_set():
+                return
 
 
 def _noted(signum, frame):
