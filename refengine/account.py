@@ -7,6 +7,7 @@ keeps it in memory only (token store "test")."""
 
 import hashlib
 import hmac
+import os
 import re
 import threading
 import webbrowser
@@ -17,6 +18,8 @@ import state_files
 from routes import on_start, refuse, route, status_part
 
 ACCOUNT_FILE = "account.json"
+# The private file the browser is opened on while a sign-in waits: it forwards to the page.
+FORWARD_FILE = "signin.html"
 # The sign-in is an address; a longer file is not read.
 ACCOUNT_READ_LIMIT = 64 * 1024
 MOCK_EMAIL = "mock@kivo.invalid"
@@ -49,6 +52,33 @@ def signin(engine):
 # Replaced by tests; opens the user's browser.
 def open_browser(url):
     return webbrowser.open(url)
+
+
+def _open_page(engine, page):
+    """Opens the browser on the page through a file of the state folder (0600 in a 0700
+    folder) that forwards to it, as the page's address holds the one-time token: on the
+    opener's command line any other user could read it and sign the engine in to an address
+    of theirs first. Whether a browser could be opened."""
+    path = engine.state_dir / FORWARD_FILE
+    try:
+        state_files.write_bytes(path, page.forward().encode("utf-8"))
+    except OSError as error:
+        engine.log("[account] could not write the sign-in page's forward: %s" % (error.strerror or error))
+        return False
+    return open_browser(path.as_uri())
+
+
+def _remove_forward(engine):
+    try:
+        folder = state_files.open_folder(engine.state_dir)
+    except OSError:
+        return
+    try:
+        os.unlink(FORWARD_FILE, dir_fd=folder)
+    except OSError:
+        pass
+    finally:
+        os.close(folder)
 
 
 def _store(engine, account):
@@ -88,6 +118,7 @@ def _start(engine):
     stored = _load(engine)
     if stored:
         engine.set_account(stored, loading=True)
+    _remove_forward(engine)  # an earlier run's, whose page is gone
     engine.at_exit(lambda: _close_page(engine))
 
 
@@ -96,6 +127,7 @@ def _close_page(engine):
     with engine.lock:
         page, s.page = s.page, None
     if page:
+        _remove_forward(engine)
         page.close()
 
 
@@ -109,6 +141,7 @@ def _confirmed(engine, email):
         page, s.page = s.page, None
     sign_in(engine, email)
     if page:
+        _remove_forward(engine)
         threading.Thread(target=page.close, daemon=True).start()
     return True
 
@@ -141,7 +174,7 @@ def browser_start(engine, req):
         return 200, {"ok": True}
     with engine.lock:
         s.page = page
-    if not open_browser(page.url()):
+    if not _open_page(engine, page):
         engine.log("[account] no browser could be opened")
         _close_page(engine)
         with engine.lock:

@@ -5,6 +5,7 @@ often. An idle engine then costs no CPU at all."""
 import os
 import select
 import selectors
+import signal
 import threading
 
 # Where the system has no process file descriptors, the parent is looked at this often.
@@ -89,3 +90,46 @@ def watch_parent(pid, alive, gone):
         gone()
 
     threading.Thread(target=by_descriptor if fd is not None else by_looking, daemon=True).start()
+
+
+class StopSignals:
+    """The main thread's sleep until the event `stop` is set or one of `signums` comes.
+
+    The kernel hands a signal to whichever thread of the process it likes, and Python runs the
+    handler on the main thread alone: a main thread asleep on a lock is not woken when a
+    serving thread took the signal, and a handler that sets an event can find that event's
+    lock held by the very thread it interrupted. So the handlers do nothing; the interpreter
+    writes each signal's number into a wake-up pipe, whichever thread took it, and the main
+    thread sleeps on that pipe, which the event wakes too. The signals are caught from the
+    start, so one that comes before `wait` is kept for it."""
+
+    def __init__(self, stop, signums):
+        self._stop = stop
+        self._signums = frozenset(signums)
+        self._read, write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
+        signal.set_wakeup_fd(write, warn_on_full_buffer=False)
+        for signum in self._signums:
+            signal.signal(signum, _noted)
+
+        def on_stop():
+            stop.wait()
+            try:
+                os.write(write, b"\0")
+            except BlockingIOError:
+                pass  # the pipe is full of wake-ups already
+
+        threading.Thread(target=on_stop, daemon=True).start()
+
+    def wait(self):
+        while True:
+            select.select([self._read], [], [])
+            try:
+                data = os.read(self._read, 256)
+            except BlockingIOError:
+                continue
+            if self._signums.intersection(data) or self._stop.is_set():
+                return
+
+
+def _noted(signum, frame):
+    del signum, frame  # the wake-up pipe carries it

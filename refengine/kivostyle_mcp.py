@@ -45,12 +45,16 @@ PROC = "/proc"
 # A socket table is a line per socket; a longer one than this is not read whole.
 SOCKET_TABLE_READ_LIMIT = 16 * 1024 * 1024
 LISTEN_STATE = "0A"
-# Local addresses, as the tables write them, of listeners that take a connection to
-# 127.0.0.1: itself and any address, in IPv4 and (mapped) in IPv6.
-LOOPBACK_LISTENERS = frozenset((
-    "0100007F", "00000000",
-    "0000000000000000FFFF00000100007F", "00000000000000000000000000000000",
-))
+ESTABLISHED_STATE = "01"
+# 127.0.0.1 as the tables write it, in IPv4 and mapped into IPv6: both ends of a connection to
+# the engine.
+LOOPBACK = frozenset(("0100007F", "0000000000000000FFFF00000100007F"))
+# Local addresses of listeners that take a connection to 127.0.0.1: itself and any address.
+LOOPBACK_LISTENERS = LOOPBACK | frozenset(("00000000", "00000000000000000000000000000000"))
+# Until the engine has taken a connection, the tables are read again after this long, doubled
+# each time up to the most.
+ACCEPT_POLL_FIRST_SEC = 0.0005
+ACCEPT_POLL_MOST_SEC = 0.05
 
 PARSE_ERROR = -32700
 INVALID_REQUEST = -32600
@@ -200,23 +204,40 @@ def read_socket_tables(tables=SOCKET_TABLES):
     return texts
 
 
-def listeners(port, texts):
-    """(uid, inode) of every listening socket in the tables' `texts` that takes a connection
-    to 127.0.0.1 on `port`."""
-    found = []
+def table_entries(texts):
+    """(local address, local port, remote address, remote port, state, uid, inode) of every
+    socket in the tables' `texts`; the addresses in the tables' upper-case hexadecimal."""
     for text in texts:
         for line in text.splitlines()[1:]:
             fields = line.split()
-            if len(fields) < 10 or fields[3] != LISTEN_STATE:
+            if len(fields) < 10:
                 continue
-            address, _, hex_port = fields[1].partition(":")
+            local, _, local_port = fields[1].partition(":")
+            remote, _, remote_port = fields[2].partition(":")
             try:
-                if address.upper() not in LOOPBACK_LISTENERS or int(hex_port, 16) != port:
-                    continue
-                found.append((int(fields[7]), int(fields[9])))
+                yield (local.upper(), int(local_port, 16), remote.upper(), int(remote_port, 16),
+                       fields[3], int(fields[7]), int(fields[9]))
             except ValueError:
                 continue
-    return found
+
+
+def listeners(port, texts):
+    """(uid, inode) of every listening socket in the tables' `texts` that takes a connection
+    to 127.0.0.1 on `port`."""
+    return [(uid, inode) for local, local_port, _, _, state, uid, inode in table_entries(texts)
+            if state == LISTEN_STATE and local in LOOPBACK_LISTENERS and local_port == port]
+
+
+def peer_socket(port, from_port, texts):
+    """(uid, inode) of the socket at the far end of the connection from 127.0.0.1:`from_port`
+    to 127.0.0.1:`port` in the tables' `texts`, or None. A socket that no process has taken
+    from the listener yet has no inode (0), and its owner is the listener's or, on older
+    kernels, root: whose it is shows only once it is taken."""
+    for local, local_port, remote, remote_port, state, uid, inode in table_entries(texts):
+        if (state == ESTABLISHED_STATE and local in LOOPBACK and remote in LOOPBACK
+                and local_port == port and remote_port == from_port):
+            return uid, inode
+    return None
 
 
 def process_fields(pid, proc=PROC):
@@ -300,18 +321,42 @@ def engine_listening(port, pid, texts=None, proc=PROC):
     found = listeners(port, read_socket_tables() if texts is None else texts)
     if not found or any(uid != os.getuid() for uid, _ in found):
         return False
+    return held_by(pid, [inode for _, inode in found], proc)
+
+
+def held_by(pid, inodes, proc=PROC):
+    """Whether every socket of `inodes` is held by the running process `pid` of this user or
+    by a child of it; True when no pid is named."""
     if pid is None:
         return True
     holders = [holder for holder in [pid] + children(pid, proc) if running_own(holder, proc)]
-    return all(any(holds(holder, inode, proc) for holder in holders) for _, inode in found)
+    return all(any(holds(holder, inode, proc) for holder in holders) for inode in inodes)
+
+
+# What the far end of a connection is: this user's engine, another user's socket, or not known
+# yet (not taken from the listener yet, or not yet among the engine's descriptors).
+ENGINE, STRANGER, UNKNOWN = "engine", "stranger", "unknown"
+
+
+def peer_kind(port, from_port, pid, texts=None, proc=PROC):
+    """Which of ENGINE, STRANGER and UNKNOWN the far end of the connection from
+    127.0.0.1:`from_port` to 127.0.0.1:`port` is, by the rules of `engine_listening` applied
+    to the very socket that took the connection."""
+    found = peer_socket(port, from_port, read_socket_tables() if texts is None else texts)
+    if found is None or found[1] == 0:
+        return UNKNOWN
+    uid, inode = found
+    if uid != os.getuid():
+        return STRANGER
+    return ENGINE if held_by(pid, [inode], proc) else UNKNOWN
 
 
 def engine_ports(folder):
-    """The ports named by the engines' port files, newest file first. Only a port on which this
-    user's engine listens is taken: the port of a file whose engine is gone may belong to
-    another program now, which must not be handed the key. So is a file that another user
-    made or could write (an older build left the folder open to others): its port may be a
-    listener of theirs."""
+    """(port, pid or None) of the engines named by the port files, newest file first: the port
+    and the process the file is named after. Only a port on which this user's engine listens
+    is taken: the port of a file whose engine is gone may belong to another program now, which
+    must not be handed the key. So is a file that another user made or could write (an older
+    build left the folder open to others): its port may be a listener of theirs."""
     found = []
     try:
         entries = list((folder / "run").glob("server-*.port"))
@@ -328,25 +373,60 @@ def engine_ports(folder):
             continue
         if not (text.isdigit() and 0 < int(text) < 65536):
             continue
-        if not engine_listening(int(text), int(owner) if owner.isdigit() else None):
+        pid = int(owner) if owner.isdigit() else None
+        if not engine_listening(int(text), pid):
             log("%s: no engine of this user listens on port %s; passed over" % (entry.name, text))
             continue
-        found.append((info.st_mtime, int(text)))
-    ports = []
-    for _, port in sorted(found, reverse=True):
-        if port not in ports:
-            ports.append(port)
-    return ports
+        found.append((info.st_mtime, int(text), pid))
+    engines = []
+    for _, port, pid in sorted(found, key=lambda row: row[0], reverse=True):
+        if port not in [taken for taken, _ in engines]:
+            engines.append((port, pid))
+    return engines
 
 
 class NoAnswer(Exception):
     """The engine took the connection but did not answer in time."""
 
 
-def post_inbox(port, key, text, deadline):
-    """(status, parsed answer or None); raises OSError when nothing answers on the port, and
-    NoAnswer when the request went out but its whole answer did not come by `deadline` (of
-    `time.monotonic`). A direct connection: no proxy ever sees the key."""
+class NotEngine(OSError):
+    """The connection was not shown to reach this user's engine; nothing was sent on it."""
+
+
+def connect_engine(port, pid, deadline):
+    """A socket connected to 127.0.0.1:`port` whose far end is shown to be this user's engine
+    (the process `pid` or a child of it, when named) before anything is sent: the engine may
+    have ended since its listener was checked, and another user may have bound its port
+    meanwhile. Raises NotEngine when that is not shown by `deadline`."""
+    # The caller saw time left; a moment has passed since.
+    sock = socket.create_connection(("127.0.0.1", port),
+                                    timeout=max(deadline - time.monotonic(), 0.001))
+    try:
+        from_port = sock.getsockname()[1]
+        if from_port == port:
+            raise NotEngine("the connection reached itself: nothing listens on port %d" % port)
+        wait = ACCEPT_POLL_FIRST_SEC
+        while True:
+            kind = peer_kind(port, from_port, pid)
+            if kind == ENGINE:
+                sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+                return sock
+            if kind == STRANGER:
+                raise NotEngine("another user's program took the connection")
+            if time.monotonic() + wait > deadline:
+                raise NotEngine("no engine of this user took the connection in time")
+            time.sleep(wait)
+            wait = min(wait * 2, ACCEPT_POLL_MOST_SEC)
+    except BaseException:
+        sock.close()
+        raise
+
+
+def post_inbox(port, pid, key, text, deadline):
+    """(status, parsed answer or None); raises OSError when nothing answers on the port or the
+    connection does not reach this user's engine (`connect_engine`), and NoAnswer when the
+    request went out but its whole answer did not come by `deadline` (of `time.monotonic`). A
+    direct connection: no proxy ever sees the key."""
     body = json.dumps({"text": text, "form": "draft"}).encode("utf-8")
     headers = {"Content-Type": "application/json", "Content-Length": str(len(body))}
     if key:
@@ -370,7 +450,7 @@ def post_inbox(port, key, text, deadline):
     timer.daemon = True
     timer.start()
     try:
-        conn.connect()
+        conn.sock = connect_engine(port, pid, deadline)
         try:
             conn.request("POST", "/api/inbox", body=body, headers=headers)
             reply = conn.getresponse()
@@ -399,9 +479,9 @@ def send_text(text, environ=os.environ):
     deadline = time.monotonic() + ENGINE_TIMEOUT_SEC
     for folder in state_dirs(environ):
         key = read_key(folder)
-        for port in engine_ports(folder):
+        for port, pid in engine_ports(folder):
             try:
-                status, answer = post_inbox(port, key, text, deadline)
+                status, answer = post_inbox(port, pid, key, text, deadline)
             except NoAnswer as error:
                 log("port %d: no answer: %s" % (port, error))
                 return NO_ANSWER

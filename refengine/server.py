@@ -28,7 +28,6 @@ import conn_limits  # noqa: E402
 import http_guard  # noqa: E402
 import idle_wait  # noqa: E402
 import modules  # noqa: E402
-import safe_open  # noqa: E402
 import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
 from routes import NO_ROOM_KEY, NO_ROOM_STATUS, Raw, Request, dispatch, SETUP  # noqa: E402
@@ -320,6 +319,27 @@ def write_port_file(path, port):
     state_files.write_bytes(target, b"%d\n" % port)
 
 
+def remove_port_file(path, port):
+    """Removes the port file when it still names `port` (an engine started since on another
+    port keeps its own). Its folder is opened as every state write opens it, so a link put at
+    a folder on the way since the start leads nowhere; the file is read without waiting or
+    following a link, so that a pipe there cannot hold the exit."""
+    path = Path(path)
+    folder = state_files.open_folder(path.parent)
+    try:
+        fd = os.open(path.name, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
+                     dir_fd=folder)
+        try:
+            named = (stat.S_ISREG(os.fstat(fd).st_mode)
+                     and os.read(fd, PORT_FILE_LIMIT + 1).strip() == b"%d" % port)
+        finally:
+            os.close(fd)
+        if named:
+            os.unlink(path.name, dir_fd=folder)
+    finally:
+        os.close(folder)
+
+
 def _process_state(pid):
     """The state letter of /proc/<pid>/stat ("Z" for a zombie), or None when unreadable."""
     try:
@@ -420,11 +440,7 @@ def main(argv=None):
         engine.log("[server] no free port from %d" % first)
         return 1
 
-    def stop(signum, frame):
-        engine.quit_requested.set()
-
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
+    stops = idle_wait.StopSignals(engine.quit_requested, (signal.SIGTERM, signal.SIGINT))
 
     if args.port_file:
         try:
@@ -447,8 +463,9 @@ def main(argv=None):
             reasons.append("parent %d gone" % args.parent_pid)
             engine.quit_requested.set()
         idle_wait.watch_parent(args.parent_pid, lambda: parent_alive(args.parent_pid, own_parent), parent_gone)
-    # Sleeps until a quit request, a signal or the parent's exit sets it.
-    engine.quit_requested.wait()
+    # Sleeps until a quit request, the parent's exit or a signal; the jobs see the stop.
+    stops.wait()
+    engine.quit_requested.set()
     engine.log("[server] stop (%s)" % (reasons[0] if reasons else "quit"))
     server.shutdown()
     server.server_close()
@@ -459,10 +476,8 @@ def main(argv=None):
             pass
     if args.port_file:
         try:
-            # Read without waiting or following a link: a pipe there must not hold the exit.
-            if safe_open.read_bytes(args.port_file, PORT_FILE_LIMIT, follow=False).strip() == b"%d" % engine.port:
-                os.remove(args.port_file)
-        except (OSError, safe_open.ReadError):
+            remove_port_file(args.port_file, engine.port)
+        except OSError:
             pass
     return 0
 

@@ -26,6 +26,16 @@ PAGE = """<!doctype html>
 </form></body></html>
 """
 
+# What the browser is opened on: a file that forwards to the page's address, which holds the
+# token and so must be on no command line (every user may read those of the opener and of a
+# browser it starts).
+FORWARD = """<!doctype html>
+<html><head><meta charset="utf-8"><meta name="referrer" content="no-referrer">
+<meta http-equiv="refresh" content="0;url={url}"><title>KIVO Vavad</title></head>
+<body style="font-family: sans-serif; max-width: 32em; margin: 4em auto">
+<p><a href="{url}">Continue to the KIVO Vavad sign-in</a></p></body></html>
+"""
+
 DONE = """<!doctype html><html><head><meta charset="utf-8"><title>KIVO Vavad</title></head>
 <body style="font-family: sans-serif; max-width: 32em; margin: 4em auto">
 <p>{text}</p></body></html>
@@ -45,6 +55,10 @@ class SignInPage:
 
     def url(self):
         return "http://127.0.0.1:%d/signin?t=%s" % (self.port, self._token)
+
+    def forward(self):
+        """The text of a page that forwards the browser to this one."""
+        return FORWARD.format(url=html.escape(self.url(), quote=True))
 
     def close(self):
         self._server.shutdown()

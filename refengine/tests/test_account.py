@@ -1,16 +1,54 @@
 """The account service: browser sign-in (mock and confirmed on the engine's own page),
 sign-out, e-mail sign-up with a code, and the account's loading window."""
 
+import html
 import http.client
+import json
+import os
+import re
+import shutil
+import stat
+import sys
+import tempfile
 import time
 import unittest
-from urllib.parse import urlencode, urlsplit
+from pathlib import Path
+from urllib.parse import unquote, urlencode, urlsplit
 
 import account
 from routes import Refusal
-from tests.engine_harness import InProcess, wait_until
+from tests.engine_harness import Child, InProcess, call, wait_until
 
 SHORT = "word " * 30
+KEY = "k" * 43
+REFRESH = re.compile(r'<meta http-equiv="refresh" content="0;url=([^"]+)">')
+
+
+def forwarded(opened):
+    """(the file that the address the browser was opened on names, the address it forwards
+    to)."""
+    parts = urlsplit(opened)
+    if parts.scheme != "file":
+        raise AssertionError("the browser was opened on %r, not on a file" % opened)
+    path = Path(unquote(parts.path))
+    found = REFRESH.search(path.read_text(encoding="utf-8"))
+    if not found:
+        raise AssertionError("%s forwards nowhere" % path)
+    return path, html.unescape(found.group(1))
+
+
+def page_call(port, method, path, body=None, headers=None):
+    """(status, page text) of a request to the sign-in page, as the browser makes it."""
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+    try:
+        sent = dict(headers or {})
+        if body is not None:
+            sent["Content-Type"] = "application/x-www-form-urlencoded"
+        conn.request(method, path, body=body, headers=sent)
+        answer = conn.getresponse()
+        return answer.status, answer.read().decode("utf-8")
+    finally:
+        conn.close()
 
 
 class MockSignInTest(unittest.TestCase):
@@ -119,23 +157,15 @@ class ConfirmationPageTest(unittest.TestCase):
         self.e.close()
 
     def page(self, method, path, body=None, headers=None, port=None):
-        port = port or urlsplit(self.opened[-1]).port
-        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-        try:
-            sent = dict(headers or {})
-            if body is not None:
-                sent["Content-Type"] = "application/x-www-form-urlencoded"
-            conn.request(method, path, body=body, headers=sent)
-            answer = conn.getresponse()
-            return answer.status, answer.read().decode("utf-8")
-        finally:
-            conn.close()
+        return page_call(port or self.port, method, path, body, headers)
 
     def start(self):
         self.assertFalse(self.e.get("/api/account")[1]["signed_in"])
         self.assertEqual(self.e.post("/api/account/browser/start", {"locale": "en"})[0], 200)
         self.assertEqual(len(self.opened), 1)
-        url = urlsplit(self.opened[0])
+        self.forward, address = forwarded(self.opened[0])
+        url = urlsplit(address)
+        self.port = url.port
         token = url.query.split("t=", 1)[1]
         return url.port, token
 
@@ -175,9 +205,57 @@ class ConfirmationPageTest(unittest.TestCase):
     def test_cancel_closes_the_page(self):
         port, token = self.start()
         self.e.post("/api/account/browser/cancel")
+        self.assertFalse(self.forward.exists(), "the forward to a closed page is kept")
         time.sleep(0.1)
         with self.assertRaises(OSError):
             self.page("GET", "/signin?t=" + token, port=port)
+
+
+class BrowserOpenerTest(unittest.TestCase):
+    """The engine program opens the browser through the system's opener, whose command line
+    every user of the machine can read: it names a private file that forwards to the page,
+    never the page's one-time token."""
+
+    def setUp(self):
+        folder = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, folder)
+        self.record = folder / "opened.json"
+        opener = folder / "opener"
+        opener.write_text("#!%s\nimport json, sys\nopen(%r, 'w').write(json.dumps(sys.argv))\n"
+                          % (sys.executable, str(self.record)))
+        opener.chmod(0o700)
+        self.engine = Child(key=KEY, mock=False, env={"BROWSER": str(opener)}).started()
+        self.addCleanup(self.engine.close)
+
+    def engine_call(self, method, path, body=None):
+        return call(self.engine.port, method, path, body, headers={"X-KIVO-Vavad-Key": KEY})
+
+    def test_the_opener_is_handed_no_token_and_the_private_file_it_names_leads_to_the_page(self):
+        self.assertEqual(self.engine_call("POST", "/api/account/browser/start", {"locale": "en"}),
+                         (200, {"ok": True}))
+        command_line = json.loads(self.record.read_text())
+        self.assertEqual(len(command_line), 2, command_line)
+        forward, address = forwarded(command_line[1])
+        url = urlsplit(address)
+        token = url.query.split("t=", 1)[1]
+        self.assertGreaterEqual(len(token), 32)
+        self.assertNotIn(token, "\0".join(command_line))
+        info = os.lstat(forward)
+        self.assertEqual((stat.S_ISREG(info.st_mode), info.st_uid, stat.S_IMODE(info.st_mode)),
+                         (True, os.geteuid(), 0o600))
+        self.assertEqual(forward.parent, self.engine.state_dir.resolve())
+        self.assertEqual(stat.S_IMODE(os.stat(forward.parent).st_mode), 0o700)
+        # The browser follows the forward and signs in on the page.
+        self.assertEqual((url.hostname, url.path), ("127.0.0.1", "/signin"))
+        status, text = page_call(url.port, "GET", url.path + "?" + url.query)
+        self.assertEqual(status, 200)
+        self.assertIn(token, text)
+        form = urlencode({"t": token, "email": "me@example.com"})
+        origin = {"Origin": "http://127.0.0.1:%d" % url.port}
+        self.assertEqual(page_call(url.port, "POST", "/signin", form, origin)[0], 200)
+        self.assertEqual(self.engine_call("GET", "/api/account"),
+                         (200, {"signed_in": True, "email": "me@example.com"}))
+        self.assertFalse(forward.exists(), "the forward of a finished sign-in is kept")
 
 
 if __name__ == "__main__":

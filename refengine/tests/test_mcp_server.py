@@ -17,7 +17,7 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import ENGINE_DIR, Child, call, free_port
+from tests.engine_harness import ENGINE_DIR, Child, call, free_port, wait_until
 from tests.test_mcp_bundle import run_tool
 import kivostyle_mcp
 
@@ -148,8 +148,9 @@ class RecordingListener:
                     pass
 
 
-def with_owner(texts, port, uid):
-    """The socket tables with the owner of every entry on `port` replaced by `uid`."""
+def with_owner(texts, port, uid, inode=None):
+    """The socket tables with the owner of every entry whose local port is `port` replaced by
+    `uid`, and its inode by `inode` when given."""
     out = []
     for text in texts:
         lines = text.splitlines()
@@ -157,6 +158,8 @@ def with_owner(texts, port, uid):
             fields = line.split()
             if len(fields) > 9 and fields[1].endswith(":%04X" % port):
                 fields[7] = str(uid)
+                if inode is not None:
+                    fields[9] = str(inode)
                 lines[number] = " ".join(fields)
         out.append("\n".join(lines))
     return out
@@ -343,7 +346,8 @@ class McpServerTest(McpCase):
                 later = os.stat(self.engine.port_file).st_mtime + 3600
                 os.utime(planted, (later, later))
                 try:
-                    self.assertEqual(kivostyle_mcp.engine_ports(self.state), [self.engine.port])
+                    self.assertEqual(kivostyle_mcp.engine_ports(self.state),
+                                     [(self.engine.port, os.getpid())])
                     result = self.send(name)["result"]
                     taken = self.engine_call("POST", "/api/inbox/take", {})[1]["item"] or {}
                     self.assertIs(result["isError"], False, result)
@@ -375,6 +379,36 @@ class McpServerTest(McpCase):
                 ("another user's socket, no pid named", with_owner(texts, self.engine.port, other), None, False)]:
             with self.subTest(name):
                 self.assertIs(kivostyle_mcp.engine_listening(self.engine.port, pid, tables), ours)
+
+    def test_the_far_end_of_a_connection_is_the_engine_only_once_taken_by_it(self):
+        # The socket that took the connection, as the tables show it in each case: another
+        # user's, and one no process has taken yet (no inode; root's on older kernels, else
+        # the listener's owner's).
+        self.start_engine()
+        stranger = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(120)"])
+        self.addCleanup(lambda: (stranger.kill(), stranger.wait()))
+        me, other, port = os.getuid(), os.getuid() + 1, self.engine.port
+        with socket.create_connection(("127.0.0.1", port)) as conn:
+            from_port = conn.getsockname()[1]
+            self.assertTrue(wait_until(lambda: kivostyle_mcp.peer_kind(
+                port, from_port, os.getpid()) == kivostyle_mcp.ENGINE))
+            texts = kivostyle_mcp.read_socket_tables()
+            engine, stranger_kind, unknown = (kivostyle_mcp.ENGINE, kivostyle_mcp.STRANGER,
+                                              kivostyle_mcp.UNKNOWN)
+            theirs = with_owner(texts, port, other)
+            for name, tables, pid, kind in [
+                    ("this user's engine", texts, os.getpid(), engine),
+                    ("held by the named process itself", texts, self.engine.process.pid, engine),
+                    ("no pid named", texts, None, engine),
+                    ("held by none of the named process's", texts, stranger.pid, unknown),
+                    ("another user's", theirs, os.getpid(), stranger_kind),
+                    ("another user's, no pid named", theirs, None, stranger_kind),
+                    ("not taken yet", with_owner(texts, port, me, 0), None, unknown),
+                    ("not taken yet, shown as root's", with_owner(texts, port, 0, 0), None, unknown),
+                    ("not taken yet, of another user's listener", with_owner(texts, port, other, 0),
+                     None, unknown)]:
+                with self.subTest(name):
+                    self.assertEqual(kivostyle_mcp.peer_kind(port, from_port, pid, tables), kind)
 
     def test_a_port_file_another_user_made_or_could_write_is_passed_over_and_never_blocks(self):
         # What an older build's open "run/" folder let others put there: each newer than the
@@ -519,6 +553,106 @@ class ReleasedRunTest(McpCase):
                 self.assertEqual(self.engine_call("GET", "/api/status")[1]["inbox"], reaches)
                 if not reaches:
                     self.assertIn("not running", result["content"][0]["text"])
+
+
+# A listener on the port given that keeps what its one connection sends and prints it (in
+# hexadecimal) once the sender is done; with "later" it takes the connection only once a line
+# comes on its input, so that what was sent waited in the kernel meanwhile.
+STRANGER = r"""
+import socket, sys
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(("127.0.0.1", int(sys.argv[1])))
+listener.listen()
+print("ready", flush=True)
+if sys.argv[2] == "later":
+    sys.stdin.readline()
+conn, _ = listener.accept()
+conn.settimeout(%d)
+heard = b""
+try:
+    while True:
+        piece = conn.recv(65536)
+        if not piece:
+            break
+        heard += piece
+except OSError:
+    pass
+print(heard.hex(), flush=True)
+""" % READ_LIMIT_S
+
+
+class ListenerSwapTest(unittest.TestCase):
+    """The engine ends between the check of its listener and the connection, and another
+    program binds its port at once: the key and the text reach only the engine."""
+
+    def setUp(self):
+        root = tempfile.TemporaryDirectory()
+        self.addCleanup(root.cleanup)
+        self.state = Path(root.name) / "state"
+        (self.state / "run").mkdir(parents=True)
+        (self.state / "server.key").write_text(KEY)
+        self.environ = {"KIVO_VAVAD_STATE_DIR": str(self.state)}
+
+    def engine(self):
+        """An engine whose port file is named after the engine itself, so that no process of
+        this test counts as its own."""
+        given = self.state / "run" / "server-1.port"
+        engine = Child(args=["--port-file", str(given)], key=KEY, state_dir=self.state)
+        self.addCleanup(engine.close)
+        engine.port_file = given
+        engine.started()
+        named = self.state / "run" / ("server-%d.port" % engine.process.pid)
+        given.rename(named)
+        engine.port_file = named
+        return engine
+
+    def stranger(self, port, when, user):
+        process = subprocess.Popen(
+            [sys.executable, "-c", STRANGER, str(port), when], stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, bufsize=0, user=user, group=user,
+            extra_groups=None if user is None else [])
+        self.addCleanup(lambda: (process.kill(), process.wait(), process.stdin.close(),
+                                 process.stdout.close()))
+        self.assertEqual(process.stdout.readline(), b"ready\n")
+        return process
+
+    def test_a_listener_that_takes_the_port_after_the_check_is_sent_nothing(self):
+        cases = [("this user's, not the engine", "at once", None),
+                 ("this user's, taking the connection later", "later", None)]
+        if os.geteuid() == 0:
+            cases += [("another user's", "at once", NOBODY),
+                      ("another user's, taking the connection later", "later", NOBODY)]
+        checked = kivostyle_mcp.engine_ports
+        for name, when, user in cases:
+            with self.subTest(name):
+                engine = self.engine()
+                strangers = []
+
+                def check_then_swap(folder):
+                    found = checked(folder)
+                    self.assertEqual(found, [(engine.port, engine.process.pid)])
+                    engine.process.kill()
+                    engine.process.wait()
+                    strangers.append(self.stranger(engine.port, when, user))
+                    return found
+                with mock.patch.object(kivostyle_mcp, "engine_ports", check_then_swap), \
+                        mock.patch.object(kivostyle_mcp, "ENGINE_TIMEOUT_SEC", CALL_DEADLINE_S):
+                    answer = kivostyle_mcp.send_text(name, self.environ)
+                stranger = strangers[0]
+                if when == "later":
+                    stranger.stdin.write(b"go\n")
+                    stranger.stdin.flush()
+                heard = bytes.fromhex(stranger.stdout.readline().decode().strip())
+                engine.port_file.unlink()
+                self.assertEqual(heard, b"")
+                self.assertEqual(answer, kivostyle_mcp.NOT_RUNNING)
+
+    def test_the_engine_named_by_its_own_port_file_is_sent_the_text(self):
+        engine = self.engine()
+        self.assertIsNone(kivostyle_mcp.send_text("for the engine", self.environ))
+        taken = call(engine.port, "POST", "/api/inbox/take", {}, headers={"X-KIVO-Vavad-Key": KEY})
+        self.assertEqual(taken[1]["item"]["text"], "for the engine")
 
 
 class SilentEngineTest(unittest.TestCase):

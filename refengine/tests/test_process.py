@@ -1,6 +1,7 @@
 """The engine program as the application starts it: port file, key, host and origin checks,
 and the three ways it ends."""
 
+import contextlib
 import json
 import os
 import shutil
@@ -8,6 +9,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -18,6 +20,12 @@ from tests.engine_harness import (ENGINE_DIR, Child, call, free_port, wait_until
 import server  # noqa: E402 - the harness puts the engine on the path
 
 KEY = "k" * 20 + "-_" + "Z9" * 10
+# Engines signalled in each way: a lost signal showed in about one engine of five.
+SIGNALLED_ENGINES = 12
+STATUS_READERS = 4
+READS_BEFORE_SIGNAL = 5
+# The longest an engine may take to end or to answer here; it never takes nearly so long.
+END_LIMIT_S = 10
 
 
 class KeyedEngineTest(unittest.TestCase):
@@ -122,6 +130,55 @@ class EndingTest(unittest.TestCase):
         self.assertTrue(child.exited_within(2))
         self.assertEqual(child.process.returncode, 0)
 
+    def test_the_first_sigterm_ends_it_whenever_it_lands_and_the_next_engine_starts(self):
+        # The kernel hands the signal to any of the engine's threads; a serving thread that
+        # takes it must not leave the main thread asleep with the state lock held.
+        folder = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, folder)
+        shared = folder / "state"
+        for name, load in (("as its port first answers", _first_answer),
+                           ("under status reads", _status_reads)):
+            with self.subTest(name):
+                for _ in range(SIGNALLED_ENGINES):
+                    child = Child(state_dir=shared)
+                    self.children.append(child)
+                    with load(self, child):
+                        child.process.send_signal(signal.SIGTERM)
+                        self.assertTrue(child.exited_within(END_LIMIT_S), "the SIGTERM was lost")
+                    # Killed by it before its handler was set, or ended by the handler.
+                    self.assertIn(child.process.returncode, (0, -signal.SIGTERM))
+                following = Child(state_dir=shared)
+                self.children.append(following)
+                following.started()
+                following.close()
+
+    def test_at_exit_the_port_file_is_removed_in_its_own_folder_alone(self):
+        # A link put at the run folder since the start leads to a folder holding a file of the
+        # same name and port: the engine's exit must not remove it.
+        def planted_link(run, elsewhere):
+            run.rename(run.with_name("run.kept"))
+            run.symlink_to(elsewhere)
+
+        for name, change, removed in (("as it was", lambda run, elsewhere: None, True),
+                                      ("a link at the run folder", planted_link, False)):
+            with self.subTest(name):
+                folder = Path(tempfile.mkdtemp())
+                self.addCleanup(shutil.rmtree, folder)
+                state = folder / "state"
+                child = Child(args=["--port-file", str(state / "run" / "server-1.port")],
+                              state_dir=state)
+                self.children.append(child)
+                child.port_file = state / "run" / "server-1.port"
+                port_text = b"%d\n" % child.started().port
+                elsewhere = folder / "elsewhere"
+                elsewhere.mkdir(mode=0o700)
+                (elsewhere / "server-1.port").write_bytes(port_text)
+                change(state / "run", elsewhere)
+                child.process.send_signal(signal.SIGTERM)
+                self.assertTrue(child.exited_within(END_LIMIT_S))
+                self.assertTrue((elsewhere / "server-1.port").exists(), "removed through the link")
+                self.assertIsNot((state / "run" / "server-1.port").exists(), removed)
+
     def test_exits_when_its_parent_is_gone(self):
         parent = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
         try:
@@ -188,6 +245,42 @@ class EndingTest(unittest.TestCase):
                 self.assertEqual(child.process.returncode, 2)
                 self.assertFalse(child.port_file.exists())
         self.assertEqual(server.read_key(str(good)), KEY)
+
+
+@contextlib.contextmanager
+def _first_answer(test, child):
+    """Signalled as soon as the engine's port answers a status read."""
+    def answering():
+        return any(port and _answers(port) for port in (child.requested_port, child.wait_port(0)))
+    test.assertTrue(wait_until(answering, END_LIMIT_S, step=0), "the engine never answered")
+    yield
+
+
+@contextlib.contextmanager
+def _status_reads(test, child):
+    """Signalled while threads read the status one after another, each read a few times."""
+    port = child.started().port
+    stop = threading.Event()
+    counts = [0] * STATUS_READERS
+
+    def read(number):
+        while not stop.is_set():
+            try:
+                call(port, "GET", "/api/status", timeout=2)
+                counts[number] += 1
+            except OSError:
+                pass
+    readers = [threading.Thread(target=read, args=(number,)) for number in range(STATUS_READERS)]
+    for reader in readers:
+        reader.start()
+    try:
+        test.assertTrue(wait_until(lambda: min(counts) >= READS_BEFORE_SIGNAL, END_LIMIT_S),
+                        "the status reads did not get through")
+        yield
+    finally:
+        stop.set()
+        for reader in readers:
+            reader.join()
 
 
 def _state_letter(pid):
