@@ -26,6 +26,8 @@ struct Content
 // The name itself is never followed (a symbolic link is reported as not regular) and opening
 // never waits (a pipe with no writer is reported, not read).
 std::optional<Content> read(const QString& path, qsizetype limit);
+// `read` of the entry `name` in the folder open at the descriptor `folder`.
+std::optional<Content> readIn(int folder, const QString& name, qsizetype limit);
 
 // Creates `path` anew (never an existing file) with mode 0600 whatever the umask, writes the
 // bytes and syncs them to disk. On failure nothing is left behind.
@@ -42,5 +44,7 @@ Linked link(const QString& from, const QString& to);
 // Removes the name (a file, a link or an empty folder); true when it is gone (or was never
 // there). A folder with anything in it stays.
 bool remove(const QString& path);
+// `remove` of the entry `name` in the folder open at the descriptor `folder`.
+bool removeIn(int folder, const QString& name);
 
 } // namespace PrivateFile

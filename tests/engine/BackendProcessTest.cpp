@@ -653,3 +653,19 @@ TEST(BackendProcess, StalePortFilesBesideTheOwnAreRemovedAtStart)
     stranger.kill();
     stranger.waitForFinished();
 }
+
+// The run folder of an older build's open state folder may be another user's link to a folder
+// of the user's: the sweep of port files removes nothing through it.
+TEST(BackendProcess, StalePortFilesAreNotRemovedThroughALinkAtTheRunFolder)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath(u"elsewhere"_s));
+    const QString kept = root.filePath(u"elsewhere/server-x.port"_s);
+    writeFile(kept, "8899\n");
+    setMode(kept, 0600);
+    ASSERT_TRUE(QFile::link(root.filePath(u"elsewhere"_s), root.filePath(u"run"_s)));
+
+    EXPECT_EQ(Backend::removeStalePortFiles(root.filePath(u"run/server-1.port"_s)), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(kept));
+}
