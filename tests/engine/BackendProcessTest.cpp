@@ -593,6 +593,33 @@ TEST(BackendEmbedded, FindsItsChildByThePortFileAndForgetsItWhenItDies)
     EXPECT_TRUE(lines[0].endsWith(u"); forgetting port "_s + QString::number(*port))) << lines[0].toStdString();
 }
 
+// A link put at the run folder while the engine ran names a folder of the user's elsewhere:
+// forgetting the dead child removes no file of that name there.
+TEST(BackendEmbedded, ForgettingTheChildRemovesNothingThroughALinkAtTheRunFolder)
+{
+    QTemporaryDir dir;
+    const AppConfig config = EngineFixture::embeddedConfig(dir.path());
+    const ServerLayout layout = EngineFixture::embeddedLayout(dir.path(), config);
+    Backend backend(config, false, layout);
+    spawnOrFail(backend);
+    ASSERT_TRUE(runTask(waitForPort(&backend)).value_or(std::nullopt).has_value());
+    backend.process()->kill();
+    ASSERT_TRUE(runTask(waitForExit(&backend)).value_or(false));
+
+    const QFileInfo portFile(*layout.portFile);
+    const QString run = portFile.absolutePath();
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkdir(u"elsewhere"_s));
+    const QString kept = root.filePath(u"elsewhere/"_s + portFile.fileName());
+    writeFile(kept, "the user's own\n");
+    ASSERT_TRUE(QDir().rename(run, run + u".moved"_s));
+    ASSERT_TRUE(QFile::link(root.filePath(u"elsewhere"_s), run));
+
+    backend.forgetDeadChild();
+    EXPECT_EQ(backend.process(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
 TEST(BackendEmbedded, QuitStopsTheChild)
 {
     QTemporaryDir dir;
