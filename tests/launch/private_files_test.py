@@ -17,7 +17,12 @@ it spawned has written its first line, the outcome the table gives each planted 
 - another user's log and preferences in the support folder, or a second name of the user's own
   elsewhere, are set aside as they were, and the planted key reaches no new file;
 - the user's own link at the state folder, naming a private folder of theirs, is kept and used:
-  the sign-in kept there is still there.
+  the sign-in kept there is still there;
+- a pipe or a folder of another user's at the toolkit's lock of the preferences holds no save:
+  a preference the AI app's text makes the application save is saved within its limit;
+- a pipe of another user's at the instance lock, locked by them, does not end the start;
+- the user's own logs, left open to others and held open by another user's reader, are set
+  aside: the reader gets none of the lines written after the start.
 
   private_files_test.py EXE EMBEDDED_BUNDLE
 
