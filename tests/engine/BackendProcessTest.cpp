@@ -464,7 +464,10 @@ TEST(BackendSpawn, AppendsToServerOutAndLogsTheLaunch)
 {
     QTemporaryDir dir;
     const ServerLayout layout = shellLayout(dir.path(), "echo out-line; echo err-line 1>&2\n");
-    writeFile(QDir(layout.stateDir).filePath(u"server.out"_s), "earlier run\n");
+    // An earlier run's output, private as every run leaves it.
+    const QString earlier = QDir(layout.stateDir).filePath(u"server.out"_s);
+    writeFile(earlier, "earlier run\n");
+    setMode(earlier, 0600);
     Backend backend(AppConfig(), false, layout);
     LogTail log;
     spawnOrFail(backend);
