@@ -6,6 +6,7 @@
 #include "core/PrivateFolder.h"
 #include "core/UserDefaults.h"
 #include "model/HeldInbox.h"
+#include "platform/PrivateFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@ QList<OwnFiles::Name> names(const QString& folder)
         {log + PrivateFolder::olderLogSuffix.toString(), Use::Appended},
         {SingleInstance::lockPath(AppPaths::supportDir()), Use::Disposable},
         {HeldInbox::path(), Use::Rewritten},
+        {HeldInbox::path() + PrivateFile::stagedSuffix.toString(), Use::Disposable},
         {UserDefaults::filePath(), Use::Rewritten},
     };
     for (const QString& lock : UserDefaults::lockPaths())

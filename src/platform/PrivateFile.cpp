@@ -98,7 +98,7 @@ bool createExclusive(const QString& path, const QByteArray& bytes)
 
 bool replace(const QString& path, const QByteArray& bytes)
 {
-    const QString staged = path + QStringLiteral(".new");
+    const QString staged = path + stagedSuffix.toString();
     ::unlink(QFile::encodeName(staged).constData());
     if (!createExclusive(staged, bytes))
         return false;

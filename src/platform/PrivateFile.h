@@ -36,6 +36,8 @@ bool createExclusive(const QString& path, const QByteArray& bytes);
 // Puts `bytes` at `path` in one step (a file beside it, mode 0600, renamed over the name), so a
 // reader sees the old content or the new, never a part. On failure the old file stays.
 bool replace(const QString& path, const QByteArray& bytes);
+// The name of the file beside it: the path + this.
+inline constexpr QStringView stagedSuffix = u".new";
 
 enum class Linked { Done, Exists, Failed };
 // Gives the file at `from` a second name `to`; an existing `to` is left as it is.

@@ -1,12 +1,14 @@
 // The start's sweep knows every name that the application and the toolkit open in the support
 // folder: what another user left at them, while an older build kept the folder open, neither
-// takes the instance lock nor holds the preferences' save.
+// takes the instance lock nor holds the preferences' save, nor keeps the held inbox text out.
 #include "app/LaunchSweep.h"
 
 #include "app/SingleInstance.h"
 #include "core/AppPaths.h"
 #include "core/UserDefaults.h"
+#include "model/HeldInbox.h"
 #include "platform/InstanceLock.h"
+#include "platform/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(LaunchSweep, NothingLeftAtTheApplicationsNamesHoldsItsLocks)
+TEST(LaunchSweep, NothingLeftAtTheApplicationsNamesHoldsItsLocksOrItsHeldText)
 {
     const QString support = AppPaths::supportDir();
     ASSERT_TRUE(QDir().mkpath(support));
@@ -36,6 +38,10 @@ TEST(LaunchSweep, NothingLeftAtTheApplicationsNamesHoldsItsLocks)
     const QStringList locks = UserDefaults::lockPaths();
     for (const QString& lock : locks)
         ASSERT_TRUE(QDir().mkdir(lock)) << lock.toStdString();
+    // Folders at the held inbox text and at the copy staged beside it, which no save replaces.
+    const QStringList held{HeldInbox::path(), HeldInbox::path() + PrivateFile::stagedSuffix.toString()};
+    for (const QString& path : held)
+        ASSERT_TRUE(QDir().mkdir(path)) << path.toStdString();
 
     LaunchSweep::run();
 
@@ -45,5 +51,7 @@ TEST(LaunchSweep, NothingLeftAtTheApplicationsNamesHoldsItsLocks)
         QLockFile toolkitLock(path);
         EXPECT_TRUE(toolkitLock.tryLock(0)) << path.toStdString();
     }
+    EXPECT_TRUE(HeldInbox::keep(InboxItem{u"a text from the AI app"_s, u"draft"_s}));
+    HeldInbox::drop();
     ::close(holder);
 }
