@@ -1,21 +1,19 @@
 #include "app/KIVOVavadApp.h"
+#include "app/LaunchSweep.h"
 #include "app/SingleInstance.h"
 #include "core/AppPaths.h"
 #include "core/Boot.h"
 #include "core/FontWarmup.h"
 #include "core/LaunchSteps.h"
 #include "core/NativeLog.h"
-#include "core/UserDefaults.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/InstanceLock.h"
-#include "platform/OwnFiles.h"
 #include "platform/ReopenService.h"
 #include "widgets/AppIcon.h"
 #include "widgets/ButtonPadding.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -28,11 +26,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Before the first line of the log and the first read of the preferences: a file another
     // user left in these folders while an older build kept them open is set aside.
-    const QString support = AppPaths::supportDir();
-    const QString preferences = QFileInfo(UserDefaults::filePath()).absolutePath();
-    OwnFiles::sweep(support);
-    if (preferences != support)
-        OwnFiles::sweep(preferences);
+    LaunchSweep::run();
     ButtonPadding::install();
     launch.mark("toolkit");
     const FontWarmup fontWarmup;

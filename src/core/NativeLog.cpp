@@ -90,7 +90,7 @@ void appendToFile(const QString& folder, const QByteArray& data)
     // Made private (or narrowed) at every line: the first line of a run narrows what an older
     // build left open.
     PrivateFolder::ensure(folder);
-    QFile file(QDir(folder).filePath(QStringLiteral("native.log")));
+    QFile file(QDir(folder).filePath(NativeLog::fileName.toString()));
     // Opened, written and closed once per line; failures (a full disk, a limit on the size of
     // files) are dropped: reporting them would need the log itself.
     if (!PrivateFolder::openLog(file, data.size()))

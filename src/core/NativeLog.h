@@ -9,6 +9,9 @@ class NativeLog
 public:
     NativeLog() = delete;
 
+    // The log's name in the support folder.
+    static constexpr QStringView fileName = u"native.log";
+
     // Callable from any thread. On return the line is on standard error; its append is queued.
     static void write(const QString& message);
 

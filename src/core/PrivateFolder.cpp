@@ -71,7 +71,7 @@ bool openLog(QFile& file, qint64 adding)
         return true;
     file.close();
     const QString path = file.fileName();
-    const QString older = path + QStringLiteral(".1");
+    const QString older = path + olderLogSuffix.toString();
     QFile::remove(older);
     QFile::rename(path, older);
     return openAppend(file);

@@ -19,6 +19,7 @@ bool openAppend(QFile& file);
 
 // A log is kept as a bounded pair: the file and the one before it, its name + ".1".
 inline constexpr qint64 logBound = 4 * 1024 * 1024;
+inline constexpr QStringView olderLogSuffix = u".1";
 
 // `openAppend` for a log: a file that `adding` more bytes would take past `logBound` is first
 // moved to its name + ".1" (the one there before goes) and begun anew.

@@ -86,6 +86,13 @@ QString UserDefaults::filePath()
         .filePath(QStringLiteral("rariz.kivo.vavad/defaults.ini"));
 }
 
+QStringList UserDefaults::lockPaths()
+{
+    // QLockFile's names: the file + ".lock", and the lock + ".rmlock" while a stale one goes.
+    const QString lock = filePath() + QStringLiteral(".lock");
+    return {lock, lock + QStringLiteral(".rmlock")};
+}
+
 std::optional<QString> UserDefaults::string(const QString& key)
 {
     QMutexLocker l(&lock());

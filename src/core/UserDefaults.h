@@ -29,4 +29,8 @@ public:
 
     // The INI file's path (for the launch lines and tests).
     static QString filePath();
+    // The files that the toolkit takes beside it as the lock of a save: its lock, and the lock of
+    // that lock's removal when an earlier one was left behind. (A third is taken only while the
+    // second is an earlier one, which the start's sweep keeps only as a private file.)
+    static QStringList lockPaths();
 };

@@ -8,6 +8,7 @@
 #include "engine/EngineNetwork.h"
 #include "engine/ProcessError.h"
 #include "platform/LocalListener.h"
+#include "platform/OpenedFolder.h"
 #include "platform/OwnFolder.h"
 #include "platform/OwnFiles.h"
 #include "platform/PrivateFile.h"
@@ -21,6 +22,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -88,6 +90,40 @@ QCoro::Task<bool> startedWithin(QProcess* child, std::chrono::milliseconds limit
     co_return started || child->state() == QProcess::Running;
 }
 
+// The port a port file's content names.
+std::optional<int> portIn(const std::optional<PrivateFile::Content>& content)
+{
+    // Another user able to write the file could point us at a server of theirs.
+    if (!content || !content->ownWritable || content->overLimit)
+        return std::nullopt;
+    const QByteArray& bytes = content->bytes;
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) > 0x7F)
+            return std::nullopt;
+    }
+    const QString text = QString::fromLatin1(bytes).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < lowestPort || value > highestPort)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// Removes the port file at `path` through its folder, opened without following a link at the
+// folder's name: a link put there would have the file of that name removed wherever it leads.
+void removePortFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (const std::optional<OpenedFolder> run = OpenedFolder::open(file.absolutePath()))
+        run->remove(file.fileName());
+}
+
 } // namespace
 
 bool Backend::childRunning() const
@@ -113,27 +149,7 @@ QString Backend::serverOutPath() const
 
 std::optional<int> Backend::readPortFile(const QString& path)
 {
-    // Another user able to write the file could point us at a server of theirs.
-    const std::optional<PrivateFile::Content> content = PrivateFile::read(path, portFileLimit);
-    if (!content || !content->ownWritable || content->overLimit)
-        return std::nullopt;
-    const QByteArray& bytes = content->bytes;
-    for (const char byte : bytes) {
-        if (static_cast<unsigned char>(byte) > 0x7F)
-            return std::nullopt;
-    }
-    const QString text = QString::fromLatin1(bytes).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok || value < lowestPort || value > highestPort)
-        return std::nullopt;
-    return static_cast<int>(value);
+    return portIn(PrivateFile::read(path, portFileLimit));
 }
 
 void Backend::cancelSearch()
@@ -233,22 +249,24 @@ QCoro::Task<std::optional<int>> Backend::findRunning()
 QStringList Backend::removeStalePortFiles(const QString& ownPortFile)
 {
     const QFileInfo own(ownPortFile);
-    const QDir run = own.dir();
+    // Read and removed in the folder as it was opened: a link at its name is never followed.
+    const std::optional<OpenedFolder> run = OpenedFolder::open(own.absolutePath());
+    if (!run)
+        return {};
+    const QRegularExpression portName(QRegularExpression::wildcardToRegularExpression(u"server-*.port"_s));
     QStringList removed;
-    const QStringList names =
-        run.entryList({u"server-*.port"_s}, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names = run->names();
     for (const QString& name : names) {
-        if (name == own.fileName())
+        if (name == own.fileName() || !portName.match(name).hasMatch())
             continue;
-        const QString path = run.filePath(name);
         bool named = false;
         constexpr qsizetype head = std::char_traits<char>::length("server-");
         constexpr qsizetype tail = std::char_traits<char>::length(".port");
         const qint64 pid = name.mid(head, name.size() - head - tail).toLongLong(&named);
-        const std::optional<int> port = readPortFile(path);
+        const std::optional<int> port = portIn(run->read(name, portFileLimit));
         if (named && port && LocalListener::heldBy(*port, pid))
             continue;
-        if (PrivateFile::remove(path))
+        if (run->remove(name))
             removed.append(name);
     }
     return removed;
@@ -276,7 +294,7 @@ QCoro::Task<void> Backend::spawn()
         throw ProcessError(m_layout.stateDir + u": the folder could not be made"_s);
 
     if (m_layout.portFile) {
-        QFile::remove(*m_layout.portFile);
+        removePortFile(*m_layout.portFile);
         // The AI app's script passes such files over too; gone, they mislead nobody.
         for (const QString& name : removeStalePortFiles(*m_layout.portFile))
             NativeLog::write(u"spawn: removed "_s + name + u": no engine of this user listens on the port it names"_s);
@@ -286,10 +304,11 @@ QCoro::Task<void> Backend::spawn()
     // one before it once it grew past the log's bound (the engine bounds it as it writes too).
     const QString outPath = serverOutPath();
     // The state folder was open to others in an older build: a file of theirs at either name,
-    // or a second name of ours in a folder of theirs, would get the engine's output.
-    for (const QString& name : {outPath, outPath + u".1"_s}) {
-        if (!OwnFiles::setAsideIfNotOwn(name))
-            throw ProcessError(name + u": another user's file could not be set aside"_s);
+    // a second name of ours in a folder of theirs, or a file of ours that they opened while it
+    // was open to them, would get the engine's output.
+    for (const QString& name : {outPath, outPath + PrivateFolder::olderLogSuffix.toString()}) {
+        if (!OwnFiles::clear(name, OwnFiles::Use::Appended))
+            throw ProcessError(name + u": what another user could reach there could not be set aside"_s);
     }
     auto out = std::make_unique<QFile>(outPath);
     if (!PrivateFolder::openLog(*out, 0))
@@ -350,7 +369,7 @@ void Backend::forgetDeadChild()
         m_outHandle->close();
         m_outHandle.reset();
     }
-    QFile::remove(*m_layout.portFile);
+    removePortFile(*m_layout.portFile);
 }
 
 QCoro::Task<void> Backend::sendQuit()
@@ -392,5 +411,5 @@ QCoro::Task<void> Backend::waitForSpawnedExit(double seconds)
         m_outHandle.reset();
     }
     if (m_layout.portFile)
-        QFile::remove(*m_layout.portFile);
+        removePortFile(*m_layout.portFile);
 }

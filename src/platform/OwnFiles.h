@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <sys/stat.h>
@@ -15,13 +16,48 @@ namespace OwnFiles {
 // with a second name. Anything that is no regular file is left to the opener, which replaces it.
 bool notOwn(const struct stat& info, uid_t user);
 
+// How the application uses one of its names, which decides what may stay at it.
+enum class Use {
+    // Written anew at every save (a new file renamed over the name, as the preferences): a
+    // descriptor opened earlier never sees a later save, so a file of the user's is kept (and
+    // narrowed by its opener).
+    Rewritten,
+    // Written where it is (a log): a descriptor that another user opened while the file was
+    // open to them would read every later line, so only a private file of the user's is kept.
+    Appended,
+    // Holds nothing of the user's (a lock): whatever is not a private file of theirs goes. A
+    // pipe there would hold its opener for good, and a lock another user took on the file
+    // would be held against every start.
+    Disposable,
+};
+
+// What becomes of the entry at a name of the application's.
+enum class Action { Keep, Remove, SetAside };
+
+// The rule for the entry whose own status (lstat) is `info`. Only a regular file with one name
+// is ever kept; a folder is set aside (it may hold something), anything else that is no regular
+// file (a link, pipe, socket or device) is removed, and a file is dealt with as `use` says.
+Action judge(const struct stat& info, uid_t user, Use use);
+
+// A name in a folder of the application's, and how it is used.
+struct Name
+{
+    QString name;
+    Use use;
+};
+
 // Sets the file at `path` aside (as `OwnFolder::setAside` does) when it is `notOwn`, and
 // says so in the log. False only when such a file stays at the name.
 bool setAsideIfNotOwn(const QString& path);
 
-// Narrows `folder` as `PrivateFolder::ensure` does, then does `setAsideIfNotOwn` for every file
-// in it (a name set aside earlier is left as it is). Call it before anything in the folder is
-// opened: once narrowed, nobody else can put a file there.
-void sweep(const QString& folder);
+// Does what `judge` says with the entry at `path`, and says so in the log. False only when
+// something that is not kept stays at the name.
+bool clear(const QString& path, Use use);
+
+// Narrows `folder` as `PrivateFolder::ensure` does, then does `clear` for each of `names` (in
+// their order) and `setAsideIfNotOwn` for every other file in it (a name set aside earlier is
+// left as it is). Call it before anything in the folder is opened: once narrowed, nobody else
+// can put anything there.
+void sweep(const QString& folder, const QList<Name>& names = {});
 
 } // namespace OwnFiles

@@ -22,10 +22,15 @@ namespace PrivateFile {
 
 std::optional<Content> read(const QString& path, qsizetype limit)
 {
-    const QByteArray native = QFile::encodeName(path);
+    return readIn(AT_FDCWD, path, limit);
+}
+
+std::optional<Content> readIn(int folder, const QString& name, qsizetype limit)
+{
+    const QByteArray native = QFile::encodeName(name);
     // No following and no waiting: a link or a pipe at the name must neither redirect the read
     // nor hold the caller up. What it is gets checked before a single byte is read.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ELOOP ? std::optional<Content>(Content{}) : std::nullopt;
     struct stat info {};
@@ -93,7 +98,7 @@ bool createExclusive(const QString& path, const QByteArray& bytes)
 
 bool replace(const QString& path, const QByteArray& bytes)
 {
-    const QString staged = path + QStringLiteral(".new");
+    const QString staged = path + stagedSuffix.toString();
     ::unlink(QFile::encodeName(staged).constData());
     if (!createExclusive(staged, bytes))
         return false;
@@ -112,11 +117,16 @@ Linked link(const QString& from, const QString& to)
 
 bool remove(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::unlink(native.constData()) == 0 || errno == ENOENT)
+    return removeIn(AT_FDCWD, path);
+}
+
+bool removeIn(int folder, const QString& name)
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (::unlinkat(folder, native.constData(), 0) == 0 || errno == ENOENT)
         return true;
     // Only an empty folder goes; one with content may hold something of the user's.
-    return errno == EISDIR && (::rmdir(native.constData()) == 0 || errno == ENOENT);
+    return errno == EISDIR && (::unlinkat(folder, native.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
 } // namespace PrivateFile

@@ -26,6 +26,8 @@ struct Content
 // The name itself is never followed (a symbolic link is reported as not regular) and opening
 // never waits (a pipe with no writer is reported, not read).
 std::optional<Content> read(const QString& path, qsizetype limit);
+// `read` of the entry `name` in the folder open at the descriptor `folder`.
+std::optional<Content> readIn(int folder, const QString& name, qsizetype limit);
 
 // Creates `path` anew (never an existing file) with mode 0600 whatever the umask, writes the
 // bytes and syncs them to disk. On failure nothing is left behind.
@@ -34,6 +36,8 @@ bool createExclusive(const QString& path, const QByteArray& bytes);
 // Puts `bytes` at `path` in one step (a file beside it, mode 0600, renamed over the name), so a
 // reader sees the old content or the new, never a part. On failure the old file stays.
 bool replace(const QString& path, const QByteArray& bytes);
+// The name of the file beside it: the path + this.
+inline constexpr QStringView stagedSuffix = u".new";
 
 enum class Linked { Done, Exists, Failed };
 // Gives the file at `from` a second name `to`; an existing `to` is left as it is.
@@ -42,5 +46,7 @@ Linked link(const QString& from, const QString& to);
 // Removes the name (a file, a link or an empty folder); true when it is gone (or was never
 // there). A folder with anything in it stays.
 bool remove(const QString& path);
+// `remove` of the entry `name` in the folder open at the descriptor `folder`.
+bool removeIn(int folder, const QString& name);
 
 } // namespace PrivateFile

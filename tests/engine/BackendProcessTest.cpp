@@ -467,7 +467,10 @@ TEST(BackendSpawn, AppendsToServerOutAndLogsTheLaunch)
 {
     QTemporaryDir dir;
     const ServerLayout layout = shellLayout(dir.path(), "echo out-line; echo err-line 1>&2\n");
-    writeFile(QDir(layout.stateDir).filePath(u"server.out"_s), "earlier run\n");
+    // An earlier run's output, private as every run leaves it.
+    const QString earlier = QDir(layout.stateDir).filePath(u"server.out"_s);
+    writeFile(earlier, "earlier run\n");
+    setMode(earlier, 0600);
     Backend backend(AppConfig(), false, layout);
     LogTail log;
     spawnOrFail(backend);
@@ -596,6 +599,33 @@ TEST(BackendEmbedded, FindsItsChildByThePortFileAndForgetsItWhenItDies)
     EXPECT_TRUE(lines[0].endsWith(u"); forgetting port "_s + QString::number(*port))) << lines[0].toStdString();
 }
 
+// A link put at the run folder while the engine ran names a folder of the user's elsewhere:
+// forgetting the dead child removes no file of that name there.
+TEST(BackendEmbedded, ForgettingTheChildRemovesNothingThroughALinkAtTheRunFolder)
+{
+    QTemporaryDir dir;
+    const AppConfig config = EngineFixture::embeddedConfig(dir.path());
+    const ServerLayout layout = EngineFixture::embeddedLayout(dir.path(), config);
+    Backend backend(config, false, layout);
+    spawnOrFail(backend);
+    ASSERT_TRUE(runTask(waitForPort(&backend)).value_or(std::nullopt).has_value());
+    backend.process()->kill();
+    ASSERT_TRUE(runTask(waitForExit(&backend)).value_or(false));
+
+    const QFileInfo portFile(*layout.portFile);
+    const QString run = portFile.absolutePath();
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkdir(u"elsewhere"_s));
+    const QString kept = root.filePath(u"elsewhere/"_s + portFile.fileName());
+    writeFile(kept, "the user's own\n");
+    ASSERT_TRUE(QDir().rename(run, run + u".moved"_s));
+    ASSERT_TRUE(QFile::link(root.filePath(u"elsewhere"_s), run));
+
+    backend.forgetDeadChild();
+    EXPECT_EQ(backend.process(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
 TEST(BackendEmbedded, QuitStopsTheChild)
 {
     QTemporaryDir dir;
@@ -682,4 +712,20 @@ TEST(BackendSpawn, RemovesAStalePortFileBesideItsOwn)
     EXPECT_TRUE(runTask(waitForExit(&backend)).value_or(false));
     stranger.kill();
     stranger.waitForFinished();
+}
+
+// The run folder of an older build's open state folder may be another user's link to a folder
+// of the user's: the sweep of port files removes nothing through it.
+TEST(BackendProcess, StalePortFilesAreNotRemovedThroughALinkAtTheRunFolder)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath(u"elsewhere"_s));
+    const QString kept = root.filePath(u"elsewhere/server-x.port"_s);
+    writeFile(kept, "8899\n");
+    setMode(kept, 0600);
+    ASSERT_TRUE(QFile::link(root.filePath(u"elsewhere"_s), root.filePath(u"run"_s)));
+
+    EXPECT_EQ(Backend::removeStalePortFiles(root.filePath(u"run/server-1.port"_s)), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(kept));
 }

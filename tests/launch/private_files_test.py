@@ -17,7 +17,12 @@ it spawned has written its first line, the outcome the table gives each planted 
 - another user's log and preferences in the support folder, or a second name of the user's own
   elsewhere, are set aside as they were, and the planted key reaches no new file;
 - the user's own link at the state folder, naming a private folder of theirs, is kept and used:
-  the sign-in kept there is still there.
+  the sign-in kept there is still there;
+- a pipe or a folder of another user's at the toolkit's lock of the preferences holds no save:
+  a preference the AI app's text makes the application save is saved within its limit;
+- a pipe of another user's at the instance lock, locked by them, does not end the start;
+- the user's own logs, left open to others and held open by another user's reader, are set
+  aside: the reader gets none of the lines written after the start.
 
   private_files_test.py EXE EMBEDDED_BUNDLE any-user|root [NAME]
   ("root": the rows that plant another user's files; not run as root, it ends as skipped, 77.)
@@ -80,6 +85,8 @@ class Run:
         self.pid = None
         self.listener = None
         self.stranger = None
+        self.holders = []
+        self.readers = {}
 
     def at(self, name):
         return os.path.join(self.support, name)
@@ -514,6 +521,132 @@ def state_link_kept(run):
     return problems
 
 
+# What another user leaves at the names the application and the toolkit open in the support
+# folder, made as the other user when the test may (else as the user: the rule is the same).
+WRITE_LIMIT_S = 30
+STRANGER_LINE = b"an older run's line, before the start\n"
+
+
+def as_other_user(path):
+    if os.geteuid() == 0:
+        os.chown(path, OTHER_USER, OTHER_USER, follow_symlinks=False)
+
+
+def plant_other_pipe(name):
+    def plant(run):
+        os.mkfifo(run.at(name), 0o666)
+        as_other_user(run.at(name))
+    return plant
+
+
+def plant_other_folder(name):
+    def plant(run):
+        os.mkdir(run.at(name), 0o777)
+        os.chmod(run.at(name), 0o777)
+        as_other_user(run.at(name))
+    return plant
+
+
+def preferences_written(name):
+    """A text the AI app sends makes the application save a preference (the input form it came
+    in); the save ends within its limit, and nothing but a file of the user's is at `name`."""
+    def check(run):
+        answer = send_from_ai_app(run, "A note for the input box.")
+        problems = [] if answer.startswith("Sent to the KIVO Vavad input box.") else [
+            "the tool call was answered %r" % answer]
+
+        def saved():
+            with open(run.at("defaults.ini"), "rb") as ini:
+                return b"inputForm=draft" in ini.read()
+        if not wait_for(saved, WRITE_LIMIT_S):
+            problems.append("the preference was not saved within %d s" % WRITE_LIMIT_S)
+        return problems + no_pipe_left(name)(run)
+    return check
+
+
+def other_user_ids():
+    """The arguments that start a process as the other user, none when the test may not."""
+    return {"user": OTHER_USER, "group": OTHER_USER, "extra_groups": []} if os.geteuid() == 0 else {}
+
+
+def in_support(run, script, name, fds=(), **popen):
+    """Runs a Python `script` as the other user (as the test's own when it may not) on the entry
+    `name` in the support folder: the script gets the folder open as its first argument, then
+    the name, then `fds`. The folders above the support folder are the test's, closed to others,
+    while the folder is open to everyone, as an older build left it."""
+    folder = os.open(run.support, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        return subprocess.Popen([sys.executable, "-c", script, str(folder), name] + [str(fd) for fd in fds],
+                                pass_fds=[folder] + list(fds), **other_user_ids(), **popen)
+    finally:
+        os.close(folder)
+
+
+class Holder:
+    """A process of the other user that holds an exclusive flock on the entry at `name` in the
+    support folder until it is closed."""
+
+    def __init__(self, run, name):
+        script = ("import fcntl, os, sys; fd = os.open(sys.argv[2], os.O_RDWR | os.O_NONBLOCK, dir_fd=int(sys.argv[1])); "
+                  "fcntl.flock(fd, fcntl.LOCK_EX); print('held', flush=True); sys.stdin.read()")
+        self.proc = in_support(run, script, name, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        if self.proc.stdout.readline() != b"held\n":
+            raise OSError("the lock of %s was not taken" % name)
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait()
+
+
+def plant_locked_pipe(run):
+    """A pipe of another user's at instance.lock, with their flock held on it."""
+    plant_other_pipe("instance.lock")(run)
+    run.holders.append(Holder(run, "instance.lock"))
+
+
+def opened_by_other_user(run, name):
+    """A read descriptor of `name` in the support folder that a process of the other user
+    opened, passed back over a socket pair."""
+    here, there = socket.socketpair(socket.AF_UNIX)
+    with here, there:
+        script = ("import os, socket, sys; fd = os.open(sys.argv[2], os.O_RDONLY, dir_fd=int(sys.argv[1])); "
+                  "socket.send_fds(socket.socket(fileno=int(sys.argv[3])), [b'x'], [fd])")
+        maker = in_support(run, script, name, fds=[there.fileno()])
+        _, fds, _, _ = socket.recv_fds(here, 1, 1)
+        maker.wait()
+    return fds[0]
+
+
+HELD_LOGS = ("native.log", "state/server.out")
+
+
+def plant_held_logs(run):
+    """The user's own logs left 0666 by an older build, which another user opened for reading
+    and read to the end before the start."""
+    run.readers = {}
+    for name in HELD_LOGS:
+        write(run.at(name), STRANGER_LINE, 0o666)
+        fd = opened_by_other_user(run, name)
+        os.read(fd, 1 << 20)
+        run.readers[name] = fd
+
+
+def held_logs_read_nothing_new(run):
+    problems = []
+    for name, fd in run.readers.items():
+        later = os.read(fd, 1 << 20)
+        os.close(fd)
+        if later:
+            problems.append("the descriptor held on %s read later lines: %r" % (name, later[:200]))
+        aside = run.at(name + FOREIGN_SUFFIX)
+        if not plain_file(aside) or open(aside, "rb").read() != STRANGER_LINE:
+            problems.append("%s was not set aside as it was" % name)
+        if os.path.lexists(run.at(name)) and mode(run.at(name)) != 0o600:
+            problems.append("the new %s is %o, not 600" % (name, mode(run.at(name))))
+    run.readers = {}
+    return problems
+
+
 def link_gone(name):
     def check(run):
         return ["the link is still there"] if os.path.islink(run.at(name)) else []
@@ -569,6 +702,12 @@ CASES = [
          set_aside_unread(lambda _run: OTHER_USER), root_only=True),
     case("hard links at native.log and defaults.ini", plant_hard_links, set_aside_unread(lambda _run: os.geteuid())),
     case("the user's own link at state to a private folder", plant_state_link, state_link_kept),
+    case("another user's pipe at defaults.ini.lock", plant_other_pipe("defaults.ini.lock"),
+         preferences_written("defaults.ini.lock")),
+    case("another user's folder at defaults.ini.lock", plant_other_folder("defaults.ini.lock"),
+         preferences_written("defaults.ini.lock")),
+    case("another user's locked pipe at instance.lock", plant_locked_pipe, no_pipe_left("instance.lock")),
+    case("the user's own logs left 0666 and held open by another user", plant_held_logs, held_logs_read_nothing_new),
 ]
 
 
@@ -624,6 +763,10 @@ def run_once(root, built, exe_name, spec):
         if run.stranger:
             run.stranger.kill()
             run.stranger.wait()
+        for holder in run.holders:
+            holder.close()
+        for fd in run.readers.values():
+            os.close(fd)
     # The engine ends once the application asked it to quit.
     if not wait_for(lambda: not app_sandbox.processes_under(root), 10):
         left = app_sandbox.processes_under(root)

@@ -21,19 +21,13 @@
 using namespace Qt::StringLiterals;
 using TestSupport::modeOf;
 using TestSupport::readFile;
+using TestSupport::statusOf;
 using TestSupport::writeFile;
 
 namespace {
 
 // Another user's, as an older build's open folder let them make it.
 constexpr uid_t otherUser = 65534;
-
-struct stat statusOf(const QString& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
-    return info;
-}
 
 } // namespace
 

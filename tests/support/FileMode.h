@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 namespace TestSupport {
@@ -14,6 +16,14 @@ inline mode_t modeOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 07777;
     return info.st_mode & 07777;
+}
+
+// The status of the entry at `path` itself (a link not followed); a failure when there is none.
+inline struct stat statusOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
 }
 
 } // namespace TestSupport
