@@ -24,15 +24,38 @@ def history(engine):
     return engine.sub("history", History)
 
 
-def _store(engine, account_id):
-    """The account's history, loaded when first needed; None for an account not signed in."""
+def _older_rows(engine, account_id):
+    """The rows of an older single-file history of the account whose history is not loaded yet,
+    read outside the engine's lock (tens of megabytes at the cap, which status reads would wait
+    for); None when there is nothing to read."""
+    with engine.lock:
+        if (account_id is None or account_id != engine.account_id() or account_id in history(engine).stores
+                or engine.account_loading()):
+            return None
+        folder = engine.account_dir()
+    if folder is None:
+        return None
+    try:
+        return history_store.read_old(folder, engine.log)
+    except OSError as error:
+        engine.log("[history] the older history could not be read: %s" % (error.strerror or error))
+        return None
+
+
+def _store(engine, account_id, old=None):
+    """The account's history, loaded when first needed (with `old`, what `_older_rows` read);
+    None for an account not signed in, or whose history folder cannot be read."""
     h = history(engine)
     store = h.stores.get(account_id)
     if store is None:
         folder = engine.account_dir()
         if folder is None or engine.account_id() != account_id:
             return None
-        store = history_store.Store(folder, engine.log, PAGE_ROWS)
+        try:
+            store = history_store.Store(folder, engine.log, PAGE_ROWS, old)
+        except OSError as error:
+            engine.log("[history] could not be loaded: %s" % (error.strerror or error))
+            return None
         h.stores[account_id] = store
     return store
 
@@ -40,12 +63,14 @@ def _store(engine, account_id):
 def put_row(engine, account_id, row):
     """Insert the row, or replace the row with the same "key", keeping its place. Answers False
     when it could not be saved."""
+    old = _older_rows(engine, account_id)
     with engine.lock:
         # A job that ends after a sign-out or switch writes nowhere: the rows in memory and
         # on disk belong to the account signed in now.
         if account_id is None or account_id != engine.account_id():
             return True
-        return _store(engine, account_id).put(row)
+        store = _store(engine, account_id, old)
+        return store is not None and store.put(row)
 
 
 def set_redo_pending(engine, account_id, pending):
@@ -64,13 +89,19 @@ def _public(row):
 @route("GET", "/api/history")
 def get_history(engine, req):
     with engine.lock:
+        read_for = engine.account_id()
+    old = _older_rows(engine, read_for)
+    with engine.lock:
         ident = engine.account_id()
+        if ident != read_for:
+            old = None  # read for the account signed in before
         if ident is None:
             return 200, {"items": [], "redo_pending": False, "account_loading": False}
         if engine.account_loading():
             return 200, {"items": [], "redo_pending": False, "account_loading": True}
+        store = _store(engine, ident, old)
         # Rows are replaced whole, never changed in place, so the copies are safe outside.
-        rows = _store(engine, ident).page(PAGE_ROWS)
+        rows = store.page(PAGE_ROWS) if store is not None else []
         redo_pending = ident in history(engine).redo_pending
     return 200, {"items": [_public(row) for row in rows], "redo_pending": redo_pending,
                  "account_loading": False}
@@ -82,7 +113,9 @@ def clear_history(engine, req):
         ident = engine.account_id()
         if ident is not None:
             # A row that could not be removed refuses the clear: it is still listed.
-            _store(engine, ident).clear()
+            store = _store(engine, ident)
+            if store is not None:
+                store.clear()
             # The application empties its key-point values after a clear: they go too.
             keypoints.forget_values(engine)
     return 200, {"ok": True}
