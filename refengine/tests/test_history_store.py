@@ -171,7 +171,7 @@ class StrangeEntriesTest(StoreTest):
 
         def lstat(name, *args, **kwargs):
             info = real(name, *args, **kwargs)
-            if Path(name) == path and os.path.lexists(path):
+            if isinstance(name, (str, os.PathLike)) and Path(name) == path:
                 fields = list(info[:10])
                 fields[4] = os.geteuid() + 1
                 return os.stat_result(fields)
