@@ -8,8 +8,9 @@ leaves an index that names complete rows only; a row file numbered at or after t
 "next" is a save the crash cut short, and it is taken in at the next load.
 
 A history of earlier versions, one "history.json" list, is moved into the folder when first
-loaded: the folder is built beside under another name and renamed into place whole, and only
-then is the old file removed."""
+loaded (outside the engine's lock, by `move_old`): the folder is built beside under another name
+and renamed into place whole, and only then is the old file removed. Whatever is at a row's or
+the index's name and is no regular file of the engine's own is set aside at load."""
 
 import os
 import re
@@ -87,16 +88,22 @@ def _remove(path):
         pass
 
 
-def read_old(account_dir, log):
-    """(rows, what the file was) of a history of the older layout, or None when there is none
-    or the history folder is there. It takes no lock: a caller reads the file outside the
-    engine's lock and hands the rows to a Store made under it, which uses them only when the
-    file is still the one read."""
+def move_old(account_dir, log):
+    """Moves a history of the older layout into the folder, when there is one and no folder
+    yet. It takes no lock (tens of megabytes are read and written at the cap): a caller makes
+    sure no Store of the account is made meanwhile. When the move fails, answers (rows, what the
+    file was) for a Store to take, which uses the rows only when the file is still the one read,
+    and tries the move again; else None."""
     if os.path.lexists(account_dir / FOLDER) or not os.path.lexists(account_dir / OLD_FILE):
         return None
     rows = state_files.read_rows(account_dir / OLD_FILE, log, readable_row, OLD_READ_LIMIT)
-    # After the read: a damaged file was set aside by it, and its rows are still the ones read.
-    return rows, _identity(account_dir / OLD_FILE)
+    try:
+        write_rows(account_dir, _unique(rows)[:MAX_ROWS])
+    except (OSError, ValueError) as error:
+        log("[history] could not move the history to its folder: %s" % error)
+        # After the read: a damaged file was set aside by it, and its rows are still the ones read.
+        return rows, _identity(account_dir / OLD_FILE)
+    return None
 
 
 def _identity(path):
@@ -145,7 +152,7 @@ class Store:
     asked for and the newest `kept_rows` of them stay in memory."""
 
     def __init__(self, account_dir, log, kept_rows, old=None):
-        """`old`: what `read_old` answered for this folder, read outside the engine's lock."""
+        """`old`: what `move_old` answered for this folder, read outside the engine's lock."""
         self.account_dir = account_dir
         self.folder = account_dir / FOLDER
         self.log = log

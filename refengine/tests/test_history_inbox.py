@@ -7,6 +7,7 @@ from unittest import mock
 from tests.engine_harness import InProcess, call, wait_until
 import account  # noqa: E402 - the harness puts the engine folder on the path
 import history  # noqa: E402
+import history_store  # noqa: E402
 import state_files  # noqa: E402
 
 TEXT = "word " * 30
@@ -70,23 +71,26 @@ class HistoryTest(unittest.TestCase):
         self.assertEqual(self.e.get("/api/result?id=" + ident)[1]["warns"], [])
         self.assertEqual(self.inputs(), [TEXT + "three", TEXT + "one"])
 
-    def test_an_older_history_file_is_read_while_the_status_answers(self):
+    def test_an_older_history_file_is_moved_while_the_status_answers(self):
         rows = [{"key": "r%d" % n, "at": 1700000000.0 + n, "input": TEXT + str(n), "output": TEXT,
                  "lang": "en", "form": "draft", "id": "j%d" % n} for n in range(3, 0, -1)]
         folder = self.e.engine.account_dir()
         (folder / "history.json").write_text(json.dumps(rows), encoding="utf-8")
         statuses = []
-        real = state_files.read_rows
 
-        def read_rows(*args, **kwargs):
-            # A status read made while the file is read, as the window's poll makes them.
-            statuses.append(call(self.e.port, "GET", "/api/status", timeout=3)[0])
-            return real(*args, **kwargs)
+        def with_status(real):
+            def step(*args, **kwargs):
+                # A status read made meanwhile, as the window's poll makes them.
+                statuses.append(call(self.e.port, "GET", "/api/status", timeout=3)[0])
+                return real(*args, **kwargs)
+            return step
 
-        with mock.patch.object(state_files, "read_rows", read_rows):
+        with mock.patch.object(state_files, "read_rows", with_status(state_files.read_rows)), \
+                mock.patch.object(history_store, "write_rows", with_status(history_store.write_rows)):
             self.assertEqual(self.inputs(), [TEXT + "3", TEXT + "2", TEXT + "1"])
-        self.assertEqual(statuses, [200])
+        self.assertEqual(statuses, [200, 200])
         self.assertFalse((folder / "history.json").exists())
+        self.assertEqual(len(json.loads((folder / "history" / "index.json").read_text(encoding="utf-8"))["rows"]), 3)
 
     def test_clear_empties_only_this_account_with_its_kept_values(self):
         self.rewrite(TEXT)
