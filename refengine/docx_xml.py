@@ -375,17 +375,27 @@ def _closes_at_once(tokens, index):
 _FIELD_TYPE = re.compile(r"fldCharType\s*=\s*[\"'](\w+)")
 
 
-def _field_mark(fields, tag):
-    """Opens, enters the result of, or closes a field on the stack `fields` (per open field:
-    whether its result has begun) by the type the mark's tag gives."""
-    found = _FIELD_TYPE.search(tag)
-    field = found.group(1) if found else ""
-    if field == "begin":
-        fields.append(False)
-    elif field == "separate" and fields:
-        fields[-1] = True
-    elif field == "end" and fields:
-        fields.pop()
+class _Fields:
+    """The fields open where the scan is, nested, and how many of them are in their result."""
+
+    __slots__ = ("stack", "in_result")
+
+    def __init__(self):
+        self.stack = []  # per open field: whether its result has begun
+        # Kept as a count, so a holder asks in constant time however many fields are open.
+        self.in_result = 0
+
+    def mark(self, tag):
+        """Opens, enters the result of, or closes a field by the type the mark's tag gives."""
+        found = _FIELD_TYPE.search(tag)
+        field = found.group(1) if found else ""
+        if field == "begin":
+            self.stack.append(False)
+        elif field == "separate" and self.stack and not self.stack[-1]:
+            self.stack[-1] = True
+            self.in_result += 1
+        elif field == "end" and self.stack:
+            self.in_result -= self.stack.pop()
 
 
 def scan(tokens, prefix):
@@ -403,8 +413,7 @@ def scan(tokens, prefix):
     run_props = 0
     moved_from = 0
     frozen_in = 0
-    # Per open field: whether its result has begun.
-    fields = []
+    fields = _Fields()
     # The depth of the field mark being passed over, when inside one.
     in_mark = 0
     kinds = tokens.kind
@@ -453,7 +462,7 @@ def scan(tokens, prefix):
         if own and local == "fldChar" and kind in (START, EMPTY):
             # A field's begin, separate and end are known by the element and its type, whatever
             # the mark holds.
-            _field_mark(fields, tokens.raw[index])
+            fields.mark(tokens.raw[index])
             if kind == START:
                 in_mark = depth
         elif own and kind in (START, EMPTY) and local in _RANGE_MARKS:
@@ -478,7 +487,7 @@ def scan(tokens, prefix):
                 frozen_in += 1
             elif local == "t" and open_paras and not ruby_text and not moved_from:
                 holder = index
-                open_paras[-1].add_holder(index, frozen_in or any(fields))
+                open_paras[-1].add_holder(index, frozen_in or fields.in_result)
         elif kind == EMPTY and own and open_paras and not run_props:
             if local == "p":
                 found.empty(len(open_paras), block)
@@ -489,7 +498,7 @@ def scan(tokens, prefix):
             elif runs and not ruby_text and not moved_from and local in ("tab", "br", "cr"):
                 open_paras[-1].add_separator("\t" if local == "tab" else "\n")
             elif local == "t" and not ruby_text and not moved_from:
-                open_paras[-1].add_holder(index, frozen_in or any(fields), empty=True)
+                open_paras[-1].add_holder(index, frozen_in or fields.in_result, empty=True)
         elif kind == EMPTY and own and local == "p":
             found.empty(0, block)
         elif kind == DATA and holder is not None and open_paras and holder in open_paras[-1].texts:
