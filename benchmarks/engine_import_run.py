@@ -146,14 +146,17 @@ def measured(port, label, method, path, body):
     return Step(label, answer, seconds, latencies)
 
 
-def write_docx(path, document, level=None):
-    """A minimal package holding `document` as its word/document.xml, zipped at `level`."""
+def write_docx(path, document, level=None, parts=None):
+    """A minimal package holding `document` as its word/document.xml, and `parts` ({name: XML})
+    beside it, zipped at `level`."""
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=level) as archive:
         archive.writestr("[Content_Types].xml",
                          '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
                          'content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
         archive.writestr("word/document.xml", document)
+        for name, xml in (parts or {}).items():
+            archive.writestr(name, xml)
     with open(path, "wb") as target:
         target.write(out.getvalue())
     return os.path.getsize(path)

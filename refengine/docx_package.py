@@ -64,14 +64,22 @@ def _part(archive, name, required=True):
 def import_text(data):
     """The writing of a .docx: body paragraphs, then footnotes and endnotes."""
     archive = open_archive(data)
+    paragraphs = []
     with archive:
-        text, tokens = _part(archive, DOCUMENT)
-        paragraphs = [para.text() for para in docx_xml.scan(tokens, docx_xml.main_prefix(text))]
-        for name in NOTES:
-            part = _part(archive, name, required=False)
-            if part is not None:
-                paragraphs += [para.text() for para in docx_xml.scan(part[1], docx_xml.main_prefix(part[0]))]
+        for name in (DOCUMENT,) + NOTES:
+            paragraphs += _part_texts(archive, name, required=name == DOCUMENT)
     return "\n".join(para for para in paragraphs if para.strip())
+
+
+def _part_texts(archive, name, required):
+    """The paragraph texts of one part; its text and tokens are gone before the next part is
+    read, so several large parts cost what the largest does."""
+    part = _part(archive, name, required=required)
+    if part is None:
+        return []
+    text, tokens = part
+    del part
+    return [para.text() for para in docx_xml.scan(tokens, docx_xml.main_prefix(text))]
 
 
 class Document:

@@ -7,13 +7,16 @@ ruby reads as its base text, tab stops of the paragraph properties are not tabs,
 that sets a note's text off from its number, and the old place of moved text (a tracked move) is
 not read, so a moved paragraph counts once. An element written as a start tag and its end tag
 (as LibreOffice writes them) reads as the empty element it is. A run of paragraphs without text
-reads as one, so a part of millions of empty paragraphs costs what its tokens do.
+reads as one, and so do empty text holders side by side and tabs and breaks with no text between
+them, so a part of millions of empty elements costs what its tokens do.
 
 A rewrite maps the new text back onto the paragraph's own text holders by the stretches old and
 new share: every element between holders (note references, fields, hyperlinks, ruby, bookmarks,
 tracked changes, soft hyphens) stays where it was among the words, and each run keeps the words
 it covered. Field results, tracked insertions and ruby bases keep their text; only plain runs
-change. A paragraph whose elements cannot be placed with confidence is left as it was.
+change. A field's marks are known by their type whatever they hold (a form field's data,
+whitespace, comments), and words added at the edge of a bookmark or of a comment's range go
+outside it. A paragraph whose elements cannot be placed with confidence is left as it was.
 """
 
 import array
@@ -105,17 +108,20 @@ class _TextView:
 
 class _NameView:
     """The element name of each token: it follows the token's "<" (or "</"); other tokens have
-    none."""
+    none. It holds the arrays, not the tokens: a cycle would keep a part's tokens until the
+    garbage collector's next full pass, long after they were read."""
 
-    __slots__ = ("tokens",)
+    __slots__ = ("text", "kind", "start", "name_end")
 
     def __init__(self, tokens):
-        self.tokens = tokens
+        self.text = tokens.text
+        self.kind = tokens.kind
+        self.start = tokens.start
+        self.name_end = tokens.name_end
 
     def __getitem__(self, index):
-        tokens = self.tokens
-        start = tokens.start[index] + (2 if tokens.kind[index] == END else 1)
-        return tokens.text[start:tokens.name_end[index]]
+        start = self.start[index] + (2 if self.kind[index] == END else 1)
+        return self.text[start:self.name_end[index]]
 
 
 def decode_part(data):
@@ -173,48 +179,114 @@ _PLAIN_BETWEEN = frozenset(("r", "rPr", "t", "proofErr", "lastRenderedPageBreak"
 _FROZEN_IN = frozenset(("ins", "moveTo", "rubyBase", "fldSimple"))
 
 
-_NONE = frozenset()
+class _NoMarks(frozenset):
+    """The empty set that paragraphs share until a holder of theirs goes in one."""
+
+    def discard(self, _item):
+        pass
+
+
+_NONE = _NoMarks()
+
+
+# The marks that open and close a range of words others point at: a cross-reference reads a
+# bookmark's words, a comment is on its range's.
+_RANGE_OPENS = frozenset(("bookmarkStart", "commentRangeStart"))
+_RANGE_CLOSES = frozenset(("bookmarkEnd", "commentRangeEnd"))
+_RANGE_MARKS = _RANGE_OPENS | _RANGE_CLOSES
 
 
 class Paragraph:
-    """One w:p: its text holders (indices of w:t start tokens) per segment, and the tab or
-    break that separates each segment from the next. `frozen` holds the holders a rewrite keeps,
-    `anchored` the holders followed by an element before the next holder. `block` is the body's
-    element that holds it (for a run of paragraphs without text, the last one's)."""
+    """One w:p: its text holders (indices of w:t start tokens) per segment, and the tabs or
+    breaks that separate each segment from the next. `frozen` holds the holders a rewrite keeps,
+    `anchored` the holders followed by an element before the next holder; `closes_after` the
+    holders a range ends right after, `opens_before` those a range starts right before. `block`
+    is the body's element that holds it (for a run of paragraphs without text, the last one's).
+
+    What a paragraph keeps is bounded by its text, however many empty elements it has: empty
+    holders side by side are kept as one, and so are separators with no text between them."""
 
     __slots__ = ("depth", "block", "segments", "seps", "texts", "frozen", "anchored", "pending",
-                 "after_note_mark", "open")
+                 "closes_after", "opens_before", "range_opened", "after_note_mark", "open")
 
     def __init__(self, depth, block):
         self.depth = depth
         self.block = block
         self.segments = [[]]
+        # Each separator run as ASCII bytes ("\t" and "\n"), a byte a tab or break.
         self.seps = []
         self.texts = {}
         # Sets of their own only once a holder goes in one: most paragraphs have none.
         self.frozen = _NONE
         self.anchored = _NONE
+        self.closes_after = _NONE
+        self.opens_before = _NONE
         self.pending = False
+        # A range started since the last holder or separator.
+        self.range_opened = False
         # A note's own number mark was the last thing read: a tab right after it only sets the
         # note's text off from the number (as LibreOffice writes notes) and is not the writer's.
         self.after_note_mark = False
         self.open = True
 
-    def add_holder(self, index, frozen):
+    def add_holder(self, index, frozen, empty=False):
+        """Takes the w:t at `index` (`empty` when it is written empty) as the next holder."""
         self.after_note_mark = False
+        segment = self.segments[-1]
+        if (empty and not self.pending and segment and not self.texts[segment[-1]]
+                and (segment[-1] in self.frozen) == bool(frozen)):
+            return  # the empty holder before it stands for both
+        last = segment[-1] if segment else None
         if self.pending:
             last = self.last_holder()
             if last is not None:
                 if self.anchored is _NONE:
                     self.anchored = set()
                 self.anchored.add(last)
+        elif last is not None and not self.texts[last] and (last in self.frozen) == bool(frozen):
+            # An empty holder with only run formatting before this one: this one takes its place.
+            opened = last in self.opens_before
+            self._drop(segment)
+            self.range_opened = self.range_opened or opened
         self.pending = False
-        self.segments[-1].append(index)
+        segment.append(index)
         self.texts[index] = ""
         if frozen:
             if self.frozen is _NONE:
                 self.frozen = set()
             self.frozen.add(index)
+        if self.range_opened:
+            if self.opens_before is _NONE:
+                self.opens_before = set()
+            self.opens_before.add(index)
+            self.range_opened = False
+
+    def add_separator(self, sep):
+        segment = self.segments[-1]
+        if (len(self.segments) > 1 and len(segment) == 1 and not self.texts[segment[0]]
+                and segment[0] not in self.opens_before and segment[0] not in self.closes_after):
+            # An empty holder alone between two separators holds nothing a rewrite can place.
+            self._drop(segment)
+        self.range_opened = False
+        if not segment and self.seps:
+            self.seps[-1].append(ord(sep))
+        else:
+            self.seps.append(bytearray(sep, "ascii"))
+            self.segments.append([])
+
+    def add_range_mark(self, opens):
+        if opens:
+            self.range_opened = True
+        elif self.segments[-1]:
+            if self.closes_after is _NONE:
+                self.closes_after = set()
+            self.closes_after.add(self.segments[-1][-1])
+
+    def _drop(self, segment):
+        holder = segment.pop()
+        del self.texts[holder]
+        for marks in (self.frozen, self.anchored, self.opens_before):
+            marks.discard(holder)
 
     def has_text(self):
         return bool(self.seps) or any(self.texts.values())
@@ -230,7 +302,7 @@ class Paragraph:
         for index, segment in enumerate(self.segments):
             out.append("".join(self.texts.get(holder, "") for holder in segment))
             if index < len(self.seps):
-                out.append(self.seps[index])
+                out.append(self.seps[index].decode("ascii"))
         return "".join(out)
 
     def spans(self):
@@ -300,6 +372,32 @@ def _closes_at_once(tokens, index):
             and tokens.name[following] == tokens.name[index])
 
 
+_FIELD_TYPE = re.compile(r"fldCharType\s*=\s*[\"'](\w+)")
+
+
+class _Fields:
+    """The fields open where the scan is, nested, and how many of them are in their result."""
+
+    __slots__ = ("stack", "in_result")
+
+    def __init__(self):
+        self.stack = []  # per open field: whether its result has begun
+        # Kept as a count, so a holder asks in constant time however many fields are open.
+        self.in_result = 0
+
+    def mark(self, tag):
+        """Opens, enters the result of, or closes a field by the type the mark's tag gives."""
+        found = _FIELD_TYPE.search(tag)
+        field = found.group(1) if found else ""
+        if field == "begin":
+            self.stack.append(False)
+        elif field == "separate" and self.stack and not self.stack[-1]:
+            self.stack[-1] = True
+            self.in_result += 1
+        elif field == "end" and self.stack:
+            self.in_result -= self.stack.pop()
+
+
 def scan(tokens, prefix):
     """Every paragraph in document order (text boxes' paragraphs after the body's), a run of
     paragraphs without text as one."""
@@ -315,8 +413,9 @@ def scan(tokens, prefix):
     run_props = 0
     moved_from = 0
     frozen_in = 0
-    # Per open field: whether its result has begun.
-    fields = []
+    fields = _Fields()
+    # The depth of the field mark being passed over, when inside one.
+    in_mark = 0
     kinds = tokens.kind
     closed = -1
     for index in range(len(tokens)):
@@ -350,10 +449,26 @@ def scan(tokens, prefix):
             if kind == END:
                 depth -= 1
             continue
+        if in_mark:
+            # What a field's mark holds (a form field's data, whitespace, comments) is no text.
+            if kind == END:
+                depth -= 1
+                if depth < in_mark:
+                    in_mark = 0
+            continue
         if (open_paras and kind in (START, EMPTY, END) and not run_props
                 and not (own and local in _PLAIN_BETWEEN)):
             open_paras[-1].pending = True
-        if kind == START and own:
+        if own and local == "fldChar" and kind in (START, EMPTY):
+            # A field's begin, separate and end are known by the element and its type, whatever
+            # the mark holds.
+            fields.mark(tokens.raw[index])
+            if kind == START:
+                in_mark = depth
+        elif own and kind in (START, EMPTY) and local in _RANGE_MARKS:
+            if open_paras:
+                open_paras[-1].add_range_mark(local in _RANGE_OPENS)
+        elif kind == START and own:
             if local == "Fallback":
                 fallback = 1
             elif local == "p":
@@ -372,16 +487,7 @@ def scan(tokens, prefix):
                 frozen_in += 1
             elif local == "t" and open_paras and not ruby_text and not moved_from:
                 holder = index
-                open_paras[-1].add_holder(index, frozen_in or any(fields))
-        elif kind == EMPTY and own and local == "fldChar":
-            field = re.search(r"fldCharType\s*=\s*[\"'](\w+)", tokens.raw[index])
-            field = field.group(1) if field else ""
-            if field == "begin":
-                fields.append(False)
-            elif field == "separate" and fields:
-                fields[-1] = True
-            elif field == "end" and fields:
-                fields.pop()
+                open_paras[-1].add_holder(index, frozen_in or fields.in_result)
         elif kind == EMPTY and own and open_paras and not run_props:
             if local == "p":
                 found.empty(len(open_paras), block)
@@ -390,13 +496,12 @@ def scan(tokens, prefix):
             elif local == "tab" and open_paras[-1].after_note_mark:
                 open_paras[-1].after_note_mark = False
             elif runs and not ruby_text and not moved_from and local in ("tab", "br", "cr"):
-                open_paras[-1].seps.append("\t" if local == "tab" else "\n")
-                open_paras[-1].segments.append([])
+                open_paras[-1].add_separator("\t" if local == "tab" else "\n")
             elif local == "t" and not ruby_text and not moved_from:
-                open_paras[-1].add_holder(index, frozen_in or any(fields))
+                open_paras[-1].add_holder(index, frozen_in or fields.in_result, empty=True)
         elif kind == EMPTY and own and local == "p":
             found.empty(0, block)
-        elif kind == DATA and holder is not None:
+        elif kind == DATA and holder is not None and open_paras and holder in open_paras[-1].texts:
             open_paras[-1].texts[holder] += html.unescape(tokens.raw[index])
         elif kind == END:
             depth -= 1
@@ -447,14 +552,26 @@ def _landings(para, old, new):
         return None
     align = text_align.Alignment(old, new)
     plain = [holder not in para.frozen for holder, _, _ in spans]
+    # Text inserted at a holder's edge goes in it only when it is written and no range (a
+    # bookmark, a comment's) has its edge there, so the range covers the words it covered. At
+    # the paragraph's own edges there is no other side: a range there keeps what comes.
+    last = len(spans) - 1
+    takes_start = [plain[k] and not (k and holder in para.opens_before) for k, (holder, _, _) in enumerate(spans)]
+    takes_end = [plain[k] and not (k < last and holder in para.closes_after) for k, (holder, _, _) in enumerate(spans)]
     starts, ends = [], []
     for k, (holder, start, end) in enumerate(spans):
         if k == 0:
-            starts.append(align.place(start, prefer_hi=not plain[k]))
+            starts.append(align.place(start, prefer_hi=not takes_start[k]))
         elif start == spans[k - 1][2]:
-            # Shared by two holders: inserted text goes to a plain side, the earlier by choice.
-            if plain[k - 1] or plain[k]:
-                landing = align.place(start, prefer_hi=plain[k - 1])
+            # Shared by two holders: inserted text goes to a side that takes it, the earlier by
+            # choice.
+            if takes_end[k - 1] or takes_start[k]:
+                landing = align.place(start, prefer_hi=takes_end[k - 1])
+            elif plain[k - 1] or plain[k]:
+                # A range's edge between words that neither side may take: it lands only where
+                # nothing was inserted.
+                lo, hi = align.sides(start)
+                landing = hi if lo is None else lo if hi is None or lo == hi else None
             else:
                 # Neither side is written (two runs of one tracked insertion): the boundary only
                 # divides text that stays as it was, so either side will do.
@@ -466,8 +583,8 @@ def _landings(para, old, new):
             ends[-1] = landing
             starts.append(landing)
         else:
-            starts.append(align.place(start, prefer_hi=not plain[k]))
-        ends.append(align.place(end, prefer_hi=plain[k]) if end != start or k == len(spans) - 1
+            starts.append(align.place(start, prefer_hi=not takes_start[k]))
+        ends.append(align.place(end, prefer_hi=takes_end[k]) if end != start or k == last
                     else starts[-1])
     if None in starts or None in ends:
         return None

@@ -8,15 +8,18 @@ leaves an index that names complete rows only; a row file numbered at or after t
 "next" is a save the crash cut short, and it is taken in at the next load.
 
 A history of earlier versions, one "history.json" list, is moved into the folder when first
-loaded: the folder is built beside under another name and renamed into place whole, and only
-then is the old file removed."""
+loaded (outside the engine's lock, by `move_old`): the folder is built beside under another name
+and renamed into place whole, and only then is the old file removed. Whatever is at a row's or
+the index's name and is no regular file of the engine's own is set aside at load."""
 
 import os
 import re
 import shutil
+import stat
 
 import http_guard
 import state_files
+import units
 
 FOLDER = "history"
 OLD_FILE = "history.json"
@@ -31,8 +34,19 @@ MAX_ROW_NUMBER = 10 ** 18 - 1
 # larger file was not written by the engine, and is set aside rather than read whole.
 ROW_READ_LIMIT = 2 * http_guard.MAX_BODY + 1024 * 1024
 INDEX_READ_LIMIT = 1024 * 1024
-# A history of the older layout is read for no more than a row file is.
-OLD_READ_LIMIT = ROW_READ_LIMIT
+# A history of the older layout holds at most MAX_ROWS rows of a text and its rewrite, each at
+# most the longest text a rewrite takes: 30,000 characters in Japanese, each at most 4 bytes of
+# UTF-8 in the file, or 14,000 English words, taken at 12 bytes a word with its space (twice what
+# English prose averages); beside them a row's other fields. A larger file was not written by
+# the engine, and is set aside rather than read whole.
+_CHAR_BYTES = 4
+_WORD_BYTES = 12
+_ROW_FIELDS_BYTES = 16 * 1024
+LONGEST_TEXT_BYTES = max(units.table("ja")["rewrite"]["max"] * _CHAR_BYTES,
+                         units.table("en")["rewrite"]["max"] * _WORD_BYTES)
+OLD_READ_LIMIT = MAX_ROWS * (2 * LONGEST_TEXT_BYTES + _ROW_FIELDS_BYTES)
+# Entries set aside are renamed so, or with a number after it when that name is taken.
+_ASIDE_NAMES = 3
 
 
 def readable_row(row):
@@ -74,11 +88,71 @@ def _remove(path):
         pass
 
 
+def move_old(account_dir, log):
+    """Moves a history of the older layout into the folder, when there is one and no folder
+    yet. It takes no lock (tens of megabytes are read and written at the cap): a caller makes
+    sure no Store of the account is made meanwhile. When the move fails, answers (rows, what the
+    file was) for a Store to take, which uses the rows only when the file is still the one read,
+    and tries the move again; else None."""
+    if os.path.lexists(account_dir / FOLDER) or not os.path.lexists(account_dir / OLD_FILE):
+        return None
+    rows = state_files.read_rows(account_dir / OLD_FILE, log, readable_row, OLD_READ_LIMIT)
+    try:
+        write_rows(account_dir, _unique(rows)[:MAX_ROWS])
+    except (OSError, ValueError) as error:
+        log("[history] could not move the history to its folder: %s" % error)
+        # After the read: a damaged file was set aside by it, and its rows are still the ones read.
+        return rows, _identity(account_dir / OLD_FILE)
+    return None
+
+
+def _identity(path):
+    try:
+        info = os.lstat(path)
+    except FileNotFoundError:
+        return None
+    return info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns
+
+
+def _stranger(info):
+    """What makes an entry no regular file of this user's, or None."""
+    if stat.S_ISDIR(info.st_mode):
+        return "a folder"
+    if stat.S_ISLNK(info.st_mode):
+        return "a link"
+    if stat.S_ISFIFO(info.st_mode):
+        return "a pipe"
+    if not stat.S_ISREG(info.st_mode):
+        return "not a regular file"
+    if info.st_uid != os.geteuid():
+        return "another user's file"
+    return None
+
+
+def _set_aside(folder, name, log, what):
+    """Renames the entry beside itself, to the first free name of a few; answers whether it
+    went."""
+    for number in range(1, _ASIDE_NAMES + 1):
+        aside = name + state_files.DAMAGED_SUFFIX + ("" if number == 1 else "-%d" % number)
+        if os.path.lexists(folder / aside):
+            continue
+        try:
+            os.rename(folder / name, folder / aside)
+        except OSError as error:
+            log("[history] %s is %s and could not be set aside: %s" % (name, what, error.strerror or error))
+            return False
+        log("[history] %s is %s: set aside as %s" % (name, what, aside))
+        return True
+    log("[history] %s is %s and could not be set aside: no free name" % (name, what))
+    return False
+
+
 class Store:
     """The history of one account folder. Only the index is read at load; rows are read when
     asked for and the newest `kept_rows` of them stay in memory."""
 
-    def __init__(self, account_dir, log, kept_rows):
+    def __init__(self, account_dir, log, kept_rows, old=None):
+        """`old`: what `move_old` answered for this folder, read outside the engine's lock."""
         self.account_dir = account_dir
         self.folder = account_dir / FOLDER
         self.log = log
@@ -88,11 +162,11 @@ class Store:
         self.rows = {}  # number -> row read or written
         # Rows of an older file that could not be moved yet: each save tries the move again.
         self.unmoved = False
-        self._load()
+        self._load(old)
 
     # -- loading
 
-    def _load(self):
+    def _load(self, old):
         if os.path.lexists(self.account_dir / _BUILDING):
             # A move or rewrite cut short: the old file, or the folder, is still whole.
             shutil.rmtree(self.account_dir / _BUILDING, ignore_errors=True)
@@ -100,11 +174,17 @@ class Store:
         if state_files.own_folder(self.folder):
             self._load_folder()
             _remove(self.account_dir / OLD_FILE)  # moved; a crash came before its removal
-        elif os.path.lexists(self.account_dir / OLD_FILE):
-            self._move_old()
+        else:
+            if old is not None and old[1] != _identity(self.account_dir / OLD_FILE):
+                old = None  # changed since it was read
+            if old is not None or os.path.lexists(self.account_dir / OLD_FILE):
+                self._move_old(old)
 
-    def _move_old(self):
-        rows = state_files.read_rows(self.account_dir / OLD_FILE, self.log, readable_row, OLD_READ_LIMIT)
+    def _move_old(self, old):
+        if old is not None:
+            rows = old[0]
+        else:
+            rows = state_files.read_rows(self.account_dir / OLD_FILE, self.log, readable_row, OLD_READ_LIMIT)
         # A file written by another build may hold more than the cap; the rest is never shown.
         rows = _unique(rows)[:MAX_ROWS]
         count = len(rows)
@@ -125,7 +205,8 @@ class Store:
         self.rows = {number: row for (_key, number), row in zip(self.entries, rows)}
 
     def _load_folder(self):
-        names = _names(self.folder)
+        left = self._set_aside_strangers()
+        names = {number for number in _names(self.folder) if _row_name(number) not in left}
         index = state_files.read_json(self.folder / INDEX_FILE, self.log, limit=INDEX_READ_LIMIT)
         changed = False
         if index is None:
@@ -139,10 +220,27 @@ class Store:
             if number not in named:
                 _remove(self.folder / _row_name(number))
         for name in os.listdir(self.folder):
-            if state_files.STAGED_NAME.match(name):
+            if state_files.STAGED_NAME.match(name) and name not in left:
                 _remove(self.folder / name)
         if changed:
             self._save_index()
+
+    def _set_aside_strangers(self):
+        """Whatever is at the name of a row, of the index or of a staged copy and is no regular
+        file of this user's (a folder, a link, a pipe, another user's file) is set aside, so
+        that the rows beside it are listed and a row can be written at its name. Answers the
+        names of those that could not be set aside: they are neither read nor removed."""
+        left = set()
+        for name in os.listdir(self.folder):
+            if not (_ROW_NAME.match(name) or name == INDEX_FILE or state_files.STAGED_NAME.match(name)):
+                continue
+            try:
+                what = _stranger(os.lstat(self.folder / name))
+            except FileNotFoundError:
+                continue
+            if what is not None and not _set_aside(self.folder, name, self.log, what):
+                left.add(name)
+        return left
 
     def _rebuilt(self, names):
         """Entries from the row files themselves, newest written first, when the index is gone."""
@@ -227,7 +325,11 @@ class Store:
             return False
         if self._save_index():
             for old in gone:
-                _remove(self.folder / _row_name(old))
+                try:
+                    _remove(self.folder / _row_name(old))
+                except OSError as error:
+                    # The row is kept; what stays at the old name is set aside at the next load.
+                    self.log("[history] %s not removed: %s" % (_row_name(old), error.strerror or error))
         self._forget_old_rows()
         return True
 

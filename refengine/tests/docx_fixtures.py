@@ -182,7 +182,8 @@ def package_faults(data):
 
 
 _MARKS = {"footnoteReference": "[fn]", "endnoteReference": "[en]", "softHyphen": "~",
-          "bookmarkStart": "[bm", "bookmarkEnd": "]", "tab": "\t", "br": "\n"}
+          "bookmarkStart": "[bm", "bookmarkEnd": "]", "commentRangeStart": "<<", "commentRangeEnd": ">>",
+          "tab": "\t", "br": "\n"}
 
 
 def inline_view(data):
@@ -229,3 +230,18 @@ def bold_words(data):
     w = "{%s}" % W
     return ["".join(t.text or "" for t in run.iter(w + "t"))
             for run in root.iter(w + "r") if run.find(w + "rPr/" + w + "b") is not None]
+
+
+def bookmark_words(data, name):
+    """The text the body's bookmark `name` covers: what a cross-reference to it reads."""
+    root = ET.fromstring(members(data)["word/document.xml"])
+    w = "{%s}" % W
+    ident, out = None, []
+    for element in root.iter():
+        if element.tag == w + "bookmarkStart" and element.get(w + "name") == name:
+            ident = element.get(w + "id")
+        elif element.tag == w + "bookmarkEnd" and ident is not None and element.get(w + "id") == ident:
+            return "".join(out)
+        elif element.tag == w + "t" and ident is not None:
+            out.append(element.text or "")
+    return None

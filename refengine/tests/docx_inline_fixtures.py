@@ -37,11 +37,17 @@ def para(*inner):
 FOOTNOTE = '<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="1"/></w:r>'
 
 
-def field(code, result):
-    return ('<w:r><w:fldChar w:fldCharType="begin"/></w:r>'
-            '<w:r><w:instrText xml:space="preserve"> %s </w:instrText></w:r>'
-            '<w:r><w:fldChar w:fldCharType="separate"/></w:r>%s'
-            '<w:r><w:fldChar w:fldCharType="end"/></w:r>' % (code, run(result)))
+def field(code, result, marks=None):
+    """A field; `marks` maps a mark's type ("begin", "separate", "end") to what that mark holds
+    (a form field's data, whitespace, a comment), the others written empty."""
+    def mark(kind):
+        inner = (marks or {}).get(kind)
+        if inner is None:
+            return '<w:r><w:fldChar w:fldCharType="%s"/></w:r>' % kind
+        return '<w:r><w:fldChar w:fldCharType="%s">%s</w:fldChar></w:r>' % (kind, inner)
+
+    return (mark("begin") + '<w:r><w:instrText xml:space="preserve"> %s </w:instrText></w:r>' % code
+            + mark("separate") + run(result) + mark("end"))
 
 
 def inserted(*texts):

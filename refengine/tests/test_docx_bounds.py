@@ -5,6 +5,7 @@ paragraphs its document has. Plan, job and the onboarding import alike."""
 
 import os
 import re
+import tracemalloc
 from pathlib import Path
 from unittest import mock
 
@@ -95,6 +96,84 @@ class EmptyParagraphsTest(EngineCase):
         self.assertEqual(doc_readers.docx_paragraphs(out), [LEAD + FIRST, "", MIDDLE, "", LAST])
         self.assertEqual(paragraph_count(out), paragraph_count(data))
         self.assertEqual([(row["texts"], row.get("error")) for row in imported(self, [path])], [(1, None)])
+
+
+# Empty elements inside a paragraph, as word processors (and a hostile upload) write them: (name,
+# the element, what it reads as).
+EMPTY_HOLDERS = [("empty text holders", "<w:t/>", ""), ("text holders with their end tag", "<w:t></w:t>", ""),
+                 ("a run per empty holder", "<w:r><w:t/></w:r>", ""), ("tabs", "<w:tab/>", "\t"),
+                 ("breaks", "<w:br/>", "\n"), ("empty holders between tabs", "<w:tab/><w:t/>", "\t")]
+HOLDERS = 20000
+
+
+def holders_paragraph(element, count):
+    return para(run(FIRST), "<w:r>%s</w:r>" % (element * count), run(LAST))
+
+
+def scan_memory(xml):
+    """The peak memory a scan of the part `xml` takes beyond its tokens."""
+    tokens = docx_xml.tokenize(xml)
+    tracemalloc.start()
+    try:
+        docx_xml.scan(tokens, "w:")
+        return tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+
+
+def import_memory(data):
+    tracemalloc.start()
+    try:
+        docx_package.import_text(data)
+        return tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+
+
+class EmptyHoldersTest(EngineCase):
+    """Empty elements inside a paragraph cost what their text does, not an object each: a small
+    file of millions of them is read and rewritten in bounded memory, and every one of them is
+    written back as it was."""
+
+    def test_a_paragraph_of_empty_elements_is_read_in_memory_bounded_by_its_text(self):
+        for name, element, reads in EMPTY_HOLDERS:
+            with self.subTest(name):
+                paragraph = holders_paragraph(element, HOLDERS)
+                data = dx.valid_docx([paragraph])
+                self.assertEqual(doc_readers.docx_paragraphs(data), [FIRST + reads * HOLDERS + LAST])
+                # A few bytes a separator at most; nothing for an empty holder.
+                self.assertLess(scan_memory(dx.part("document", "<w:body>%s</w:body>" % paragraph)),
+                                HOLDERS * len(reads) * 4 + 64 * 1024)
+
+    def test_a_rewrite_keeps_every_empty_element(self):
+        for name, element, reads in EMPTY_HOLDERS:
+            with self.subTest(name):
+                count = 50
+                doc = file_docs.DocxDoc(dx.valid_docx([holders_paragraph(element, count)]))
+                rendered = doc.render([text.replace("!", "！") for text in doc.paragraphs]).data
+                self.assertEqual(doc_readers.docx_paragraphs(rendered), [FIRST.replace("!", "！") + reads * count + LAST])
+                self.assertEqual(dx.members(rendered)["word/document.xml"].decode("utf-8").count(element), count)
+
+    def test_several_large_parts_cost_what_the_largest_does(self):
+        filler = para(run(FIRST)) + "<w:p/>" * HOLDERS * 5
+        one = dx.valid_docx([filler])
+        notes = {name: dx.part(name + "s", '<w:%s w:id="2">%s</w:%s>' % (name, filler, name))
+                 for name in ("footnote", "endnote")}
+        three = dx.rich_docx(dx.members(one)["word/document.xml"], parts={
+            "word/footnotes.xml": notes["footnote"], "word/endnotes.xml": notes["endnote"]})
+        self.assertEqual(docx_package.import_text(three).count(FIRST), 3)
+        self.assertLess(import_memory(three), import_memory(one) * 1.5)
+
+    def test_plan_and_job_take_a_small_file_of_many_empty_elements(self):
+        data = dx.valid_docx([holders_paragraph(element, HOLDERS) for _name, element, _reads in EMPTY_HOLDERS])
+        path = mf.write(os.path.join(self.root, "holders.docx"), data)
+        status, plan = self.engine.post("/api/files/plan", {"paths": [path], "lang": "ja"})
+        self.assertEqual(status, 200, plan)
+        self.assertEqual(plan["files"][0].get("error"), None)
+        row = finished_job(self, [path])["files"][0]
+        self.assertEqual(row["state"], "saved", row)
+        texts = doc_readers.docx_paragraphs(Path(row["out_path"]).read_bytes())
+        self.assertEqual(texts[1:], [FIRST + reads * HOLDERS + LAST for _name, _element, reads in EMPTY_HOLDERS[1:]])
 
 
 class TooManyParagraphsTest(EngineCase):

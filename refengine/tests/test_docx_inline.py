@@ -120,5 +120,80 @@ class StartAndEndTagsTest(unittest.TestCase):
                 self.assertEqual(rendered.kept, 1)
 
 
+class FieldMarksTest(unittest.TestCase):
+    """A field's mark may hold more than its type: a form field's data (LibreOffice and Word
+    alike), or whitespace and comments in pretty-printed XML. Its result keeps its words however
+    the marks are written, and words added right next to the field stay outside it."""
+
+    FORM_DATA = ('<w:ffData><w:name w:val="Name"/><w:enabled/><w:calcOnExit w:val="0"/>'
+                 '<w:textInput><w:default w:val="Sato"/><w:maxLength w:val="20"/></w:textInput></w:ffData>')
+    PRETTY = "\n        "
+    CASES = [
+        ("a form text field", "FORMTEXT", "Sato", {"begin": FORM_DATA}),
+        ("whitespace in every mark", "PAGE", "12", {"begin": PRETTY, "separate": PRETTY, "end": PRETTY}),
+        ("a comment in the begin mark", "PAGE", "12", {"begin": "<!-- the page number -->"}),
+        ("a comment and whitespace in the begin mark", "PAGE", "12", {"begin": PRETTY + "<!-- page -->" + PRETTY}),
+    ]
+
+    def test_words_added_next_to_a_field_go_outside_its_result(self):
+        for name, code, result, marks in self.CASES:
+            with self.subTest(name):
+                doc = file_docs.DocxDoc(dx.valid_docx([
+                    para(run("Entry "), field(code, result, marks), run(" of the report."))]))
+                self.assertEqual(doc.paragraphs, ["Entry %s of the report." % result])
+                rewritten = "Entry number %s, as given here, of the report." % result
+                rendered = doc.render([rewritten])
+                self.assertEqual(dx.package_faults(rendered.data), [])
+                self.assertEqual(dx.inline_view(rendered.data),
+                                 ["Entry number {%s|%s}, as given here, of the report." % (code, result)])
+                self.assertEqual(rendered.kept, 0)
+
+
+class RangeEdgesTest(unittest.TestCase):
+    """Words a rewrite adds at the edge of a bookmark or of a comment's range go outside it, so
+    the range covers the words it covered, and a cross-reference to the bookmark reads them."""
+
+    WORDS = (run("この"), run("計画"), run("は予定どおり進みます。"))
+    BOOKMARK = ('<w:bookmarkStart w:id="5" w:name="plan"/>', '<w:bookmarkEnd w:id="5"/>')
+    COMMENT = ('<w:commentRangeStart w:id="0"/>', '<w:commentRangeEnd w:id="0"/>')
+    REFERENCE = para(run("詳しくは「"), field("REF plan \\h", "計画"), run("」のとおりです。"))
+
+    def ranged(self, opens, closes):
+        first, middle, last = self.WORDS
+        return para(first, opens, middle, closes, last)
+
+    def rewrite(self, paragraph, change):
+        doc = file_docs.DocxDoc(dx.valid_docx([paragraph, self.REFERENCE]))
+        rendered = doc.render([change(text) for text in doc.paragraphs])
+        self.assertEqual(dx.package_faults(rendered.data), [])
+        return rendered
+
+    def test_words_added_at_a_ranges_edge_go_outside_it(self):
+        after = lambda text: text.replace("計画は", "計画には")
+        before = lambda text: text.replace("この計画", "この新しい計画")
+        cases = [
+            ("after a bookmark", self.ranged(*self.BOOKMARK), after, "この[bm計画]には予定どおり進みます。"),
+            ("before a bookmark", self.ranged(*self.BOOKMARK), before, "この新しい[bm計画]は予定どおり進みます。"),
+            ("after a comment's range", self.ranged(*self.COMMENT), after, "この<<計画>>には予定どおり進みます。"),
+            ("before a comment's range", self.ranged(*self.COMMENT), before, "この新しい<<計画>>は予定どおり進みます。"),
+        ]
+        for name, paragraph, change, view in cases:
+            with self.subTest(name):
+                rendered = self.rewrite(paragraph, change)
+                self.assertEqual(dx.inline_view(rendered.data), [view, "詳しくは「{REF plan \\h|計画}」のとおりです。"])
+                self.assertEqual(rendered.kept, 0)
+                if "bookmark" in name:
+                    # The cross-reference reads the bookmark's words: the same as before.
+                    self.assertEqual(dx.bookmark_words(rendered.data, "plan"), "計画")
+
+    def test_words_added_where_one_range_ends_and_the_next_begins_leave_the_paragraph_whole(self):
+        first, middle, last = self.WORDS
+        paragraph = para(first, self.BOOKMARK[0], middle, self.BOOKMARK[1], self.COMMENT[0], last, self.COMMENT[1])
+        before = dx.inline_view(dx.valid_docx([paragraph]))
+        rendered = self.rewrite(paragraph, lambda text: text.replace("計画は", "計画には"))
+        self.assertEqual((dx.inline_view(rendered.data)[0], rendered.kept), (before[0], 1))
+        self.assertEqual(dx.bookmark_words(rendered.data, "plan"), "計画")
+
+
 if __name__ == "__main__":
     unittest.main()

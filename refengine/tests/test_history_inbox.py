@@ -1,9 +1,14 @@
 """History per account and the inbox door."""
 
+import json
 import unittest
+from unittest import mock
 
-from tests.engine_harness import InProcess, wait_until
+from tests.engine_harness import InProcess, call, wait_until
 import account  # noqa: E402 - the harness puts the engine folder on the path
+import history  # noqa: E402
+import history_store  # noqa: E402
+import state_files  # noqa: E402
 
 TEXT = "word " * 30
 
@@ -49,6 +54,43 @@ class HistoryTest(unittest.TestCase):
                          {"items": [], "redo_pending": False, "account_loading": False})
         self.switch_to("other@example.com")
         self.assertEqual(self.inputs(), [TEXT + "three"], "rows must outlive a sign-out")
+
+    def test_a_row_that_cannot_be_written_says_so_and_the_rows_beside_it_stay(self):
+        self.rewrite(TEXT + "one")
+        folder = self.e.engine.account_dir() / "history"
+        index = json.loads((folder / "index.json").read_text(encoding="utf-8"))
+        # A folder where the next row is written.
+        (folder / ("%d.json" % index["next"])).mkdir()
+        ident = self.rewrite(TEXT + "two")
+        self.assertEqual(self.e.get("/api/result?id=" + ident)[1]["warns"], ["history_not_kept"])
+        self.assertEqual(self.inputs(), [TEXT + "one"])
+        # A later engine on the same folder sets it aside and keeps the next row.
+        self.e.engine.sub("history", history.History).stores.clear()
+        self.assertEqual(self.inputs(), [TEXT + "one"])
+        ident = self.rewrite(TEXT + "three")
+        self.assertEqual(self.e.get("/api/result?id=" + ident)[1]["warns"], [])
+        self.assertEqual(self.inputs(), [TEXT + "three", TEXT + "one"])
+
+    def test_an_older_history_file_is_moved_while_the_status_answers(self):
+        rows = [{"key": "r%d" % n, "at": 1700000000.0 + n, "input": TEXT + str(n), "output": TEXT,
+                 "lang": "en", "form": "draft", "id": "j%d" % n} for n in range(3, 0, -1)]
+        folder = self.e.engine.account_dir()
+        (folder / "history.json").write_text(json.dumps(rows), encoding="utf-8")
+        statuses = []
+
+        def with_status(real):
+            def step(*args, **kwargs):
+                # A status read made meanwhile, as the window's poll makes them.
+                statuses.append(call(self.e.port, "GET", "/api/status", timeout=3)[0])
+                return real(*args, **kwargs)
+            return step
+
+        with mock.patch.object(state_files, "read_rows", with_status(state_files.read_rows)), \
+                mock.patch.object(history_store, "write_rows", with_status(history_store.write_rows)):
+            self.assertEqual(self.inputs(), [TEXT + "3", TEXT + "2", TEXT + "1"])
+        self.assertEqual(statuses, [200, 200])
+        self.assertFalse((folder / "history.json").exists())
+        self.assertEqual(len(json.loads((folder / "history" / "index.json").read_text(encoding="utf-8"))["rows"]), 3)
 
     def test_clear_empties_only_this_account_with_its_kept_values(self):
         self.rewrite(TEXT)

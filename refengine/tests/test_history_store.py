@@ -15,6 +15,7 @@ from tests import engine_harness  # noqa: F401 - puts the engine on the path
 
 import history_store  # noqa: E402
 import state_files  # noqa: E402
+import units  # noqa: E402
 
 PAGE = 10
 
@@ -135,6 +136,81 @@ class ReadingTest(StoreTest):
                 self.assertTrue((self.folder / "index.json").exists())
 
 
+class StrangeEntriesTest(StoreTest):
+    """What is at a row's or the index's name and is no regular file of the engine's own (an
+    older build's open folder let others put it there, or a hand did) is set aside with a log
+    line; the rows beside it are listed and the next row is written."""
+
+    PLANTED = row(99, "planted")
+    KINDS = [("a folder", "a folder"), ("a pipe", "a pipe"), ("a link", "a link"),
+             ("another user's file", "another user's file")]
+    # The next row's name, a listed row's, the index's: the rows then listed.
+    PLACES = [("6.json", [5, 4, 3, 2, 1]), ("3.json", [5, 4, 2, 1]), ("index.json", [5, 4, 3, 2, 1])]
+
+    def plant(self, kind, path):
+        if kind == "a folder":
+            path.mkdir()
+            (path / "inside").write_text("kept", encoding="utf-8")
+        elif kind == "a pipe":
+            os.mkfifo(path)
+        elif kind == "a link":
+            target = self.account.parent / "elsewhere.json"
+            target.write_text(json.dumps(self.PLANTED), encoding="utf-8")
+            path.symlink_to(target)
+        else:
+            path.write_text(json.dumps(self.PLANTED), encoding="utf-8")
+            if os.geteuid() == 0:
+                os.chown(path, 65534, 65534)
+
+    def foreign(self, kind, path):
+        """Without root no file of another user can be made: a stand-in reports the planted
+        file's owner as another user's."""
+        if kind != "another user's file" or os.geteuid() == 0:
+            return mock.patch.object(os, "geteuid", os.geteuid)
+        real = os.lstat
+
+        def lstat(name, *args, **kwargs):
+            info = real(name, *args, **kwargs)
+            if isinstance(name, (str, os.PathLike)) and Path(name) == path:
+                fields = list(info[:10])
+                fields[4] = os.geteuid() + 1
+                return os.stat_result(fields)
+            return info
+        return mock.patch.object(os, "lstat", lstat)
+
+    def test_it_is_set_aside_and_the_other_rows_listed(self):
+        for kind, what in self.KINDS:
+            for name, listed in self.PLACES:
+                with self.subTest(kind=kind, at=name):
+                    shutil.rmtree(self.folder, ignore_errors=True)
+                    self.lines.clear()
+                    history_store.write_rows(self.account, [row(n) for n in range(5, 0, -1)])
+                    if os.path.lexists(self.folder / name):
+                        os.unlink(self.folder / name)
+                    self.plant(kind, self.folder / name)
+                    with self.foreign(kind, self.folder / name):
+                        store = self.store()
+                    self.assertEqual(inputs(store.page(PAGE)), ["input %d" % n for n in listed])
+                    self.assertIn("[history] %s is %s: set aside as %s%s" % (
+                        name, what, name, state_files.DAMAGED_SUFFIX), self.lines)
+                    aside = self.folder / (name + state_files.DAMAGED_SUFFIX)
+                    self.assertTrue(os.path.lexists(aside))
+                    self.assertTrue(store.put(row(6)))
+                    self.assertEqual(self.everything(), ["input 6"] + ["input %d" % n for n in listed])
+                    if kind == "a folder":
+                        self.assertEqual((aside / "inside").read_text(encoding="utf-8"), "kept")
+
+    def test_one_that_cannot_be_set_aside_is_passed_over(self):
+        history_store.write_rows(self.account, [row(n) for n in range(3, 0, -1)])
+        os.unlink(self.folder / "2.json")
+        (self.folder / "2.json").mkdir()
+        with mock.patch.object(os, "rename", side_effect=PermissionError(13, "Permission denied")):
+            store = self.store()
+        self.assertEqual(inputs(store.page(PAGE)), ["input 3", "input 1"])
+        self.assertIn("[history] 2.json is a folder and could not be set aside: Permission denied", self.lines)
+        self.assertTrue((self.folder / "2.json").is_dir())
+
+
 class ChangesTest(StoreTest):
     def test_rows_are_put_replaced_in_place_and_cut_to_the_cap(self):
         store = self.store()
@@ -235,6 +311,21 @@ class OlderFileTest(StoreTest):
         store.put(row(4))
         self.assertFalse(self.old.exists())
         self.assertEqual(self.everything(), ["input 4", "input 3", "input 2", "input 1"])
+
+    def test_a_file_as_large_as_an_earlier_version_could_write_is_moved_whole(self):
+        # The longest texts a rewrite takes, in and out, in every row an earlier version kept.
+        cases = [("Japanese", "見" * units.table("ja")["rewrite"]["max"]),
+                 ("English", "word " * units.table("en")["rewrite"]["max"])]
+        for name, text in cases:
+            with self.subTest(name):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                rows = [dict(row(n, text), output=text) for n in range(history_store.MAX_ROWS, 0, -1)]
+                # As earlier versions wrote it: UTF-8 text, unescaped.
+                self.old.write_bytes(json.dumps(rows, ensure_ascii=False).encode("utf-8"))
+                del rows
+                self.assertEqual(len(self.store().page(history_store.MAX_ROWS)), history_store.MAX_ROWS)
+                self.assertFalse(self.old.exists())
+                self.assertEqual(len(self.everything()), history_store.MAX_ROWS)
 
     def test_a_clear_removes_the_old_file_too(self):
         self.write_old([row(1)])
