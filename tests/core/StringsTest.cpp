@@ -288,7 +288,9 @@ TEST(StringsLookup, MenuTitleRaisesTheFirstLetterByTheCataloguesLanguage)
         {"es", u"japonés", u"Japonés"},
         {"vi", u"tiếng Nhật", u"Tiếng Nhật"},
         {"id", u"bahasa Jepang", u"Bahasa Jepang"},
-        // The rest of the text keeps its case; a capital stays; a script without case is as it is.
+        // The rest of the text keeps its case, its later words too; a capital stays; a script
+        // without case is as it is.
+        {"fr", u"chinois traditionnel", u"Chinois traditionnel"},
         {"fr", u"anglais (États-Unis)", u"Anglais (États-Unis)"},
         {"de", u"Englisch", u"Englisch"},
         {"th", u"ภาษาญี่ปุ่น", u"ภาษาญี่ปุ่น"},
