@@ -665,6 +665,24 @@ TEST(MenuBar, AnOpenMenuStaysOpenAndTakesTheModelsChangesWhereItsEntriesStand)
         ASSERT_FALSE(choice.isNull());
         EXPECT_TRUE(choice->isEnabled());
     }
+
+    // The style submenu, open as a third style comes, keeps its rows; once it closes it takes
+    // the style, the menu still open.
+    QMenu* submenu = styles->menu();
+    submenu->popup(menu->geometry().topRight());
+    ASSERT_TRUE(waitUntil([&] { return submenu->isVisible(); }, 5s));
+    loading.profiles.append(ProfileRef{u"s3"_s, std::nullopt});
+    A::setStatus(*d.model, loading);
+    // The status is set quietly; a change of the model brings the menu to it.
+    d.model->setWorking(true);
+    d.model->setWorking(false);
+    EXPECT_EQ(submenu->actions().size(), 2) << "a style came into the open submenu";
+    submenu->hide();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(submenu->actions().size(), 3) << "the style that waited did not come";
+    EXPECT_EQ(submenu->actions().at(2)->data().toString(), u"s3"_s);
+    EXPECT_TRUE(allKept(choices));
     menu->hide();
 }
 
