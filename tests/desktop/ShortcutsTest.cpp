@@ -599,7 +599,7 @@ TEST(MenuBar, AnOpenMenuStaysOpenAndTakesTheModelsChangesWhereItsEntriesStand)
         QStringList out;
         for (const QAction* action : menu->actions())
             out << action->objectName();
-        return out;
+        return out.join(u' ').toStdString();
     };
     // Every entry of the menu and of its submenus, guarded: one made again reads as gone.
     const auto guarded = [&] {
@@ -618,7 +618,7 @@ TEST(MenuBar, AnOpenMenuStaysOpenAndTakesTheModelsChangesWhereItsEntriesStand)
     ASSERT_NE(unload, nullptr);
     menu->setActiveAction(unload);
     ASSERT_TRUE(unload->isEnabled());
-    const QStringList before = ids();
+    const std::string before = ids();
     const QList<QPointer<QAction>> opened = guarded();
     const QRect place = menu->geometry();
 
@@ -643,9 +643,9 @@ TEST(MenuBar, AnOpenMenuStaysOpenAndTakesTheModelsChangesWhereItsEntriesStand)
     menu->popup(QPoint(20, 20));
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5s));
     EXPECT_TRUE(allKept(opened)) << "an entry was made again";
-    QStringList expected = before;
-    expected.insert(before.indexOf(u"menu_ai_connect"_s) + 1, u"menu_profile"_s);
-    EXPECT_EQ(ids(), expected) << "the style submenu does not come after the AI connection";
+    QStringList expected = QString::fromStdString(before).split(u' ');
+    expected.insert(expected.indexOf(u"menu_ai_connect"_s) + 1, u"menu_profile"_s);
+    EXPECT_EQ(ids(), expected.join(u' ').toStdString()) << "the style submenu does not come after the AI connection";
     QAction* styles = entry("menu_profile");
     ASSERT_TRUE(styles && styles->menu());
     QList<QPointer<QAction>> choices;
