@@ -302,14 +302,14 @@ QList<QPointer<QAction>> guarded(const QMenuBar& bar)
 }
 
 // The names of the guarded entries that are gone.
-QStringList gone(const QList<QPointer<QAction>>& kept, const QStringList& names)
+std::string gone(const QList<QPointer<QAction>>& kept, const QStringList& names)
 {
     QStringList out;
     for (qsizetype i = 0; i < kept.size(); ++i) {
         if (kept.at(i).isNull())
             out << names.at(i);
     }
-    return out;
+    return out.join(u' ').toStdString();
 }
 
 QStringList namesOf(const QList<QPointer<QAction>>& kept)
@@ -391,7 +391,7 @@ TEST_F(AppMenusOnTheModel, AnOpenMenuStaysOpenAndItsEntriesChangeWhereTheyStand)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(appMenu(bar), app.data()) << step.what;
         EXPECT_TRUE(app->isVisible()) << step.what;
-        EXPECT_EQ(gone(kept, keptNames), QStringList()) << step.what;
+        EXPECT_EQ(gone(kept, keptNames), "") << step.what;
         expectShowsInPlace(*app, opened, menus.state().appMenu, step.what);
     }
     EXPECT_TRUE(action(bar, s("writing_lang_name_ja"))->isChecked());
@@ -402,7 +402,7 @@ TEST_F(AppMenusOnTheModel, AnOpenMenuStaysOpenAndItsEntriesChangeWhereTheyStand)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     expectShows(*app, menus.state().appMenu, "closed");
-    EXPECT_EQ(gone(kept, keptNames), QStringList()) << "closed";
+    EXPECT_EQ(gone(kept, keptNames), "") << "closed";
     ASSERT_NE(action(bar, s("input_form_points")), nullptr);
 
     // An entry chosen after the changes runs its command.
@@ -432,7 +432,7 @@ TEST_F(AppMenusOnTheModel, WritingLanguageSubmenuFollowsTheModelAndTheTickedEntr
     EXPECT_EQ(model.writingLang(), s("en"));
     EXPECT_TRUE(action(bar, s("writing_lang_name_en"))->isChecked());
     EXPECT_FALSE(action(bar, s("writing_lang_name_ja"))->isChecked());
-    EXPECT_EQ(gone(kept, namesOf(kept)), QStringList());
+    EXPECT_EQ(gone(kept, namesOf(kept)), "");
 
     action(bar, s("writing_lang_name_ja"))->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -305,7 +305,7 @@ TEST(StringsLookup, MenuTitleRaisesTheFirstLetterByTheCataloguesLanguage)
     for (const auto& row : rows) {
         const Strings s({{u"k"_s, QString::fromUtf16(row.text)}}, u"t"_s, QString::fromLatin1(row.language), keys,
                         std::nullopt);
-        EXPECT_EQ(s.menuTitle(u"k"_s), QString::fromUtf16(row.title)) << row.language;
+        EXPECT_EQ(s.menuTitle(u"k"_s).toStdString(), QString::fromUtf16(row.title).toStdString()) << row.language;
         EXPECT_EQ(s.t(u"k"_s), QString::fromUtf16(row.text)) << "running text keeps its case";
     }
     // A key without text reads as the lookup gives it, never with a raised first letter.
