@@ -44,7 +44,8 @@ QAction* make(QMenu* menu, const MenuEntry& e, QObject* receiver, const std::fun
 }
 
 // An entry that stays, brought to what it shows now.
-void show(QAction* action, const MenuEntry& e, QObject* receiver, const std::function<void(const QString&)>& chosen)
+void refreshEntry(QAction* action, const MenuEntry& e, QObject* receiver,
+                  const std::function<void(const QString&)>& chosen)
 {
     if (e.separator)
         return;
@@ -104,8 +105,9 @@ void stopWaiting(const QMenu* menu)
         waiting->pending = false;
 }
 
-// The open menu's entries changed where they stand; whether it shows the entries in their order.
-// An entry that is to go is greyed, so that a click on it does nothing until the menu closes.
+// Brings the open menu's entries to `entries` where they stand; whether it then shows all of them
+// in their order. An entry that is to go is greyed, so that a click on it does nothing until the
+// menu closes.
 bool updateInPlace(QMenu* menu, const QList<MenuEntry>& entries, QObject* receiver,
                    const std::function<void(const QString&)>& chosen)
 {
@@ -123,7 +125,7 @@ bool updateInPlace(QMenu* menu, const QList<MenuEntry>& entries, QObject* receiv
             continue;
         }
         whole = whole && entries.at(i).id == it->id;
-        show(action, *it, receiver, chosen);
+        refreshEntry(action, *it, receiver, chosen);
     }
     return whole;
 }
@@ -220,7 +222,7 @@ void sync(QMenu* menu, const QList<MenuEntry>& entries, QObject* receiver,
         const QList<QAction*> now = menu->actions();
         if (now.value(i) != action)
             menu->insertAction(now.value(i), action);
-        show(action, e, receiver, chosen);
+        refreshEntry(action, e, receiver, chosen);
     }
 }
 

@@ -366,7 +366,8 @@ TEST_F(AppMenusOnTheModel, AnOpenMenuStaysOpenAndItsEntriesChangeWhereTheyStand)
         opened << a->objectName();
     const QList<QPointer<QAction>> kept = guarded(bar);
     const QStringList keptNames = namesOf(kept);
-    ASSERT_TRUE(keptNames.contains(s("writing_lang_name_en"))) << "no submenu entry is guarded: " << keptNames.join(u' ').toStdString();
+    ASSERT_TRUE(keptNames.contains(s("writing_lang_name_en")))
+        << "no submenu entry is guarded: " << keptNames.join(u' ').toStdString();
 
     // Each change the menus follow while the menu is open: the engine gets ready, a rewrite
     // starts, the input-form submenu is offered, the writing language changes, the rewrite ends,
