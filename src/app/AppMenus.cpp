@@ -152,11 +152,15 @@ void AppMenus::apply(const State& state)
         return;
     const auto chosen = [this](const QString& id) { perform(id); };
     MenuEntries::sync(topMenu(u"app-menu"_s, state.appMenuTitle, 0), state.appMenu, this, chosen);
-    // An empty File menu would offer nothing; it is there only with its entry.
+    // An empty File menu would offer nothing; it is there only with its entry. An open one greys
+    // its entry and goes once it closes.
     if (!state.fileMenu.isEmpty()) {
         MenuEntries::sync(topMenu(u"file-menu"_s, state.fileMenuTitle, 1), state.fileMenu, this, chosen);
     } else if (QAction* file = menuAction(m_bar->actions(), u"file-menu"_s)) {
-        MenuEntries::discard(m_bar, file);
+        if (file->menu()->isVisible())
+            MenuEntries::sync(file->menu(), {}, this, chosen);
+        else
+            MenuEntries::discard(m_bar, file);
     }
 }
 
@@ -169,6 +173,8 @@ QMenu* AppMenus::topMenu(const QString& id, const QString& title, int index)
     }
     auto* menu = new QMenu(title, m_bar);
     menu->setObjectName(id);
+    // What waited while the menu was open, the menu itself included, comes once it has closed.
+    connect(menu, &QMenu::aboutToHide, this, [this] { apply(m_state); }, Qt::QueuedConnection);
     m_bar->insertAction(m_bar->actions().value(index), menu->menuAction());
     return menu;
 }

@@ -22,7 +22,8 @@ class Strings;
 // the account entries, quit) and the File menu's open-documents entry. When what they show
 // changes, the menus' entries are updated where they stand (titles, ticks, enabled states; a
 // submenu gains or loses only the entries that come or go), so a menu the user has open stays
-// open and shows the change.
+// open and shows the change. In an open menu nothing moves under the pointer: entries that come
+// or go wait until it closes.
 class AppMenus : public QObject
 {
     Q_OBJECT

@@ -20,6 +20,8 @@ class QSystemTrayIcon;
 // The tray icon and its menu. The menu is brought up to date from the model each time it opens,
 // and again whenever the model changes while it is open: entries are updated where they stand,
 // so every title, check mark and enabled state is that of the moment and an open menu stays open.
+// Entries that come or go while it is open wait for its next opening, so that nothing moves
+// under the pointer.
 class MenuBarController : public QObject
 {
     Q_OBJECT
@@ -58,7 +60,7 @@ public:
     void refreshButton();
     // Brings the menu, about to open, to the model's state; an empty menu is built whole.
     void menuNeedsUpdate(QMenu* menu);
-    // Brings the tray's menu to the model's state while it is open; a closed menu waits for its
+    // Brings the tray's open menu to the model's state in place; a closed menu waits for its
     // next opening.
     void refreshOpenMenu();
     // The menu's entries as the model stands now.

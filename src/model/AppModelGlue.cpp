@@ -48,6 +48,8 @@ void AppModel::watchAnotherUse()
         if (now == m_anotherUseShown)
             return;
         m_anotherUseShown = now;
+        // The entry comes or goes in both menus: a change a person sees in an open menu.
+        NativeLog::write(u"menus: training for another use "_s + GuideRules::toText(now));
         emit changed();
     };
     connect(&Onboarding::shared(), &Onboarding::changed, this, follow);

@@ -39,9 +39,12 @@ MenuEntry submenu(const QString& id, const QString& title, QList<MenuEntry> chil
 
 // Brings the menu to the entries where it stands: an entry still there keeps its action (title,
 // enabled state, tick, shortcut and value are set on it), and only entries that come or go, or
-// change kind, are made or taken out. So a menu the user has open stays open, keeps its place
-// and its highlighted entry, and shows the change. A plain entry made here calls `chosen` with
-// its id when it is chosen, for as long as `receiver` lives.
+// change kind, are made or taken out. A plain entry made here calls `chosen` with its id when it
+// is chosen, for as long as `receiver` lives.
+// While the menu is open, nothing may move under the pointer: only titles, enabled states, ticks,
+// shortcuts and values change in place. Entries that come, go, move or change kind wait until it
+// closes, and an entry that is to go is greyed meanwhile. An open menu that grows stays inside
+// its screen.
 void sync(QMenu* menu, const QList<MenuEntry>& entries, QObject* receiver,
           const std::function<void(const QString& id)>& chosen);
 

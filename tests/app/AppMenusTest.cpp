@@ -290,57 +290,199 @@ StatusSnapshot engineStatus(const char* state, const char* engine)
     return status;
 }
 
+// Every entry of the menus and of their submenus, guarded: one made again reads as gone.
+QList<QPointer<QAction>> guarded(const QMenuBar& bar)
+{
+    QList<QPointer<QAction>> out;
+    for (QAction* a : bar.findChildren<QAction*>()) {
+        if (!a->objectName().isEmpty())
+            out << a;
+    }
+    return out;
+}
+
+// The names of the guarded entries that are gone.
+std::string gone(const QList<QPointer<QAction>>& kept, const QStringList& names)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept.at(i).isNull())
+            out << names.at(i);
+    }
+    return out.join(u' ').toStdString();
+}
+
+QStringList namesOf(const QList<QPointer<QAction>>& kept)
+{
+    QStringList out;
+    for (const QPointer<QAction>& a : kept)
+        out << a->objectName();
+    return out;
+}
+
+// The open menu's entries changed only where they stand: the same entries in the same order,
+// each that is still in the state showing its title, enabled state and tick, each that is not
+// greyed.
+void expectShowsInPlace(const QMenu& menu, const QStringList& opened, const QList<Entry>& entries,
+                        const std::string& where)
+{
+    const QList<QAction*> actions = menu.actions();
+    QStringList ids;
+    for (const QAction* a : actions)
+        ids << a->objectName();
+    EXPECT_EQ(ids, opened) << where << ": an entry came, went or moved in the open menu";
+    for (const QAction* a : actions) {
+        const std::string at = where + " " + a->objectName().toStdString();
+        if (a->isSeparator())
+            continue;
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [a](const Entry& e) { return e.id == a->objectName(); });
+        if (it == entries.end()) {
+            EXPECT_FALSE(a->isEnabled()) << at << ": an entry that is to go can still be chosen";
+            continue;
+        }
+        EXPECT_EQ(a->text(), it->title) << at;
+        EXPECT_EQ(a->isEnabled(), it->enabled) << at;
+        EXPECT_EQ(a->isChecked(), it->checked) << at;
+        // A closed submenu is brought whole.
+        if (a->menu())
+            expectShows(*a->menu(), it->children, at);
+    }
+}
+
 TEST_F(AppMenusOnTheModel, AnOpenMenuStaysOpenAndItsEntriesChangeWhereTheyStand)
 {
     AppModel& model = AppModel::shared();
-    model.ingestStatusForSelftest(engineStatus("starting", "local"));
+    model.ingestStatusForSelftest(engineStatus("starting", "cloud"));
+    model.setWritingLang(s("en"));
     QMenuBar bar;
     AppMenus menus(model, &bar);
     const QPointer<QMenu> app = appMenu(bar);
     ASSERT_FALSE(app.isNull());
     app->popup(QPoint(0, 0));
     ASSERT_TRUE(app->isVisible());
-    const QPointer<QAction> unload = action(bar, s("menu_unload"));
-    const QPointer<QAction> quit = action(bar, s("menu_quit"));
-    ASSERT_FALSE(unload.isNull());
-    EXPECT_FALSE(unload->isEnabled());
+    QStringList opened;
+    for (const QAction* a : app->actions())
+        opened << a->objectName();
+    const QList<QPointer<QAction>> kept = guarded(bar);
+    const QStringList keptNames = namesOf(kept);
+    ASSERT_TRUE(keptNames.contains(s("writing_lang_name_en")))
+        << "no submenu entry is guarded: " << keptNames.join(u' ').toStdString();
 
-    // Each change the menus follow: the engine gets ready, a rewrite starts, a submenu comes,
-    // the writing language changes, the engine turns out to be the cloud one (entries swap),
-    // and back. The menu stays open throughout and keeps the entries that stay.
+    // Each change the menus follow while the menu is open: the engine gets ready, a rewrite
+    // starts, the input-form submenu is offered, the writing language changes, the rewrite ends,
+    // the engine turns out to be a local one (the account entries and the writing languages are
+    // to go, unloading to come), and back. The menu stays open, every entry keeps its place (what
+    // comes waits, what goes is greyed), and none is made again, in a submenu neither.
     const struct
     {
         const char* what;
         std::function<void()> change;
-        bool unloadKept;
     } steps[] = {
-        {"ready", [&] { model.ingestStatusForSelftest(engineStatus("ready", "local")); }, true},
-        {"working", [&] { model.setWorking(true); }, true},
-        {"form submenu", [&] { model.setSelftestFormSwitch(true); }, true},
-        {"writing language", [&] { model.setWritingLang(s("en")); }, true},
-        {"done", [&] { model.setWorking(false); }, true},
-        {"cloud", [&] { model.ingestStatusForSelftest(engineStatus("ready", "cloud")); }, false},
-        {"local again", [&] { model.ingestStatusForSelftest(engineStatus("ready", "local")); }, false},
+        {"ready", [&] { model.ingestStatusForSelftest(engineStatus("ready", "cloud")); }},
+        {"working", [&] { model.setWorking(true); }},
+        {"form submenu", [&] { model.setSelftestFormSwitch(true); }},
+        {"writing language", [&] { model.setWritingLang(s("ja")); }},
+        {"done", [&] { model.setWorking(false); }},
+        {"local", [&] { model.ingestStatusForSelftest(engineStatus("ready", "local")); }},
+        {"cloud again", [&] { model.ingestStatusForSelftest(engineStatus("ready", "cloud")); }},
     };
     for (const auto& step : steps) {
         step.change();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(appMenu(bar), app.data()) << step.what;
         EXPECT_TRUE(app->isVisible()) << step.what;
-        EXPECT_EQ(action(bar, s("menu_quit")), quit.data()) << step.what;
-        if (step.unloadKept) {
-            EXPECT_EQ(action(bar, s("menu_unload")), unload.data()) << step.what;
-        }
-        expectShows(*app, menus.state().appMenu, step.what);
+        EXPECT_EQ(gone(kept, keptNames), "") << step.what;
+        expectShowsInPlace(*app, opened, menus.state().appMenu, step.what);
     }
-    EXPECT_TRUE(action(bar, s("menu_unload"))->isEnabled());
+    EXPECT_TRUE(action(bar, s("writing_lang_name_ja"))->isChecked());
+    EXPECT_FALSE(action(bar, s("writing_lang_name_en"))->isChecked());
+
+    // Once it closes, what waited comes: the input-form submenu, where the state has it.
+    app->hide();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    expectShows(*app, menus.state().appMenu, "closed");
+    EXPECT_EQ(gone(kept, keptNames), "") << "closed";
+    ASSERT_NE(action(bar, s("input_form_points")), nullptr);
+
+    // An entry chosen after the changes runs its command.
+    action(bar, s("writing_lang_name_en"))->trigger();
+    EXPECT_EQ(model.writingLang(), s("en"));
+}
+
+TEST_F(AppMenusOnTheModel, WritingLanguageSubmenuFollowsTheModelAndTheTickedEntryChangesNothing)
+{
+    AppModel& model = AppModel::shared();
+    // A cloud engine offers every writing language, Japanese too.
+    model.ingestStatusForSelftest(engineStatus("ready", "cloud"));
+    QMenuBar bar;
+    AppMenus menus(model, &bar);
+    int quits = 0;
+    menus.requestQuit = [&] { ++quits; };
+
+    model.setWritingLang(s("en"));
     ASSERT_NE(action(bar, s("writing_lang_name_en")), nullptr);
     EXPECT_TRUE(action(bar, s("writing_lang_name_en"))->isChecked());
+    EXPECT_FALSE(action(bar, s("writing_lang_name_ja"))->isChecked());
 
-    // An entry chosen in the open menu after the changes runs its command.
+    // Choosing the ticked entry: nothing changes and it stays ticked.
+    const QList<QPointer<QAction>> kept = guarded(bar);
+    action(bar, s("writing_lang_name_en"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(model.writingLang(), s("en"));
+    EXPECT_TRUE(action(bar, s("writing_lang_name_en"))->isChecked());
+    EXPECT_FALSE(action(bar, s("writing_lang_name_ja"))->isChecked());
+    EXPECT_EQ(gone(kept, namesOf(kept)), "");
+
     action(bar, s("writing_lang_name_ja"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(model.writingLang(), s("ja"));
-    app->hide();
+    EXPECT_TRUE(action(bar, s("writing_lang_name_ja"))->isChecked());
+    EXPECT_FALSE(action(bar, s("writing_lang_name_en"))->isChecked());
+
+    action(bar, s("menu_quit"))->trigger();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(action(bar, s("menu_quit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+TEST_F(AppMenusOnTheModel, InputFormSubmenuTicksTheEffectiveFormAndStoresTheChoice)
+{
+    AppModel& model = AppModel::shared();
+    QMenuBar bar;
+    AppMenus menus(model, &bar);
+
+    model.setSelftestFormSwitch(true);
+    model.setChosenInputForm(s("keypoints"));
+    ASSERT_EQ(model.inputForm(), s("keypoints"));
+    ASSERT_NE(action(bar, s("input_form_points")), nullptr);
+    EXPECT_TRUE(action(bar, s("input_form_points"))->isChecked());
+    EXPECT_FALSE(action(bar, s("input_form_draft"))->isChecked());
+
+    // Each entry chosen stores its form and takes the tick; the ticked one chosen again keeps it.
+    const struct
+    {
+        const char* entry;
+        const char* stored;
+        const char* unticked;
+    } choices[] = {
+        {"input_form_draft", "draft", "input_form_points"},
+        {"input_form_draft", "draft", "input_form_points"},
+        {"input_form_points", "keypoints", "input_form_draft"},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.entry);
+        action(bar, s(c.entry))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(model.chosenInputForm(), std::optional<QString>(s(c.stored)));
+        EXPECT_TRUE(action(bar, s(c.entry))->isChecked());
+        EXPECT_FALSE(action(bar, s(c.unticked))->isChecked());
+    }
+
+    // Not offered: no submenu.
+    model.setSelftestFormSwitch(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(action(bar, s("menu_input_form")), nullptr);
 }
 
 TEST_F(AppMenusOnTheModel, TheFileMenuComesAndGoesAfterTheApplicationMenuWhichStays)
@@ -374,6 +516,21 @@ TEST_F(AppMenusOnTheModel, TheFileMenuComesAndGoesAfterTheApplicationMenuWhichSt
     EXPECT_EQ(menuNames(), QStringList{s("app-menu")});
     EXPECT_TRUE(file.isNull()) << "the File menu is gone, not only hidden";
     EXPECT_EQ(appMenu(bar), app.data());
+
+    // Open as its entry goes: the menu stays with the entry greyed, and goes once it is closed.
+    filesOffered(true);
+    const QPointer<QMenu> open = bar.actions().at(1)->menu();
+    open->popup(QPoint(0, 0));
+    filesOffered(false);
+    ASSERT_FALSE(open.isNull());
+    EXPECT_TRUE(open->isVisible());
+    ASSERT_EQ(open->actions().size(), 1);
+    EXPECT_FALSE(open->actions().at(0)->isEnabled());
+    open->hide();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(menuNames(), QStringList{s("app-menu")});
+    EXPECT_TRUE(open.isNull());
     model.files().enabledForSelftest.reset();
 }
 

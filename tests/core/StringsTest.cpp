@@ -288,7 +288,9 @@ TEST(StringsLookup, MenuTitleRaisesTheFirstLetterByTheCataloguesLanguage)
         {"es", u"japonés", u"Japonés"},
         {"vi", u"tiếng Nhật", u"Tiếng Nhật"},
         {"id", u"bahasa Jepang", u"Bahasa Jepang"},
-        // The rest of the text keeps its case; a capital stays; a script without case is as it is.
+        // The rest of the text keeps its case, its later words too; a capital stays; a script
+        // without case is as it is.
+        {"fr", u"chinois traditionnel", u"Chinois traditionnel"},
         {"fr", u"anglais (États-Unis)", u"Anglais (États-Unis)"},
         {"de", u"Englisch", u"Englisch"},
         {"th", u"ภาษาญี่ปุ่น", u"ภาษาญี่ปุ่น"},
@@ -303,7 +305,7 @@ TEST(StringsLookup, MenuTitleRaisesTheFirstLetterByTheCataloguesLanguage)
     for (const auto& row : rows) {
         const Strings s({{u"k"_s, QString::fromUtf16(row.text)}}, u"t"_s, QString::fromLatin1(row.language), keys,
                         std::nullopt);
-        EXPECT_EQ(s.menuTitle(u"k"_s), QString::fromUtf16(row.title)) << row.language;
+        EXPECT_EQ(s.menuTitle(u"k"_s).toStdString(), QString::fromUtf16(row.title).toStdString()) << row.language;
         EXPECT_EQ(s.t(u"k"_s), QString::fromUtf16(row.text)) << "running text keeps its case";
     }
     // A key without text reads as the lookup gives it, never with a raised first letter.

@@ -8,11 +8,15 @@
 // the style picked in the switch still the one in use after a quit and a start, and the writing
 // language's entries in the window's menu starting with a capital in Spanish. A menu of the
 // window or of the tray opened while the engine loads stays open and takes the news when it is
-// ready. Pictures of the screen go to <build>/test-output/desktop/.
+// ready, and the entry under the pointer stays the highlighted one, the one a click runs, while
+// entries come. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
 #include "platform/X11SelectionReader.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
 
 namespace {
 
@@ -35,6 +39,29 @@ double blueShare(const QImage& shot, const QRect& patch)
     }
     return inside.isEmpty() ? 0 : double(blue) / (inside.width() * inside.height());
 }
+
+// The UI language that programs started meanwhile take, as a desktop session gives it.
+class InLanguage
+{
+public:
+    explicit InLanguage(const QByteArray& code)
+        : m_before(qgetenv("LANGUAGE"))
+    {
+        qputenv("LANGUAGE", code);
+    }
+    ~InLanguage()
+    {
+        if (m_before.isNull())
+            qunsetenv("LANGUAGE");
+        else
+            qputenv("LANGUAGE", m_before);
+    }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+
+private:
+    QByteArray m_before;
+};
 
 class FirstHour : public AppOnDesktop
 {
@@ -589,14 +616,11 @@ TEST_F(FirstHourRead, TheStylePickedIsStillTheOneInUseAfterAQuitAndAStart)
 
 TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
 {
-    const QByteArray language = qgetenv("LANGUAGE");
-    qputenv("LANGUAGE", "es");
     LogTail log;
-    startDesktop(log);
-    if (language.isNull())
-        qunsetenv("LANGUAGE");
-    else
-        qputenv("LANGUAGE", language);
+    {
+        const InLanguage spanish("es");
+        startDesktop(log);
+    }
     if (HasFatalFailure())
         return;
     const auto spanish = [](const char* key) {
@@ -835,13 +859,80 @@ protected:
     // The application's window besides the main one: the menu, while it is open.
     std::optional<ScreenWindow> openMenu() const { return otherWindow(mainWindow().id); }
 
+    // The person opens the tray icon's menu with the right button, as a tray's menu is opened;
+    // the menu, once it shows.
+    std::optional<ScreenWindow> openTheTraysMenu() const
+    {
+        const std::optional<ScreenWindow> icon = trayIcon();
+        if (!icon)
+            return std::nullopt;
+        rightClick(icon->frame.center());
+        std::optional<ScreenWindow> menu;
+        waitUntil([&] { return (menu = openMenu()).has_value(); }, 10s);
+        return menu;
+    }
+
     // After a click on a menu's entry, the chooser it opens: a window besides the main one and
     // the menu.
     bool chooserOpens(const QByteArray& menu) const
     {
         return waitUntil([&] { return otherWindow(mainWindow().id, menu).has_value(); }, 10s);
     }
+
+    // The person trained a style before: the engine keeps it for the mock account, so once the
+    // application has read the account's guide it offers training a style for another use.
+    void keepATrainedStyle()
+    {
+        // The reference engine names an account's folder by its address's digest.
+        const QByteArray account =
+            QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
+        const QDir folder(QDir(state.path()).filePath(u"state/accounts/"_s + QString::fromLatin1(account)));
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        const QJsonObject style{{u"sid"_s, u"blog-1"_s}, {u"date"_s, u"2026-12-01"_s}, {u"lang"_s, u"en"_s},
+                                {u"use"_s, u"blog"_s}, {u"session"_s, u"earlier"_s}};
+        ASSERT_TRUE(TestSupport::writeFile(folder.filePath(u"styles.json"_s),
+                                           QString::fromUtf8(QJsonDocument(QJsonObject{
+                                               {u"styles"_s, QJsonArray{style}}}).toJson())));
+    }
 };
+
+// Where the open menu draws its highlight: the band across it filled with another colour than
+// the menu's own, as the row under the pointer shows. None when no row is highlighted.
+std::optional<QRect> highlightedRow(const QImage& shot, const QRect& menu)
+{
+    const QRect inside = menu.adjusted(4, 2, -4, -2).intersected(shot.rect());
+    // The menu's own colour: the grey most of it is drawn in.
+    QHash<int, int> grays;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++grays[qGray(shot.pixel(x, y))];
+    }
+    int background = 0;
+    for (auto it = grays.cbegin(); it != grays.cend(); ++it) {
+        if (it.value() > grays.value(background))
+            background = it.key();
+    }
+    // A highlighted line is filled across; a separator's line is thin, a row of text is not filled.
+    constexpr double filled = 0.6;
+    constexpr int rowHeight = 8;
+    int top = -1;
+    for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
+        int other = 0;
+        for (int x = inside.left(); y <= inside.bottom() && x <= inside.right(); ++x) {
+            if (std::abs(qGray(shot.pixel(x, y)) - background) > 25)
+                ++other;
+        }
+        if (y <= inside.bottom() && other > filled * inside.width()) {
+            if (top < 0)
+                top = y;
+            continue;
+        }
+        if (top >= 0 && y - top >= rowHeight)
+            return QRect(inside.left(), top, inside.width(), y - top);
+        top = -1;
+    }
+    return std::nullopt;
+}
 
 TEST_F(FirstHourMenus, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
 {
@@ -884,12 +975,8 @@ TEST_F(FirstHourMenus, TheTraysMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentW
     startWithASlowEngine(log);
     if (HasFatalFailure())
         return;
-    // The person opens the tray icon's menu with the right button, as a tray's menu is opened.
-    const std::optional<ScreenWindow> icon = trayIcon();
-    ASSERT_TRUE(icon.has_value());
-    rightClick(icon->frame.center());
-    std::optional<ScreenWindow> menu;
-    ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()).has_value(); }, 10s)) << "the tray's menu did not open";
+    std::optional<ScreenWindow> menu = openTheTraysMenu();
+    ASSERT_TRUE(menu.has_value()) << "the tray's menu did not open";
     // Its fourth row, after the capture, the paste and the window, offers rewriting files. A
     // screen reader does not reach a tray's menu from the application, so the rows are read
     // from the screen as a sighted person reads them.
@@ -916,6 +1003,142 @@ TEST_F(FirstHourMenus, TheTraysMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentW
     click(files->frame.center());
     EXPECT_TRUE(chooserOpens(menu->id)) << "the click on the entry was lost";
     picture(u"tray-menu-entry-chosen-when-ready"_s);
+}
+
+// The screen the tests' X server has.
+const QRect screenArea(0, 0, 1024, 768);
+
+// The highlight and the pointer on the same row of the menu, in a picture of the screen.
+bool pointerRowHighlighted(const QImage& shot, const QRect& menu, QPoint pointer)
+{
+    const std::optional<QRect> lit = highlightedRow(shot, menu);
+    return lit && pointer.y() >= lit->top() && pointer.y() <= lit->bottom();
+}
+
+// A menu, open with the pointer resting on its entry for connecting an AI app, as the engine
+// becomes ready and the entry for another use comes: nothing moves under the pointer.
+class FirstHourMenuUnderThePointer : public FirstHourMenus
+{
+protected:
+    // The pointer rests at `pointer` in the open `menu` (pictures "<name>-while-loading" and
+    // "<name>-when-ready"); then the engine becomes ready and the application offers training
+    // for another use. The menu, read again, once it has had the news.
+    std::optional<ScreenWindow> readyUnderThePointer(const LogTail& log, const ScreenWindow& menu, QPoint pointer,
+                                                     const QString& name)
+    {
+        hover(pointer);
+        const bool lit = waitUntil(
+            [&] { return pointerRowHighlighted(picture(name + u"-while-loading"_s), menu.frame, pointer); }, 10s);
+        EXPECT_TRUE(lit) << "the row under the pointer is not highlighted";
+        EXPECT_FALSE(engineReady(log)) << "the engine was ready before the pointer rested on the entry";
+        // The style trained before is found once the engine is ready.
+        keepATrainedStyle();
+        const bool offered = waitUntil([&] { return !log.starting(u"menus: training for another use on"_s).isEmpty(); },
+                                       roadLimit);
+        EXPECT_TRUE(engineReady(log));
+        EXPECT_TRUE(offered) << "training for another use was never offered:\n" << log.lines().join(u'\n').toStdString();
+        const std::optional<ScreenWindow> now = openMenu();
+        const QImage shot = picture(name + u"-when-ready"_s);
+        if (!now || now->id != menu.id)
+            return std::nullopt;
+        EXPECT_TRUE(screenArea.contains(now->frame))
+            << "the open menu runs off the screen: " << now->frame.x() << "," << now->frame.y() << " "
+            << now->frame.width() << "x" << now->frame.height();
+        EXPECT_TRUE(pointerRowHighlighted(shot, now->frame, pointer)) << "the highlight left the row under the pointer";
+        return now;
+    }
+
+    // The sheet of the AI connection, once it shows: the entry that ran was the highlighted one.
+    bool aiSheetOpens(const QStringList& title) const { return waitFor(title, {}, 10s).has_value(); }
+};
+
+TEST_F(FirstHourMenuUnderThePointer, InTheTraysMenuTheHighlightedEntryIsTheOneAClickRunsWhenTheEngineIsReady)
+{
+    LogTail log;
+    startWithASlowEngine(log);
+    if (HasFatalFailure())
+        return;
+    const std::optional<ScreenWindow> menu = openTheTraysMenu();
+    ASSERT_TRUE(menu.has_value()) << "the tray's menu did not open";
+    // Its sixth row, after the capture, the paste, the window, the files and style training,
+    // connects an AI app.
+    QList<MenuRow> rows;
+    ASSERT_TRUE(waitUntil([&] { return (rows = menuRows(picture(u"tray-menu-open"_s), menu->frame)).size() > 5; }, 10s))
+        << "the tray's menu shows " << rows.size() << " rows";
+    const qsizetype rowsWhileLoading = rows.size();
+    const QPoint pointer = rows.at(5).frame.center();
+    const std::optional<ScreenWindow> ready = readyUnderThePointer(log, *menu, pointer, u"tray-menu-pointer-on-an-entry"_s);
+    ASSERT_TRUE(ready.has_value()) << "the tray's open menu closed as the engine became ready";
+
+    click(pointer);
+    const bool connecting = aiSheetOpens(copy("ai_connect_title"));
+    picture(u"tray-menu-entry-under-the-pointer-chosen"_s);
+    ASSERT_TRUE(connecting) << "the click did not connect an AI app:\n" << log.lines().join(u'\n').toStdString();
+
+    // Opened again once the sheet is closed, the menu holds the entry that came, inside the screen.
+    const std::optional<Element> ok = waitFor({u"OK"_s}, u"push button"_s, 10s);
+    ASSERT_TRUE(ok.has_value()) << seen();
+    press(*ok);
+    ASSERT_TRUE(waitUntil([&] { return !openMenu().has_value(); }, 10s)) << "the sheet stayed";
+    const std::optional<ScreenWindow> again = openTheTraysMenu();
+    ASSERT_TRUE(again.has_value()) << "the tray's menu did not open again";
+    EXPECT_TRUE(waitUntil([&] {
+        return menuRows(picture(u"tray-menu-opened-again"_s), again->frame).size() == rowsWhileLoading + 1;
+    }, 10s)) << "the menu opened again does not hold one row more";
+    EXPECT_TRUE(screenArea.contains(again->frame));
+}
+
+// The window's application menu in the UI language `language`.
+class FirstHourWindowMenuUnderThePointer : public FirstHourMenuUnderThePointer
+{
+protected:
+    void walk(const QString& language)
+    {
+        LogTail log;
+        {
+            const InLanguage speaking(language.toUtf8());
+            startWithASlowEngine(log);
+        }
+        if (HasFatalFailure())
+            return;
+        const auto texts = [&](const char* key) {
+            return catalogueTexts(QString::fromLatin1(key), u"app_strings"_s, {language});
+        };
+        const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+        ASSERT_TRUE(appMenu.has_value()) << seen();
+        press(*appMenu);
+        const std::optional<Element> ai = waitFor(texts("menu_ai_connect"), u"menu item"_s, 10s);
+        ASSERT_TRUE(ai.has_value()) << "the menu did not open:\n" << seen();
+        const std::optional<ScreenWindow> menu = openMenu();
+        ASSERT_TRUE(menu.has_value());
+        const QPoint pointer = ai->frame.center();
+        const QString name = u"window-menu-pointer-on-an-entry-"_s + language;
+        const std::optional<ScreenWindow> ready = readyUnderThePointer(log, *menu, pointer, name);
+        ASSERT_TRUE(ready.has_value()) << "the open menu closed as the engine became ready";
+        // What a screen reader finds under the pointer is still the AI connection.
+        std::optional<Element> under;
+        for (const Element& e : reader.elements()) {
+            if (e.role == u"menu item"_s && e.frame.contains(pointer))
+                under = e;
+        }
+        ASSERT_TRUE(under.has_value()) << seen();
+        EXPECT_EQ(under->name.toStdString(), ai->name.toStdString());
+
+        click(pointer);
+        const bool connecting = aiSheetOpens(texts("ai_connect_title"));
+        picture(name + u"-chosen"_s);
+        EXPECT_TRUE(connecting) << "the click did not connect an AI app:\n" << log.lines().join(u'\n').toStdString();
+    }
+};
+
+TEST_F(FirstHourWindowMenuUnderThePointer, InEnglishTheHighlightedEntryIsTheOneAClickRunsWhenTheEngineIsReady)
+{
+    walk(u"en"_s);
+}
+
+TEST_F(FirstHourWindowMenuUnderThePointer, InGermanTheHighlightedEntryIsTheOneAClickRunsWhenTheEngineIsReady)
+{
+    walk(u"de"_s);
 }
 
 } // namespace

@@ -391,7 +391,8 @@ TEST(ShortcutsClipboard, AJobThatEndsWithoutOutputOrKeyShowsNothingAndForgetsThe
 
 namespace {
 
-// The menu of the Part's example state unless a case changes it.
+// The menu of a local engine, ready, trusted, with one style and Japanese, unless a case
+// changes it.
 struct MenuState
 {
     MenuState()
@@ -593,21 +594,33 @@ TEST(MenuBar, AnOpenMenuStaysOpenAndTakesTheModelsChangesWhereItsEntriesStand)
     Desk d;
     QMenu* menu = d.shortcuts.menuBar()->menu();
     ASSERT_NE(menu, nullptr);
-    // The person opens the tray's menu, and the pointer rests on the unload entry.
-    menu->popup(QPoint(20, 20));
-    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5s));
     const auto entry = [&](const char* id) { return menu->findChild<QAction*>(QString::fromLatin1(id)); };
-    const QPointer<QAction> unload = entry("menu_unload");
-    ASSERT_NE(unload, nullptr);
-    menu->setActiveAction(unload);
-    ASSERT_TRUE(unload->isEnabled());
     const auto ids = [&] {
         QStringList out;
         for (const QAction* action : menu->actions())
             out << action->objectName();
         return out.join(u' ').toStdString();
     };
-    const QStringList before = QString::fromStdString(ids()).split(u' ');
+    // Every entry of the menu and of its submenus, guarded: one made again reads as gone.
+    const auto guarded = [&] {
+        QList<QPointer<QAction>> out;
+        for (QAction* action : menu->findChildren<QAction*>())
+            out << action;
+        return out;
+    };
+    const auto allKept = [](const QList<QPointer<QAction>>& kept) {
+        return std::all_of(kept.begin(), kept.end(), [](const QPointer<QAction>& a) { return !a.isNull(); });
+    };
+    // The person opens the tray's menu, and the pointer rests on the unload entry.
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5s));
+    const QPointer<QAction> unload = entry("menu_unload");
+    ASSERT_NE(unload, nullptr);
+    menu->setActiveAction(unload);
+    ASSERT_TRUE(unload->isEnabled());
+    const std::string before = ids();
+    const QList<QPointer<QAction>> opened = guarded();
+    const QRect place = menu->geometry();
 
     // While it is open the engine reloads with a second style and a rewrite starts.
     StatusSnapshot loading = status(u"loading"_s);
@@ -617,26 +630,88 @@ TEST(MenuBar, AnOpenMenuStaysOpenAndTakesTheModelsChangesWhereItsEntriesStand)
     d.model->setWorking(true);
 
     EXPECT_TRUE(menu->isVisible()) << "the open menu closed as the model changed";
-    EXPECT_EQ(entry("menu_unload"), unload.data()) << "the unload entry was made again";
+    EXPECT_TRUE(allKept(opened)) << "an entry was made again";
     EXPECT_EQ(menu->activeAction(), unload.data());
     EXPECT_FALSE(unload->isEnabled()) << "unloading is offered while the engine loads";
-    QStringList expected = before;
-    expected.insert(before.indexOf(u"menu_ai_connect"_s) + 1, u"menu_profile"_s);
-    EXPECT_EQ(ids(), expected.join(u' ').toStdString()) << "only the style submenu comes, after the AI connection";
+    // Nothing moves under the pointer: the style submenu waits for the next opening.
+    EXPECT_EQ(ids(), before) << "an entry came into the open menu";
+    EXPECT_EQ(menu->geometry(), place);
+
+    // Opened again, the style submenu stands after the AI connection, both styles greyed.
+    menu->hide();
+    QCoreApplication::sendPostedEvents();
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5s));
+    EXPECT_TRUE(allKept(opened)) << "an entry was made again";
+    QStringList expected = QString::fromStdString(before).split(u' ');
+    expected.insert(expected.indexOf(u"menu_ai_connect"_s) + 1, u"menu_profile"_s);
+    EXPECT_EQ(ids(), expected.join(u' ').toStdString()) << "the style submenu does not come after the AI connection";
     QAction* styles = entry("menu_profile");
     ASSERT_TRUE(styles && styles->menu());
-    const QList<QAction*> choices = styles->menu()->actions();
+    QList<QPointer<QAction>> choices;
+    for (QAction* choice : styles->menu()->actions())
+        choices << choice;
     ASSERT_EQ(choices.size(), 2);
-    for (const QAction* choice : choices)
+    for (const QPointer<QAction>& choice : std::as_const(choices))
         EXPECT_FALSE(choice->isEnabled()) << "a style can be chosen under a running rewrite";
     EXPECT_EQ(choices.at(1)->data().toString(), u"s2"_s);
 
     // The rewrite ends: the same choices become usable, the menu still open.
+    const QList<QPointer<QAction>> reopened = guarded();
     d.model->setWorking(false);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(styles->menu()->actions(), choices);
-    for (const QAction* choice : choices)
+    EXPECT_TRUE(allKept(reopened)) << "an entry or a style was made again";
+    for (const QPointer<QAction>& choice : std::as_const(choices)) {
+        ASSERT_FALSE(choice.isNull());
         EXPECT_TRUE(choice->isEnabled());
+    }
+
+    // The style submenu, open as a third style comes, keeps its rows; once it closes it takes
+    // the style, the menu still open.
+    QMenu* submenu = styles->menu();
+    submenu->popup(menu->geometry().topRight());
+    ASSERT_TRUE(waitUntil([&] { return submenu->isVisible(); }, 5s));
+    loading.profiles.append(ProfileRef{u"s3"_s, std::nullopt});
+    A::setStatus(*d.model, loading);
+    // The status is set quietly; a change of the model brings the menu to it.
+    d.model->setWorking(true);
+    d.model->setWorking(false);
+    EXPECT_EQ(submenu->actions().size(), 2) << "a style came into the open submenu";
+    submenu->hide();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(submenu->actions().size(), 3) << "the style that waited did not come";
+    EXPECT_EQ(submenu->actions().at(2)->data().toString(), u"s3"_s);
+    EXPECT_TRUE(allKept(choices));
+    menu->hide();
+}
+
+// The menu opened in the screen's lower right corner: a title that grows while it is open widens
+// it, and it stays inside the screen.
+TEST(MenuBar, AnOpenMenuThatGrowsStaysInsideTheScreen)
+{
+    Desk d;
+    QMenu* menu = d.shortcuts.menuBar()->menu();
+    ASSERT_NE(menu, nullptr);
+    const QRect screen = menu->screen()->geometry();
+    menu->popup(screen.bottomRight());
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5s));
+    const QRect opened = menu->geometry();
+    ASSERT_TRUE(screen.contains(opened)) << opened.x() << "," << opened.y() << " " << opened.width() << "x" << opened.height() << " in " << screen.width() << "x" << screen.height();
+
+    // Another catalogue comes while it is open, with a far longer title for one entry.
+    QHash<QString, QString> raw = copy().values();
+    raw.insert(u"menu_open_window"_s, shown("menu_open_window") + u" "_s + QString(25, u'W'));
+    A::setStrings(*d.model, Strings(raw, u"longer"_s, u"en"_s, Strings::required() + raw.keys(), std::nullopt));
+    // A change of the model brings the menu to it.
+    d.model->setWorking(true);
+    d.model->setWorking(false);
+    ASSERT_EQ(menu->findChild<QAction*>(u"menu_open_window"_s)->text(), raw.value(u"menu_open_window"_s));
+    EXPECT_GT(menu->geometry().width(), opened.width()) << "the menu did not grow";
+    EXPECT_TRUE(screen.contains(menu->geometry()))
+        << "the grown menu runs off the screen: " << menu->geometry().x() << "," << menu->geometry().y() << " "
+        << menu->geometry().width() << "x" << menu->geometry().height();
+    EXPECT_EQ(menu->geometry().top(), opened.top()) << "the rows moved up or down";
     menu->hide();
 }
 
