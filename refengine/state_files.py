@@ -14,6 +14,7 @@ import os
 import re
 import secrets
 import stat
+import threading
 from pathlib import Path
 
 import json_checks
@@ -39,26 +40,77 @@ _TEMP_NAMES = 100
 
 
 # A folder on the way to a state file is opened so: a link at any part of the path is never
-# followed, whatever was checked before.
-FOLDER_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+# followed, whatever was checked before, and passing through needs only the search right (a
+# hardened machine's /home may be 0711, a folder that cannot be listed).
+FOLDER_FLAGS = os.O_PATH | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+# A folder whose own fd is used for more than opening what lies in it (syncing, locking).
+READABLE_FOLDER_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+
+# Folders checked once and held open, each as {path: (fd, its os.stat_result)}: the engine's
+# state folder for its whole life and the signed-in account's folder. Whatever lies below one is
+# opened in it, so a read costs no walk from "/" again. A held fd is only used, replaced or
+# closed under the lock, so no open goes through an fd that another thread closed.
+_held = {}
+_held_lock = threading.Lock()
 
 
-def open_folder(path):
-    """An fd of the folder at the absolute `path`, every part of it opened in the one before
-    without following a link (OSError ELOOP or ENOTDIR where a part is a link or no folder).
-    The engine's state folder is resolved once at start, so a link on the way to a state file
-    was put there since; its target is never written or read."""
-    parts = Path(os.path.abspath(path)).parts
-    fd = os.open(parts[0], FOLDER_FLAGS)
+def hold(path):
+    """Makes or checks the folder as `private_dir` does and keeps it open: later opens below it
+    start there. Answers the path."""
+    return private_dir(path, keep=True)
+
+
+def release(path):
+    """Closes a folder `hold` kept; nothing when it is not held."""
+    with _held_lock:
+        held = _held.pop(Path(os.path.abspath(path)), None)
+    if held is not None:
+        os.close(held[0])
+
+
+def _nearest_held(path):
+    """(the held folder at or above `path` or None, the parts of `path` below it, or all of
+    them from "/"). Only under `_held_lock`."""
+    place = path
+    while place not in _held:
+        if place.parent == place:
+            return None, path.parts
+        place = place.parent
+    return place, path.parts[len(place.parts):]
+
+
+def _walk(path, flags=FOLDER_FLAGS):
+    """An fd of the folder at the absolute `path` of the caller's own, every part opened in the
+    one before (from the nearest held folder, else from "/") without following a link, the
+    last with `flags`."""
+    with _held_lock:
+        above, parts = _nearest_held(path)
+        if above is not None:
+            # The first step is taken under the lock, while the held fd is sure to be open.
+            fd = os.open(parts[0] if parts else ".", flags if len(parts) <= 1 else FOLDER_FLAGS,
+                         dir_fd=_held[above][0])
+            parts = parts[1:]
+    if above is None:
+        fd = os.open(parts[0], flags if len(parts) == 1 else FOLDER_FLAGS)
+        parts = parts[1:]
     try:
-        for name in parts[1:]:
-            inner = os.open(name, FOLDER_FLAGS, dir_fd=fd)
+        for place, name in enumerate(parts, 1):
+            inner = os.open(name, flags if place == len(parts) else FOLDER_FLAGS, dir_fd=fd)
             os.close(fd)
             fd = inner
     except BaseException:
         os.close(fd)
         raise
     return fd
+
+
+def open_folder(path, flags=FOLDER_FLAGS):
+    """An fd of the folder at the absolute `path`, every part of it opened in the one before
+    without following a link (OSError ELOOP or ENOTDIR where a part is a link or no folder).
+    The engine's state folder is resolved once at start, so a link on the way to a state file
+    was put there since; its target is never written or read. The fd serves to reach what lies
+    in the folder unless `flags` ask for more (READABLE_FOLDER_FLAGS: to sync or lock it)."""
+    return _walk(Path(os.path.abspath(path)), flags)
 
 
 def rebased(path, given_root, resolved_root):
@@ -79,33 +131,90 @@ def folder_resolved(path):
 
 
 def open_in_folder(path, flags, mode=FILE_MODE):
-    """os.open of the file at `path` in its folder opened as `open_folder` does."""
-    folder = open_folder(Path(path).parent)
+    """os.open of the file at `path` in its folder opened as `open_folder` does; in a held
+    folder, opened there at once."""
+    path = Path(os.path.abspath(path))
+    with _held_lock:
+        held = _held.get(path.parent)
+        if held is not None:
+            return os.open(path.name, flags, mode, dir_fd=held[0])
+    folder = _walk(path.parent)
     try:
-        return os.open(Path(path).name, flags, mode, dir_fd=folder)
+        return os.open(path.name, flags, mode, dir_fd=folder)
     finally:
         os.close(folder)
 
 
-def private_dir(path):
+def private_dir(path, keep=False):
     """Create the folder and its missing parents as 0700, or narrow an existing one to 0700.
 
     Every part is opened in the one before without following a link. What an older build's
     open folder let others put at the name, or at a part of it inside a private folder of this
     user, is never used: a link there (the engine would write into, or clear, the folder it
     names) or anything else that is no folder is removed and a folder of the engine's own made
-    in its place, and a folder of another user is set aside."""
+    in its place, and a folder of another user is set aside. Only the parts below the nearest
+    held folder are looked at. A held folder still at its name as it was checked is taken as it
+    is; one that is not is made again and held anew. With `keep`, the folder is held from now
+    on."""
     path = Path(os.path.abspath(path))
-    parts = path.parts
-    fd = os.open(parts[0], FOLDER_FLAGS)
+    with _held_lock:
+        was_held = path in _held
+    if was_held and _still_at_name(path):
+        return path
+    with _held_lock:
+        above, _ = _nearest_held(path.parent)
+    first = len(above.parts) if above is not None else 1
+    fd = _walk(above) if above is not None else os.open(path.parts[0], FOLDER_FLAGS)
     try:
-        for place, name in enumerate(parts[1:], 1):
-            inner = _enter(fd, name, last=place == len(parts) - 1, shown=Path(*parts[:place + 1]))
+        for place in range(first, len(path.parts)):
+            inner = _enter(fd, path.parts[place], last=place == len(path.parts) - 1,
+                           shown=Path(*path.parts[:place + 1]))
             os.close(fd)
             fd = inner
-    finally:
+        info = os.fstat(fd) if keep or was_held else None
+    except BaseException:
         os.close(fd)
+        raise
+    if not (keep or was_held):
+        os.close(fd)
+        return path
+    with _held_lock:
+        old = _held.get(path)
+        _held[path] = (fd, info)
+    if old is not None:
+        os.close(old[0])
     return path
+
+
+def _still_at_name(path):
+    """Whether the held folder is still the folder of this user at `path`, 0700, reached
+    without a link."""
+    try:
+        folder = _walk(path.parent)
+    except OSError:
+        return False
+    try:
+        named = os.lstat(path.name, dir_fd=folder)
+    except OSError:
+        return False
+    finally:
+        os.close(folder)
+    with _held_lock:
+        held = _held.get(path)
+    return (held is not None and (named.st_dev, named.st_ino) == (held[1].st_dev, held[1].st_ino)
+            and stat.S_ISDIR(named.st_mode) and named.st_uid == os.geteuid()
+            and stat.S_IMODE(named.st_mode) == DIR_MODE)
+
+
+def _narrow(fd):
+    """Sets the folder `fd` (which may be opened only to pass through) to 0700."""
+    try:
+        os.fchmod(fd, DIR_MODE)
+    except OSError as error:
+        if error.errno != errno.EBADF:
+            raise
+        # An fd opened only to pass through takes no fchmod; its /proc name is the folder itself.
+        os.chmod("/proc/self/fd/%d" % fd, DIR_MODE)
 
 
 def _enter(fd, name, last, shown):
@@ -143,7 +252,7 @@ def _enter(fd, name, last, shown):
                 os.close(inner)
                 continue
             if (made or last) and stat.S_IMODE(inner_info.st_mode) != DIR_MODE:
-                os.fchmod(inner, DIR_MODE)  # the umask may have narrowed or (000) not touched it
+                _narrow(inner)  # the umask may have narrowed or (000) not touched it
         except BaseException:
             os.close(inner)
             raise
@@ -398,7 +507,7 @@ class Staged:
 
 def sync_dir(folder):
     try:
-        fd = open_folder(folder)
+        fd = open_folder(folder, READABLE_FOLDER_FLAGS)
     except OSError:
         return
     try:

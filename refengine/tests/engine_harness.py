@@ -125,14 +125,15 @@ class InProcess:
 class Child:
     """The engine program as a child process."""
 
-    def __init__(self, args=(), env=None, key=None, state_dir=None, umask=None, user=None, mock=True):
+    def __init__(self, args=(), env=None, key=None, state_dir=None, umask=None, user=None, mock=True,
+                 port_file=None, python=None):
         self._dir = tempfile.TemporaryDirectory()
         root = Path(self._dir.name)
         if user is not None:
             # Its folder is the other user's, as their own engine's would be.
             os.chown(root, user, user)
         self.state_dir = Path(state_dir) if state_dir else root / "state"
-        self.port_file = root / "run" / "server-1.port"
+        self.port_file = Path(port_file) if port_file else root / "run" / "server-1.port"
         full_env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
         full_env["KIVO_VAVAD_STATE_DIR"] = str(self.state_dir)
         for name, value in FAST.items():
@@ -143,7 +144,7 @@ class Child:
             full_env["KIVO_VAVAD_AUTH_FILE"] = str(key_file)
         full_env.update(env or {})
         self.requested_port = free_port()
-        command = [sys.executable, "-I", "-B", "-X", "utf8", str(ENGINE_DIR / "server.py"),
+        command = [python or sys.executable, "-I", "-B", "-X", "utf8", str(ENGINE_DIR / "server.py"),
                    "--port-file", str(self.port_file), "--port", str(self.requested_port)]
         command += (["--mock"] if mock else []) + list(args)
         self.process = subprocess.Popen(command, env=full_env, cwd=str(root),

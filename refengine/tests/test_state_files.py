@@ -300,6 +300,65 @@ class StateFolderAtStartTest(unittest.TestCase):
                 self.assertFalse(os.path.islink(state / file_name))
 
 
+class UnlistedFolderAboveTest(unittest.TestCase):
+    """A folder above the state folder that its user may pass through but not list, as a
+    hardened machine's /home (0711) is: the engine starts and works below it."""
+
+    def test_start_rewrite_file_output_and_upload_below_a_folder_that_cannot_be_listed(self):
+        # Root lists every folder: the engine then runs as another user, with a Python that user
+        # can run.
+        user = NOBODY if os.geteuid() == 0 else None
+        python = "/usr/bin/python3" if user is not None else None
+        root = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, root, True)
+        os.chmod(root, 0o755)
+        closed = root / "closed"
+        home = closed / "home"
+        docs = home / "docs"
+        docs.mkdir(parents=True)
+        (docs / "memo.txt").write_text("最初の段落です。\n\n次の段落です。", encoding="utf-8")
+        (docs / "notes.txt").write_text(SENTENCE * 3, encoding="utf-8")
+        if user is not None:
+            for path in (closed, home, docs, docs / "memo.txt", docs / "notes.txt"):
+                os.chown(path, user, user)
+        os.chmod(home, 0o700)
+        # Its owner may pass through, but not list it; put back for the clean-up.
+        os.chmod(closed, 0o311)
+        self.addCleanup(os.chmod, closed, 0o700)
+        child = Child(state_dir=home / ".local" / "share" / "KIVO Vavad" / "state", user=user, python=python,
+                      port_file=home / "run" / "server-1.port", env={"HOME": str(home)})
+        self.addCleanup(child.close)
+        self.assertTrue(child.wait_port(), "the engine did not start")
+        self.assertEqual(call(child.port, "GET", "/api/status")[0], 200)
+
+        status, job = call(child.port, "POST", "/api/rewrite", {"text": LONG[:600], "lang": "en"})
+        self.assertEqual(status, 200, job)
+        done = wait_until(lambda: (lambda r: r["state"] != "running" and r)(
+            call(child.port, "GET", "/api/result?id=" + job["id"])[1]), 20)
+        self.assertEqual(done and done["state"], "done", done)
+        self.assertEqual([item["input"] for item in call(child.port, "GET", "/api/history")[1]["items"]],
+                         [LONG[:600]])
+
+        status, answer = call(child.port, "POST", "/api/files/start",
+                              {"paths": [str(docs / "memo.txt")], "lang": "ja", "suffix": "_out"})
+        self.assertEqual(status, 200, answer)
+        files_job = wait_until(lambda: (lambda j: j["state"] != "running" and j)(
+            call(child.port, "GET", "/api/files/job")[1]), 20)
+        self.assertTrue(files_job, "the files job stayed running")
+        row = files_job["files"][0]
+        self.assertNotIn("error", row)
+        self.assertTrue(Path(row["out_path"]).is_file(), row)
+
+        status, answer = call(child.port, "POST", "/api/onb/start", {"lang": "en"})
+        self.assertEqual(status, 200, answer)
+        sid = answer["sid"]
+        self.assertEqual(call(child.port, "POST", "/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        status, answer = call(child.port, "POST", "/api/onb/import", {"sid": sid, "paths": [str(docs / "notes.txt")]})
+        self.assertEqual(status, 200, answer)
+        self.assertNotIn("error", answer["files"][0])
+        self.assertGreater(answer["import"]["units"], 0, answer)
+
+
 class PlantedStateTest(unittest.TestCase):
     """What a state folder that an older build left open to others may hold: nothing planted
     there holds the engine's start, is written through or survives the start."""
