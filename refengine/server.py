@@ -417,7 +417,7 @@ def main(argv=None):
     # Two engines on one folder would overwrite each other's files; the lock lives as long as
     # this process.
     try:
-        lock_fd, holder = state_files.lock_folder(engine.state_dir)
+        lock_fd, holder = state_files.lock_folder(engine.state_dir, engine.log)
     except OSError as error:
         engine.log("[server] the lock file in the state folder %s cannot be used (%s); not starting" % (
             engine.state_dir, error.strerror or error))

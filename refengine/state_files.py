@@ -677,29 +677,139 @@ def _skip_space(text, at):
     return at
 
 
-def lock_folder(folder):
-    """(the held lock, None), or (None, pid text of the holder).
+def lock_folder(folder, log=None):
+    """(the held locks, None), or (None, pid text of the holder).
 
-    The lock is taken on the folder itself and on the lock file, which names the holder and is
-    what an engine of an earlier version locks: the file can be removed while an engine runs,
-    and a new file of the same name would let a second engine in, but the folder stays."""
-    folder_fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC)
+    The lock that counts is on a file that only engines of this version make, and only in the
+    state folder narrowed to this user, so no other user can have opened it: an older build's
+    open folder let them open the folder itself and "engine.lock", and a lock of theirs there
+    would keep every engine out. That file must still be at its name once locked, or a second
+    engine could lock a new file there. The folder and "engine.lock", which engines of earlier
+    versions lock, are locked too: a lock a process of this user holds there (an older engine)
+    keeps this one out, one that only other users' processes hold is logged and not counted."""
+    folder_fd = os.open(folder, READABLE_FOLDER_FLAGS)
+    held = [folder_fd]
     try:
-        fd = open_private(Path(folder) / LOCK_FILE, os.O_RDWR)
+        private = _private_lock(folder_fd)
+        held.append(private)
+        if not _try_lock(private):
+            holder = _holder_named(private)
+            _close_all(held)
+            return None, holder
+        older = open_private(Path(folder) / LOCK_FILE, os.O_RDWR)
+        held.append(older)
+        for fd, what in ((folder_fd, "the state folder"), (older, LOCK_FILE)):
+            if _try_lock(fd):
+                continue
+            holders = lock_holders(fd)
+            if not holders and _try_lock(fd):
+                continue  # let go meanwhile
+            ours = [pid for pid, uid in holders if uid == os.geteuid()]
+            if ours or not holders:
+                # Not shown to be only other users': an older engine of this user.
+                named = _holder_named(older)
+                _close_all(held)
+                return None, str(ours[0]) if ours and named == "?" else named
+            _say(log, "[state] the lock on %s is held by another user's process (pid %s); not counted" % (
+                what, ", ".join(str(pid) for pid, _ in holders)))
     except BaseException:
-        os.close(folder_fd)
+        _close_all(held)
         raise
-    try:
-        fcntl.flock(folder_fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    except OSError:
+    for fd in held[1:]:
+        os.ftruncate(fd, 0)
+        os.write(fd, b"%d\n" % os.getpid())
+    return tuple(held), None
+
+
+# The lock file only engines of this version make, never at a name an older build used.
+PRIVATE_LOCK_FILE = "engine-private.lock"
+
+
+def _private_lock(folder_fd):
+    """An fd of the private lock file in the folder `folder_fd`, locked or not. Anything at its
+    name that is not a file of this user with one name and no rights for others (so that no one
+    else can have opened it) is cleared away and a new file made: another user's folder set
+    aside, everything else removed; a folder of this user's is refused (OSError)."""
+    for _ in range(_OPEN_TRIES):
         try:
-            holder = os.read(fd, 32).decode("ascii", "replace").strip()
-        except OSError:
-            holder = ""
+            info = os.lstat(PRIVATE_LOCK_FILE, dir_fd=folder_fd)
+        except FileNotFoundError:
+            info = None
+        if info is not None and not _private_file(info):
+            if stat.S_ISDIR(info.st_mode) and info.st_uid == os.geteuid():
+                raise OSError(errno.EISDIR, "a folder, not a file", PRIVATE_LOCK_FILE)
+            if stat.S_ISDIR(info.st_mode):
+                _set_aside_foreign(PRIVATE_LOCK_FILE, folder_fd)
+            else:
+                os.unlink(PRIVATE_LOCK_FILE, dir_fd=folder_fd)
+        try:
+            fd = os.open(PRIVATE_LOCK_FILE, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
+                         FILE_MODE, dir_fd=folder_fd)
+        except OSError as error:
+            if error.errno in (errno.ELOOP, errno.ENXIO, errno.EISDIR):
+                continue  # swapped meanwhile
+            raise
+        info = os.fstat(fd)
+        named = _lstat_or_none(PRIVATE_LOCK_FILE, folder_fd)
+        if _private_file(info) and named is not None and (named.st_dev, named.st_ino) == (info.st_dev, info.st_ino):
+            os.set_blocking(fd, True)
+            return fd
         os.close(fd)
-        os.close(folder_fd)
-        return None, holder or "?"
-    os.ftruncate(fd, 0)
-    os.write(fd, b"%d\n" % os.getpid())
-    return (folder_fd, fd), None
+    raise OSError(errno.ELOOP, "something that is no private file keeps coming back", PRIVATE_LOCK_FILE)
+
+
+def _private_file(info):
+    return (stat.S_ISREG(info.st_mode) and info.st_uid == os.geteuid() and info.st_nlink == 1
+            and not info.st_mode & 0o077)
+
+
+def _lstat_or_none(name, folder_fd):
+    try:
+        return os.lstat(name, dir_fd=folder_fd)
+    except FileNotFoundError:
+        return None
+
+
+def _try_lock(fd):
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except BlockingIOError:
+        return False
+
+
+def _holder_named(fd):
+    """The pid a lock file names, "?" when it names none."""
+    try:
+        return os.pread(fd, 32, 0).decode("ascii", "replace").strip() or "?"
+    except OSError:
+        return "?"
+
+
+def _close_all(fds):
+    for fd in fds:
+        os.close(fd)
+
+
+def lock_holders(fd):
+    """[(pid, uid of the process or None when it is gone)] of the processes that hold an flock
+    on the file or folder `fd`, as /proc/locks names them."""
+    info = os.fstat(fd)
+    place = "%02x:%02x:%d" % (os.major(info.st_dev), os.minor(info.st_dev), info.st_ino)
+    holders = []
+    try:
+        with open("/proc/locks", encoding="ascii", errors="replace") as table:
+            for line in table:
+                fields = line.split()
+                # "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiting lock's line has "->".
+                if len(fields) >= 6 and fields[1] == "FLOCK" and fields[5] == place and fields[4].isdigit():
+                    holders.append(int(fields[4]))
+    except OSError:
+        return []
+    found = []
+    for pid in holders:
+        try:
+            found.append((pid, os.stat("/proc/%d" % pid).st_uid))
+        except OSError:
+            found.append((pid, None))
+    return found

@@ -245,6 +245,77 @@ class OneEnginePerFolderTest(unittest.TestCase):
         self.assertEqual(call(second.port, "GET", "/api/status")[0], 200)
 
 
+class LockHeldByAProcessTest(unittest.TestCase):
+    """A lock some process holds on the state folder or on "engine.lock", which an older build's
+    open folder let anyone open: another user's keeps no engine out, this user's (an engine of
+    an older version) does."""
+
+    HOLD = ("import fcntl, os, sys\n"
+            "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+            "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+            "print('held', flush=True)\n"
+            "sys.stdin.read()\n")
+
+    def open_state(self):
+        root = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, root, True)
+        os.chmod(root, 0o755)
+        state = root / "state"
+        state.mkdir()
+        os.chmod(state, 0o777)
+        # As an older build left them; the private lock's name is one no build left open, but
+        # others may have put a file there while the folder was open.
+        for name in (state_files.LOCK_FILE, state_files.PRIVATE_LOCK_FILE):
+            (state / name).write_bytes(b"")
+            os.chmod(state / name, 0o666)
+        return state
+
+    def held_by(self, path, user):
+        """A process of `user` (None: this one's) holding an flock on `path` until the test ends."""
+        holder = subprocess.Popen(["/usr/bin/python3" if user is not None else sys.executable, "-c", self.HOLD,
+                                   str(path)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, user=user,
+                                  group=user, extra_groups=[] if user is not None else None)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdin.close)
+        self.addCleanup(holder.stdout.close)
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        return holder
+
+    @unittest.skipUnless(os.geteuid() == 0, "another user's process needs root to be made")
+    def test_another_users_lock_keeps_no_engine_out(self):
+        cases = [("on the folder", "", True), ("on the older lock file", state_files.LOCK_FILE, True),
+                 ("on a file others could open at the private lock's name", state_files.PRIVATE_LOCK_FILE, False)]
+        for name, locked, logged in cases:
+            with self.subTest(name):
+                state = self.open_state()
+                holder = self.held_by(state / locked, NOBODY)
+                child = Child(state_dir=state)
+                self.addCleanup(child.close)
+                self.assertTrue(child.wait_port(), "the engine did not start")
+                self.assertEqual(call(child.port, "GET", "/api/status")[0], 200)
+                if logged:
+                    self.assertIn("held by another user's process (pid %d); not counted" % holder.pid,
+                                  (state / "app.log").read_text(encoding="utf-8"))
+                self.assertEqual(mode(state), 0o700)
+                # The engine's own lock still keeps a second engine out.
+                second = Child(state_dir=state)
+                self.addCleanup(second.close)
+                self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
+                self.assertEqual(second.process.returncode, 3)
+
+    def test_a_lock_of_this_users_keeps_the_engine_out(self):
+        for name, locked in (("on the folder", ""), ("on the older lock file", state_files.LOCK_FILE)):
+            with self.subTest(name):
+                state = self.open_state()
+                holder = self.held_by(state / locked, None)
+                child = Child(state_dir=state)
+                self.addCleanup(child.close)
+                self.assertTrue(child.exited_within(10), "the engine runs beside an older one")
+                self.assertEqual(child.process.returncode, 3)
+                self.assertIn("[server] another engine (pid %d) uses the state folder" % holder.pid,
+                              (state / "app.log").read_text(encoding="utf-8"))
+
+
 class StateFolderAtStartTest(unittest.TestCase):
     def test_staged_copies_an_ended_engine_left_are_removed(self):
         with tempfile.TemporaryDirectory() as folder:
