@@ -211,7 +211,7 @@ class Engine:
         text = "%s %s\n" % (stamp, line)
         with self._log_lock:
             try:
-                log_bounds.append(self.state_dir / "app.log", text.encode("utf-8", "backslashreplace"))
+                log_bounds.append(self.state_dir / log_bounds.LOG_FILE, text.encode("utf-8", "backslashreplace"))
             except OSError:
                 pass
             if not self.echo:

@@ -391,22 +391,28 @@ class Swept:
     def __init__(self):
         self.staged = 0
         self.planted = []  # paths (relative to the swept folder) removed or set aside
+        self.exposed = {}  # {name: the name it was set aside as} of files written in place
 
 
-def sweep(folder):
+def sweep(folder, in_place=()):
     """Tidies the state folder at start; only for the holder of the folder's lock, since no other
     engine can be saving there.
 
     Staged copies that an engine ended mid-save left behind go (a session's may hold megabytes
     of imported mail). So does whatever an older build's open folder let others put there: links,
     pipes, sockets and devices, and other users' files; other users' folders are set aside. Every
-    folder left is narrowed to 0700 and every file to 0600."""
+    folder left is narrowed to 0700 and every file to 0600. A file of this user's that is
+    written in place (the names `in_place`, in the folder itself: the logs) and that others
+    could read or that has another name too is set aside, narrowed, for a new one to begin:
+    whoever opened it or linked it while it was open would read every later line, whatever its
+    mode is now. (Every other file is replaced whole at each write, so what others hold of it
+    never sees a later one.)"""
     swept = Swept()
-    _sweep_into(Path(folder), Path(folder), swept)
+    _sweep_into(Path(folder), Path(folder), swept, in_place)
     return swept
 
 
-def _sweep_into(top, folder, swept):
+def _sweep_into(top, folder, swept, in_place=()):
     try:
         entries = list(os.scandir(folder))
     except OSError:
@@ -429,6 +435,10 @@ def _sweep_into(top, folder, swept):
             elif not stat.S_ISREG(info.st_mode) or not ours:
                 os.unlink(path)
                 swept.planted.append(str(path.relative_to(top)))
+            elif entry.name in in_place and (info.st_mode & 0o077 or info.st_nlink > 1):
+                aside = _set_aside_foreign(path)
+                os.chmod(aside, FILE_MODE)
+                swept.exposed[entry.name] = Path(aside).name
             elif STAGED_NAME.match(entry.name):
                 os.unlink(path)
                 swept.staged += 1

@@ -632,6 +632,52 @@ for n in range(200):
                     self.assertEqual(mode(path), 0o600)
 
 
+class ExposedLogTest(unittest.TestCase):
+    """The engine's log and output as an older build may have left them: readable by others, or
+    with another name (a hard link another user made). Whoever opened or linked them then would
+    read every later line: each is set aside at the start and begun anew."""
+
+    def test_a_log_others_could_read_or_reach_by_another_name_is_begun_anew(self):
+        def readable(path, elsewhere):
+            os.chmod(path, 0o666)
+        cases = [("the log, readable by others", "app.log", readable),
+                 ("the output, readable by others", "server.out", readable),
+                 ("the log, with another name", "app.log", os.link),
+                 ("the output, with another name", "server.out", os.link)]
+        for name, file_name, expose in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                state = Path(folder) / "state"
+                state.mkdir(mode=0o700)
+                path = state / file_name
+                path.write_bytes(b"an older run's line\n")
+                os.chmod(path, 0o600)
+                elsewhere = Path(folder) / "elsewhere"
+                expose(path, elsewhere)
+                # What another user opened while it was open to them.
+                held = open(path, "rb")
+                self.addCleanup(held.close)
+                held.read()
+                child = Child(state_dir=state, output=state / "server.out")
+                try:
+                    self.assertTrue(child.wait_port(), "the engine did not start")
+                    self.assertEqual(call(child.port, "GET", "/api/status")[0], 200)
+                    self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
+                    self.assertTrue(child.exited_within(10), "the engine did not quit")
+                finally:
+                    child.close()
+                self.assertEqual(held.read(), b"", "a later line reached the held file")
+                aside = state / (file_name + state_files.FOREIGN_SUFFIX)
+                self.assertEqual((aside.read_bytes(), mode(aside)), (b"an older run's line\n", 0o600))
+                # The other one, never open to others, is kept.
+                other = ({"app.log", "server.out"} - {file_name}).pop()
+                self.assertFalse(os.path.lexists(state / (other + state_files.FOREIGN_SUFFIX)), other)
+                for fresh in (state / "app.log", state / "server.out"):
+                    self.assertEqual((mode(fresh), os.stat(fresh).st_nlink), (0o600, 1), fresh)
+                    self.assertIn(b"[server] start", fresh.read_bytes(), fresh)
+                self.assertIn("[state] %s could be read by others or had another name; set aside as %s" % (
+                    file_name, aside.name), (state / "app.log").read_text(encoding="utf-8"))
+
+
 class StopMidJobTest(unittest.TestCase):
     """However the engine is told to stop, the parts already written stay in the history."""
 
