@@ -153,9 +153,9 @@ def private_dir(path, keep=False):
     user, is never used: a link there (the engine would write into, or clear, the folder it
     names) or anything else that is no folder is removed and a folder of the engine's own made
     in its place, and a folder of another user is set aside. Only the parts below the nearest
-    held folder are looked at. A held folder still at its name as it was checked is taken as it
-    is; one that is not is made again and held anew. With `keep`, the folder is held from now
-    on."""
+    held folder are looked at (that folder too when it lies in another held one). A held folder
+    still at its name as it was checked is taken as it is; one that is not is made again and
+    held anew. With `keep`, the folder is held from now on."""
     path = Path(os.path.abspath(path))
     with _held_lock:
         was_held = path in _held
@@ -163,6 +163,11 @@ def private_dir(path, keep=False):
         return path
     with _held_lock:
         above, _ = _nearest_held(path.parent)
+        inner = above is not None and _nearest_held(above.parent)[0] is not None
+    if inner and not _still_at_name(above):
+        # A held folder inside another (an account's) that is no longer at its name is made again
+        # first: what is written goes to the folder at the name, never to one gone from it.
+        private_dir(above)
     first = len(above.parts) if above is not None else 1
     fd = _walk(above) if above is not None else os.open(path.parts[0], FOLDER_FLAGS)
     try:

@@ -530,19 +530,24 @@ class PlantedStateTest(unittest.TestCase):
         cases = [("history", ["accounts/%s/history" % MOCK_ID, "onb"]),
                  ("an account's folder", ["accounts/%s" % MOCK_ID]),
                  ("the accounts' folder", ["accounts"])]
-        for name, links in cases:
-            with self.subTest(name):
+        # The history read before the link is put there (as the application reads it at its
+        # start), so that the rewrite's row is the first thing written after it, or after.
+        for (name, links), read_first in [(case, first) for case in cases for first in (False, True)]:
+            with self.subTest(name, history_read_first=read_first):
                 engine = InProcess()
                 self.addCleanup(engine.close)
                 # The signed-in account's folder is made at start, when its kept style is looked for.
                 account_dir = engine.state_dir / "accounts" / MOCK_ID
                 self.assertTrue(account_dir.is_dir())
+                if read_first:
+                    self.assertEqual(engine.get("/api/history")[0], 200)
                 for link in links:
                     planted = engine.state_dir / link
                     if planted.is_dir():
                         shutil.rmtree(planted)
                     planted.symlink_to(self.outside)
-                self.assertEqual(engine.get("/api/history")[0], 200)
+                if not read_first:
+                    self.assertEqual(engine.get("/api/history")[0], 200)
                 status, job = engine.post("/api/rewrite", {"text": LONG[:600], "lang": "en"})
                 self.assertEqual(status, 200, job)
                 self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done", 20))
