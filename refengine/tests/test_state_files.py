@@ -595,12 +595,14 @@ class PlantedStateTest(unittest.TestCase):
 
     def test_a_lock_file_removed_while_an_engine_runs_lets_no_second_one_in(self):
         first = self.started()
-        os.unlink(self.state / state_files.LOCK_FILE)
-        second = Child(state_dir=self.state)
-        self.addCleanup(second.close)
-        self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
-        self.assertEqual(second.process.returncode, 3)
-        self.assertEqual(call(first.port, "GET", "/api/status")[0], 200)
+        for name in (state_files.LOCK_FILE, state_files.PRIVATE_LOCK_FILE):
+            with self.subTest(name):
+                os.unlink(self.state / name)
+                second = Child(state_dir=self.state)
+                self.addCleanup(second.close)
+                self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
+                self.assertEqual(second.process.returncode, 3)
+                self.assertEqual(call(first.port, "GET", "/api/status")[0], 200)
 
 
 class BoundedLogTest(unittest.TestCase):
