@@ -705,12 +705,18 @@ def lock_folder(folder, log=None):
     folder_fd = os.open(folder, READABLE_FOLDER_FLAGS)
     held = [folder_fd]
     try:
-        private = _private_lock(folder_fd)
+        for _ in range(_OPEN_TRIES):
+            private = _private_lock(folder_fd)
+            if not _try_lock(private):
+                holder = _holder_named(private)
+                _close_all(held + [private])
+                return None, holder
+            if _at_name(private, PRIVATE_LOCK_FILE, folder_fd):
+                break
+            os.close(private)
+        else:
+            raise OSError(errno.ENOENT, "the lock file keeps going from its name", PRIVATE_LOCK_FILE)
         held.append(private)
-        if not _try_lock(private):
-            holder = _holder_named(private)
-            _close_all(held)
-            return None, holder
         older = open_private(Path(folder) / LOCK_FILE, os.O_RDWR)
         held.append(older)
         for fd, what in ((folder_fd, "the state folder"), (older, LOCK_FILE)):
@@ -764,9 +770,7 @@ def _private_lock(folder_fd):
             if error.errno in (errno.ELOOP, errno.ENXIO, errno.EISDIR):
                 continue  # swapped meanwhile
             raise
-        info = os.fstat(fd)
-        named = _lstat_or_none(PRIVATE_LOCK_FILE, folder_fd)
-        if _private_file(info) and named is not None and (named.st_dev, named.st_ino) == (info.st_dev, info.st_ino):
+        if _private_file(os.fstat(fd)):
             os.set_blocking(fd, True)
             return fd
         os.close(fd)
@@ -778,11 +782,14 @@ def _private_file(info):
             and not info.st_mode & 0o077)
 
 
-def _lstat_or_none(name, folder_fd):
+def _at_name(fd, name, folder_fd):
+    """Whether the file `fd` is the one at `name` in the folder `folder_fd`."""
     try:
-        return os.lstat(name, dir_fd=folder_fd)
+        named = os.lstat(name, dir_fd=folder_fd)
     except FileNotFoundError:
-        return None
+        return False
+    info = os.fstat(fd)
+    return (named.st_dev, named.st_ino) == (info.st_dev, info.st_ino)
 
 
 def _try_lock(fd):
