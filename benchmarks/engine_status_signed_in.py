@@ -51,6 +51,7 @@ class Engine:
         env.update(HOME=str(root), KIVO_VAVAD_STATE_DIR=str(state), PYTHONDONTWRITEBYTECODE="1",
                    KIVO_REFENGINE_ACCOUNT_LOADING_SEC="0")
         self.trace = root / "strace.txt"
+        self.traced = traced
         command = [sys.executable, "-I", "-B", str(Path(engine_dir) / "server.py"), "--port", str(self.port)]
         if traced:
             command = ["strace", "-f", "-s", "40", "-o", str(self.trace)] + command
@@ -117,8 +118,20 @@ class Engine:
     def stop(self):
         if self.conn is not None:
             self.conn.close()
+        if self.traced:
+            # strace ends with the engine it started; told to end itself, it would leave it running.
+            try:
+                engines = Path("/proc/%d/task/%d/children" % (self.process.pid, self.process.pid)).read_text().split()
+            except OSError:
+                engines = []
+            for pid in engines:
+                try:
+                    os.kill(int(pid), signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
         if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
+            if not self.traced:
+                self.process.send_signal(signal.SIGTERM)
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:
