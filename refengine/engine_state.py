@@ -91,7 +91,8 @@ class Engine:
         # The folders above it resolved once, so that every path below is opened part by part
         # without following a link; a link at the folder's own name is the caller's to take
         # (the user's own link is followed before the engine is made) and is cleared otherwise.
-        self.state_dir = state_files.private_dir(state_files.folder_resolved(state_dir))
+        # Held open from here on: what lies below is opened in it.
+        self.state_dir = state_files.hold(state_files.folder_resolved(state_dir))
         self.mock = mock
         self.config = dict(config or {})
         self.auth_key = auth_key
@@ -105,7 +106,7 @@ class Engine:
         self.account_loading_until = 0.0
         self._account_listeners = []
         self._subs = {}
-        self._exit_hooks = []
+        self._exit_hooks = [self._release_folders]
         self._log_lock = threading.Lock()
         self.echo = True  # log lines also go to standard error
 
@@ -176,17 +177,32 @@ class Engine:
         with self.lock:
             old = self.account
             self.account = dict(account) if account else None
+            if old and (not account or account["id"] != old["id"]):
+                state_files.release(self._account_path(old["id"]))
             self.account_loading_until = (
                 self.clock.mono() + self.account_loading_sec() if account and loading else 0.0)
             for listener in list(self._account_listeners):
                 listener(self, old, self.account)
 
+    def _account_path(self, ident):
+        return self.state_dir / "accounts" / ident
+
     def account_dir(self):
-        """The folder of the signed-in account's own files, or None when signed out."""
+        """The folder of the signed-in account's own files, or None when signed out. Held open
+        while the account is signed in, and looked at again (not walked to) at each call."""
         ident = self.account_id()
         if ident is None:
             return None
-        return state_files.private_dir(self.state_dir / "accounts" / ident)
+        path = state_files.hold(self._account_path(ident))
+        if self.account_id() != ident:
+            state_files.release(path)  # signed out meanwhile
+        return path
+
+    def _release_folders(self):
+        ident = self.account_id()
+        if ident is not None:
+            state_files.release(self._account_path(ident))
+        state_files.release(self.state_dir)
 
     # -- log
 
@@ -195,7 +211,7 @@ class Engine:
         text = "%s %s\n" % (stamp, line)
         with self._log_lock:
             try:
-                log_bounds.append(self.state_dir / "app.log", text.encode("utf-8", "backslashreplace"))
+                log_bounds.append(self.state_dir / log_bounds.LOG_FILE, text.encode("utf-8", "backslashreplace"))
             except OSError:
                 pass
             if not self.echo:

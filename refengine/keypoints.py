@@ -15,11 +15,12 @@ MAX_VALUES_CHARS = 200000
 VALUES_READ_LIMIT = 6 * MAX_VALUES_CHARS + 64 * 1024
 
 
-def current_use(engine):
-    """The use of the style in use; when that one has no use, of the account's latest style."""
+def current_use(engine, req=None):
+    """The use of the style in use; when that one has no use, of the account's latest style.
+    The styles are read once for all the parts of the answer to `req` when given."""
     if engine.account_id() is None:
         return None
-    styles = [style for style in training.trained_styles(engine)
+    styles = [style for style in training.trained_styles(engine, req)
               if isinstance(style.get("use"), str) and style["use"] in kp_assembly.FIELDS]
     active = profiles.current(engine)
     for style in styles:
@@ -103,6 +104,6 @@ def assemble(engine, req):
 @status_part
 def _status(engine, req, out):
     # The application follows this use's fields; a new style or a style switch moves them.
-    use = current_use(engine)
+    use = current_use(engine, req)
     if use is not None:
         out["kp_use"] = use

@@ -8,6 +8,9 @@ import state_files
 
 LOG_BOUND = 4 * 1024 * 1024
 OLDER_SUFFIX = ".1"
+# In the state folder: the engine's log, and its output, which the application appends there.
+LOG_FILE = "app.log"
+OUTPUT_FILE = "server.out"
 
 
 def append(path, data):
@@ -41,9 +44,29 @@ def bound_output():
         if (named.st_dev, named.st_ino) != (info.st_dev, info.st_ino):
             return False
         os.replace(path, path + OLDER_SUFFIX)
-        fresh = state_files.open_private(path, os.O_WRONLY | os.O_APPEND)
+        _begin_anew(path, info)
     except OSError:
         return False
+    return True
+
+
+def output_set_aside(path, aside):
+    """When standard error is the file now at `aside` (set aside from `path`), a new file is
+    begun at `path` and standard output follows it when it went to the same file. Failures
+    leave the output as it was."""
+    try:
+        info = os.fstat(2)
+        named = os.lstat(aside)
+        if (named.st_dev, named.st_ino) == (info.st_dev, info.st_ino):
+            _begin_anew(path, info)
+    except OSError:
+        pass
+
+
+def _begin_anew(path, info):
+    """Standard output and error, where they are the file `info`, go to a new private file at
+    `path` from now on."""
+    fresh = state_files.open_private(path, os.O_WRONLY | os.O_APPEND)
     try:
         for fd in (1, 2):
             try:
@@ -54,4 +77,3 @@ def bound_output():
                 os.dup2(fresh, fd)
     finally:
         os.close(fresh)
-    return True

@@ -58,6 +58,8 @@ class Request:
         self.body = body
         self.headers = headers
         self.raw = raw
+        # What several parts of one answer read, read once for all of them ({name: value}).
+        self.read_once = {}
 
     def text(self, name, default=""):
         value = self.body.get(name, default)

@@ -27,6 +27,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import conn_limits  # noqa: E402
 import http_guard  # noqa: E402
 import idle_wait  # noqa: E402
+import log_bounds  # noqa: E402
 import modules  # noqa: E402
 import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
@@ -416,8 +417,10 @@ def main(argv=None):
         args.port_file = str(state_files.rebased(args.port_file, given_state, engine.state_dir))
     # Two engines on one folder would overwrite each other's files; the lock lives as long as
     # this process.
+    # Lines about the lock are logged after the sweep, which may begin a new log.
+    lock_notes = []
     try:
-        lock_fd, holder = state_files.lock_folder(engine.state_dir)
+        lock_fd, holder = state_files.lock_folder(engine.state_dir, lock_notes.append)
     except OSError as error:
         engine.log("[server] the lock file in the state folder %s cannot be used (%s); not starting" % (
             engine.state_dir, error.strerror or error))
@@ -426,7 +429,16 @@ def main(argv=None):
         engine.log("[server] another engine (pid %s) uses the state folder %s; not starting" % (
             holder, engine.state_dir))
         return 3
-    swept = state_files.sweep(engine.state_dir)
+    logs = (log_bounds.LOG_FILE, log_bounds.OUTPUT_FILE)
+    swept = state_files.sweep(engine.state_dir, logs)
+    if log_bounds.OUTPUT_FILE in swept.exposed:
+        log_bounds.output_set_aside(engine.state_dir / log_bounds.OUTPUT_FILE,
+                                    engine.state_dir / swept.exposed[log_bounds.OUTPUT_FILE])
+    for name, aside in sorted(swept.exposed.items()):
+        engine.log("[state] %s could be read by others or had another name; set aside as %s and begun anew" % (
+            name, aside))
+    for line in lock_notes:
+        engine.log(line)
     if swept.staged:
         engine.log("[state] removed %d staged copies an earlier run left behind" % swept.staged)
     if swept.planted:

@@ -14,6 +14,7 @@ import os
 import re
 import secrets
 import stat
+import threading
 from pathlib import Path
 
 import json_checks
@@ -39,26 +40,77 @@ _TEMP_NAMES = 100
 
 
 # A folder on the way to a state file is opened so: a link at any part of the path is never
-# followed, whatever was checked before.
-FOLDER_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+# followed, whatever was checked before, and passing through needs only the search right (a
+# hardened machine's /home may be 0711, a folder that cannot be listed).
+FOLDER_FLAGS = os.O_PATH | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+# A folder whose own fd is used for more than opening what lies in it (syncing, locking).
+READABLE_FOLDER_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+
+# Folders checked once and held open, each as {path: (fd, its os.stat_result)}: the engine's
+# state folder for its whole life and the signed-in account's folder. Whatever lies below one is
+# opened in it, so a read costs no walk from "/" again. A held fd is only used, replaced or
+# closed under the lock, so no open goes through an fd that another thread closed.
+_held = {}
+_held_lock = threading.Lock()
 
 
-def open_folder(path):
-    """An fd of the folder at the absolute `path`, every part of it opened in the one before
-    without following a link (OSError ELOOP or ENOTDIR where a part is a link or no folder).
-    The engine's state folder is resolved once at start, so a link on the way to a state file
-    was put there since; its target is never written or read."""
-    parts = Path(os.path.abspath(path)).parts
-    fd = os.open(parts[0], FOLDER_FLAGS)
+def hold(path):
+    """Makes or checks the folder as `private_dir` does and keeps it open: later opens below it
+    start there. Answers the path."""
+    return private_dir(path, keep=True)
+
+
+def release(path):
+    """Closes a folder `hold` kept; nothing when it is not held."""
+    with _held_lock:
+        held = _held.pop(Path(os.path.abspath(path)), None)
+    if held is not None:
+        os.close(held[0])
+
+
+def _nearest_held(path):
+    """(the held folder at or above `path` or None, the parts of `path` below it, or all of
+    them from "/"). Only under `_held_lock`."""
+    place = path
+    while place not in _held:
+        if place.parent == place:
+            return None, path.parts
+        place = place.parent
+    return place, path.parts[len(place.parts):]
+
+
+def _walk(path, flags=FOLDER_FLAGS):
+    """An fd of the folder at the absolute `path` of the caller's own, every part opened in the
+    one before (from the nearest held folder, else from "/") without following a link, the
+    last with `flags`."""
+    with _held_lock:
+        above, parts = _nearest_held(path)
+        if above is not None:
+            # The first step is taken under the lock, while the held fd is sure to be open.
+            fd = os.open(parts[0] if parts else ".", flags if len(parts) <= 1 else FOLDER_FLAGS,
+                         dir_fd=_held[above][0])
+            parts = parts[1:]
+    if above is None:
+        fd = os.open(parts[0], flags if len(parts) == 1 else FOLDER_FLAGS)
+        parts = parts[1:]
     try:
-        for name in parts[1:]:
-            inner = os.open(name, FOLDER_FLAGS, dir_fd=fd)
+        for place, name in enumerate(parts, 1):
+            inner = os.open(name, flags if place == len(parts) else FOLDER_FLAGS, dir_fd=fd)
             os.close(fd)
             fd = inner
     except BaseException:
         os.close(fd)
         raise
     return fd
+
+
+def open_folder(path, flags=FOLDER_FLAGS):
+    """An fd of the folder at the absolute `path`, every part of it opened in the one before
+    without following a link (OSError ELOOP or ENOTDIR where a part is a link or no folder).
+    The engine's state folder is resolved once at start, so a link on the way to a state file
+    was put there since; its target is never written or read. The fd serves to reach what lies
+    in the folder unless `flags` ask for more (READABLE_FOLDER_FLAGS: to sync or lock it)."""
+    return _walk(Path(os.path.abspath(path)), flags)
 
 
 def rebased(path, given_root, resolved_root):
@@ -79,33 +131,95 @@ def folder_resolved(path):
 
 
 def open_in_folder(path, flags, mode=FILE_MODE):
-    """os.open of the file at `path` in its folder opened as `open_folder` does."""
-    folder = open_folder(Path(path).parent)
+    """os.open of the file at `path` in its folder opened as `open_folder` does; in a held
+    folder, opened there at once."""
+    path = Path(os.path.abspath(path))
+    with _held_lock:
+        held = _held.get(path.parent)
+        if held is not None:
+            return os.open(path.name, flags, mode, dir_fd=held[0])
+    folder = _walk(path.parent)
     try:
-        return os.open(Path(path).name, flags, mode, dir_fd=folder)
+        return os.open(path.name, flags, mode, dir_fd=folder)
     finally:
         os.close(folder)
 
 
-def private_dir(path):
+def private_dir(path, keep=False):
     """Create the folder and its missing parents as 0700, or narrow an existing one to 0700.
 
     Every part is opened in the one before without following a link. What an older build's
     open folder let others put at the name, or at a part of it inside a private folder of this
     user, is never used: a link there (the engine would write into, or clear, the folder it
     names) or anything else that is no folder is removed and a folder of the engine's own made
-    in its place, and a folder of another user is set aside."""
+    in its place, and a folder of another user is set aside. Only the parts below the nearest
+    held folder are looked at (that folder too when it lies in another held one). A held folder
+    still at its name as it was checked is taken as it is; one that is not is made again and
+    held anew. With `keep`, the folder is held from now on."""
     path = Path(os.path.abspath(path))
-    parts = path.parts
-    fd = os.open(parts[0], FOLDER_FLAGS)
+    with _held_lock:
+        was_held = path in _held
+    if was_held and _still_at_name(path):
+        return path
+    with _held_lock:
+        above, _ = _nearest_held(path.parent)
+        inner = above is not None and _nearest_held(above.parent)[0] is not None
+    if inner and not _still_at_name(above):
+        # A held folder inside another (an account's) that is no longer at its name is made again
+        # first: what is written goes to the folder at the name, never to one gone from it.
+        private_dir(above)
+    first = len(above.parts) if above is not None else 1
+    fd = _walk(above) if above is not None else os.open(path.parts[0], FOLDER_FLAGS)
     try:
-        for place, name in enumerate(parts[1:], 1):
-            inner = _enter(fd, name, last=place == len(parts) - 1, shown=Path(*parts[:place + 1]))
+        for place in range(first, len(path.parts)):
+            inner = _enter(fd, path.parts[place], last=place == len(path.parts) - 1,
+                           shown=Path(*path.parts[:place + 1]))
             os.close(fd)
             fd = inner
-    finally:
+        info = os.fstat(fd) if keep or was_held else None
+    except BaseException:
         os.close(fd)
+        raise
+    if not (keep or was_held):
+        os.close(fd)
+        return path
+    with _held_lock:
+        old = _held.get(path)
+        _held[path] = (fd, info)
+    if old is not None:
+        os.close(old[0])
     return path
+
+
+def _still_at_name(path):
+    """Whether the held folder is still the folder of this user at `path`, 0700, reached
+    without a link."""
+    try:
+        folder = _walk(path.parent)
+    except OSError:
+        return False
+    try:
+        named = os.lstat(path.name, dir_fd=folder)
+    except OSError:
+        return False
+    finally:
+        os.close(folder)
+    with _held_lock:
+        held = _held.get(path)
+    return (held is not None and (named.st_dev, named.st_ino) == (held[1].st_dev, held[1].st_ino)
+            and stat.S_ISDIR(named.st_mode) and named.st_uid == os.geteuid()
+            and stat.S_IMODE(named.st_mode) == DIR_MODE)
+
+
+def _narrow(fd):
+    """Sets the folder `fd` (which may be opened only to pass through) to 0700."""
+    try:
+        os.fchmod(fd, DIR_MODE)
+    except OSError as error:
+        if error.errno != errno.EBADF:
+            raise
+        # An fd opened only to pass through takes no fchmod; its /proc name is the folder itself.
+        os.chmod("/proc/self/fd/%d" % fd, DIR_MODE)
 
 
 def _enter(fd, name, last, shown):
@@ -143,7 +257,7 @@ def _enter(fd, name, last, shown):
                 os.close(inner)
                 continue
             if (made or last) and stat.S_IMODE(inner_info.st_mode) != DIR_MODE:
-                os.fchmod(inner, DIR_MODE)  # the umask may have narrowed or (000) not touched it
+                _narrow(inner)  # the umask may have narrowed or (000) not touched it
         except BaseException:
             os.close(inner)
             raise
@@ -282,22 +396,28 @@ class Swept:
     def __init__(self):
         self.staged = 0
         self.planted = []  # paths (relative to the swept folder) removed or set aside
+        self.exposed = {}  # {name: the name it was set aside as} of files written in place
 
 
-def sweep(folder):
+def sweep(folder, in_place=()):
     """Tidies the state folder at start; only for the holder of the folder's lock, since no other
     engine can be saving there.
 
     Staged copies that an engine ended mid-save left behind go (a session's may hold megabytes
     of imported mail). So does whatever an older build's open folder let others put there: links,
     pipes, sockets and devices, and other users' files; other users' folders are set aside. Every
-    folder left is narrowed to 0700 and every file to 0600."""
+    folder left is narrowed to 0700 and every file to 0600. A file of this user's that is
+    written in place (the names `in_place`, in the folder itself: the logs) and that others
+    could read or that has another name too is set aside, narrowed, for a new one to begin:
+    whoever opened it or linked it while it was open would read every later line, whatever its
+    mode is now. (Every other file is replaced whole at each write, so what others hold of it
+    never sees a later one.)"""
     swept = Swept()
-    _sweep_into(Path(folder), Path(folder), swept)
+    _sweep_into(Path(folder), Path(folder), swept, in_place)
     return swept
 
 
-def _sweep_into(top, folder, swept):
+def _sweep_into(top, folder, swept, in_place=()):
     try:
         entries = list(os.scandir(folder))
     except OSError:
@@ -320,6 +440,10 @@ def _sweep_into(top, folder, swept):
             elif not stat.S_ISREG(info.st_mode) or not ours:
                 os.unlink(path)
                 swept.planted.append(str(path.relative_to(top)))
+            elif entry.name in in_place and (info.st_mode & 0o077 or info.st_nlink > 1):
+                aside = _set_aside_foreign(path)
+                os.chmod(aside, FILE_MODE)
+                swept.exposed[entry.name] = Path(aside).name
             elif STAGED_NAME.match(entry.name):
                 os.unlink(path)
                 swept.staged += 1
@@ -398,7 +522,7 @@ class Staged:
 
 def sync_dir(folder):
     try:
-        fd = open_folder(folder)
+        fd = open_folder(folder, READABLE_FOLDER_FLAGS)
     except OSError:
         return
     try:
@@ -568,29 +692,146 @@ def _skip_space(text, at):
     return at
 
 
-def lock_folder(folder):
-    """(the held lock, None), or (None, pid text of the holder).
+def lock_folder(folder, log=None):
+    """(the held locks, None), or (None, pid text of the holder).
 
-    The lock is taken on the folder itself and on the lock file, which names the holder and is
-    what an engine of an earlier version locks: the file can be removed while an engine runs,
-    and a new file of the same name would let a second engine in, but the folder stays."""
-    folder_fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC)
+    The lock that counts is on a file that only engines of this version make, and only in the
+    state folder narrowed to this user, so no other user can have opened it: an older build's
+    open folder let them open the folder itself and "engine.lock", and a lock of theirs there
+    would keep every engine out. That file must still be at its name once locked, or a second
+    engine could lock a new file there. The folder and "engine.lock", which engines of earlier
+    versions lock, are locked too: a lock a process of this user holds there (an older engine)
+    keeps this one out, one that only other users' processes hold is logged and not counted."""
+    folder_fd = os.open(folder, READABLE_FOLDER_FLAGS)
+    held = [folder_fd]
     try:
-        fd = open_private(Path(folder) / LOCK_FILE, os.O_RDWR)
+        for _ in range(_OPEN_TRIES):
+            private = _private_lock(folder_fd)
+            if not _try_lock(private):
+                holder = _holder_named(private)
+                _close_all(held + [private])
+                return None, holder
+            if _at_name(private, PRIVATE_LOCK_FILE, folder_fd):
+                break
+            os.close(private)
+        else:
+            raise OSError(errno.ENOENT, "the lock file keeps going from its name", PRIVATE_LOCK_FILE)
+        held.append(private)
+        older = open_private(Path(folder) / LOCK_FILE, os.O_RDWR)
+        held.append(older)
+        for fd, what in ((folder_fd, "the state folder"), (older, LOCK_FILE)):
+            if _try_lock(fd):
+                continue
+            holders = lock_holders(fd)
+            if not holders and _try_lock(fd):
+                continue  # let go meanwhile
+            ours = [pid for pid, uid in holders if uid == os.geteuid()]
+            if ours or not holders:
+                # Not shown to be only other users': an older engine of this user.
+                named = _holder_named(older)
+                _close_all(held)
+                return None, str(ours[0]) if ours and named == "?" else named
+            _say(log, "[state] the lock on %s is held by another user's process (pid %s); not counted" % (
+                what, ", ".join(str(pid) for pid, _ in holders)))
     except BaseException:
-        os.close(folder_fd)
+        _close_all(held)
         raise
-    try:
-        fcntl.flock(folder_fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    except OSError:
+    for fd in held[1:]:
+        os.ftruncate(fd, 0)
+        os.write(fd, b"%d\n" % os.getpid())
+    return tuple(held), None
+
+
+# The lock file only engines of this version make, never at a name an older build used.
+PRIVATE_LOCK_FILE = "engine-private.lock"
+
+
+def _private_lock(folder_fd):
+    """An fd of the private lock file in the folder `folder_fd`, locked or not. Anything at its
+    name that is not a file of this user with one name and no rights for others (so that no one
+    else can have opened it) is cleared away and a new file made: another user's folder set
+    aside, everything else removed; a folder of this user's is refused (OSError)."""
+    for _ in range(_OPEN_TRIES):
         try:
-            holder = os.read(fd, 32).decode("ascii", "replace").strip()
-        except OSError:
-            holder = ""
+            info = os.lstat(PRIVATE_LOCK_FILE, dir_fd=folder_fd)
+        except FileNotFoundError:
+            info = None
+        if info is not None and not _private_file(info):
+            if stat.S_ISDIR(info.st_mode) and info.st_uid == os.geteuid():
+                raise OSError(errno.EISDIR, "a folder, not a file", PRIVATE_LOCK_FILE)
+            if stat.S_ISDIR(info.st_mode):
+                _set_aside_foreign(PRIVATE_LOCK_FILE, folder_fd)
+            else:
+                os.unlink(PRIVATE_LOCK_FILE, dir_fd=folder_fd)
+        try:
+            fd = os.open(PRIVATE_LOCK_FILE, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
+                         FILE_MODE, dir_fd=folder_fd)
+        except OSError as error:
+            if error.errno in (errno.ELOOP, errno.ENXIO, errno.EISDIR):
+                continue  # swapped meanwhile
+            raise
+        if _private_file(os.fstat(fd)):
+            os.set_blocking(fd, True)
+            return fd
         os.close(fd)
-        os.close(folder_fd)
-        return None, holder or "?"
-    os.ftruncate(fd, 0)
-    os.write(fd, b"%d\n" % os.getpid())
-    return (folder_fd, fd), None
+    raise OSError(errno.ELOOP, "something that is no private file keeps coming back", PRIVATE_LOCK_FILE)
+
+
+def _private_file(info):
+    return (stat.S_ISREG(info.st_mode) and info.st_uid == os.geteuid() and info.st_nlink == 1
+            and not info.st_mode & 0o077)
+
+
+def _at_name(fd, name, folder_fd):
+    """Whether the file `fd` is the one at `name` in the folder `folder_fd`."""
+    try:
+        named = os.lstat(name, dir_fd=folder_fd)
+    except FileNotFoundError:
+        return False
+    info = os.fstat(fd)
+    return (named.st_dev, named.st_ino) == (info.st_dev, info.st_ino)
+
+
+def _try_lock(fd):
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except BlockingIOError:
+        return False
+
+
+def _holder_named(fd):
+    """The pid a lock file names, "?" when it names none."""
+    try:
+        return os.pread(fd, 32, 0).decode("ascii", "replace").strip() or "?"
+    except OSError:
+        return "?"
+
+
+def _close_all(fds):
+    for fd in fds:
+        os.close(fd)
+
+
+def lock_holders(fd):
+    """[(pid, uid of the process or None when it is gone)] of the processes that hold an flock
+    on the file or folder `fd`, as /proc/locks names them."""
+    info = os.fstat(fd)
+    place = "%02x:%02x:%d" % (os.major(info.st_dev), os.minor(info.st_dev), info.st_ino)
+    holders = []
+    try:
+        with open("/proc/locks", encoding="ascii", errors="replace") as table:
+            for line in table:
+                fields = line.split()
+                # "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiting lock's line has "->".
+                if len(fields) >= 6 and fields[1] == "FLOCK" and fields[5] == place and fields[4].isdigit():
+                    holders.append(int(fields[4]))
+    except OSError:
+        return []
+    found = []
+    for pid in holders:
+        try:
+            found.append((pid, os.stat("/proc/%d" % pid).st_uid))
+        except OSError:
+            found.append((pid, None))
+    return found

@@ -71,7 +71,12 @@ def styles_path(engine):
     return None if folder is None else folder / STYLES_FILE
 
 
-def trained_styles(engine):
+def trained_styles(engine, req=None):
+    """The account's styles; read once for all the parts of the answer to `req` when given."""
+    if req is not None:
+        if STYLES_FILE not in req.read_once:
+            req.read_once[STYLES_FILE] = trained_styles(engine)
+        return [dict(style) for style in req.read_once[STYLES_FILE]]
     path = styles_path(engine)
     data = onb_sessions.read_json(path, engine.log, limit=STYLES_READ_LIMIT) if path else None
     styles = data.get("styles") if data else None
@@ -307,7 +312,7 @@ def trained_profiles(engine, req, out):
     profiles = out.setdefault("profiles", [])
     known = {entry.get("sid") if isinstance(entry, dict) else entry for entry in profiles}
     latest = {}
-    for style in trained_styles(engine):
+    for style in trained_styles(engine, req):
         ref = {"sid": style["sid"], "date": style.get("date")}
         if style.get("sid") not in known:
             profiles.append(ref)

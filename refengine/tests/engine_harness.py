@@ -125,14 +125,17 @@ class InProcess:
 class Child:
     """The engine program as a child process."""
 
-    def __init__(self, args=(), env=None, key=None, state_dir=None, umask=None, user=None, mock=True):
+    def __init__(self, args=(), env=None, key=None, state_dir=None, umask=None, user=None, mock=True,
+                 port_file=None, python=None, output=None):
+        """`output`: a file its standard output and error are appended to, as the application
+        gives it "server.out"; else they are dropped."""
         self._dir = tempfile.TemporaryDirectory()
         root = Path(self._dir.name)
         if user is not None:
             # Its folder is the other user's, as their own engine's would be.
             os.chown(root, user, user)
         self.state_dir = Path(state_dir) if state_dir else root / "state"
-        self.port_file = root / "run" / "server-1.port"
+        self.port_file = Path(port_file) if port_file else root / "run" / "server-1.port"
         full_env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
         full_env["KIVO_VAVAD_STATE_DIR"] = str(self.state_dir)
         for name, value in FAST.items():
@@ -143,13 +146,17 @@ class Child:
             full_env["KIVO_VAVAD_AUTH_FILE"] = str(key_file)
         full_env.update(env or {})
         self.requested_port = free_port()
-        command = [sys.executable, "-I", "-B", "-X", "utf8", str(ENGINE_DIR / "server.py"),
+        command = [python or sys.executable, "-I", "-B", "-X", "utf8", str(ENGINE_DIR / "server.py"),
                    "--port-file", str(self.port_file), "--port", str(self.requested_port)]
         command += (["--mock"] if mock else []) + list(args)
-        self.process = subprocess.Popen(command, env=full_env, cwd=str(root),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        umask=-1 if umask is None else umask, user=user, group=user,
-                                        extra_groups=[] if user is not None else None)
+        out = subprocess.DEVNULL if output is None else os.open(output, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
+        try:
+            self.process = subprocess.Popen(command, env=full_env, cwd=str(root), stdout=out, stderr=out,
+                                            umask=-1 if umask is None else umask, user=user, group=user,
+                                            extra_groups=[] if user is not None else None)
+        finally:
+            if output is not None:
+                os.close(out)
         self.port = None
 
     def wait_port(self, seconds=10):

@@ -245,6 +245,77 @@ class OneEnginePerFolderTest(unittest.TestCase):
         self.assertEqual(call(second.port, "GET", "/api/status")[0], 200)
 
 
+class LockHeldByAProcessTest(unittest.TestCase):
+    """A lock some process holds on the state folder or on "engine.lock", which an older build's
+    open folder let anyone open: another user's keeps no engine out, this user's (an engine of
+    an older version) does."""
+
+    HOLD = ("import fcntl, os, sys\n"
+            "fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+            "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+            "print('held', flush=True)\n"
+            "sys.stdin.read()\n")
+
+    def open_state(self):
+        root = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, root, True)
+        os.chmod(root, 0o755)
+        state = root / "state"
+        state.mkdir()
+        os.chmod(state, 0o777)
+        # As an older build left them; the private lock's name is one no build left open, but
+        # others may have put a file there while the folder was open.
+        for name in (state_files.LOCK_FILE, state_files.PRIVATE_LOCK_FILE):
+            (state / name).write_bytes(b"")
+            os.chmod(state / name, 0o666)
+        return state
+
+    def held_by(self, path, user):
+        """A process of `user` (None: this one's) holding an flock on `path` until the test ends."""
+        holder = subprocess.Popen(["/usr/bin/python3" if user is not None else sys.executable, "-c", self.HOLD,
+                                   str(path)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, user=user,
+                                  group=user, extra_groups=[] if user is not None else None)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdin.close)
+        self.addCleanup(holder.stdout.close)
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        return holder
+
+    @unittest.skipUnless(os.geteuid() == 0, "another user's process needs root to be made")
+    def test_another_users_lock_keeps_no_engine_out(self):
+        cases = [("on the folder", "", True), ("on the older lock file", state_files.LOCK_FILE, True),
+                 ("on a file others could open at the private lock's name", state_files.PRIVATE_LOCK_FILE, False)]
+        for name, locked, logged in cases:
+            with self.subTest(name):
+                state = self.open_state()
+                holder = self.held_by(state / locked, NOBODY)
+                child = Child(state_dir=state)
+                self.addCleanup(child.close)
+                self.assertTrue(child.wait_port(), "the engine did not start")
+                self.assertEqual(call(child.port, "GET", "/api/status")[0], 200)
+                if logged:
+                    self.assertIn("held by another user's process (pid %d); not counted" % holder.pid,
+                                  (state / "app.log").read_text(encoding="utf-8"))
+                self.assertEqual(mode(state), 0o700)
+                # The engine's own lock still keeps a second engine out.
+                second = Child(state_dir=state)
+                self.addCleanup(second.close)
+                self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
+                self.assertEqual(second.process.returncode, 3)
+
+    def test_a_lock_of_this_users_keeps_the_engine_out(self):
+        for name, locked in (("on the folder", ""), ("on the older lock file", state_files.LOCK_FILE)):
+            with self.subTest(name):
+                state = self.open_state()
+                holder = self.held_by(state / locked, None)
+                child = Child(state_dir=state)
+                self.addCleanup(child.close)
+                self.assertTrue(child.exited_within(10), "the engine runs beside an older one")
+                self.assertEqual(child.process.returncode, 3)
+                self.assertIn("[server] another engine (pid %d) uses the state folder" % holder.pid,
+                              (state / "app.log").read_text(encoding="utf-8"))
+
+
 class StateFolderAtStartTest(unittest.TestCase):
     def test_staged_copies_an_ended_engine_left_are_removed(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -298,6 +369,65 @@ class StateFolderAtStartTest(unittest.TestCase):
                     child.close()
                 self.assertEqual((notes.read_bytes(), mode(notes)), (b"the user's own words\n", 0o644))
                 self.assertFalse(os.path.islink(state / file_name))
+
+
+class UnlistedFolderAboveTest(unittest.TestCase):
+    """A folder above the state folder that its user may pass through but not list, as a
+    hardened machine's /home (0711) is: the engine starts and works below it."""
+
+    def test_start_rewrite_file_output_and_upload_below_a_folder_that_cannot_be_listed(self):
+        # Root lists every folder: the engine then runs as another user, with a Python that user
+        # can run.
+        user = NOBODY if os.geteuid() == 0 else None
+        python = "/usr/bin/python3" if user is not None else None
+        root = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, root, True)
+        os.chmod(root, 0o755)
+        closed = root / "closed"
+        home = closed / "home"
+        docs = home / "docs"
+        docs.mkdir(parents=True)
+        (docs / "memo.txt").write_text("最初の段落です。\n\n次の段落です。", encoding="utf-8")
+        (docs / "notes.txt").write_text(SENTENCE * 3, encoding="utf-8")
+        if user is not None:
+            for path in (closed, home, docs, docs / "memo.txt", docs / "notes.txt"):
+                os.chown(path, user, user)
+        os.chmod(home, 0o700)
+        # Its owner may pass through, but not list it; put back for the clean-up.
+        os.chmod(closed, 0o311)
+        self.addCleanup(os.chmod, closed, 0o700)
+        child = Child(state_dir=home / ".local" / "share" / "KIVO Vavad" / "state", user=user, python=python,
+                      port_file=home / "run" / "server-1.port", env={"HOME": str(home)})
+        self.addCleanup(child.close)
+        self.assertTrue(child.wait_port(), "the engine did not start")
+        self.assertEqual(call(child.port, "GET", "/api/status")[0], 200)
+
+        status, job = call(child.port, "POST", "/api/rewrite", {"text": LONG[:600], "lang": "en"})
+        self.assertEqual(status, 200, job)
+        done = wait_until(lambda: (lambda r: r["state"] != "running" and r)(
+            call(child.port, "GET", "/api/result?id=" + job["id"])[1]), 20)
+        self.assertEqual(done and done["state"], "done", done)
+        self.assertEqual([item["input"] for item in call(child.port, "GET", "/api/history")[1]["items"]],
+                         [LONG[:600]])
+
+        status, answer = call(child.port, "POST", "/api/files/start",
+                              {"paths": [str(docs / "memo.txt")], "lang": "ja", "suffix": "_out"})
+        self.assertEqual(status, 200, answer)
+        files_job = wait_until(lambda: (lambda j: j["state"] != "running" and j)(
+            call(child.port, "GET", "/api/files/job")[1]), 20)
+        self.assertTrue(files_job, "the files job stayed running")
+        row = files_job["files"][0]
+        self.assertNotIn("error", row)
+        self.assertTrue(Path(row["out_path"]).is_file(), row)
+
+        status, answer = call(child.port, "POST", "/api/onb/start", {"lang": "en"})
+        self.assertEqual(status, 200, answer)
+        sid = answer["sid"]
+        self.assertEqual(call(child.port, "POST", "/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        status, answer = call(child.port, "POST", "/api/onb/import", {"sid": sid, "paths": [str(docs / "notes.txt")]})
+        self.assertEqual(status, 200, answer)
+        self.assertNotIn("error", answer["files"][0])
+        self.assertGreater(answer["import"]["units"], 0, answer)
 
 
 class PlantedStateTest(unittest.TestCase):
@@ -400,19 +530,24 @@ class PlantedStateTest(unittest.TestCase):
         cases = [("history", ["accounts/%s/history" % MOCK_ID, "onb"]),
                  ("an account's folder", ["accounts/%s" % MOCK_ID]),
                  ("the accounts' folder", ["accounts"])]
-        for name, links in cases:
-            with self.subTest(name):
+        # The history read before the link is put there (as the application reads it at its
+        # start), so that the rewrite's row is the first thing written after it, or after.
+        for (name, links), read_first in [(case, first) for case in cases for first in (False, True)]:
+            with self.subTest(name, history_read_first=read_first):
                 engine = InProcess()
                 self.addCleanup(engine.close)
                 # The signed-in account's folder is made at start, when its kept style is looked for.
                 account_dir = engine.state_dir / "accounts" / MOCK_ID
                 self.assertTrue(account_dir.is_dir())
+                if read_first:
+                    self.assertEqual(engine.get("/api/history")[0], 200)
                 for link in links:
                     planted = engine.state_dir / link
                     if planted.is_dir():
                         shutil.rmtree(planted)
                     planted.symlink_to(self.outside)
-                self.assertEqual(engine.get("/api/history")[0], 200)
+                if not read_first:
+                    self.assertEqual(engine.get("/api/history")[0], 200)
                 status, job = engine.post("/api/rewrite", {"text": LONG[:600], "lang": "en"})
                 self.assertEqual(status, 200, job)
                 self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done", 20))
@@ -460,12 +595,14 @@ class PlantedStateTest(unittest.TestCase):
 
     def test_a_lock_file_removed_while_an_engine_runs_lets_no_second_one_in(self):
         first = self.started()
-        os.unlink(self.state / state_files.LOCK_FILE)
-        second = Child(state_dir=self.state)
-        self.addCleanup(second.close)
-        self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
-        self.assertEqual(second.process.returncode, 3)
-        self.assertEqual(call(first.port, "GET", "/api/status")[0], 200)
+        for name in (state_files.LOCK_FILE, state_files.PRIVATE_LOCK_FILE):
+            with self.subTest(name):
+                os.unlink(self.state / name)
+                second = Child(state_dir=self.state)
+                self.addCleanup(second.close)
+                self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
+                self.assertEqual(second.process.returncode, 3)
+                self.assertEqual(call(first.port, "GET", "/api/status")[0], 200)
 
 
 class BoundedLogTest(unittest.TestCase):
@@ -500,6 +637,52 @@ for n in range(200):
                     self.assertIn("line 199 of", path.read_text(encoding="utf-8"))
                     self.assertNotIn("line 199 of", older.read_text(encoding="utf-8"))
                     self.assertEqual(mode(path), 0o600)
+
+
+class ExposedLogTest(unittest.TestCase):
+    """The engine's log and output as an older build may have left them: readable by others, or
+    with another name (a hard link another user made). Whoever opened or linked them then would
+    read every later line: each is set aside at the start and begun anew."""
+
+    def test_a_log_others_could_read_or_reach_by_another_name_is_begun_anew(self):
+        def readable(path, elsewhere):
+            os.chmod(path, 0o666)
+        cases = [("the log, readable by others", "app.log", readable),
+                 ("the output, readable by others", "server.out", readable),
+                 ("the log, with another name", "app.log", os.link),
+                 ("the output, with another name", "server.out", os.link)]
+        for name, file_name, expose in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                state = Path(folder) / "state"
+                state.mkdir(mode=0o700)
+                path = state / file_name
+                path.write_bytes(b"an older run's line\n")
+                os.chmod(path, 0o600)
+                elsewhere = Path(folder) / "elsewhere"
+                expose(path, elsewhere)
+                # What another user opened while it was open to them.
+                held = open(path, "rb")
+                self.addCleanup(held.close)
+                held.read()
+                child = Child(state_dir=state, output=state / "server.out")
+                try:
+                    self.assertTrue(child.wait_port(), "the engine did not start")
+                    self.assertEqual(call(child.port, "GET", "/api/status")[0], 200)
+                    self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
+                    self.assertTrue(child.exited_within(10), "the engine did not quit")
+                finally:
+                    child.close()
+                self.assertEqual(held.read(), b"", "a later line reached the held file")
+                aside = state / (file_name + state_files.FOREIGN_SUFFIX)
+                self.assertEqual((aside.read_bytes(), mode(aside)), (b"an older run's line\n", 0o600))
+                # The other one, never open to others, is kept.
+                other = ({"app.log", "server.out"} - {file_name}).pop()
+                self.assertFalse(os.path.lexists(state / (other + state_files.FOREIGN_SUFFIX)), other)
+                for fresh in (state / "app.log", state / "server.out"):
+                    self.assertEqual((mode(fresh), os.stat(fresh).st_nlink), (0o600, 1), fresh)
+                    self.assertIn(b"[server] start", fresh.read_bytes(), fresh)
+                self.assertIn("[state] %s could be read by others or had another name; set aside as %s" % (
+                    file_name, aside.name), (state / "app.log").read_text(encoding="utf-8"))
 
 
 class StopMidJobTest(unittest.TestCase):
