@@ -90,7 +90,9 @@ void HistoryBar::refresh()
     const bool empty = m_model.history().isEmpty();
     ViewSync::visible(m_clear, !empty);
     ViewSync::text(m_empty, strings.t(u"history_empty"_s));
-    ViewSync::visible(m_empty, empty);
+    // Before the engine has said what the history holds, an empty list is no news: the bar shows
+    // its title alone rather than tell someone whose history is on its way that there is none.
+    ViewSync::visible(m_empty, empty && m_model.historyKnown());
     ViewSync::visible(m_list, !empty);
     const std::optional<QString>& refusal = m_model.historyClearErrorKey();
     ViewSync::visible(m_clearError, refusal.has_value());

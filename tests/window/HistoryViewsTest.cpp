@@ -17,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -150,8 +152,20 @@ TEST_F(HistoryViews, TheBarListsFiveRowsTagsPartialOnesAndRestoresOnAClickAnywhe
     HistoryBar bar(*model);
     bar.resize(760, HistoryBar::barHeight);
     bar.show();
-    EXPECT_TRUE(shows(find(bar, u"history-empty"_s), bar));
-    EXPECT_FALSE(shows(find(bar, u"history-clear"_s), bar));
+    // Before the engine has said what the history holds, and while it still loads the account,
+    // the bar says nothing of it; an empty history read says there is none.
+    const auto says = [&] {
+        return std::make_tuple(shows(find(bar, u"history-empty"_s), bar), shows(find(bar, u"history-clear"_s), bar),
+                               shows(find(bar, u"history-list"_s), bar));
+    };
+    EXPECT_EQ(says(), std::make_tuple(false, false, false)) << "before any answer";
+    picture(bar, u"history-not-known"_s);
+    engine->answer(u"/api/history"_s, 200, QJsonObject{{u"items"_s, QJsonArray()}, {u"account_loading"_s, true}});
+    ASSERT_TRUE(TestSupport::runTask(model->refreshHistory()));
+    EXPECT_EQ(says(), std::make_tuple(false, false, false)) << "while the account loads";
+    engine->answer(u"/api/history"_s, 200, QJsonObject{{u"items"_s, QJsonArray()}});
+    ASSERT_TRUE(TestSupport::runTask(model->refreshHistory()));
+    EXPECT_EQ(says(), std::make_tuple(true, false, false)) << "with an empty history";
     picture(bar, u"history-empty"_s);
 
     QList<HistoryItem> rows;
