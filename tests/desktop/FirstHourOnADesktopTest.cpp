@@ -8,11 +8,17 @@
 // the style picked in the switch still the one in use after a quit and a start, and the writing
 // language's entries in the window's menu starting with a capital in Spanish. A menu of the
 // window or of the tray opened while the engine loads stays open and takes the news when it is
-// ready. Pictures of the screen go to <build>/test-output/desktop/.
+// ready. While the engine starts, the window keeps the room of what the engine will offer, so
+// the draft box stays put when it answers, and says nothing of a history it has not heard of.
+// Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
+#include "core/AppPaths.h"
 #include "platform/X11SelectionReader.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
 
 namespace {
 
@@ -916,6 +922,109 @@ TEST_F(FirstHourMenus, TheTraysMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentW
     click(files->frame.center());
     EXPECT_TRUE(chooserOpens(menu->id)) << "the click on the entry was lost";
     picture(u"tray-menu-entry-chosen-when-ready"_s);
+}
+
+// The window while its engine starts and once it is ready: five rewrites are on disk, and the
+// engine the application starts takes its time before it answers, as a real one loading its
+// model does.
+class FirstHourStart : public FirstHourRead
+{
+protected:
+    // How long the engine's interpreter waits before it starts the engine.
+    static constexpr int engineStartSeconds = 8;
+
+    // Five rows in the history of the engine's mock account, in the layout of an earlier version,
+    // which the engine takes in when it first reads them.
+    void keepFiveRewrites()
+    {
+        const QByteArray account =
+            QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
+        const QDir folder(QDir(AppPaths::supportDir()).filePath(u"state/accounts/"_s + QString::fromLatin1(account)));
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        QJsonArray rows;
+        for (int n = 1; n <= 5; ++n) {
+            rows.append(QJsonObject{{u"key"_s, u"job-%1"_s.arg(n)}, {u"id"_s, u"job-%1"_s.arg(n)},
+                                    {u"at"_s, 1767225600.0 + 3600 * n}, {u"input"_s, u"Draft number %1"_s.arg(n)},
+                                    {u"output"_s, u"Rewrite number %1"_s.arg(n)}, {u"lang"_s, u"en"_s},
+                                    {u"form"_s, u"draft"_s}, {u"warns"_s, QJsonArray()}, {u"partial"_s, false}});
+        }
+        ASSERT_TRUE(TestSupport::writeFile(folder.filePath(u"history.json"_s),
+                                           QString::fromUtf8(QJsonDocument(rows).toJson())));
+    }
+
+    // A copy of the embedded-engine bundle whose interpreter waits before it starts the engine;
+    // its executable.
+    QString slowBundle()
+    {
+        const QString from = QStringLiteral(KIVO_EMBEDDED_BUNDLE_DIR);
+        const QString to = QDir(state.path()).filePath(u"bundle/KIVO Vavad"_s);
+        if (!QDir().mkpath(QFileInfo(to).path()))
+            return {};
+        // Linked, not copied: the executable is large, and nothing in the bundle is written.
+        QProcess copy;
+        copy.start(u"cp"_s, {u"-a"_s, u"--link"_s, from, QFileInfo(to).path()});
+        if (!copy.waitForFinished(processLimitMs) || copy.exitCode() != 0)
+            return {};
+        const QString python = QDir(to).filePath(u"resources/python/bin/python3.14"_s);
+        QFile::remove(python);
+        if (!TestSupport::writeFile(python, u"#!/bin/sh\nsleep %1\nexec %2 \"$@\"\n"_s.arg(engineStartSeconds).arg(
+                                                EngineFixture::realPython())))
+            return {};
+        QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QDir(to).filePath(u"bin/kivo-vavad"_s);
+    }
+
+    // The tray and the application from the slow bundle, writing English.
+    void startWithASlowStartingEngine(LogTail& log)
+    {
+        const QString bundled = slowBundle();
+        ASSERT_FALSE(bundled.isEmpty()) << "the bundle could not be copied";
+        const QString trayer = QStandardPaths::findExecutable(u"trayer"_s);
+        ASSERT_FALSE(trayer.isEmpty()) << "no tray program (trayer) on this machine; scripts/setup installs it";
+        startClient(tray, trayer, {});
+        startClient(app, bundled, {u"--mock"_s, u"--writing-lang"_s, u"en"_s});
+        ASSERT_TRUE(waitUntil([&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, 30s))
+            << log.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty(); }, 30s)) << "no main window";
+    }
+
+    // The draft box where the screen reader finds it, by the placeholder it is named after.
+    std::optional<QRect> draftBox() const
+    {
+        const std::optional<Element> box = waitFor(copy("input_placeholder"), {}, 10s);
+        return box ? std::optional<QRect>(box->frame) : std::nullopt;
+    }
+};
+
+TEST_F(FirstHourStart, TheDraftBoxStaysPutWhenTheEngineAnswersAndTheHistorySaysNothingUntilItIsKnown)
+{
+    keepFiveRewrites();
+    if (HasFatalFailure())
+        return;
+    LogTail log;
+    startWithASlowStartingEngine(log);
+    if (HasFatalFailure())
+        return;
+    const std::optional<QRect> before = draftBox();
+    ASSERT_TRUE(before.has_value()) << "no draft box:\n" << seen();
+    picture(u"window-before-the-engine-answers"_s);
+    ASSERT_TRUE(log.starting(u"state="_s).isEmpty()) << "the engine answered already";
+    EXPECT_TRUE(reader.named(copy("history_empty")).isEmpty()) << "the window says there is no history";
+
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    // The window has taken the ready engine in once the form switch and the files button show.
+    const bool taken = waitUntil([&] {
+        return !reader.named(copy("input_form_choice_draft")).isEmpty() && !reader.named(copy("files_button")).isEmpty();
+    }, 10s);
+    picture(u"window-when-ready"_s);
+    ASSERT_TRUE(taken) << "the window did not take the ready engine in:\n" << seen();
+    const std::optional<QRect> ready = draftBox();
+    ASSERT_TRUE(ready.has_value());
+    const auto where = [](const QRect& r) {
+        return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
+    };
+    EXPECT_EQ(where(*ready), where(*before)) << "the draft box moved as the engine answered";
 }
 
 } // namespace
