@@ -726,11 +726,15 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     const QDir home = QDir::home();
     ASSERT_TRUE(home.mkpath(u"Documents/writing/older"_s));
     const QDir writing(home.filePath(u"Documents/writing"_s));
-    QString letter;
-    for (int n = 1; n <= 60; ++n)
-        letter += u"Dear Sam, thank you for the photos from the trip; I will send mine on Sunday (%1).\n"_s.arg(n);
+    // Each file a letter of its own, so that the engine counts each one (one text each).
+    const auto letter = [](const QString& name) {
+        QString text;
+        for (int n = 1; n <= 60; ++n)
+            text += u"Dear Sam, thank you for the photos from the trip; I will send mine on Sunday (%1, %2).\n"_s.arg(n).arg(name);
+        return text;
+    };
     for (const QString& name : {u"first.txt"_s, u"second.txt"_s, u"third.txt"_s, u"older/fourth.txt"_s})
-        ASSERT_TRUE(TestSupport::writeFile(writing.filePath(name), letter));
+        ASSERT_TRUE(TestSupport::writeFile(writing.filePath(name), letter(name)));
     LogTail log;
     startWritingEnglish(log);
     if (HasFatalFailure())
@@ -748,14 +752,22 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     EXPECT_TRUE(otherWindow(main).has_value()) << "the chooser went";
     EXPECT_TRUE(log.starting(u"onb: import add"_s).isEmpty()) << "the typed folder was taken";
 
-    // One file clicked, then Open clicked.
+    // Return again on the empty field, and a click on Open with nothing selected: nothing is
+    // taken (not the folder shown) and the chooser stays for the choice still to come.
     const std::optional<Element> open = entry(*chooser, u"Open"_s, u"push button"_s);
     ASSERT_TRUE(open) << seen();
+    tap(*keys, u"Return"_s);
+    press(*open);
+    picture(u"upload-chooser-nothing-chosen"_s);
+
+    // One file clicked, then Open clicked: the first import, and the only one, takes that file.
     press(*first);
     picture(u"upload-chooser-one-file"_s);
     press(*open);
-    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 1 file(s)"_s).isEmpty(); }, roadLimit))
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add"_s).isEmpty(); }, roadLimit))
         << "a click on Open took nothing:\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.starting(u"onb: import add"_s).constFirst().startsWith(u"onb: import add 1 file(s) -> units=1 "_s))
+        << "what was taken before the file:\n" << log.starting(u"onb: import add"_s).join(u'\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
 
     // The next chooser opens where that file was: two files and a folder clicked, then Open.
@@ -775,8 +787,27 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     press(*openAgain);
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 3 file(s)"_s).isEmpty(); }, roadLimit))
         << "a click on Open did not take two files and a folder:\n" << log.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
     picture(u"upload-two-files-and-a-folder-taken"_s);
+
+    // The folder already in the list chosen again, beside the one file not taken yet: only the
+    // file is added.
+    ASSERT_TRUE(TestSupport::writeFile(writing.filePath(u"fifth.txt"_s), letter(u"fifth.txt"_s)));
+    chooser = openUploadChooser(main);
+    ASSERT_TRUE(chooser) << "no third chooser\n" << seen();
+    const std::optional<Element> olderAgain = entry(*chooser, u"older"_s);
+    const std::optional<Element> fifth = entry(*chooser, u"fifth.txt"_s);
+    const std::optional<Element> openThird = entry(*chooser, u"Open"_s, u"push button"_s);
+    ASSERT_TRUE(olderAgain && fifth && openThird) << seen();
+    press(*olderAgain);
+    ctrlClick(*fifth);
+    press(*openThird);
+    ASSERT_TRUE(waitUntil([&] { return log.starting(u"onb: import add"_s).size() == 3; }, roadLimit))
+        << "nothing was taken:\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.starting(u"onb: import add"_s).constLast().startsWith(u"onb: import add 1 file(s) -> units=5 "_s))
+        << log.starting(u"onb: import add"_s).join(u'\n').toStdString();
+    EXPECT_EQ(log.starting(u"onb: add: 1 already in the list"_s).size(), 1) << "the listed folder was sent again";
+    picture(u"upload-listed-folder-not-taken-again"_s);
 }
 
 // The window's File menu, opened while the engine is still loading, stays open as the engine
