@@ -701,6 +701,26 @@ protected:
         keys->post(u"Control_L"_s, false);
     }
 
+    // The entries named clicked in the chooser's list, the first alone and the others with Ctrl;
+    // its Open button, to be clicked next. None when one of them is not found.
+    std::optional<Element> select(const ScreenWindow& chooser, const QStringList& names)
+    {
+        QList<Element> found;
+        for (const QString& name : names) {
+            const std::optional<Element> e = entry(chooser, name);
+            if (!e)
+                return std::nullopt;
+            found.append(*e);
+        }
+        const std::optional<Element> open = entry(chooser, u"Open"_s, u"push button"_s);
+        if (!open)
+            return std::nullopt;
+        press(found.constFirst());
+        for (qsizetype i = 1; i < found.size(); ++i)
+            ctrlClick(found[i]);
+        return open;
+    }
+
     // Typed key by key as a person types a path: Shift held for a capital, "_" and "~" (the key
     // of the plain letter or sign is the one pressed).
     void typePath(const QString& text)
@@ -776,13 +796,8 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     const std::optional<Element> second = entry(*chooser, u"second.txt"_s);
     picture(u"upload-chooser-again"_s);
     ASSERT_TRUE(second) << "the chooser did not open at the folder of the file taken:\n" << seen();
-    const std::optional<Element> third = entry(*chooser, u"third.txt"_s);
-    const std::optional<Element> older = entry(*chooser, u"older"_s);
-    const std::optional<Element> openAgain = entry(*chooser, u"Open"_s, u"push button"_s);
-    ASSERT_TRUE(third && older && openAgain) << seen();
-    press(*second);
-    ctrlClick(*third);
-    ctrlClick(*older);
+    const std::optional<Element> openAgain = select(*chooser, {u"second.txt"_s, u"third.txt"_s, u"older"_s});
+    ASSERT_TRUE(openAgain) << seen();
     picture(u"upload-chooser-two-files-and-a-folder"_s);
     press(*openAgain);
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 3 file(s)"_s).isEmpty(); }, roadLimit))
@@ -795,12 +810,8 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     ASSERT_TRUE(TestSupport::writeFile(writing.filePath(u"fifth.txt"_s), letter(u"fifth.txt"_s)));
     chooser = openUploadChooser(main);
     ASSERT_TRUE(chooser) << "no third chooser\n" << seen();
-    const std::optional<Element> olderAgain = entry(*chooser, u"older"_s);
-    const std::optional<Element> fifth = entry(*chooser, u"fifth.txt"_s);
-    const std::optional<Element> openThird = entry(*chooser, u"Open"_s, u"push button"_s);
-    ASSERT_TRUE(olderAgain && fifth && openThird) << seen();
-    press(*olderAgain);
-    ctrlClick(*fifth);
+    const std::optional<Element> openThird = select(*chooser, {u"older"_s, u"fifth.txt"_s});
+    ASSERT_TRUE(openThird) << seen();
     press(*openThird);
     ASSERT_TRUE(waitUntil([&] { return log.starting(u"onb: import add"_s).size() == 3; }, roadLimit))
         << "nothing was taken:\n" << log.lines().join(u'\n').toStdString();
