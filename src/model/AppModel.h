@@ -290,6 +290,10 @@ public:
 
     // The rows as the engine last sent them, in its order.
     const QList<HistoryItem>& history() const { return m_history; }
+    // The engine has said what the history of the present account holds: not before its first
+    // answer, nor while it still loads the account, nor after a read failed or a put-away. Until
+    // then an empty list says nothing about the history.
+    bool historyKnown() const { return m_historyKnown; }
     // The copy key of a clear the engine did not carry out; the rows stay listed.
     const std::optional<QString>& historyClearErrorKey() const { return m_historyClearErrorKey; }
     // One read of the history.
@@ -660,6 +664,7 @@ private:
     bool m_restoreWatchPending = false;
     bool m_historyReadForAccount = false;
     QList<HistoryItem> m_history;
+    bool m_historyKnown = false;
     int m_historyEpoch = 0;
     bool m_historyTimePrepared = false;
     // History answers shown so far; one that waited for the date formatter gives way to a later.

@@ -44,8 +44,9 @@ QCoro::Task<void> AppModel::refreshHistory()
         co_return;
     if (!page) {
         ++m_historyAnswersTaken;
-        if (!m_history.isEmpty()) {
+        if (!m_history.isEmpty() || m_historyKnown) {
             m_history.clear();
+            m_historyKnown = false;
             emit changed();
         }
         co_return;
@@ -62,6 +63,7 @@ QCoro::Task<void> AppModel::refreshHistory()
     }
     ++m_historyAnswersTaken;
     m_history = page->items;
+    m_historyKnown = !page->accountLoading;
     if (m_history.isEmpty())
         m_historyClearErrorKey.reset();
     emit changed();
@@ -146,6 +148,7 @@ void AppModel::forgetHistory()
     m_historyRetries = 0;
     m_historyReadForAccount = false;
     m_history.clear();
+    m_historyKnown = false;
     m_historyClearErrorKey.reset();
     forgetHistoryRedo();
     emit changed();
@@ -262,6 +265,7 @@ QCoro::Task<void> AppModel::runClearHistory()
     ++m_historyEpoch;
     m_kp->storedCleared();
     m_history.clear();
+    m_historyKnown = true;
     forgetHistoryRedo();
     emit changed();
 }

@@ -252,7 +252,8 @@ public:
 
     // --- Upload route (OnboardingUpload.cpp) -------------------------------------------------
 
-    // Imports the file URLs (folders too); anything else is left out.
+    // Imports the file URLs (folders too); anything else is left out, and so is a path this
+    // session's engine took before while a row of that name is still listed.
     void addFiles(const QList<QUrl>& urls);
     // Imports the trimmed paste box; the box and its draft are emptied once it is taken.
     void addPaste();
@@ -428,6 +429,8 @@ private:
     bool m_useStored = false;
     qint64 m_minAny = 8000;
     bool m_importing = false;
+    // The paths each session's engine took, by session id: an entry already listed is not sent again.
+    QHash<QString, QStringList> m_takenPaths;
     QString m_pasteText;
     bool m_maskSheetOpen = false;
     bool m_maskBusy = false;

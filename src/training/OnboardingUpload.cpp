@@ -8,6 +8,10 @@
 #include "training/SessionCall.h"
 #include "training/TrainingMonitor.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -57,15 +61,40 @@ QCoro::Task<void> Onboarding::sendChange(Busy which, QString logLabel, SessionCh
 
 void Onboarding::addFiles(const QList<QUrl>& urls)
 {
+    const QStringList taken = m_sid ? m_takenPaths.value(*m_sid) : QStringList();
+    // The engine names a row after the last piece of its path.
+    const auto listed = [this, &taken](const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        return taken.contains(path) && std::any_of(m_upload.files.cbegin(), m_upload.files.cend(), [&](const OnbFile& file) {
+                   return file.name == name;
+               });
+    };
     QStringList paths;
+    QStringList cleaned;
+    qsizetype again = 0;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+        if (!url.isLocalFile())
+            continue;
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        if (cleaned.contains(path) || listed(path)) {
+            ++again;
+            continue;
+        }
+        cleaned.append(path);
+        paths.append(url.toLocalFile());
     }
-    if (paths.isEmpty())
+    if (again > 0)
+        NativeLog::write(u"onb: add: "_s + QString::number(again) + u" already in the list, not sent again"_s);
+    if (paths.isEmpty() || !m_sid)
         return;
+    const QPointer<Onboarding> self(this);
+    const QString sid = *m_sid;
     runImport(u"add "_s + QString::number(paths.size()) + u" file(s)"_s,
-              [paths](Backend& client, QString sid) { return client.onbImport(sid, paths, std::nullopt); }, {});
+              [paths](Backend& client, QString sid) { return client.onbImport(sid, paths, std::nullopt); },
+              [self, sid, cleaned] {
+                  if (self)
+                      self->m_takenPaths[sid] += cleaned;
+              });
 }
 
 void Onboarding::addPaste()

@@ -105,7 +105,9 @@ void FileChooser::accept()
     const QString text = field ? field->text().trimmed() : QString();
     // While typing, the toolkit selects whatever each prefix of the path names; only the text counts.
     const bool typed = m_typed && !text.isEmpty();
-    QStringList paths = typed ? typedPaths(text, directory().absolutePath()) : selectedFiles();
+    // Otherwise only what is selected in the list: the toolkit's own answer for an empty list
+    // and field is the folder shown, which nobody chose.
+    QStringList paths = typed ? typedPaths(text, directory().absolutePath()) : selectedInList();
     const auto allThere = [](const QStringList& list) {
         return !list.isEmpty() && std::all_of(list.begin(), list.end(), [](const QString& p) { return QFileInfo::exists(p); });
     };
@@ -113,6 +115,7 @@ void FileChooser::accept()
     // person typed stands then.
     if (typed && !allThere(paths) && allThere(typedPaths(m_typedText, directory().absolutePath())))
         paths = typedPaths(m_typedText, directory().absolutePath());
+    paths.removeDuplicates();
     if (paths.isEmpty())
         return;
     for (const QString& path : std::as_const(paths)) {
@@ -188,6 +191,21 @@ void FileChooser::fitColumns()
     }
     // The name gives way to the columns after it, down to a width that still names an entry.
     header->resizeSection(0, std::max(nameLeast, tree->viewport()->width() - others));
+}
+
+QStringList FileChooser::selectedInList() const
+{
+    QStringList paths;
+    const auto* list = findChild<QListView*>(u"listView"_s);
+    if (!list || !list->selectionModel())
+        return paths;
+    // The toolkit selects what the field's text names as it changes, the folder shown itself
+    // too (a cleared field, a completion of its path): only entries listed in it count.
+    for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+        if (index.parent() == list->rootIndex())
+            paths << QDir::cleanPath(index.data(QFileSystemModel::FilePathRole).toString());
+    }
+    return paths;
 }
 
 void FileChooser::nameSelection()

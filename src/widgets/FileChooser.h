@@ -45,7 +45,7 @@ public:
 
 public slots:
     // Confirms the selection or, when the person typed into the field since last turning to the
-    // list, the typed names.
+    // list, the typed names; with neither, nothing is taken and the chooser stays.
     void accept() override;
 
 protected:
@@ -57,6 +57,8 @@ private:
     void refuse(const QString& name);
     void fitColumns();
     void nameSelection();
+    // The entries selected in the list, in the order the list holds them.
+    QStringList selectedInList() const;
 
     Folders m_folders;
     // The field holds what the person typed, not what a pick in the list put there.

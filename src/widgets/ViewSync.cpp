@@ -26,6 +26,15 @@ void visible(QWidget* widget, bool value)
         widget->setVisible(value);
 }
 
+void keepsRoom(QWidget* widget, bool value)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    if (policy.retainSizeWhenHidden() == value)
+        return;
+    policy.setRetainSizeWhenHidden(value);
+    widget->setSizePolicy(policy);
+}
+
 void enabled(QWidget* widget, bool value)
 {
     if (widget->isEnabled() != value)

@@ -13,6 +13,8 @@ namespace ViewSync {
 void text(QLabel* label, const QString& value);
 void text(QAbstractButton* button, const QString& value);
 void visible(QWidget* widget, bool value);
+// Whether a hidden widget keeps its room in the layout, so that nothing moves when it shows.
+void keepsRoom(QWidget* widget, bool value);
 void enabled(QWidget* widget, bool value);
 void toolTip(QWidget* widget, const QString& value);
 void accessibleName(QWidget* widget, const QString& value);

@@ -98,7 +98,8 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     auto* buttonLines = new LineOrLinesLayout(buttons);
     buttonLines->setBreaks({1});
     buttonLines->setRightAligned(true);
-    buttonLines->addWidget(new FilesButton(m_model, buttons));
+    m_files = new FilesButton(m_model, buttons);
+    buttonLines->addWidget(m_files);
     m_rewrite = new QPushButton(buttons);
     m_rewrite->setObjectName(u"rewrite-button"_s);
     m_rewrite->setAutoDefault(false);
@@ -160,6 +161,11 @@ void DraftPane::refresh()
 {
     const Strings& strings = m_model.strings();
 
+    // Until the engine has answered, what it may offer keeps its room (the form switch above the
+    // box, the style row under it, the files button beside Rewrite): nothing moves when it does.
+    const bool unanswered = m_model.status() == nullptr;
+    for (QWidget* offered : {static_cast<QWidget*>(m_formSwitch), static_cast<QWidget*>(m_vavad), static_cast<QWidget*>(m_files)})
+        ViewSync::keepsRoom(offered, unanswered);
     ViewSync::visible(m_formSwitch, m_model.offersInputForm());
     const KeypointFieldsModel& kp = m_model.kp();
     const bool keypoints = m_model.inputForm() == u"keypoints"_s && kp.schema() && m_model.isCloud();

@@ -4,6 +4,7 @@
 
 class AppModel;
 class ComposingTextEdit;
+class FilesButton;
 class InputFormSwitch;
 class KeypointFieldsPane;
 class KeypointModeSwitch;
@@ -42,6 +43,7 @@ private:
     ComposingTextEdit* m_editor = nullptr;
     QLabel* m_placeholder = nullptr;
     VavadSwitch* m_vavad = nullptr;
+    FilesButton* m_files = nullptr;
     QLabel* m_count = nullptr;
     QPushButton* m_rewrite = nullptr;
     ReservedNote* m_splitNote = nullptr;

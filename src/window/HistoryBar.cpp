@@ -76,6 +76,9 @@ HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
     m_list->setWidget(rows);
     bar->addWidget(m_list, 1);
     bar->addStretch(0);
+    m_measure = new QLabel(this);
+    m_measure->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
+    m_measure->hide();
 
     connect(m_clear, &QPushButton::clicked, &m_model, &AppModel::clearHistory);
     connect(&m_model, &AppModel::changed, this, &HistoryBar::refresh);
@@ -90,13 +93,35 @@ void HistoryBar::refresh()
     const bool empty = m_model.history().isEmpty();
     ViewSync::visible(m_clear, !empty);
     ViewSync::text(m_empty, strings.t(u"history_empty"_s));
-    ViewSync::visible(m_empty, empty);
+    // Before the engine has said what the history holds, an empty list is no news: the bar shows
+    // its title alone rather than tell someone whose history is on its way that there is none.
+    ViewSync::visible(m_empty, empty && m_model.historyKnown());
     ViewSync::visible(m_list, !empty);
     const std::optional<QString>& refusal = m_model.historyClearErrorKey();
     ViewSync::visible(m_clearError, refusal.has_value());
     if (refusal)
         ViewSync::text(m_clearError, strings.t(*refusal));
     showRows();
+    fitHeight();
+}
+
+void HistoryBar::fitHeight()
+{
+    // The row's labels, stamp and preview, in the caption font in the UI language's letters (the
+    // stamp is written in them; previews mostly are).
+    ViewSync::text(m_measure, m_model.strings().t(u"history_restore_hint"_s));
+    ViewSync::typeset(m_measure, m_model.strings().language());
+    int row = m_measure->sizeHint().height() + 2 * HistoryRow::labelMarginV;
+    for (const HistoryRow* shown : std::as_const(m_rows))
+        row = std::max(row, shown->sizeHint().height());
+    const QMargins margins = layout()->contentsMargins();
+    int needed = margins.top() + std::max(m_title->sizeHint().height(), m_clear->sizeHint().height()) + barSpacing
+        + rowLimit * row + (rowLimit - 1) * rowSpacing + margins.bottom();
+    if (!m_clearError->isHidden())
+        needed += m_clearError->heightForWidth(width() - margins.left() - margins.right()) + barSpacing;
+    const int height = std::max(int(barHeight), needed);
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
 }
 
 void HistoryBar::showRows()

@@ -19,6 +19,8 @@ class HistoryBar : public QWidget
 public:
     static constexpr int rowLimit = 5;
     static constexpr qsizetype previewLimit = 70;   // grapheme clusters
+    // The bar's height, or more where the UI language's letters need it for the title and five
+    // whole rows (Hangul's and Devanagari's fonts stand taller than Latin ones).
     static constexpr int barHeight = 132;
 
     explicit HistoryBar(AppModel& model, QWidget* parent = nullptr);
@@ -32,6 +34,9 @@ private:
     // Shows the first rows of the history in the rows there are, making or dropping only the
     // difference in number.
     void showRows();
+    // As tall as the title and five rows need in the fonts they are drawn in: rows in the UI
+    // language's letters, and any taller row shown.
+    void fitHeight();
 
     AppModel& m_model;
     QLabel* m_title = nullptr;
@@ -41,4 +46,6 @@ private:
     QScrollArea* m_list = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<HistoryRow*> m_rows;
+    // A row's text in the UI language's letters, never shown: the height every row is given room for.
+    QLabel* m_measure = nullptr;
 };

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int labelSpacing = 8;
 constexpr int marginH = 4;
-constexpr int marginV = 1;
 
 } // namespace
 
@@ -28,7 +27,7 @@ HistoryRow::HistoryRow(QWidget* parent)
     // A button will not shrink below its hint; a row narrows to the list, its preview cut to fit.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(marginH, marginV, marginH, marginV);
+    layout->setContentsMargins(marginH, labelMarginV, marginH, labelMarginV);
     layout->setSpacing(labelSpacing);
 
     m_stamp = new QLabel(this);

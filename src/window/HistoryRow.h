@@ -16,6 +16,9 @@ class HistoryRow : public QPushButton
     Q_OBJECT
 
 public:
+    // The room above and below a row's labels.
+    static constexpr int labelMarginV = 1;
+
     explicit HistoryRow(QWidget* parent = nullptr);
 
     void showItem(const HistoryItem& item, const Strings& strings);

@@ -135,6 +135,9 @@ void RedoPartsSheet::refresh()
         auto* text = new QLabel(strings.fill(u"redo_part_row_pattern"_s, {{u"i"_s, QString::number(i)}, {u"head"_s, part.head}}));
         text->setObjectName(u"redo-part-text"_s);
         text->setWordWrap(true);
+        // Drawn from the top of the room it gets (not centred in it), so its first line is the
+        // line of the count beside it, however tall the row.
+        text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         // Top-aligned only: a wrapping label aligned left too is held to the width it guesses

@@ -9,10 +9,13 @@
 // language's entries in the window's menu starting with a capital in Spanish. A menu of the
 // window or of the tray opened while the engine loads stays open and takes the news when it is
 // ready, and the entry under the pointer stays the highlighted one, the one a click runs, while
-// entries come. Pictures of the screen go to <build>/test-output/desktop/.
+// entries come. While the engine starts, the window keeps the room of what the engine will
+// offer, so the draft box stays put when it answers, and says nothing of a history it has not
+// heard of. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
+#include "core/AppPaths.h"
 #include "platform/X11SelectionReader.h"
 
 #include <QCryptographicHash>
@@ -719,6 +722,26 @@ protected:
         keys->post(u"Control_L"_s, false);
     }
 
+    // The entries named clicked in the chooser's list, the first alone and the others with Ctrl;
+    // its Open button, to be clicked next. None when one of them is not found.
+    std::optional<Element> select(const ScreenWindow& chooser, const QStringList& names)
+    {
+        QList<Element> found;
+        for (const QString& name : names) {
+            const std::optional<Element> e = entry(chooser, name);
+            if (!e)
+                return std::nullopt;
+            found.append(*e);
+        }
+        const std::optional<Element> open = entry(chooser, u"Open"_s, u"push button"_s);
+        if (!open)
+            return std::nullopt;
+        press(found.constFirst());
+        for (qsizetype i = 1; i < found.size(); ++i)
+            ctrlClick(found[i]);
+        return open;
+    }
+
     // Typed key by key as a person types a path: Shift held for a capital, "_" and "~" (the key
     // of the plain letter or sign is the one pressed).
     void typePath(const QString& text)
@@ -744,11 +767,15 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     const QDir home = QDir::home();
     ASSERT_TRUE(home.mkpath(u"Documents/writing/older"_s));
     const QDir writing(home.filePath(u"Documents/writing"_s));
-    QString letter;
-    for (int n = 1; n <= 60; ++n)
-        letter += u"Dear Sam, thank you for the photos from the trip; I will send mine on Sunday (%1).\n"_s.arg(n);
+    // Each file a letter of its own, so that the engine counts each one (one text each).
+    const auto letter = [](const QString& name) {
+        QString text;
+        for (int n = 1; n <= 60; ++n)
+            text += u"Dear Sam, thank you for the photos from the trip; I will send mine on Sunday (%1, %2).\n"_s.arg(n).arg(name);
+        return text;
+    };
     for (const QString& name : {u"first.txt"_s, u"second.txt"_s, u"third.txt"_s, u"older/fourth.txt"_s})
-        ASSERT_TRUE(TestSupport::writeFile(writing.filePath(name), letter));
+        ASSERT_TRUE(TestSupport::writeFile(writing.filePath(name), letter(name)));
     LogTail log;
     startWritingEnglish(log);
     if (HasFatalFailure())
@@ -766,14 +793,22 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     EXPECT_TRUE(otherWindow(main).has_value()) << "the chooser went";
     EXPECT_TRUE(log.starting(u"onb: import add"_s).isEmpty()) << "the typed folder was taken";
 
-    // One file clicked, then Open clicked.
+    // Return again on the empty field, and a click on Open with nothing selected: nothing is
+    // taken (not the folder shown) and the chooser stays for the choice still to come.
     const std::optional<Element> open = entry(*chooser, u"Open"_s, u"push button"_s);
     ASSERT_TRUE(open) << seen();
+    tap(*keys, u"Return"_s);
+    press(*open);
+    picture(u"upload-chooser-nothing-chosen"_s);
+
+    // One file clicked, then Open clicked: the first import, and the only one, takes that file.
     press(*first);
     picture(u"upload-chooser-one-file"_s);
     press(*open);
-    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 1 file(s)"_s).isEmpty(); }, roadLimit))
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add"_s).isEmpty(); }, roadLimit))
         << "a click on Open took nothing:\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.starting(u"onb: import add"_s).constFirst().startsWith(u"onb: import add 1 file(s) -> units=1 "_s))
+        << "what was taken before the file:\n" << log.starting(u"onb: import add"_s).join(u'\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
 
     // The next chooser opens where that file was: two files and a folder clicked, then Open.
@@ -782,19 +817,29 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     const std::optional<Element> second = entry(*chooser, u"second.txt"_s);
     picture(u"upload-chooser-again"_s);
     ASSERT_TRUE(second) << "the chooser did not open at the folder of the file taken:\n" << seen();
-    const std::optional<Element> third = entry(*chooser, u"third.txt"_s);
-    const std::optional<Element> older = entry(*chooser, u"older"_s);
-    const std::optional<Element> openAgain = entry(*chooser, u"Open"_s, u"push button"_s);
-    ASSERT_TRUE(third && older && openAgain) << seen();
-    press(*second);
-    ctrlClick(*third);
-    ctrlClick(*older);
+    const std::optional<Element> openAgain = select(*chooser, {u"second.txt"_s, u"third.txt"_s, u"older"_s});
+    ASSERT_TRUE(openAgain) << seen();
     picture(u"upload-chooser-two-files-and-a-folder"_s);
     press(*openAgain);
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 3 file(s)"_s).isEmpty(); }, roadLimit))
         << "a click on Open did not take two files and a folder:\n" << log.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
     picture(u"upload-two-files-and-a-folder-taken"_s);
+
+    // The folder already in the list chosen again, beside the one file not taken yet: only the
+    // file is added.
+    ASSERT_TRUE(TestSupport::writeFile(writing.filePath(u"fifth.txt"_s), letter(u"fifth.txt"_s)));
+    chooser = openUploadChooser(main);
+    ASSERT_TRUE(chooser) << "no third chooser\n" << seen();
+    const std::optional<Element> openThird = select(*chooser, {u"older"_s, u"fifth.txt"_s});
+    ASSERT_TRUE(openThird) << seen();
+    press(*openThird);
+    ASSERT_TRUE(waitUntil([&] { return log.starting(u"onb: import add"_s).size() == 3; }, roadLimit))
+        << "nothing was taken:\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.starting(u"onb: import add"_s).constLast().startsWith(u"onb: import add 1 file(s) -> units=5 "_s))
+        << log.starting(u"onb: import add"_s).join(u'\n').toStdString();
+    EXPECT_EQ(log.starting(u"onb: add: 1 already in the list"_s).size(), 1) << "the listed folder was sent again";
+    picture(u"upload-listed-folder-not-taken-again"_s);
 }
 
 // The window's File menu, opened while the engine is still loading, stays open as the engine
@@ -1139,6 +1184,109 @@ TEST_F(FirstHourWindowMenuUnderThePointer, InEnglishTheHighlightedEntryIsTheOneA
 TEST_F(FirstHourWindowMenuUnderThePointer, InGermanTheHighlightedEntryIsTheOneAClickRunsWhenTheEngineIsReady)
 {
     walk(u"de"_s);
+}
+
+// The window while its engine starts and once it is ready: five rewrites are on disk, and the
+// engine the application starts takes its time before it answers, as a real one loading its
+// model does.
+class FirstHourStart : public FirstHourRead
+{
+protected:
+    // How long the engine's interpreter waits before it starts the engine.
+    static constexpr int engineStartSeconds = 8;
+
+    // Five rows in the history of the engine's mock account, in the layout of an earlier version,
+    // which the engine takes in when it first reads them.
+    void keepFiveRewrites()
+    {
+        const QByteArray account =
+            QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
+        const QDir folder(QDir(AppPaths::supportDir()).filePath(u"state/accounts/"_s + QString::fromLatin1(account)));
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        QJsonArray rows;
+        for (int n = 1; n <= 5; ++n) {
+            rows.append(QJsonObject{{u"key"_s, u"job-%1"_s.arg(n)}, {u"id"_s, u"job-%1"_s.arg(n)},
+                                    {u"at"_s, 1767225600.0 + 3600 * n}, {u"input"_s, u"Draft number %1"_s.arg(n)},
+                                    {u"output"_s, u"Rewrite number %1"_s.arg(n)}, {u"lang"_s, u"en"_s},
+                                    {u"form"_s, u"draft"_s}, {u"warns"_s, QJsonArray()}, {u"partial"_s, false}});
+        }
+        ASSERT_TRUE(TestSupport::writeFile(folder.filePath(u"history.json"_s),
+                                           QString::fromUtf8(QJsonDocument(rows).toJson())));
+    }
+
+    // A copy of the embedded-engine bundle whose interpreter waits before it starts the engine;
+    // its executable.
+    QString slowBundle()
+    {
+        const QString from = QStringLiteral(KIVO_EMBEDDED_BUNDLE_DIR);
+        const QString to = QDir(state.path()).filePath(u"bundle/KIVO Vavad"_s);
+        if (!QDir().mkpath(QFileInfo(to).path()))
+            return {};
+        // Linked, not copied: the executable is large, and nothing in the bundle is written.
+        QProcess copy;
+        copy.start(u"cp"_s, {u"-a"_s, u"--link"_s, from, QFileInfo(to).path()});
+        if (!copy.waitForFinished(processLimitMs) || copy.exitCode() != 0)
+            return {};
+        const QString python = QDir(to).filePath(u"resources/python/bin/python3.14"_s);
+        QFile::remove(python);
+        if (!TestSupport::writeFile(python, u"#!/bin/sh\nsleep %1\nexec %2 \"$@\"\n"_s.arg(engineStartSeconds).arg(
+                                                EngineFixture::realPython())))
+            return {};
+        QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QDir(to).filePath(u"bin/kivo-vavad"_s);
+    }
+
+    // The tray and the application from the slow bundle, writing English.
+    void startWithASlowStartingEngine(LogTail& log)
+    {
+        const QString bundled = slowBundle();
+        ASSERT_FALSE(bundled.isEmpty()) << "the bundle could not be copied";
+        const QString trayer = QStandardPaths::findExecutable(u"trayer"_s);
+        ASSERT_FALSE(trayer.isEmpty()) << "no tray program (trayer) on this machine; scripts/setup installs it";
+        startClient(tray, trayer, {});
+        startClient(app, bundled, {u"--mock"_s, u"--writing-lang"_s, u"en"_s});
+        ASSERT_TRUE(waitUntil([&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, 30s))
+            << log.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty(); }, 30s)) << "no main window";
+    }
+
+    // The draft box where the screen reader finds it, by the placeholder it is named after.
+    std::optional<QRect> draftBox() const
+    {
+        const std::optional<Element> box = waitFor(copy("input_placeholder"), {}, 10s);
+        return box ? std::optional<QRect>(box->frame) : std::nullopt;
+    }
+};
+
+TEST_F(FirstHourStart, TheDraftBoxStaysPutWhenTheEngineAnswersAndTheHistorySaysNothingUntilItIsKnown)
+{
+    keepFiveRewrites();
+    if (HasFatalFailure())
+        return;
+    LogTail log;
+    startWithASlowStartingEngine(log);
+    if (HasFatalFailure())
+        return;
+    const std::optional<QRect> before = draftBox();
+    ASSERT_TRUE(before.has_value()) << "no draft box:\n" << seen();
+    picture(u"window-before-the-engine-answers"_s);
+    ASSERT_TRUE(log.starting(u"state="_s).isEmpty()) << "the engine answered already";
+    EXPECT_TRUE(reader.named(copy("history_empty")).isEmpty()) << "the window says there is no history";
+
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    // The window has taken the ready engine in once the form switch and the files button show.
+    const bool taken = waitUntil([&] {
+        return !reader.named(copy("input_form_choice_draft")).isEmpty() && !reader.named(copy("files_button")).isEmpty();
+    }, 10s);
+    picture(u"window-when-ready"_s);
+    ASSERT_TRUE(taken) << "the window did not take the ready engine in:\n" << seen();
+    const std::optional<QRect> ready = draftBox();
+    ASSERT_TRUE(ready.has_value());
+    const auto where = [](const QRect& r) {
+        return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
+    };
+    EXPECT_EQ(where(*ready), where(*before)) << "the draft box moved as the engine answered";
 }
 
 } // namespace

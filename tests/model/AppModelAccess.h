@@ -150,9 +150,11 @@ struct AppModelTestAccess
 
     // The history as a sign-out puts it away.
     static void forgetHistory(AppModel& model) { model.forgetHistory(); }
+    // The history as a read of the engine answers it.
     static void setHistory(AppModel& model, QList<HistoryItem> rows)
     {
         model.m_history = std::move(rows);
+        model.m_historyKnown = true;
         emit model.changed();
     }
     static void setStartPending(AppModel& model, bool value) { model.m_startPending = value; }

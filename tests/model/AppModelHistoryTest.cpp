@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using A = AppModelTestAccess;
@@ -149,6 +151,34 @@ TEST(AppModelHistory, AccountLoadingIsReadEachIntervalAtMost120TimesAndAPutAwayE
     settle(150ms);
     EXPECT_LE(d.engine->count(historyPath), after + 1);   // at most the read already on its way
     EXPECT_TRUE(d.model->history().isEmpty());
+}
+
+TEST(AppModelHistory, TheHistoryIsKnownOnlyOnceTheEngineHasSaidWhatItHolds)
+{
+    Desk d;
+    EXPECT_FALSE(d.model->historyKnown()) << "before any answer";
+    // Each step followed by a read of the history, but for the put-away.
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool read;
+        bool known;
+    };
+    const QList<Step> steps{
+        {"an answer while the account loads", [&] { d.engine->answer(historyPath, 200, page({}, true)); }, true, false},
+        {"an empty history", [&] { d.engine->answer(historyPath, 200, page({})); }, true, true},
+        {"a put-away at a sign-out", [&] { A::forgetHistory(*d.model); }, false, false},
+        {"rows", [&] { d.engine->answer(historyPath, 200, page({row(u"j1"_s, u"a"_s, u"b"_s)})); }, true, true},
+        {"no answer at all", [&] { d.engine.reset(); }, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        if (step.read) {
+            ASSERT_TRUE(TestSupport::runTask(d.model->refreshHistory()));
+        }
+        EXPECT_EQ(d.model->historyKnown(), step.known);
+    }
 }
 
 TEST(AppModelHistory, RestoreFullAndPartialRows)

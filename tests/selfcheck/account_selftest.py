@@ -14,8 +14,8 @@ the split step's warm-up checks must meet as well as none; the choice is still s
 The split step must count the checks of all its tables.
 
 Every group of the run and every table of its account-switch, split and files steps names itself
-as it begins ("running " + name), in the order they are specified; one left out fails the test by
-its name. The two checks that would repeat another one (the Japanese consent page as the service's
+as it begins ("running " + name), and they must run once each in the order of GROUPS below; one
+left out fails the test by its name, one out of order or run twice fails it with both orders. The two checks that would repeat another one (the Japanese consent page as the service's
 address, whether another use is offered) must each be named by the line that says why it is not
 made. The three steps must report all their checks passed ("N checks, 0 failed"), no "FAIL "
 line may appear, and the run must end with "PASS" and status 0. The files step talks to its

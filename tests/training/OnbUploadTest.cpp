@@ -2,6 +2,11 @@
 // rules, stale answers, the start's answers, and the masking calls.
 #include "training/SessionTestSupport.h"
 
+#include <QFileInfo>
+#include <QMutex>
+
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace TrainingTest;
 using Phase = Onboarding::Phase;
@@ -87,6 +92,68 @@ TEST_F(Upload, ImportsRemovalsAndSendersSendWhatTheScreenHolds)
     onb.setPasteText(u" \n "_s);
     onb.addPaste();
     EXPECT_FALSE(onb.importing());
+}
+
+TEST_F(Upload, AnEntryAlreadyListedIsNotSentAgainUntilItsRowIsRemoved)
+{
+    // The engine's list: a row per path taken, named after its last piece; removals drop rows.
+    QMutex guard;
+    QJsonArray rows;
+    qint64 next = 1;
+    StubEngine stub(47709, [&](const StubRequest& r) {
+        QMutexLocker lock(&guard);
+        if (r.path == u"/api/onb/import"_s) {
+            for (const QJsonValue& path : r.jsonBody().value(u"paths"_s).toArray())
+                rows.append(QJsonObject{{u"n"_s, next++}, {u"name"_s, QFileInfo(path.toString()).fileName()}});
+        } else if (r.path == u"/api/onb/import/remove"_s) {
+            for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+                if (rows[i].toObject().value(u"n"_s).toInteger() == r.jsonBody().value(u"n"_s).toInteger())
+                    rows.removeAt(i);
+            }
+        }
+        return json(200, uploadSession(rows.size(), 20 * rows.size(), QJsonObject{{u"files"_s, rows}}));
+    });
+    Onboarding& onb = make(&stub.backend());
+    adopt(uploadSession(0, 0));
+    const QString old = u"/tmp/letters/old"_s;
+    const auto sent = [&] {
+        QStringList out;
+        for (const StubRequest& r : stub.requests(u"/api/onb/import"_s))
+            out << QString::fromUtf8(QJsonDocument(r.jsonBody().value(u"paths"_s).toArray()).toJson(QJsonDocument::Compact));
+        return out.join(u' ');
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QString sent;   // every import's paths so far
+    };
+    const QList<Step> steps{
+        {"a folder and the same folder again in one choice",
+         [&] { onb.addFiles({QUrl::fromLocalFile(old), QUrl::fromLocalFile(old + u'/')}); },
+         uR"(["/tmp/letters/old"])"_s},
+        {"the folder listed, chosen again", [&] { onb.addFiles({QUrl::fromLocalFile(old + u'/')}); },
+         uR"(["/tmp/letters/old"])"_s},
+        {"another folder of the same name", [&] { onb.addFiles({QUrl::fromLocalFile(u"/tmp/other/old"_s)}); },
+         uR"(["/tmp/letters/old"] ["/tmp/other/old"])"_s},
+        {"the folder listed beside a new file", [&] { onb.addFiles({QUrl::fromLocalFile(old), QUrl::fromLocalFile(u"/tmp/a.txt"_s)}); },
+         uR"(["/tmp/letters/old"] ["/tmp/other/old"] ["/tmp/a.txt"])"_s},
+        {"both rows of that name removed, the folder chosen again",
+         [&] {
+             onb.removeFile(1);
+             ASSERT_TRUE(waitSettled());
+             onb.removeFile(2);
+             ASSERT_TRUE(waitSettled());
+             onb.addFiles({QUrl::fromLocalFile(old)});
+         },
+         uR"(["/tmp/letters/old"] ["/tmp/other/old"] ["/tmp/a.txt"] ["/tmp/letters/old"])"_s},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        ASSERT_TRUE(waitSettled());
+        EXPECT_EQ(sent().toStdString(), step.sent.toStdString());
+    }
+    EXPECT_EQ(onb.upload().files.size(), 2u) << "the list holds the folder and the file once each";
 }
 
 TEST_F(Upload, TheStartOpensAtTheFloorAndStaysClosedUntilMoreIsAdded)

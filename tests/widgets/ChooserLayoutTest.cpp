@@ -30,6 +30,18 @@ QString catalogueText(const QString& code, const QString& key)
                                           : QString();
 }
 
+// Every entry the model lists in `folder` has its type (the column the toolkit fills last).
+bool described(const QFileSystemModel& files, const QString& folder)
+{
+    constexpr int typeColumn = 2;
+    const QModelIndex parent = files.index(folder);
+    for (int row = 0; row < files.rowCount(parent); ++row) {
+        if (files.index(row, typeColumn, parent).data().toString().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 // Shown over `folder` at its opening size, once listed and fitted; a picture kept.
 void showListed(QFileDialog& chooser, const QString& folder, const QString& picture)
 {
@@ -39,8 +51,11 @@ void showListed(QFileDialog& chooser, const QString& folder, const QString& pict
     const auto* files = chooser.findChild<QFileSystemModel*>();
     ASSERT_TRUE(files);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return files->rowCount(files->index(folder)) >= 3; }));
-    // The model describes its entries in batches after listing them.
-    QTest::qWait(500);
+    // The model describes its entries (size, type) in batches after listing them; the columns are
+    // fitted on the change that the last description brings.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return described(*files, folder); }))
+        << "the entries of " << folder.toStdString() << " were never described";
+    QApplication::processEvents();
     const QString out = QStringLiteral(KIVO_BINARY_DIR "/test-output/choosers");
     QDir().mkpath(out);
     chooser.grab().save(QDir(out).filePath(picture + u".png"_s));
@@ -61,9 +76,14 @@ TEST(ChooserLayout, TheColumnsAndTheFolderBoxAreWholeAtTheOpeningSizeInEnglishAn
         SCOPED_TRACE(code.toStdString());
         const std::unique_ptr<QTranslator> toolkit =
             ToolkitTranslation::load(QStringLiteral(KIVO_BUNDLE_DIR "/resources"), code);
-        if (toolkit)
-            QApplication::installTranslator(toolkit.get());
+        // Without its translation the row would measure the English columns again.
+        ASSERT_TRUE(toolkit) << "the bundle has no toolkit translation for " << code.toStdString()
+                             << " (scripts/setup installs qt6-translations-l10n)";
+        QApplication::installTranslator(toolkit.get());
         QLocale::setDefault(QLocale(code));
+        if (code != u"en"_s) {
+            ASSERT_NE(FileChooser::toolkitText("Look in:"), u"Look in:"_s) << "the chooser would speak English";
+        }
 
         FileChooser upload(FileChooser::Folders::Taken, nullptr);
         upload.setNameFilters({u"Text files (.txt), mail (.eml, .mbox) (*.txt *.eml *.mbox)"_s, u"All Files (*)"_s});
@@ -79,8 +99,7 @@ TEST(ChooserLayout, TheColumnsAndTheFolderBoxAreWholeAtTheOpeningSizeInEnglishAn
         EXPECT_EQ(ChooserLayout::cutColumns(files).join(u'\n').toStdString(), "");
         EXPECT_EQ(ChooserLayout::squeezedFolderBox(files).join(u'\n').toStdString(), "");
 
-        if (toolkit)
-            QApplication::removeTranslator(toolkit.get());
+        QApplication::removeTranslator(toolkit.get());
         QLocale::setDefault(before);
     }
 }

@@ -1,7 +1,8 @@
 // The application's file chooser as a person uses it: a path typed into its field and confirmed
 // opens when it names a folder and is taken when it names files; a folder selected in the list is
 // taken or opened as the chooser meets folders; a name that names nothing is refused; the folder
-// holding what was chosen is kept for the next chooser.
+// holding what was chosen is kept for the next chooser; with nothing selected or named, Return
+// and Open take nothing (not the folder shown) and the chooser stays.
 #include "widgets/FileChooser.h"
 
 #include "core/UserDefaults.h"
@@ -9,16 +10,20 @@
 #include "widgets/OpenPanelFolder.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using TestSupport::waitUntil;
@@ -124,6 +129,66 @@ TEST_F(FileChooserTest, ATypedFolderOpensTypedFilesAreTakenAndAMissingNameIsRefu
                 EXPECT_TRUE(chooser.findChild<QLineEdit*>(u"fileNameEdit"_s)->text().isEmpty());
             }
             EXPECT_EQ(OpenPanelFolder::start().toStdString(), QDir::homePath().toStdString()) << "a folder kept";
+        }
+    }
+}
+
+TEST_F(FileChooserTest, WithNothingSelectedOrNamedReturnAndOpenTakeNothingAndTheChooserStays)
+{
+    // How the person confirms: Return in the empty field, or a click on Open.
+    struct Way {
+        const char* name;
+        std::function<void(FileChooser&)> confirm;
+    };
+    const QList<Way> ways{
+        {"Return in the empty field", [](FileChooser& chooser) {
+             auto* field = chooser.findChild<QLineEdit*>(u"fileNameEdit"_s);
+             field->setFocus();
+             QTest::keyClick(field, Qt::Key_Return);
+         }},
+        {"a click on Open", [](FileChooser& chooser) {
+             auto* buttons = chooser.findChild<QDialogButtonBox*>(u"buttonBox"_s);
+             QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+             ASSERT_TRUE(open);
+             QTest::mouseClick(open, Qt::LeftButton);
+         }},
+    };
+    // What went before: a typed folder opened, or an entry picked and then let go with Ctrl.
+    struct Before {
+        const char* name;
+        std::function<void(FileChooser&)> lead;
+    };
+    const QList<Before> befores{
+        {"after a typed folder opened", [this](FileChooser& chooser) { typeAndReturn(chooser, at(u"other"_s) + u'/'); }},
+        {"after an entry was picked and let go", [](FileChooser& chooser) {
+             auto* tree = chooser.findChild<QTreeView*>(u"treeView"_s);
+             ASSERT_TRUE(tree);
+             const QModelIndex first = tree->model()->index(0, 0, tree->rootIndex());
+             const QPoint at = tree->visualRect(first).center();
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+             if (auto* field = chooser.findChild<QLineEdit*>(u"fileNameEdit"_s))
+                 field->clear();
+         }},
+    };
+    for (const FileChooser::Folders folders : {FileChooser::Folders::Taken, FileChooser::Folders::Opened}) {
+        for (const Before& before : befores) {
+            for (const Way& way : ways) {
+                SCOPED_TRACE(std::string(way.name) + " " + before.name
+                             + (folders == FileChooser::Folders::Taken ? " (taken)" : " (opened)"));
+                FileChooser chooser(folders, nullptr);
+                show(chooser, at(u"letters"_s));
+                QSignalSpy accepted(&chooser, &QDialog::accepted);
+                before.lead(chooser);
+                const QString shown = chooser.directory().absolutePath();
+                way.confirm(chooser);
+                QApplication::processEvents();
+                EXPECT_EQ(accepted.count(), 0) << "the chooser closed";
+                EXPECT_TRUE(chooser.isVisible());
+                EXPECT_EQ(paths(chooser.chosen()).join(u' ').toStdString(), "");
+                EXPECT_EQ(chooser.directory().absolutePath().toStdString(), shown.toStdString());
+                EXPECT_EQ(chooser.findChild<QMessageBox*>(u"open-panel-not-found"_s), nullptr);
+            }
         }
     }
 }

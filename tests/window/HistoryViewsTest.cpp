@@ -8,6 +8,7 @@
 #include "window/EditingView.h"
 #include "window/HistoryBar.h"
 #include "window/StoppedView.h"
+#include "widgets/Typesetting.h"
 
 #include "model/AppModelAccess.h"
 #include "model/FakePresenter.h"
@@ -17,9 +18,14 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -150,8 +156,20 @@ TEST_F(HistoryViews, TheBarListsFiveRowsTagsPartialOnesAndRestoresOnAClickAnywhe
     HistoryBar bar(*model);
     bar.resize(760, HistoryBar::barHeight);
     bar.show();
-    EXPECT_TRUE(shows(find(bar, u"history-empty"_s), bar));
-    EXPECT_FALSE(shows(find(bar, u"history-clear"_s), bar));
+    // Before the engine has said what the history holds, and while it still loads the account,
+    // the bar says nothing of it; an empty history read says there is none.
+    const auto says = [&] {
+        return std::make_tuple(shows(find(bar, u"history-empty"_s), bar), shows(find(bar, u"history-clear"_s), bar),
+                               shows(find(bar, u"history-list"_s), bar));
+    };
+    EXPECT_EQ(says(), std::make_tuple(false, false, false)) << "before any answer";
+    picture(bar, u"history-not-known"_s);
+    engine->answer(u"/api/history"_s, 200, QJsonObject{{u"items"_s, QJsonArray()}, {u"account_loading"_s, true}});
+    ASSERT_TRUE(TestSupport::runTask(model->refreshHistory()));
+    EXPECT_EQ(says(), std::make_tuple(false, false, false)) << "while the account loads";
+    engine->answer(u"/api/history"_s, 200, QJsonObject{{u"items"_s, QJsonArray()}});
+    ASSERT_TRUE(TestSupport::runTask(model->refreshHistory()));
+    EXPECT_EQ(says(), std::make_tuple(true, false, false)) << "with an empty history";
     picture(bar, u"history-empty"_s);
 
     QList<HistoryItem> rows;
@@ -177,6 +195,49 @@ TEST_F(HistoryViews, TheBarListsFiveRowsTagsPartialOnesAndRestoresOnAClickAnywhe
     model->setWorking(true);
     EXPECT_FALSE(find(bar, u"history-row-0"_s)->isEnabled());
     model->setWorking(false);
+}
+
+TEST_F(HistoryViews, FiveRowsShowWholeInTheLettersOfEachLanguage)
+{
+    // The UI language, typeset as the window typesets it, and drafts written in its letters.
+    const struct {
+        const char* code;
+        QString draft;
+    } languages[] = {
+        {"en", u"Draft number"_s},
+        {"hi", u"बैठक के बारे में मसौदा संख्या"_s},
+        {"ko", u"회의에 관한 초안 번호"_s},
+    };
+    for (const auto& language : languages) {
+        const QString code = QString::fromLatin1(language.code);
+        SCOPED_TRACE(language.code);
+        A::setStrings(*model, Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.") + code + u".json"_s, u"test"_s,
+                                      code, Strings::required()));
+        QWidget window;
+        Typesetting::apply(&window, Typesetting::appTag(code));
+        auto* column = new QVBoxLayout(&window);
+        column->addStretch(1);
+        auto* bar = new HistoryBar(*model, &window);
+        column->addWidget(bar);
+        window.resize(760, 400);
+        window.show();
+        QList<HistoryItem> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.append(row(u"j"_s + QString::number(i), language.draft + u' ' + QString::number(i)));
+        A::setHistory(*model, rows);
+        picture(*bar, u"history-rows-"_s + code);
+        auto* list = find<QScrollArea>(*bar, u"history-list"_s);
+        ASSERT_TRUE(list);
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "five rows need the scroll bar";
+        for (int i = 0; i < 5; ++i) {
+            QWidget* shown = find(*bar, u"history-row-"_s + QString::number(i));
+            ASSERT_TRUE(shown);
+            const QRect inView(shown->mapTo(list->viewport(), QPoint(0, 0)), shown->size());
+            EXPECT_TRUE(list->viewport()->rect().contains(inView))
+                << "row " << i << " is cut: " << inView.bottom() << " below a list " << list->viewport()->height()
+                << " high";
+        }
+    }
 }
 
 TEST_F(HistoryViews, ARefusedClearKeepsTheRowsAndSaysSo)

@@ -83,6 +83,24 @@ struct WindowWithParts
 // The least room a reader sees as a gap between a text and the scroll bar beside it.
 constexpr int minimumGap = 6;
 
+// How far apart the tops of two texts on one line may be drawn (their letters' own heights).
+constexpr int sameLine = 3;
+
+// The first line of `picture` inside `area` that holds ink: a pixel clearly off the background
+// (the colour at the picture's top-left corner). -1 when the area is blank.
+int firstInk(const QImage& picture, const QRect& area)
+{
+    const int background = qGray(picture.pixel(0, 0));
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (std::abs(qGray(picture.pixel(x, y)) - background) > 40)
+                return y;
+        }
+    }
+    return -1;
+}
+
 QString outputFolder()
 {
     const QString folder = QStringLiteral(KIVO_BINARY_DIR "/test-output/redo-parts");
@@ -187,6 +205,14 @@ TEST(RedoPartsSheet, EachPreviewTakesTheRowsWidthAndEveryRowCanBeScrolledTo)
             after += tag->width() + row->layout()->spacing();
         EXPECT_EQ(text->width(), row->contentsRect().width() - after - row->layout()->spacing())
             << "the preview is held to " << text->width() << " of a " << row->width() << " row";
+        // The count stands on the first line of its own row's preview, however many lines it has.
+        const QImage drawn = row->grab().toImage();
+        const int textTop = firstInk(drawn, text->geometry());
+        const int countTop = firstInk(drawn, left->geometry());
+        ASSERT_GE(textTop, 0);
+        ASSERT_GE(countTop, 0);
+        EXPECT_LE(std::abs(countTop - textTop), sameLine)
+            << "the count is drawn " << textTop - countTop << " px above its preview's first line";
         // All of its lines show inside the row.
         EXPECT_GE(text->height(), text->heightForWidth(text->width()));
         EXPECT_TRUE(row->rect().contains(text->geometry())) << "the preview runs out of its row";
