@@ -84,6 +84,16 @@ def write_private(path, text):
         out.write(text)
 
 
+def root_only(test, name):
+    """True as root, where a case of another user's files or processes can be made; elsewhere
+    the case is reported skipped under its name, so the run shows what it did not try."""
+    if os.geteuid() == 0:
+        return True
+    with test.subTest(name):
+        test.skipTest("another user's files and processes can only be made as root")
+    return False
+
+
 def wait_until(condition, seconds=5.0, step=0.02):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:

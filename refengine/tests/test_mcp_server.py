@@ -17,7 +17,7 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import ENGINE_DIR, Child, call, free_port, wait_until
+from tests.engine_harness import ENGINE_DIR, Child, call, free_port, root_only, wait_until
 from tests.test_mcp_bundle import run_tool
 import kivostyle_mcp
 
@@ -329,7 +329,7 @@ class McpServerTest(McpCase):
         cases = [("an application that is gone", gone.pid, listener.port),
                  ("a pid another program has now", stranger.pid, listener.port),
                  ("a pid another program has now, naming no listener", stranger.pid, free_port())]
-        if os.geteuid() == 0:
+        if root_only(self, "another user's listener"):
             others = subprocess.Popen(
                 [sys.executable, "-c", "import socket, sys, time; s = socket.socket(); "
                  "s.bind(('127.0.0.1', 0)); s.listen(); print(s.getsockname()[1], flush=True); "
@@ -425,7 +425,7 @@ class McpServerTest(McpCase):
             ("others may write it", lambda p: (p.write_bytes(port_text), os.chmod(p, 0o666))),
             ("a link to a file naming a port", lambda p: p.symlink_to(named)),
         ]
-        if os.geteuid() == 0:
+        if root_only(self, "another user's"):
             cases.append(("another user's", lambda p: (p.write_bytes(port_text), os.chmod(p, 0o644),
                                                         os.chown(p, NOBODY, NOBODY))))
         # Last: a server held by it is ended, and takes no later case.
@@ -539,7 +539,7 @@ class ReleasedRunTest(McpCase):
             ("a link", str(self.state), lambda p: (p.unlink(), p.symlink_to(elsewhere)), False),
             ("a relative folder", "data/KIVO Vavad/state", None, False),
         ]
-        if os.geteuid() == 0:
+        if root_only(self, "another user's"):
             cases.append(("another user's", str(self.state), lambda p: os.chown(p, NOBODY, NOBODY), False))
         for name, text, spoil, reaches in cases:
             with self.subTest(name):
@@ -620,7 +620,7 @@ class ListenerSwapTest(unittest.TestCase):
     def test_a_listener_that_takes_the_port_after_the_check_is_sent_nothing(self):
         cases = [("this user's, not the engine", "at once", None),
                  ("this user's, taking the connection later", "later", None)]
-        if os.geteuid() == 0:
+        if root_only(self, "another user's"):
             cases += [("another user's", "at once", NOBODY),
                       ("another user's, taking the connection later", "later", NOBODY)]
         checked = kivostyle_mcp.engine_ports

@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import Child, InProcess, call, wait_until
+from tests.engine_harness import Child, InProcess, call, root_only, wait_until
 
 import account  # noqa: E402 - the harness puts the engine on the path
 import engine_state  # noqa: E402
@@ -492,7 +492,7 @@ class PlantedStateTest(unittest.TestCase):
         own_port.write_bytes(b"8899\n")
         os.chmod(own_port, 0o644)
         planted = ["accounts/%s/history" % MOCK_ID, "onb"]
-        if os.geteuid() == 0:
+        if root_only(self, "another user's port file and folder"):
             for name, make in (("run/server-1.port", lambda p: p.write_bytes(b"8899\n")),
                                ("train", lambda p: p.mkdir())):
                 make(self.state / name)
