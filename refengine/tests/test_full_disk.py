@@ -275,14 +275,19 @@ class FullDiskTest(EngineCalls, unittest.TestCase):
         port_file = self.disk / "run" / "server-1.port"
         port_file.parent.mkdir()
         with tempfile.TemporaryDirectory() as state:
-            engine = Child(args=["--port-file", str(port_file)], state_dir=Path(state) / "state", key=None)
-            self.addCleanup(engine.close)
-            self.assertTrue(engine.exited_within(20), "the engine went on without its port file")
-            self.assertEqual(engine.process.returncode, 1)
-            log = (Path(state) / "state" / "app.log").read_text(encoding="utf-8")
-        self.assertIn("[server] could not write the port file %s: No space left on device; not starting"
-                      % port_file, log)
-        self.assertFalse(port_file.exists())
+            assert_ends_without_port_file(self, port_file, Path(state), "No space left on device")
+
+
+def assert_ends_without_port_file(test, port_file, root, reason):
+    """An engine started with its state in `root` that cannot write `port_file` ends with
+    status 1 and says why in its log, leaving no port file."""
+    engine = Child(args=["--port-file", str(port_file)], state_dir=root / "state", key=None)
+    test.addCleanup(engine.close)
+    test.assertTrue(engine.exited_within(20), "the engine went on without its port file")
+    test.assertEqual(engine.process.returncode, 1)
+    log = (root / "state" / "app.log").read_text(encoding="utf-8")
+    test.assertIn("[server] could not write the port file %s: %s; not starting" % (port_file, reason), log)
+    test.assertFalse(port_file.exists())
 
 
 @contextlib.contextmanager
@@ -401,15 +406,7 @@ class ClosedPortFolderTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             closed = Path(root) / "closed"
             closed.mkdir(mode=0o500)
-            port_file = closed / "run" / "server-1.port"
-            engine = Child(args=["--port-file", str(port_file)], state_dir=Path(root) / "state", key=None)
-            self.addCleanup(engine.close)
-            self.assertTrue(engine.exited_within(20), "the engine went on without its port file")
-            self.assertEqual(engine.process.returncode, 1)
-            log = (Path(root) / "state" / "app.log").read_text(encoding="utf-8")
-        self.assertIn("[server] could not write the port file %s: Permission denied; not starting"
-                      % port_file, log)
-        self.assertFalse(port_file.exists())
+            assert_ends_without_port_file(self, closed / "run" / "server-1.port", Path(root), "Permission denied")
 
 
 if __name__ == "__main__":
