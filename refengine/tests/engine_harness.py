@@ -94,6 +94,18 @@ def root_only(test, name):
     return False
 
 
+def skip_unless_runnable_by(test, user, python=None):
+    """Skips `test` when `user` cannot run the engine with `python` (the checkout may lie in a
+    folder only its owner can enter); the pass run as that user tries the same case."""
+    python = python or sys.executable
+    engine = str(ENGINE_DIR / "server.py")
+    try:
+        subprocess.run([python, "-c", "open(%r).close()" % engine], user=user, group=user,
+                       extra_groups=[], check=True, stderr=subprocess.DEVNULL)
+    except (OSError, subprocess.CalledProcessError):
+        test.skipTest("another user cannot run %s on %s" % (python, engine))
+
+
 def wait_until(condition, seconds=5.0, step=0.02):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:

@@ -19,7 +19,7 @@ from tests import docx_fixtures as dx
 from tests import docx_inline_fixtures as ix
 from tests import mail_fixtures as mf
 from tests.test_files_keypoints_http import LEAD, EngineCase
-from tests.engine_harness import ENGINE_DIR, Child, call, wait_until
+from tests.engine_harness import ENGINE_DIR, Child, call, skip_unless_runnable_by, wait_until
 import doc_readers
 import files
 
@@ -306,13 +306,7 @@ class FileOutputsTest(EngineCase):
         # Permissions do not bind root: the engine then runs as another user.
         user = NOBODY if os.geteuid() == 0 else None
         if user is not None:
-            # The checkout may lie in a folder only its owner can enter.
-            engine = str(ENGINE_DIR / "server.py")
-            try:
-                subprocess.run([sys.executable, "-c", "open(%r).close()" % engine], user=user, group=user,
-                               extra_groups=[], check=True, stderr=subprocess.DEVNULL)
-            except (OSError, subprocess.CalledProcessError):
-                self.skipTest("another user cannot run %s on %s" % (sys.executable, engine))
+            skip_unless_runnable_by(self, user)
         os.chmod(self.root, 0o755)
         shut, open_ = os.path.join(self.root, "shut"), os.path.join(self.root, "open")
         os.mkdir(shut)

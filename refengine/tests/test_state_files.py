@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import Child, InProcess, call, root_only, wait_until
+from tests.engine_harness import Child, InProcess, call, root_only, skip_unless_runnable_by, wait_until
 
 import account  # noqa: E402 - the harness puts the engine on the path
 import engine_state  # noqa: E402
@@ -380,6 +380,8 @@ class UnlistedFolderAboveTest(unittest.TestCase):
         # can run.
         user = NOBODY if os.geteuid() == 0 else None
         python = "/usr/bin/python3" if user is not None else None
+        if user is not None:
+            skip_unless_runnable_by(self, user, python)
         root = Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, root, True)
         os.chmod(root, 0o755)
