@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 from pathlib import Path
 
 ENGINE_DIR = Path(__file__).resolve().parent.parent
@@ -84,13 +85,37 @@ def write_private(path, text):
         out.write(text)
 
 
+ROOT_REASON = "another user's files and processes can only be made as root"
+
+
+def needs_root(case):
+    """Marks a case, or a class of them, that only root can make: the module's entry of root
+    cases runs it, and that entry reports itself skipped when not run as root."""
+    case.kivo_needs_root = True
+    return unittest.skipUnless(os.geteuid() == 0, "only root can make this case")(case)
+
+
+def root_rows(case):
+    """Marks a case with rows that only root can make (through `root_only`): it runs in both
+    entries of its module, its root rows in the entry of root cases alone."""
+    case.kivo_root_rows = True
+    return case
+
+
 def root_only(test, name):
-    """True as root, where a case of another user's files or processes can be made; elsewhere
-    the case is reported skipped under its name, so the run shows what it did not try."""
+    """True where a row of another user's files or processes is to be made: as root, unless this
+    run leaves such rows to the entry of root cases; elsewhere the row is reported skipped under
+    its name, so the run shows what it did not try."""
+    if not getattr(getattr(test, test._testMethodName), "kivo_root_rows", False):
+        raise AssertionError("a case with rows that need root is marked @root_rows")
+    # Set by tests/run_cases.py for each CTest entry of a module: "any-user" leaves what needs
+    # root to the entry "root". Unset, a run takes every row.
+    if os.environ.get("KIVO_ENGINE_CASES") == "any-user":
+        return False
     if os.geteuid() == 0:
         return True
     with test.subTest(name):
-        test.skipTest("another user's files and processes can only be made as root")
+        test.skipTest(ROOT_REASON)
     return False
 
 

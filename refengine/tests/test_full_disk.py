@@ -22,7 +22,7 @@ import unittest
 import unittest.mock
 from pathlib import Path
 
-from tests.engine_harness import Child, InProcess, call, wait_until
+from tests.engine_harness import Child, InProcess, call, needs_root, wait_until
 
 
 DISK_SIZE = "3m"
@@ -108,6 +108,7 @@ class EngineCalls:
         self.assertNotIn("Traceback", self.log())
 
 
+@needs_root
 class FullDiskTest(EngineCalls, unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()

@@ -17,7 +17,7 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import ENGINE_DIR, Child, call, free_port, root_only, wait_until
+from tests.engine_harness import ENGINE_DIR, Child, call, free_port, root_only, root_rows, wait_until
 from tests.test_mcp_bundle import run_tool
 import kivostyle_mcp
 
@@ -315,6 +315,7 @@ class McpServerTest(McpCase):
         self.assertIn("not running", self.send("text")["result"]["content"][0]["text"])
         self.assertFalse(self.engine_call("GET", "/api/status")[1]["inbox"])
 
+    @root_rows
     def test_a_port_file_is_taken_only_where_this_users_engine_listens(self):
         # A file left by an application that died with its engine: its pid may be another
         # program's now and its port another listener's. Each is newer than the engine's own
@@ -410,6 +411,7 @@ class McpServerTest(McpCase):
                 with self.subTest(name):
                     self.assertEqual(kivostyle_mcp.peer_kind(port, from_port, pid, tables), kind)
 
+    @root_rows
     def test_a_port_file_another_user_made_or_could_write_is_passed_over_and_never_blocks(self):
         # What an older build's open "run/" folder let others put there: each newer than the
         # engine's own file, naming a listener that keeps what it is sent.
@@ -526,6 +528,7 @@ class ReleasedRunTest(McpCase):
         os.chmod(pointer, 0o600)
         return pointer
 
+    @root_rows
     def test_the_pointer_of_this_user_leads_to_the_engine_and_nothing_else_does(self):
         self.start_engine()
         self.client.handshake()
@@ -617,6 +620,7 @@ class ListenerSwapTest(unittest.TestCase):
         self.assertEqual(process.stdout.readline(), b"ready\n")
         return process
 
+    @root_rows
     def test_a_listener_that_takes_the_port_after_the_check_is_sent_nothing(self):
         cases = [("this user's, not the engine", "at once", None),
                  ("this user's, taking the connection later", "later", None)]

@@ -14,7 +14,8 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import Child, InProcess, call, root_only, skip_unless_runnable_by, wait_until
+from tests.engine_harness import (Child, InProcess, call, needs_root, root_only, root_rows, skip_unless_runnable_by,
+                                  wait_until)
 
 import account  # noqa: E402 - the harness puts the engine on the path
 import engine_state  # noqa: E402
@@ -281,7 +282,7 @@ class LockHeldByAProcessTest(unittest.TestCase):
         self.assertEqual(holder.stdout.readline(), b"held\n")
         return holder
 
-    @unittest.skipUnless(os.geteuid() == 0, "another user's process needs root to be made")
+    @needs_root
     def test_another_users_lock_keeps_no_engine_out(self):
         cases = [("on the folder", "", True), ("on the older lock file", state_files.LOCK_FILE, True),
                  ("on a file others could open at the private lock's name", state_files.PRIVATE_LOCK_FILE, False)]
@@ -481,6 +482,7 @@ class PlantedStateTest(unittest.TestCase):
                 self.assertTrue(not os.path.lexists(path) or stat.S_ISREG(os.lstat(path).st_mode),
                                 "still there: " + file_name)
 
+    @root_rows
     def test_what_others_put_in_the_state_folder_is_cleared_at_start(self):
         history = self.state / "accounts" / MOCK_ID / "history"
         history.parent.mkdir(parents=True)
@@ -494,7 +496,8 @@ class PlantedStateTest(unittest.TestCase):
         own_port.write_bytes(b"8899\n")
         os.chmod(own_port, 0o644)
         planted = ["accounts/%s/history" % MOCK_ID, "onb"]
-        if root_only(self, "another user's port file and folder"):
+        others = root_only(self, "another user's port file and folder")
+        if others:
             for name, make in (("run/server-1.port", lambda p: p.write_bytes(b"8899\n")),
                                ("train", lambda p: p.mkdir())):
                 make(self.state / name)
@@ -507,7 +510,7 @@ class PlantedStateTest(unittest.TestCase):
         for name in planted:
             self.assertFalse(os.path.lexists(self.state / name) and (self.state / name).is_symlink(), name)
             self.assertIn(name, log)
-        if os.geteuid() == 0:
+        if others:
             self.assertFalse(os.path.lexists(self.state / "run" / "server-1.port"))
             self.assertEqual(os.stat(self.state / ("train" + state_files.FOREIGN_SUFFIX)).st_uid, NOBODY)
         for folder in (self.state, self.state / "run", self.state / "accounts", history.parent):
@@ -518,7 +521,7 @@ class PlantedStateTest(unittest.TestCase):
         self.assertEqual(call(child.port, "GET", "/api/history")[0], 200)
         self.assertEqual(self.outside_files(), {"index.json": b'{"next": 4, "rows": []}',
                                                 "3.json": b'{"key": "k", "input": "mine"}'})
-        if os.geteuid() == 0:
+        if others:
             # What was set aside stays where it was put at the next start.
             child.close()
             self.started()

@@ -1187,13 +1187,26 @@ TEST_F(FirstHourWindowMenuUnderThePointer, InGermanTheHighlightedEntryIsTheOneAC
 }
 
 // The window while its engine starts and once it is ready: five rewrites are on disk, and the
-// engine the application starts takes its time before it answers, as a real one loading its
-// model does.
+// engine the application starts answers only once the walk has looked at the window, as a real
+// one loading its model takes its time.
 class FirstHourStart : public FirstHourRead
 {
 protected:
-    // How long the engine's interpreter waits before it starts the engine.
-    static constexpr int engineStartSeconds = 8;
+    // The walk opens the gate once it has measured; the bound only keeps a wrapper whose walk
+    // ended early from waiting on.
+    static constexpr int gateLimitSeconds = 120;
+    static constexpr double gateLookSeconds = 0.05;
+
+    void TearDown() override
+    {
+        openTheEngineGate();
+        FirstHourRead::TearDown();
+    }
+
+    QString gate() const { return QDir(state.path()).filePath(u"engine-gate"_s); }
+
+    // The engine's interpreter goes on to start the engine.
+    void openTheEngineGate() const { TestSupport::writeFile(gate(), u"open\n"_s); }
 
     // Five rows in the history of the engine's mock account, in the layout of an earlier version,
     // which the engine takes in when it first reads them.
@@ -1214,8 +1227,8 @@ protected:
                                            QString::fromUtf8(QJsonDocument(rows).toJson())));
     }
 
-    // A copy of the embedded-engine bundle whose interpreter waits before it starts the engine;
-    // its executable.
+    // A copy of the embedded-engine bundle whose interpreter waits for the walk's gate before it
+    // starts the engine; its executable.
     QString slowBundle()
     {
         const QString from = QStringLiteral(KIVO_EMBEDDED_BUNDLE_DIR);
@@ -1229,8 +1242,13 @@ protected:
             return {};
         const QString python = QDir(to).filePath(u"resources/python/bin/python3.14"_s);
         QFile::remove(python);
-        if (!TestSupport::writeFile(python, u"#!/bin/sh\nsleep %1\nexec %2 \"$@\"\n"_s.arg(engineStartSeconds).arg(
-                                                EngineFixture::realPython())))
+        const QString wrapper = u"#!/bin/sh\nlooks=0\n"
+                                u"while [ ! -e '%1' ] && [ $looks -lt %2 ]; do sleep %3; looks=$((looks + 1)); done\n"
+                                u"exec '%4' \"$@\"\n"_s.arg(gate())
+                                    .arg(int(gateLimitSeconds / gateLookSeconds))
+                                    .arg(gateLookSeconds)
+                                    .arg(EngineFixture::realPython());
+        if (!TestSupport::writeFile(python, wrapper))
             return {};
         QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return QDir(to).filePath(u"bin/kivo-vavad"_s);
@@ -1272,6 +1290,7 @@ TEST_F(FirstHourStart, TheDraftBoxStaysPutWhenTheEngineAnswersAndTheHistorySaysN
     picture(u"window-before-the-engine-answers"_s);
     ASSERT_TRUE(log.starting(u"state="_s).isEmpty()) << "the engine answered already";
     EXPECT_TRUE(reader.named(copy("history_empty")).isEmpty()) << "the window says there is no history";
+    openTheEngineGate();
 
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
         << log.lines().join(u'\n').toStdString();
