@@ -166,6 +166,9 @@ def read_mbox(path, result, follow=True, label=None):
         if data is None:
             result.skip(source, "too_large", "mbox")
             continue
+        if mail_store.expunged(data):
+            # Deleted by the user, as a trash folder's messages were: passed over unnamed.
+            continue
         try:
             _message_into(data, result, source, texts)
         except ReadError as error:

@@ -53,6 +53,20 @@ def iter_mbox(path, cap, max_message, follow=True):
             yield index, (b"".join(lines) if size <= max_message else None)
 
 
+# Thunderbird keeps a message deleted from a folder in its file until the folder is compacted,
+# flagged "expunged" in its status header.
+_MOZILLA_STATUS = re.compile(rb"^X-Mozilla-Status:[ \t]*([0-9A-Fa-f]{1,4})[ \t]*\r?$", re.M | re.I)
+MOZILLA_EXPUNGED = 0x0008
+_HEADER_END = re.compile(rb"\r?\n\r?\n")
+
+
+def expunged(message):
+    """Whether an mbox message's headers say the user deleted it."""
+    end = _HEADER_END.search(message)
+    found = _MOZILLA_STATUS.search(message, 0, end.start() if end else len(message))
+    return bool(found) and bool(int(found.group(1), 16) & MOZILLA_EXPUNGED)
+
+
 def sniff(path, follow=True):
     """"mbox", "eml" or None: what a file without a known extension holds, by its first line."""
     try:
@@ -98,7 +112,8 @@ def maildir_subfolders(folder):
 
 
 def maildir_files(folder):
-    """The message files of a Maildir folder, new ones after the read ones, by name."""
+    """The message files of a Maildir folder, new ones after the read ones, by name, without
+    those the user deleted."""
     out = []
     for sub in ("cur", "new"):
         try:
@@ -106,8 +121,16 @@ def maildir_files(folder):
         except OSError:
             continue
         out += [entry.path for entry in entries
-                if not entry.name.startswith(".") and entry.is_file(follow_symlinks=False)]
+                if not entry.name.startswith(".") and not trashed(entry.name)
+                and entry.is_file(follow_symlinks=False)]
     return out
+
+
+def trashed(path):
+    """Whether a Maildir message's name carries the flag the user's deleting gives it: "T" among
+    the flags after ":2," (lower-case letters are the user's keywords)."""
+    _, mark, flags = os.path.basename(path).rpartition(":2,")
+    return bool(mark) and "T" in flags
 
 
 def export_mbox(folder):
