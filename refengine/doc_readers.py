@@ -1,7 +1,8 @@
 """Reading the user's own writing out of a handed-over path: a document (.txt, .md, .docx), a
 mail (.eml), a mail store (.mbox, a Thunderbird folder file, a "….mbox" export, Maildir with
-its Maildir++ sub-folders) or a folder of them. An empty mail folder file is passed over, and
-so is a document the file rewrite wrote beside its source in a folder.
+its Maildir++ sub-folders) or a folder of them. In a folder, empty mail folder files, trash and
+junk mail folders, mail the user deleted and the documents the file rewrite wrote beside their
+sources are passed over.
 
 Every path answers texts or an error code ("unsupported", "unreadable", "too_large",
 "no_text"); a folder also names each file it skipped and why. Files inside a given folder are
@@ -234,7 +235,8 @@ def _walk(folder, root, depth, found, result, output_suffixes):
                 if mail_store.is_maildir(entry.path):
                     found += _maildir_stores(entry.path)
                 elif mail_store.export_mbox(entry.path):
-                    found.append(("mbox", mail_store.export_mbox(entry.path)))
+                    if not mail_store.is_trash_or_junk(entry.name):
+                        found.append(("mbox", mail_store.export_mbox(entry.path)))
                 elif entry.name.startswith(".") or entry.name in ("tmp",):
                     continue
                 elif depth < MAX_FOLDER_DEPTH:
@@ -249,6 +251,9 @@ def _walk(folder, root, depth, found, result, output_suffixes):
                 kind = _kind_of_file(entry.path, follow=False)
                 if kind in (None, "mbox") and entry.stat(follow_symlinks=False).st_size == 0:
                     # An empty mail folder file (a folder a mail program has not filled yet).
+                    continue
+                if kind == "mbox" and mail_store.is_trash_or_junk(entry.name):
+                    # A mail program's trash or junk folder, as a Maildir's is passed over.
                     continue
                 if kind is None:
                     result.skip(name, "unsupported")

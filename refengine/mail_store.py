@@ -90,9 +90,16 @@ def is_maildir(folder):
                for sub in ("cur", "new"))
 
 
-# Maildir++ folders that hold no writing of the user's.
+# Mail folders that hold no writing of the user's.
 _PASSED_OVER = re.compile(r"^(?:trash|deleted|deleted items|deleted messages|junk|junk e-?mail|spam|bulk mail|"
                           r"ゴミ箱|削除済み|削除済みアイテム|迷惑メール)$", re.I)
+
+
+def is_trash_or_junk(name):
+    """Whether a mail folder's name (a Maildir++ folder, a Thunderbird folder file, a "….mbox"
+    export) says it holds deleted or junk mail."""
+    stem = name[:-5] if name.lower().endswith(".mbox") else name
+    return any(_PASSED_OVER.match(part.strip()) for part in _folder_parts(stem))
 
 
 def maildir_subfolders(folder):
@@ -106,7 +113,7 @@ def maildir_subfolders(folder):
     for entry in entries:
         if (entry.name.startswith(".") and entry.name not in (".", "..")
                 and entry.is_dir(follow_symlinks=False) and is_maildir(entry.path)
-                and not any(_PASSED_OVER.match(part.strip()) for part in _folder_parts(entry.name))):
+                and not is_trash_or_junk(entry.name)):
             out.append(entry.path)
     return out
 

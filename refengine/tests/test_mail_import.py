@@ -334,6 +334,9 @@ class MailStoresTest(MailCase):
         mf.write(os.path.join(thunderbird, "Sent"), mf.mbox(
             [mf.raw_mail(OWN + kept, headers={"X-Mozilla-Status": status, "X-Mozilla-Status2": "00000000"})
              for status, kept in statuses], separator=b"From - Fri May 10 10:00:00 2024\n"))
+        # Its trash and junk folders, and an export of Apple Mail's.
+        for name in ("Trash", "Junk", "Deleted Messages.mbox/mbox"):
+            mf.write(os.path.join(thunderbird, name), mf.mbox([mf.raw_mail(OWN + "(ゴミ箱)")]))
         maildir = os.path.join(self.root, "Maildir")
         flags = [("1.host:2,S", "(既読)"), ("2.host:2,ST", "(削除)"), ("3.host:2,T", "(未読で削除)"),
                  ("4.host:2,FRS", "(返信済み)"), ("5.host:2,Sa", "(キーワード)")]
