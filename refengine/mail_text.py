@@ -1,6 +1,7 @@
 """The writer's own words of one mail: its body decoded, HTML made text, quotes and signature cut.
 
-A format=flowed body is unwrapped first. Left out as other people's words or boilerplate: quoted
+Every text part of the body is read, in order; a format=flowed part is unwrapped first and an
+inline PGP signature's armor taken off. Left out as other people's words or boilerplate: quoted
 lines ("> ", "＞"), reply attributions (English and Japanese, over one or two lines, with an
 address or followed by a quoted block), a phone's "Sent from" line, Outlook's original-message
 and header blocks and forwarded messages with everything after them, HTML quotes and reply
