@@ -1,6 +1,8 @@
 """Reading the user's own writing out of a handed-over path: a document (.txt, .md, .docx), a
 mail (.eml), a mail store (.mbox, a Thunderbird folder file, a "….mbox" export, Maildir with
-its Maildir++ sub-folders) or a folder of them. An empty mail folder file is passed over.
+its Maildir++ sub-folders) or a folder of them. In a folder, empty mail folder files, trash and
+junk mail folders, mail the user deleted and the documents the file rewrite wrote beside their
+sources are passed over.
 
 Every path answers texts or an error code ("unsupported", "unreadable", "too_large",
 "no_text"); a folder also names each file it skipped and why. Files inside a given folder are
@@ -15,6 +17,7 @@ import docx_package
 import mail_store
 import mail_text
 import md_text
+import out_names
 import text_codec
 from safe_open import ReadError, check_regular, read_bytes, under_system_root
 
@@ -166,6 +169,9 @@ def read_mbox(path, result, follow=True, label=None):
         if data is None:
             result.skip(source, "too_large", "mbox")
             continue
+        if mail_store.expunged(data):
+            # Deleted by the user, as a trash folder's messages were: passed over unnamed.
+            continue
         try:
             _message_into(data, result, source, texts)
         except ReadError as error:
@@ -210,12 +216,13 @@ def _read_file_into(path, kind, result, follow):
         raise ReadError("unsupported")
 
 
-def _walk(folder, root, depth, found, result):
+def _walk(folder, root, depth, found, result, output_suffixes):
     """Collect (kind, path) of what the folder holds; note what it skips."""
     try:
         entries = sorted(os.scandir(folder), key=lambda entry: entry.name)
     except OSError:
         raise ReadError("unreadable")
+    names = {entry.name for entry in entries}
     for entry in entries:
         if len(found) >= MAX_FOLDER_FILES:
             result.skipped_more += 1
@@ -228,12 +235,15 @@ def _walk(folder, root, depth, found, result):
                 if mail_store.is_maildir(entry.path):
                     found += _maildir_stores(entry.path)
                 elif mail_store.export_mbox(entry.path):
-                    found.append(("mbox", mail_store.export_mbox(entry.path)))
+                    if not mail_store.is_trash_or_junk(entry.name):
+                        found.append(("mbox", mail_store.export_mbox(entry.path)))
                 elif entry.name.startswith(".") or entry.name in ("tmp",):
                     continue
                 elif depth < MAX_FOLDER_DEPTH:
-                    _walk(entry.path, root, depth + 1, found, result)
+                    _walk(entry.path, root, depth + 1, found, result, output_suffixes)
             elif entry.name.startswith(".") or ext_of(entry.name) in IGNORED_EXTS:
+                continue
+            elif _rewrite_output(entry.name, names, output_suffixes):
                 continue
             elif not entry.is_file(follow_symlinks=False):
                 result.skip(name, "unreadable")
@@ -242,12 +252,22 @@ def _walk(folder, root, depth, found, result):
                 if kind in (None, "mbox") and entry.stat(follow_symlinks=False).st_size == 0:
                     # An empty mail folder file (a folder a mail program has not filled yet).
                     continue
+                if kind == "mbox" and mail_store.is_trash_or_junk(entry.name):
+                    # A mail program's trash or junk folder, as a Maildir's is passed over.
+                    continue
                 if kind is None:
                     result.skip(name, "unsupported")
                 else:
                     found.append((kind, entry.path))
         except OSError:
             result.skip(name, "unreadable")
+
+
+def _rewrite_output(name, names, output_suffixes):
+    """Whether the file is one the file rewrite wrote beside its source: the engine's words, not
+    the user's."""
+    return ext_of(name) in DOC_EXTS and any(
+        source in names for source in out_names.sources_of(name, output_suffixes))
 
 
 # The kind a row shows for a store skipped whole: a Maildir's messages are mails.
@@ -258,14 +278,14 @@ def _maildir_stores(path):
     return [("maildir", path)] + [("maildir", sub) for sub in mail_store.maildir_subfolders(path)]
 
 
-def _read_folder(path, result):
+def _read_folder(path, result, output_suffixes):
     if mail_store.is_maildir(path):
         found = _maildir_stores(path)
     elif mail_store.export_mbox(path):
         found = [("mbox", mail_store.export_mbox(path))]
     else:
         found = []
-        _walk(path, path, 0, found, result)
+        _walk(path, path, 0, found, result, output_suffixes)
     kinds = {kind for kind, _ in found}
     if kinds and kinds <= {"eml", "maildir"}:
         result.kind = "eml"
@@ -305,8 +325,9 @@ def kind_of(path):
     return ext_of(path).lstrip(".") or "file"
 
 
-def read_path(path):
-    """Read one handed-over path into a Result; never raises."""
+def read_path(path, output_suffixes=()):
+    """Read one handed-over path into a Result; never raises. In a folder, the outputs the file
+    rewrite wrote beside their sources under `output_suffixes` are passed over."""
     result = Result("file")
     try:
         result.kind = kind_of(path)
@@ -314,7 +335,7 @@ def read_path(path):
             raise ReadError("unreadable")
         if os.path.isdir(path):
             result.from_folder = True
-            _read_folder(path, result)
+            _read_folder(path, result, output_suffixes)
         else:
             check_regular(path)
             kind = _kind_of_file(path, follow=True)

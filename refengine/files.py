@@ -17,6 +17,7 @@ import threading
 import doc_readers
 import file_docs
 import onb_sessions
+import out_names
 import profiles
 import rewrite
 import safe_open
@@ -31,12 +32,8 @@ EXTS = [".docx", ".txt", ".md"]
 MAX_FILES = 50
 # A document longer than this many units is not taken in one job.
 MAX_DOC_UNITS = {"ja": 200000, "en": 100000}
-DEFAULT_SUFFIX = "_vavad"
-DEFAULT_SUFFIX_PARTIAL = "_vavad_partial"
 # After a plan was let go, new plans answer "busy" this long (the old reading winds down).
 DEFAULT_PLAN_BUSY_SEC = 1.0
-# Names tried beside the source before the document is given up as unsavable.
-MAX_NAME_TRIES = 50
 # How long an engine that quits waits for a running job to save what it has written.
 EXIT_WAIT_SEC = 10.0
 
@@ -154,14 +151,6 @@ def check_suffix(value, default):
     return value
 
 
-def _candidates(path, suffix):
-    folder, name = os.path.split(path)
-    stem, ext = os.path.splitext(name)
-    yield os.path.join(folder, stem + suffix + ext)
-    for n in range(2, MAX_NAME_TRIES + 1):
-        yield os.path.join(folder, "%s%s %d%s" % (stem, suffix, n, ext))
-
-
 def output_mode(source_mode):
     """The output's permission: its owner reads and writes it, and others get no more than they
     have on the source that was read (never execution). The source's bits come from the file
@@ -194,7 +183,7 @@ def write_beside(path, suffix, data, source_mode):
             out.write(data)
             out.flush()
             os.fsync(out.fileno())
-        for candidate in _candidates(path, suffix):
+        for candidate in out_names.candidates(path, suffix):
             if _place(staged, candidate):
                 state_files.sync_dir(folder)
                 return candidate
@@ -418,8 +407,10 @@ def start(engine, req):
     paths, lang = _check_paths(req)
     if not paths:
         refuse(400, "status_error_generic")
-    suffix = check_suffix(req.body.get("suffix"), DEFAULT_SUFFIX)
-    suffix_partial = check_suffix(req.body.get("suffix_partial"), DEFAULT_SUFFIX_PARTIAL)
+    suffix = check_suffix(req.body.get("suffix"), out_names.DEFAULT_SUFFIX)
+    suffix_partial = check_suffix(req.body.get("suffix_partial"), out_names.DEFAULT_SUFFIX_PARTIAL)
+    # Known before any output is written, so that an upload never takes one for the user's.
+    out_names.remember(engine, suffix, suffix_partial)
     # Documents are written in the style a draft would be rewritten in now.
     current = profiles.current(engine)
     st = _state(engine)

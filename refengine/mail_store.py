@@ -53,6 +53,20 @@ def iter_mbox(path, cap, max_message, follow=True):
             yield index, (b"".join(lines) if size <= max_message else None)
 
 
+# Thunderbird keeps a message deleted from a folder in its file until the folder is compacted,
+# flagged "expunged" in its status header.
+_MOZILLA_STATUS = re.compile(rb"^X-Mozilla-Status:[ \t]*([0-9A-Fa-f]{1,4})[ \t]*\r?$", re.M | re.I)
+MOZILLA_EXPUNGED = 0x0008
+_HEADER_END = re.compile(rb"\r?\n\r?\n")
+
+
+def expunged(message):
+    """Whether an mbox message's headers say the user deleted it."""
+    end = _HEADER_END.search(message)
+    found = _MOZILLA_STATUS.search(message, 0, end.start() if end else len(message))
+    return bool(found) and bool(int(found.group(1), 16) & MOZILLA_EXPUNGED)
+
+
 def sniff(path, follow=True):
     """"mbox", "eml" or None: what a file without a known extension holds, by its first line."""
     try:
@@ -76,9 +90,16 @@ def is_maildir(folder):
                for sub in ("cur", "new"))
 
 
-# Maildir++ folders that hold no writing of the user's.
+# Mail folders that hold no writing of the user's.
 _PASSED_OVER = re.compile(r"^(?:trash|deleted|deleted items|deleted messages|junk|junk e-?mail|spam|bulk mail|"
                           r"ゴミ箱|削除済み|削除済みアイテム|迷惑メール)$", re.I)
+
+
+def is_trash_or_junk(name):
+    """Whether a mail folder's name (a Maildir++ folder, a Thunderbird folder file, a "….mbox"
+    export) says it holds deleted or junk mail."""
+    stem = name[:-5] if name.lower().endswith(".mbox") else name
+    return any(_PASSED_OVER.match(part.strip()) for part in _folder_parts(stem))
 
 
 def maildir_subfolders(folder):
@@ -92,13 +113,14 @@ def maildir_subfolders(folder):
     for entry in entries:
         if (entry.name.startswith(".") and entry.name not in (".", "..")
                 and entry.is_dir(follow_symlinks=False) and is_maildir(entry.path)
-                and not any(_PASSED_OVER.match(part.strip()) for part in _folder_parts(entry.name))):
+                and not is_trash_or_junk(entry.name)):
             out.append(entry.path)
     return out
 
 
 def maildir_files(folder):
-    """The message files of a Maildir folder, new ones after the read ones, by name."""
+    """The message files of a Maildir folder, new ones after the read ones, by name, without
+    those the user deleted."""
     out = []
     for sub in ("cur", "new"):
         try:
@@ -106,8 +128,16 @@ def maildir_files(folder):
         except OSError:
             continue
         out += [entry.path for entry in entries
-                if not entry.name.startswith(".") and entry.is_file(follow_symlinks=False)]
+                if not entry.name.startswith(".") and not trashed(entry.name)
+                and entry.is_file(follow_symlinks=False)]
     return out
+
+
+def trashed(path):
+    """Whether a Maildir message's name carries the flag the user's deleting gives it: "T" among
+    the flags after ":2," (lower-case letters are the user's keywords)."""
+    _, mark, flags = os.path.basename(path).rpartition(":2,")
+    return bool(mark) and "T" in flags
 
 
 def export_mbox(folder):

@@ -1,6 +1,7 @@
 """The writer's own words of one mail: its body decoded, HTML made text, quotes and signature cut.
 
-A format=flowed body is unwrapped first. Left out as other people's words or boilerplate: quoted
+Every text part of the body is read, in order; a format=flowed part is unwrapped first and an
+inline PGP signature's armor taken off. Left out as other people's words or boilerplate: quoted
 lines ("> ", "＞"), reply attributions (English and Japanese, over one or two lines, with an
 address or followed by a quoted block), a phone's "Sent from" line, Outlook's original-message
 and header blocks and forwarded messages with everything after them, HTML quotes and reply
@@ -19,19 +20,42 @@ from safe_open import ReadError
 # -- the body
 
 
-def _text_part(message):
-    try:
-        return message.get_body(preferencelist=("plain", "html"))
-    except (AttributeError, KeyError, LookupError, TypeError, ValueError, IndexError):
-        return None
+_BODY_TYPES = ("plain", "html")
+
+
+def _text_parts(part, top=True):
+    """The parts that hold the mail's text, in reading order: every text part of a mixed body
+    (a phone writes the text after an inline picture as a part of its own), one alternative of
+    each choice (plain before HTML); never an attached file."""
+    if part.is_attachment() or (not top and part.get_filename()):
+        return []
+    maintype, subtype = part.get_content_type().split("/", 1)
+    if maintype == "text":
+        return [part] if subtype in _BODY_TYPES else []
+    if maintype != "multipart" or not part.is_multipart():
+        return []
+    found = [parts for parts in (_text_parts(sub, False) for sub in part.iter_parts()) if parts]
+    if subtype == "alternative":
+        return min(found, key=_rank, default=[])
+    return [text for parts in found for text in parts]
+
+
+def _rank(parts):
+    """An alternative written in plain text comes before one in HTML."""
+    return min(_BODY_TYPES.index(part.get_content_subtype()) for part in parts)
 
 
 def body_of(message):
-    """The decoded text of the mail's plain or HTML body ("" when it has none); ReadError
-    ("unreadable") when the body cannot be decoded cleanly."""
-    part = _text_part(message)
-    if part is None:
+    """The decoded text of the mail's plain or HTML body, its parts in order ("" when it has
+    none); ReadError ("unreadable") when a part cannot be decoded cleanly."""
+    try:
+        parts = _text_parts(message)
+    except (AttributeError, KeyError, LookupError, TypeError, ValueError, IndexError):
         return ""
+    return "\n".join(text for text in (_part_text(part) for part in parts) if text)
+
+
+def _part_text(part):
     try:
         if str(part.get("Content-Transfer-Encoding", "")).strip().lower() == "base64" and not _base64_ok(part):
             # The mail parser hands such a body back as its base64 text, or decoded in part.
@@ -49,7 +73,36 @@ def body_of(message):
     text = text.replace("\r\n", "\n").replace("\r", "\n")
     if subtype == "plain" and _param(part, "format") == "flowed":
         text = unflow(text, _param(part, "delsp") == "yes")
-    return text
+    return unsigned(text)
+
+
+_SIGNED_START = re.compile(r"^-----BEGIN PGP SIGNED MESSAGE-----[ \t]*$", re.M)
+_ARMOR_HEADER = re.compile(r"[A-Za-z][A-Za-z0-9-]*: ?.*")
+_SIGNATURE_START = re.compile(r"^-----BEGIN PGP SIGNATURE-----[ \t]*$", re.M)
+_SIGNATURE_END = re.compile(r"^-----END PGP SIGNATURE-----[ \t]*$", re.M)
+
+
+def unsigned(text):
+    """The text with each inline PGP signature taken off: its armor lines ("Hash: …") and
+    signature block go, and the signed text gets its dash-escaping ("- ") back."""
+    at = 0
+    while True:
+        start = _SIGNED_START.search(text, at)
+        if start is None:
+            return text
+        signature = _SIGNATURE_START.search(text, start.end())
+        if signature is None:
+            return text
+        lines = text[start.end():signature.start()].split("\n")[1:]
+        # The armor lines end at the first empty line.
+        blank = next((index for index, line in enumerate(lines) if not line.strip()), None)
+        if blank is not None and all(_ARMOR_HEADER.fullmatch(line) for line in lines[:blank]):
+            del lines[:blank + 1]
+        signed = "\n".join(line[2:] if line.startswith("- ") else line for line in lines)
+        end = _SIGNATURE_END.search(text, signature.end())
+        rest = text[end.end():] if end else ""
+        text = text[:start.start()] + signed + rest
+        at = start.start() + len(signed)
 
 
 _BASE64 = re.compile(r"[A-Za-z0-9+/]*={0,2}")

@@ -4,6 +4,7 @@ import os
 
 import doc_readers
 import onb_sessions
+import out_names
 import sender_pick
 from routes import refuse, route
 
@@ -102,8 +103,9 @@ def import_material(engine, req):
     _upload_route(onb_sessions.load_unlocked(engine, sid))
     # Reading may take long; the engine keeps answering other requests meanwhile.
     results = []
+    outputs = out_names.known(engine)
     for path in paths:
-        result = doc_readers.read_path(path)
+        result = doc_readers.read_path(path, outputs)
         results.append((path, result, _texts(result)))
     lines = []
 

@@ -1,6 +1,7 @@
 """Mail as common mail programs write it, built byte for byte."""
 
 import base64
+from email.message import EmailMessage, MIMEPart
 import os
 
 OWN = "お世話になっております。資料を確認しました。来週までに修正版をお送りします。"
@@ -68,3 +69,37 @@ def write(path, data):
     with open(path, "wb") as out:
         out.write(data)
     return path
+
+
+def apple_mail(layout, sender="yamada@example.com"):
+    """A message as Apple Mail builds it, from a layout: ("plain", text), ("html", markup),
+    ("jpeg", name) for an inline picture, ("file", name, text) for an attached text file, or
+    (multipart subtype, [layouts])."""
+    message = EmailMessage()
+    message["From"] = sender
+    message["To"] = "team@example.com"
+    message["Subject"] = "現場の写真"
+    message["Date"] = "Fri, 10 May 2024 10:00:00 +0900"
+    _fill(message, layout, [0])
+    message["Mime-Version"] = "1.0 (Mac OS X Mail 16.0 \\(3774.600.62\\))"
+    return message.as_bytes()
+
+
+def _fill(part, layout, counter):
+    kind = layout[0]
+    if kind == "plain":
+        part.set_content(layout[1], cte="quoted-printable")
+    elif kind == "html":
+        part.set_content(layout[1], subtype="html", cte="quoted-printable")
+    elif kind == "jpeg":
+        part.set_content(b"\xff\xd8\xff\xe0 picture", maintype="image", subtype="jpeg", disposition="inline",
+                         filename=layout[1], cid="<%s@apple.example>" % layout[1])
+    elif kind == "file":
+        part.set_content(layout[2], disposition="inline", filename=layout[1])
+    else:
+        counter[0] += 1
+        part["Content-Type"] = 'multipart/%s; boundary="Apple-Mail=_5A3C1E07-%d"' % (kind, counter[0])
+        for sub in layout[1]:
+            subpart = MIMEPart()
+            _fill(subpart, sub, counter)
+            part.attach(subpart)

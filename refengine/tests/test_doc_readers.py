@@ -86,6 +86,40 @@ class DocReadersTest(unittest.TestCase):
         self.assertEqual(len(result.texts), 3)
         self.assertFalse(any("秘密" in text.body for text in result.texts))
 
+    def test_a_folder_passes_over_what_the_file_rewrite_wrote_beside_its_sources(self):
+        folder = os.path.join(self.root, "reports")
+        os.makedirs(folder)
+        sources = {"report.docx": fx.docx(["報告の本文です。"]), "memo.txt": "メモの本文です。",
+                   "plan.md": "計画の本文です。"}
+        for name, data in sources.items():
+            fx.write(os.path.join(folder, name), data)
+        cases = [
+            ("report_vavad.docx", False),
+            ("report_vavad 2.docx", False),
+            ("report_vavad 50.docx", False),
+            ("memo_vavad_partial.txt", False),
+            ("memo_vavad_partial 3.txt", False),
+            ("plan_rewritten.md", False),
+            ("memo_書き換え後.txt", False),
+            # A rewrite of a rewrite has its source beside it too.
+            ("report_vavad_vavad.docx", False),
+            # Not a name the file rewrite writes, or no source beside it: the user's own.
+            ("report_vavad-2.docx", True),
+            ("report_vavad 51.docx", True),
+            ("report_final.docx", True),
+            ("minutes_vavad.txt", True),
+            ("memo_vavad.md", True),
+            ("_vavad.txt", True),
+        ]
+        for name, _ in cases:
+            text = "%sの本文です。" % name
+            fx.write(os.path.join(folder, name), fx.docx([text]) if name.endswith(".docx") else text)
+        suffixes = ["_vavad", "_vavad_partial", "_rewritten", "_書き換え後"]
+        result = doc_readers.read_path(folder, suffixes)
+        self.assertEqual(sorted(text.source for text in result.texts),
+                         sorted(list(sources) + [name for name, kept in cases if kept]))
+        self.assertEqual((result.skipped, result.error), ([], None))
+
     def test_relative_paths_are_not_read(self):
         self.assertEqual(doc_readers.read_path("notes.txt").error, "unreadable")
 

@@ -5,9 +5,13 @@ import os
 import threading
 
 from tests import docx_fixtures as dx
+from tests import fixtures_training as fx
 from tests import mail_fixtures as mf
+from tests.engine_harness import InProcess, wait_until
 from tests.test_files_keypoints_http import ACCOUNT, EngineCase
+import doc_readers
 import name_finder
+import onb_sessions
 
 OWN = mf.OWN
 
@@ -86,6 +90,38 @@ class ImportErrorsTest(ImportCase):
             ("mail/scan.pdf", "pdf", 0, "unsupported"),
             ("mail/sub/broken.docx", "docx", 0, "unreadable"),
         ])
+
+
+class RewriteOutputsTest(ImportCase):
+    def test_an_upload_in_a_later_run_passes_over_what_file_jobs_wrote(self):
+        folder = os.path.join(self.root, "reports")
+        sources = {"report.docx": fx.docx(["来期の計画についての報告です。" * 3]),
+                   "memo.txt": ("打ち合わせのメモです。" * 3).encode("utf-8")}
+        paths = [mf.write(os.path.join(folder, name), data) for name, data in sources.items()]
+        state = os.path.join(self.root, "state")
+        # Jobs as the application starts them in English and in Japanese, the second writing
+        # beside the first's outputs; then the engine is started again, as the next day.
+        first = InProcess(settings={"part_sec": 0.01}, state_dir=state)
+        self.addCleanup(first.close)
+        for suffix in ("_rewritten", "_書き換え後", "_rewritten"):
+            body = {"paths": paths, "lang": "ja", "suffix": suffix, "suffix_partial": suffix + "_partial"}
+            self.assertEqual(first.post("/api/files/start", body)[0], 200)
+            job = wait_until(lambda: (lambda job: job["state"] != "running" and job)(first.get("/api/files/job")[1]))
+            self.assertEqual([row["state"] for row in job["files"]], ["saved", "saved"])
+        first.close()
+        self.assertEqual(sorted(os.listdir(folder)), [
+            "memo.txt", "memo_rewritten 2.txt", "memo_rewritten.txt", "memo_書き換え後.txt",
+            "report.docx", "report_rewritten 2.docx", "report_rewritten.docx", "report_書き換え後.docx"])
+        later = InProcess(settings={"part_sec": 0.01}, state_dir=state)
+        self.addCleanup(later.close)
+        later.engine.set_account(ACCOUNT, loading=False)
+        self.engine = later
+        sid = self.session()
+        rows = self.upload([folder], sid)["files"]
+        self.assertEqual([(row["name"], row["texts"], row.get("error")) for row in rows], [("reports", 2, None)])
+        kept = onb_sessions.load_unlocked(later.engine, sid)["files"][0]["texts"]
+        self.assertEqual(sorted(text["body"] for text in kept),
+                         sorted(doc_readers.read_path(path).texts[0].body for path in paths))
 
 
 class SkippedMessagesTest(ImportCase):

@@ -69,6 +69,24 @@ class QuotesAndSignaturesTest(MailCase):
             with self.subTest(name):
                 self.assertEqual(self.bodies(mf.raw_mail(body)), [OWN])
 
+    def test_an_inline_signed_mail_keeps_only_its_signed_text(self):
+        signature = ("-----BEGIN PGP SIGNATURE-----\n\niQEzBAEBCAAdFiEEq0x7Zp2Yq1Vb0G7i4k9VQ3u8m2kFAmY9\n"
+                     "=Xy1z\n-----END PGP SIGNATURE-----\n")
+        cases = [
+            ("gnupg", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + OWN + "\n" + signature, OWN),
+            ("several armor lines", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\nCharset: UTF-8\n\n"
+                                    + mf.OWN_EN + "\n" + signature, mf.OWN_EN),
+            # Lines that start with a dash come escaped; a signature line is one.
+            ("dash-escaped", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + mf.OWN_EN
+                             + "\n- - the plan\n- - the costs\n- -- \nYamada\n" + signature,
+             mf.OWN_EN + "\n- the plan\n- the costs"),
+            ("a reply below the signed text", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + OWN
+                                              + "\n" + signature + "\n> 前のメールです。", OWN),
+        ]
+        for name, body, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.bodies(mf.raw_mail(body)), [expected])
+
     def test_a_line_ending_in_a_colon_without_a_quote_after_it_stays(self):
         for body in (OWN + "\n\n以下の通りです：\n一、資料の確認。", OWN + "\n\nThe plan as Sato wrote:\nit holds."):
             with self.subTest(body[-12:]):
@@ -120,6 +138,46 @@ class HtmlMailTest(MailCase):
         for name, markup, expected in cases:
             with self.subTest(name):
                 self.assertEqual(self.bodies(mf.raw_mail(markup, ctype="text/html")), [expected])
+
+
+class MailPartsTest(MailCase):
+    BEFORE = "お世話になっております。今朝の現場の様子です。"
+    AFTER = "クレーンは月曜日に届きますので、その日から始めます。"
+    LAST = "ご確認をお願いいたします。"
+
+    def test_every_text_part_is_read_once_in_order(self):
+        before, after, last = self.BEFORE, self.AFTER, self.LAST
+        picture = ("jpeg", "IMG_0412.jpeg")
+        cases = [
+            ("text, picture, text", ("mixed", [("plain", before), picture, ("plain", after)]),
+             before + "\n\n" + after),
+            ("two pictures", ("mixed", [("plain", before), picture, ("plain", after), ("jpeg", "IMG_0413.jpeg"),
+                                        ("plain", last)]),
+             before + "\n\n" + after + "\n\n" + last),
+            # Rich text: each stretch of text is a choice between plain and HTML.
+            ("rich text around a picture", ("mixed", [("alternative", [("plain", before), ("html", "<p>%s</p>" % before)]),
+                                                      picture,
+                                                      ("alternative", [("plain", after), ("html", "<p>%s</p>" % after)])]),
+             before + "\n\n" + after),
+            ("related HTML in a choice", ("mixed", [("alternative", [("plain", before), ("related", [
+                ("html", "<p>%s</p><img src=\"cid:IMG_0412.jpeg@apple.example\">" % before), picture])]),
+                picture, ("alternative", [("plain", after), ("html", "<p>%s</p>" % after)])]),
+             before + "\n\n" + after),
+            # The plain alternative holds the whole text; the HTML pieces are not read a second time.
+            ("whole plain beside pieces of HTML", ("alternative", [("plain", before + "\n\n" + after), ("mixed", [
+                ("html", "<p>%s</p>" % before), picture, ("html", "<p>%s</p>" % after)])]),
+             before + "\n\n" + after),
+            ("HTML only, picture related", ("related", [("html", "<p>%s</p><img src=\"cid:IMG_0412.jpeg@apple.example\">"
+                                                                 "<p>%s</p>" % (before, after)), picture]),
+             before + "\n" + after),
+            # A text file sent along is the file's, not the mail's.
+            ("attached text file", ("mixed", [("plain", before), ("file", "notes.txt", "議事録の下書きです。"),
+                                              ("plain", after)]),
+             before + "\n\n" + after),
+        ]
+        for name, layout, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.bodies(mf.apple_mail(layout)), [expected])
 
 
 class EncodingsTest(MailCase):
@@ -268,6 +326,32 @@ class MailStoresTest(MailCase):
                 self.assertEqual(sorted(t.body[len(OWN):] for t in result.texts),
                                  sorted(["(受信)", "(送信0)", "(送信1)", "(送信2)", "(下書き)"]))
                 self.assertEqual((result.own_senders, result.skipped, result.error), ({"me@example.com"}, [], None))
+
+    def test_mail_the_user_deleted_is_passed_over(self):
+        thunderbird = os.path.join(self.root, "Local Folders")
+        statuses = [("0001", "(既読)"), ("0009", "(削除)"), ("0008", "(未読で削除)"), ("0005", "(返信済み)"),
+                    ("000B", "(返信して削除)")]
+        mf.write(os.path.join(thunderbird, "Sent"), mf.mbox(
+            [mf.raw_mail(OWN + kept, headers={"X-Mozilla-Status": status, "X-Mozilla-Status2": "00000000"})
+             for status, kept in statuses], separator=b"From - Fri May 10 10:00:00 2024\n"))
+        # Its trash and junk folders, and an export of Apple Mail's.
+        for name in ("Trash", "Junk", "Deleted Messages.mbox/mbox"):
+            mf.write(os.path.join(thunderbird, name), mf.mbox([mf.raw_mail(OWN + "(ゴミ箱)")]))
+        maildir = os.path.join(self.root, "Maildir")
+        flags = [("1.host:2,S", "(既読)"), ("2.host:2,ST", "(削除)"), ("3.host:2,T", "(未読で削除)"),
+                 ("4.host:2,FRS", "(返信済み)"), ("5.host:2,Sa", "(キーワード)")]
+        for name, kept in flags:
+            mf.write(os.path.join(maildir, "cur", name), mf.raw_mail(OWN + kept))
+        os.makedirs(os.path.join(maildir, "new"))
+        cases = [
+            (thunderbird, ["(既読)", "(返信済み)"]),
+            (maildir, ["(既読)", "(返信済み)", "(キーワード)"]),
+        ]
+        for path, bodies in cases:
+            with self.subTest(os.path.basename(path)):
+                result = doc_readers.read_path(path)
+                self.assertEqual(([t.body[len(OWN):] for t in result.texts], result.skipped, result.error),
+                                 (bodies, [], None))
 
     def test_an_empty_mail_folder_file_gives_no_row(self):
         thunderbird = os.path.join(self.root, "Local Folders")
