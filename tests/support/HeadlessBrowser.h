@@ -69,7 +69,8 @@ public:
     void end()
     {
         if (running()) {
-            ::kill(-static_cast<pid_t>(m_session), SIGKILL);
+            if (m_session > 0)
+                ::kill(-static_cast<pid_t>(m_session), SIGKILL);
             m_driver.kill();
             m_driver.waitForFinished(static_cast<int>(endLimit.count()));
         }
