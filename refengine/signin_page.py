@@ -110,7 +110,10 @@ class SignInPage:
                 self.send_header("Content-Security-Policy",
                                  "default-src 'none'; style-src 'unsafe-inline'; "
                                  "form-action 'self'; frame-ancestors 'none'")
-                self.send_header("Referrer-Policy", "no-referrer")
+                # Not "no-referrer": under it browsers send the page's own form with the origin
+                # "null", which cannot be told from an opaque origin elsewhere. The address with
+                # its token still reaches no other site.
+                self.send_header("Referrer-Policy", "same-origin")
                 self.end_headers()
                 self.wfile.write(data)
 

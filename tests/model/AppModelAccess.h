@@ -4,6 +4,7 @@
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "model/AppModel.h"
+#include "support/EngineFixture.h"
 #include "training/Onboarding.h"
 #include "training/TrainingMonitor.h"
 
@@ -39,6 +40,14 @@ struct AppModelTestAccess
         model.m_backend = std::make_unique<Backend>(config, mock, layout);
         model.connectThenPoll(model.m_backend.get());
         return *model.m_backend;
+    }
+
+    // The model's client of a bundle layout made in `root`: it spawns the reference engine as the
+    // embedded build does, and the connection runs as the start does.
+    static Backend& connectEmbedded(AppModel& model, const QString& root)
+    {
+        const AppConfig config = EngineFixture::embeddedConfig(root);
+        return connect(model, config, EngineFixture::embeddedLayout(root, config));
     }
 
     static void stop(AppModel& model) { model.stopPolling(); }

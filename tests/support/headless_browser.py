@@ -1,0 +1,102 @@
+"""A real browser for the sign-in tests: headless Chromium through its driver, already running
+when the engine's opener hands it an address, as a person's browser is.
+
+  headless_browser.py FOLDER EMAIL
+
+Waits for the opener to write an address into FOLDER/address, opens it, types EMAIL into the
+page's form and presses its button as a person does, and prints one JSON line: the address it
+was handed and the text of the page it ended on (or the driver's error). The browser keeps its
+profile and settings in FOLDER, so that each of its processes names FOLDER on its command line,
+its crash handlers too, which leave this process's session; the test ends them all whatever
+happens here."""
+
+import json
+import os
+import sys
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+DRIVER = "/usr/bin/chromedriver"
+# How long the engine may take to hand over the address, and the page to load or answer.
+HANDED_SEC = 30
+PAGE_SEC = 15
+POLL_SEC = 0.05
+
+# Loopback only, and nothing that reaches out or waits for a machine that has no network.
+FLAGS = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+
+
+def handed(path):
+    """The address the opener wrote, once it is there whole; None when none came."""
+    deadline = time.monotonic() + HANDED_SEC
+    while time.monotonic() < deadline:
+        try:
+            with open(path, encoding="utf-8") as file:
+                text = file.read()
+        except FileNotFoundError:
+            text = ""
+        if text.endswith("\n"):
+            return text.strip()
+        time.sleep(POLL_SEC)
+    return None
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    for flag in FLAGS + ["--user-data-dir=" + profile]:
+        options.add_argument(flag)
+    # Chromium's sandbox cannot run as root; as any other user it stays on.
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def sign_in(driver, address, email):
+    """The text of the page that pressing the form's button led to."""
+    driver.get(address)
+    wait = WebDriverWait(driver, PAGE_SEC)
+    field = wait.until(lambda d: d.find_elements(By.NAME, "email"))[0]
+    field.send_keys(email)
+    driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    wait.until(lambda d: not d.find_elements(By.NAME, "email"))
+    return shown(driver)
+
+
+def shown(driver):
+    try:
+        return driver.find_element(By.TAG_NAME, "body").text.strip()
+    except WebDriverException:
+        return ""
+
+
+def main():
+    folder, email = sys.argv[1], sys.argv[2]
+    os.setsid()
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+    os.environ["XDG_CACHE_HOME"] = os.path.join(folder, "cache")
+    address = handed(os.path.join(folder, "address"))
+    report = {"address": address, "page": None}
+    if address is not None:
+        try:
+            driver = browser(os.path.join(folder, "profile"))
+            try:
+                report["page"] = sign_in(driver, address, email)
+            except WebDriverException as error:
+                report["error"] = "%s at %s: %s" % (error.msg or type(error).__name__,
+                                                    driver.current_url, shown(driver))
+            finally:
+                driver.quit()
+        except WebDriverException as error:
+            report["error"] = error.msg or type(error).__name__
+    print(json.dumps(report), flush=True)
+    return 0 if report["page"] is not None else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
