@@ -45,8 +45,14 @@ void WindowFit::fit()
         screen = m_window->screen();
     if (!screen)
         return;
+    const QRect room = screen->availableGeometry();
+    // Once the window manager has placed it, the window keeps the place the person gave it (even
+    // partly under a panel) while a screen is under it and its size fits that screen's room.
+    if (m_settled && QGuiApplication::screenAt(framed.center()) && framed.width() <= room.width()
+        && framed.height() <= room.height())
+        return;
     const QSize least = m_window->minimumSize().expandedTo(m_window->minimumSizeHint()).grownBy(frame);
-    const QRect fits = fitted(framed, least, screen->availableGeometry());
+    const QRect fits = fitted(framed, least, room);
     if (fits.size() != framed.size())
         m_window->resize(fits.size().shrunkBy(frame));
     if (m_placed && fits.topLeft() != framed.topLeft())
@@ -68,6 +74,7 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event)
         m_framing = false;
         m_placed = true;
         fit();
+        m_settled = true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -10,7 +10,7 @@ class QWidget;
 // and docks): as large as it asks, down to its least size, and moved in where it would stand
 // out. It fits as the window is shown and again once the window manager has framed it, so a
 // laptop's screen shows the whole window and a size kept from a larger screen is fitted to the
-// one it comes back on.
+// one it comes back on; a window that fits keeps the place the person moved it to.
 class WindowFit : public QObject
 {
     Q_OBJECT
@@ -38,5 +38,7 @@ private:
     // Shown, and not yet fitted with its frame.
     bool m_framing = false;
     bool m_placed = false;
+    // Fitted once with its frame where the window manager placed it.
+    bool m_settled = false;
     bool m_watchingHandle = false;
 };
