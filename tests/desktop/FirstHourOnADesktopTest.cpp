@@ -11,7 +11,9 @@
 // ready, and the entry under the pointer stays the highlighted one, the one a click runs, while
 // entries come. While the engine starts, the window keeps the room of what the engine will
 // offer, so the draft box stays put when it answers, and says nothing of a history it has not
-// heard of. Pictures of the screen go to <build>/test-output/desktop/.
+// heard of. On a laptop's screen the whole window opens above the panel, and on the upload page
+// a click lands on what stood under the pointer; on a large screen the window has its usual
+// size. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
