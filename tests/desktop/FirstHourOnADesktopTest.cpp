@@ -1039,8 +1039,14 @@ TEST_F(FirstHourOnALaptop, RemoveClickedWhereARowStoodRemovesThatRowAtThePagesEn
         std::sort(links.begin(), links.end(), [](const Element& a, const Element& b) { return a.frame.y() < b.frame.y(); });
         return links;
     };
+    // Read once the page has come to rest: two reads alike.
     QList<Element> rows;
-    ASSERT_TRUE(waitUntil([&] { return (rows = removeLinks()).size() == 4; }, roadLimit)) << seen();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<Element> again = removeLinks();
+        const bool resting = again.size() == 4 && rows.size() == 4 && where(again[3].frame) == where(rows[3].frame);
+        rows = again;
+        return resting;
+    }, roadLimit)) << seen();
     picture(u"laptop-upload-four-rows-at-the-end"_s);
     const auto rowNames = [&] {
         QStringList names;
