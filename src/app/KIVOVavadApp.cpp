@@ -17,6 +17,7 @@
 #include "platform/TerminationSignals.h"
 #include "training/TrainingMonitor.h"
 #include "window/ContentView.h"
+#include "window/WindowFit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -68,6 +69,9 @@ KIVOVavadApp::KIVOVavadApp(LaunchSteps* launch)
     };
     m_window->setCentralWidget(content);
     m_window->resize(defaultWidth, defaultHeight);
+    // A laptop's screen may be lower than that: the window opens within its room, down to the
+    // least size of its content.
+    WindowFit::keep(m_window);
 
     connect(&m_model, &AppModel::changed, this, &KIVOVavadApp::refreshWindow);
     refreshWindow();

@@ -15,9 +15,10 @@ class ReopenService;
 class TerminationSignals;
 
 // The application type: it installs the delegate, observes the one model, and holds the scene:
-// one main window (980 × 860, the two tabs) and the commands of its menu bar. Every quit
-// request (the menu's Ctrl+Q, a quit asked of the application from anywhere, the desktop
-// session's end, SIGTERM and SIGINT) goes through the delegate's quit decision.
+// one main window (980 × 860 where the screen has room, the two tabs) and the commands of its
+// menu bar. Every quit request (the menu's Ctrl+Q, a quit asked of the application from
+// anywhere, the desktop session's end, SIGTERM and SIGINT) goes through the delegate's quit
+// decision.
 class KIVOVavadApp : public QObject
 {
     Q_OBJECT

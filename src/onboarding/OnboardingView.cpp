@@ -15,6 +15,7 @@
 #include "onboarding/WriteView.h"
 #include "training/TrainingMonitor.h"
 #include "widgets/Badge.h"
+#include "widgets/ScrollHold.h"
 #include "widgets/ViewSync.h"
 
 #include <QFrame>
@@ -65,6 +66,7 @@ OnboardingView::OnboardingView(Onboarding& model, TrainingMonitor& training, std
     column->setAlignment(Qt::AlignTop);
     m_scroll->setWidget(page);
     outer->addWidget(m_scroll, 1);
+    m_hold = new ScrollHold(m_scroll);
 
     m_band = new GuideBand(model, training, page);
     column->addWidget(m_band);
@@ -140,6 +142,8 @@ OnboardingView::OnboardingView(Onboarding& model, TrainingMonitor& training, std
     m_sheet = new MaskedSheet(model, this);
 
     connect(m_reconnect, &QPushButton::clicked, this, &OnboardingView::reconnect);
+    // A row removed at the end of the page leaves the rows above under the pointer.
+    connect(m_upload, &UploadView::removing, m_hold, &ScrollHold::hold);
     connect(&model, &Onboarding::changed, this, &OnboardingView::refresh);
     connect(&training, &TrainingMonitor::changed, this, &OnboardingView::refresh);
     refresh();
@@ -159,6 +163,9 @@ void OnboardingView::refresh()
     const Strings& copy = m_model.copy();
     const bool entered = m_shownPhase != phase;
     m_shownPhase = phase;
+    // Another phase is another page: nothing of the last one's is held.
+    if (entered)
+        m_hold->release();
 
     m_band->refresh();
     ViewSync::text(m_heading, m_model.headingText());

@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class RouteView;
+class ScrollHold;
 class StatusBar;
 class TrainingMonitor;
 class TrainingView;
@@ -52,6 +53,7 @@ private:
     std::optional<Onboarding::Phase> m_shownPhase;
 
     QScrollArea* m_scroll = nullptr;
+    ScrollHold* m_hold = nullptr;
     GuideBand* m_band = nullptr;
     QLabel* m_heading = nullptr;
     QLabel* m_lead = nullptr;

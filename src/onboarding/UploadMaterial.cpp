@@ -258,8 +258,10 @@ UploadMaterial::FileRow UploadMaterial::fileRow(int index)
     out.remove->setObjectName(u"upload-remove"_s);
     // The row removes the file shown in it when clicked, whichever that is by then.
     connect(out.remove, &QPushButton::clicked, this, [this, index] {
-        if (std::size_t(index) < m_shownFiles.size())
-            m_model.removeFile(m_shownFiles[std::size_t(index)].n);
+        if (std::size_t(index) >= m_shownFiles.size())
+            return;
+        emit removing();
+        m_model.removeFile(m_shownFiles[std::size_t(index)].n);
     });
     line->addWidget(out.remove);
     m_files->column()->addWidget(out.row);

@@ -34,6 +34,10 @@ public:
     // Why texts were left out, in the order shown.
     static QStringList excludedLines(const Onboarding& model);
 
+signals:
+    // A row's remove link was clicked: the list is about to grow shorter under the pointer.
+    void removing();
+
 private:
     void buildMeter(QVBoxLayout* column);
     // One row of the file list: the name, its counts or error, and the remove link.

@@ -88,6 +88,9 @@ UploadView::UploadView(Onboarding& model, QWidget* parent)
     m_ownOnly = OnbLook::label(OnbLook::Size::Callout, card);
     m_floorNote = OnbLook::label(OnbLook::Size::Callout, card);
     m_floorNote->setObjectName(u"upload-floor-note"_s);
+    // Gone once something is counted, it leaves its room: the drop zone and its button stay
+    // where the first choice was made.
+    ViewSync::keepsRoom(m_floorNote, true);
     for (QLabel* line : {m_useLine, m_mixNote, m_ownOnly, m_floorNote})
         card->column()->addWidget(line);
     buildChooser(card);
@@ -130,6 +133,7 @@ UploadView::UploadView(Onboarding& model, QWidget* parent)
     column->addWidget(m_material);
 
     connect(m_choose, &QPushButton::clicked, this, &UploadView::choose);
+    connect(m_material, &UploadMaterial::removing, this, &UploadView::removing);
     enter();
 }
 

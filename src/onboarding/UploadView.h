@@ -45,6 +45,10 @@ public:
     const std::optional<QString>& source() const { return m_source; }
     bool pasteOpen() const { return m_pasteOpen; }
 
+signals:
+    // A file of the list is being removed: what the page shows is to stay where it stands.
+    void removing();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -7,12 +7,14 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -36,11 +38,13 @@ FileChooser::FileChooser(Folders folders, QWidget* parent)
     setViewMode(QFileDialog::Detail);
     resize(openingSize);
     setDirectory(OpenPanelFolder::start());
-    if (auto* field = findChild<QLineEdit*>(u"fileNameEdit"_s))
+    if (auto* field = findChild<QLineEdit*>(u"fileNameEdit"_s)) {
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
             m_typed = true;
             m_typedText = text;
         });
+        connect(field, &QLineEdit::textChanged, this, &FileChooser::refreshOpen);
+    }
     // A click or a key in either view is the person turning to the list: what it selects counts.
     for (auto* view : findChildren<QAbstractItemView*>()) {
         if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view)) {
@@ -60,6 +64,16 @@ FileChooser::FileChooser(Folders folders, QWidget* parent)
     auto* list = findChild<QListView*>(u"listView"_s);
     if (m_folders == Folders::Taken && list && list->selectionModel())
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileChooser::nameSelection);
+    // The toolkit turns Open on by its own rule (the folder shown counts as chosen); ours, that of
+    // `accept`, has the last word whenever either changes.
+    if (list && list->selectionModel())
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileChooser::refreshOpen);
+    connect(this, &QFileDialog::directoryEntered, this, &FileChooser::refreshOpen);
+    if (auto* buttons = findChild<QDialogButtonBox*>(u"buttonBox"_s))
+        m_open = buttons->button(QDialogButtonBox::Open);
+    if (m_open)
+        m_open->installEventFilter(this);
+    refreshOpen();
 }
 
 QString FileChooser::toolkitText(const char* text)
@@ -104,7 +118,7 @@ void FileChooser::accept()
     const auto* field = findChild<QLineEdit*>(u"fileNameEdit"_s);
     const QString text = field ? field->text().trimmed() : QString();
     // While typing, the toolkit selects whatever each prefix of the path names; only the text counts.
-    const bool typed = m_typed && !text.isEmpty();
+    const bool typed = typedNow();
     // Otherwise only what is selected in the list: the toolkit's own answer for an empty list
     // and field is the folder shown, which nobody chose.
     QStringList paths = typed ? typedPaths(text, directory().absolutePath()) : selectedInList();
@@ -139,6 +153,7 @@ void FileChooser::accept()
             });
         }
         m_typed = false;
+        refreshOpen();
         return;
     }
     m_chosen.clear();
@@ -150,9 +165,27 @@ void FileChooser::accept()
 
 bool FileChooser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+    if (watched == m_open) {
+        if (event->type() == QEvent::EnabledChange)
+            refreshOpen();
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
         m_typed = false;
+        refreshOpen();
+    }
     return QFileDialog::eventFilter(watched, event);
+}
+
+bool FileChooser::typedNow() const
+{
+    const auto* field = findChild<QLineEdit*>(u"fileNameEdit"_s);
+    return m_typed && field && !field->text().trimmed().isEmpty();
+}
+
+void FileChooser::refreshOpen()
+{
+    const bool chosen = typedNow() || !selectedInList().isEmpty();
+    if (m_open && m_open->isEnabled() != chosen)
+        m_open->setEnabled(chosen);
 }
 
 void FileChooser::showEvent(QShowEvent* event)

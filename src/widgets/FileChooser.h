@@ -2,17 +2,21 @@
 
 #include <QFileDialog>
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QUrl>
 
+class QPushButton;
+
 // The toolkit's own file dialog (never the desktop portal) as the application's choosers use it.
-// Several existing entries are chosen at once and Open stays on for any of them. A path typed into
-// the name field and confirmed opens when it names a folder, as in every file chooser, and a name
-// that names nothing is refused with the toolkit's own words while the chooser stays. It opens in
-// the folder that held the last choice (`OpenPanelFolder`) and keeps the folder holding this one.
-// Its Size and Type columns are fitted to what they show, and the long message a caller may put
-// above the folder box wraps rather than squeezing it.
+// Several existing entries are chosen at once and Open stays on for any of them; with nothing
+// chosen (no entry selected, no name typed) Open is greyed, since it would take nothing. A path
+// typed into the name field and confirmed opens when it names a folder, as in every file
+// chooser, and a name that names nothing is refused with the toolkit's own words while the
+// chooser stays. It opens in the folder that held the last choice (`OpenPanelFolder`) and keeps
+// the folder holding this one. Its Size and Type columns are fitted to what they show, and the
+// long message a caller may put above the folder box wraps rather than squeezing it.
 class FileChooser : public QFileDialog
 {
     Q_OBJECT
@@ -57,6 +61,10 @@ private:
     void refuse(const QString& name);
     void fitColumns();
     void nameSelection();
+    // Open on exactly when `accept` has something to take or open.
+    void refreshOpen();
+    // The field holds names the person typed.
+    bool typedNow() const;
     // The entries selected in the list, in the order the list holds them.
     QStringList selectedInList() const;
 
@@ -65,6 +73,7 @@ private:
     bool m_typed = false;
     QString m_typedText;
     QList<QUrl> m_chosen;
+    QPointer<QPushButton> m_open;
     // Coalesces the model's many small changes into one fitting of the columns.
     QTimer m_fit;
 };

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -26,7 +27,10 @@ TEST(KIVOVavadApp, OneMainWindowWithTwoScreensAndTheAppMenu)
     KIVOVavadApp app;
     QMainWindow* window = app.window();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->size(), QSize(KIVOVavadApp::defaultWidth, KIVOVavadApp::defaultHeight));
+    // The default size as far as the screen has room: the test's screen is smaller than a desktop's.
+    ASSERT_NE(window->screen(), nullptr);
+    EXPECT_EQ(window->size(), QSize(KIVOVavadApp::defaultWidth, KIVOVavadApp::defaultHeight)
+                                  .boundedTo(window->screen()->availableGeometry().size()));
     const auto* content = qobject_cast<ContentView*>(window->centralWidget());
     ASSERT_NE(content, nullptr);
     const auto* screens = content->findChild<QStackedWidget*>(s("screens"));

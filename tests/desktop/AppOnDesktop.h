@@ -90,6 +90,12 @@ struct ScreenWindow
 class AppOnDesktop : public ::testing::Test
 {
 protected:
+    // The desktop on a screen of this size.
+    explicit AppOnDesktop(QSize screen = Xvfb::usualScreen)
+        : server(screen)
+    {
+    }
+
     void SetUp() override
     {
         if (server.missing())
@@ -257,6 +263,12 @@ protected:
     void hover(QPoint at) const { screen({u"move"_s, QString::number(at.x()), QString::number(at.y())}); }
     void click(QPoint at) const { screen({u"click"_s, QString::number(at.x()), QString::number(at.y())}); }
     void rightClick(QPoint at) const { screen({u"rightclick"_s, QString::number(at.x()), QString::number(at.y())}); }
+
+    // The wheel turned `notches` notches down over `at` (up when negative).
+    void wheel(QPoint at, int notches) const
+    {
+        screen({u"wheel"_s, QString::number(at.x()), QString::number(at.y()), QString::number(notches)});
+    }
 
     void drag(QPoint from, QPoint to) const
     {

@@ -11,7 +11,9 @@
 // ready, and the entry under the pointer stays the highlighted one, the one a click runs, while
 // entries come. While the engine starts, the window keeps the room of what the engine will
 // offer, so the draft box stays put when it answers, and says nothing of a history it has not
-// heard of. Pictures of the screen go to <build>/test-output/desktop/.
+// heard of. On a laptop's screen the whole window opens above the panel, and on the upload page
+// a click lands on what stood under the pointer; on a large screen the window has its usual
+// size. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "desktop/HUD.h"
@@ -43,32 +45,46 @@ double blueShare(const QImage& shot, const QRect& patch)
     return inside.isEmpty() ? 0 : double(blue) / (inside.width() * inside.height());
 }
 
+// A setting of the environment that programs started meanwhile take.
+class InEnvironment
+{
+public:
+    InEnvironment(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_before(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~InEnvironment()
+    {
+        if (m_before.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_before);
+    }
+    InEnvironment(const InEnvironment&) = delete;
+    InEnvironment& operator=(const InEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_before;
+};
+
 // The UI language that programs started meanwhile take, as a desktop session gives it.
-class InLanguage
+class InLanguage : public InEnvironment
 {
 public:
     explicit InLanguage(const QByteArray& code)
-        : m_before(qgetenv("LANGUAGE"))
+        : InEnvironment("LANGUAGE", code)
     {
-        qputenv("LANGUAGE", code);
     }
-    ~InLanguage()
-    {
-        if (m_before.isNull())
-            qunsetenv("LANGUAGE");
-        else
-            qputenv("LANGUAGE", m_before);
-    }
-    InLanguage(const InLanguage&) = delete;
-    InLanguage& operator=(const InLanguage&) = delete;
-
-private:
-    QByteArray m_before;
 };
 
 class FirstHour : public AppOnDesktop
 {
 protected:
+    using AppOnDesktop::AppOnDesktop;
+
     void TearDown() override
     {
         for (QProcess* process : {&other, &tray})
@@ -81,7 +97,9 @@ protected:
     {
         const QString trayer = QStandardPaths::findExecutable(u"trayer"_s);
         ASSERT_FALSE(trayer.isEmpty()) << "no tray program (trayer) on this machine; scripts/setup installs it";
-        startClient(tray, trayer, {});
+        startClient(tray, trayer, {u"--edge"_s, u"bottom"_s, u"--SetPartialStrut"_s, u"true"_s});
+        // The panel reserves its strip of the screen before the application opens its window.
+        ASSERT_TRUE(waitUntil([&] { return trayPanel().has_value(); }, 30s)) << "the tray's panel never showed";
         const std::optional<int> port = startEngine();
         ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
         startApp(*port, log, more);
@@ -302,6 +320,8 @@ TEST_F(FirstHour, InATerminalThePastedResultIsTheSelectionTooAndTheNoticeSaysHow
 class FirstHourRead : public FirstHour
 {
 protected:
+    using FirstHour::FirstHour;
+
     using Element = ScreenReader::Element;
 
     void SetUp() override
@@ -666,6 +686,8 @@ TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
 class FirstHourChooser : public FirstHourRead
 {
 protected:
+    using FirstHourRead::FirstHourRead;
+
     // Style training, a use, the upload route, and its chooser, each clicked where it shows; the
     // chooser once it has the keyboard.
     std::optional<ScreenWindow> openUploadChooser(const QByteArray& main)
@@ -698,6 +720,17 @@ protected:
             return chooser && activeWindow() == chooser->id;
         }, 10s);
         return active ? chooser : std::nullopt;
+    }
+
+    // The desktop writing English and the upload chooser opened on it, once it has the keyboard;
+    // none when either failed.
+    std::optional<ScreenWindow> startAtTheUploadChooser(LogTail& log)
+    {
+        startWritingEnglish(log);
+        if (HasFatalFailure())
+            return std::nullopt;
+        main = mainWindow().id;
+        return openUploadChooser(main);
     }
 
     // The entry of the chooser's list named `name`, once it shows inside the chooser.
@@ -759,6 +792,8 @@ protected:
     }
 
     bool onUploadPage = false;
+    // The main window's id, once started.
+    QByteArray main;
 };
 
 TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOpensATypedFolder)
@@ -777,11 +812,7 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     for (const QString& name : {u"first.txt"_s, u"second.txt"_s, u"third.txt"_s, u"older/fourth.txt"_s})
         ASSERT_TRUE(TestSupport::writeFile(writing.filePath(name), letter(name)));
     LogTail log;
-    startWritingEnglish(log);
-    if (HasFatalFailure())
-        return;
-    const QByteArray main = mainWindow().id;
-    std::optional<ScreenWindow> chooser = openUploadChooser(main);
+    std::optional<ScreenWindow> chooser = startAtTheUploadChooser(log);
     ASSERT_TRUE(chooser) << "no chooser\n" << seen();
 
     // The writing folder's path typed with its slash and Return: the chooser goes into it.
@@ -794,9 +825,11 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     EXPECT_TRUE(log.starting(u"onb: import add"_s).isEmpty()) << "the typed folder was taken";
 
     // Return again on the empty field, and a click on Open with nothing selected: nothing is
-    // taken (not the folder shown) and the chooser stays for the choice still to come.
+    // taken (not the folder shown) and the chooser stays for the choice still to come. Open is
+    // greyed meanwhile: it would take nothing.
     const std::optional<Element> open = entry(*chooser, u"Open"_s, u"push button"_s);
     ASSERT_TRUE(open) << seen();
+    EXPECT_FALSE(open->enabled) << "Open is on with nothing chosen";
     tap(*keys, u"Return"_s);
     press(*open);
     picture(u"upload-chooser-nothing-chosen"_s);
@@ -804,6 +837,10 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     // One file clicked, then Open clicked: the first import, and the only one, takes that file.
     press(*first);
     picture(u"upload-chooser-one-file"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<Element> now = entry(*chooser, u"Open"_s, u"push button"_s);
+        return now && now->enabled;
+    }, 10s)) << "Open is greyed with a file chosen";
     press(*open);
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add"_s).isEmpty(); }, roadLimit))
         << "a click on Open took nothing:\n" << log.lines().join(u'\n').toStdString();
@@ -840,6 +877,221 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
         << log.starting(u"onb: import add"_s).join(u'\n').toStdString();
     EXPECT_EQ(log.starting(u"onb: add: 1 already in the list"_s).size(), 1) << "the listed folder was sent again";
     picture(u"upload-listed-folder-not-taken-again"_s);
+}
+
+// The first hour on a laptop's screen (1366 × 768, the tray's panel at its bottom reserving its
+// strip): the whole window is on screen at the first start, the history bar included, as are
+// the sign-in sheet of a fresh home and the style-training tab; on the upload page the button
+// that was clicked stays where it was once the first files are taken, and Remove clicked where
+// a row stood removes that row, also at the page's end.
+class FirstHourOnALaptop : public FirstHourChooser
+{
+protected:
+    static constexpr QSize laptopScreen{1366, 768};
+    // More notches of the wheel than the upload page is long.
+    static constexpr int pageEndNotches = 40;
+
+    FirstHourOnALaptop()
+        : FirstHourChooser(laptopScreen)
+    {
+    }
+
+    // The screen less the tray's panel at its bottom: where windows are to stand.
+    QRect room() const
+    {
+        const std::optional<ScreenWindow> panel = trayPanel();
+        return QRect(QPoint(0, 0), QPoint(laptopScreen.width() - 1, panel ? panel->frame.top() - 1 : laptopScreen.height() - 1));
+    }
+
+    // A window with the window manager's frame around it (its title bar and borders).
+    QRect decorated(const ScreenWindow& w) const
+    {
+        const QList<QByteArray> trail = w.parentTrail.split(' ');
+        for (const ScreenWindow& frame : windows()) {
+            if (trail.size() >= 2 && frame.id == trail[1])
+                return frame.frame;
+        }
+        return w.frame;
+    }
+
+    static std::string where(const QRect& r)
+    {
+        return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
+    }
+
+    // The element, when it is whole inside the room; for a failure's message otherwise.
+    ::testing::AssertionResult inRoom(const std::optional<Element>& e, const char* what) const
+    {
+        if (!e)
+            return ::testing::AssertionFailure() << what << " not found:\n" << seen();
+        if (!room().contains(e->frame))
+            return ::testing::AssertionFailure() << what << " at " << where(e->frame) << ", outside " << where(room());
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(FirstHourOnALaptop, TheWholeWindowAndItsHistoryBarAreOnScreenAtTheFirstStartAndInTheTrainingTab)
+{
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const std::optional<Element> history = waitFor(copy("history_title"));
+    // Under the title: its Clear button, or the line saying there is no history yet.
+    const std::optional<Element> under = waitFor(copy("history_clear") + copy("history_empty"));
+    picture(u"laptop-first-start"_s);
+    ASSERT_TRUE(trayPanel().has_value()) << "no panel at the bottom";
+    EXPECT_LT(room().height(), laptopScreen.height()) << "the panel reserves no room";
+    const QRect window = decorated(mainWindow());
+    EXPECT_TRUE(room().contains(window)) << "the window at " << where(window) << " with its frame, the room "
+                                         << where(room()) << "\n" << log.starting(u"window: "_s).join(u'\n').toStdString();
+    EXPECT_TRUE(inRoom(history, "the history bar's title"));
+    EXPECT_TRUE(inRoom(under, "the history bar's line under its title"));
+
+    // The style-training tab fits the same window: its first choices show whole.
+    const std::optional<Element> tab = waitFor(copy("tab_onboarding"));
+    ASSERT_TRUE(tab.has_value()) << seen();
+    press(*tab);
+    const std::optional<Element> use = waitFor(copy("use_label_blog", u"onboarding_page"_s) + QStringList{u"Blog"_s});
+    picture(u"laptop-training-tab"_s);
+    EXPECT_TRUE(inRoom(use, "the first use of the training tab"));
+    EXPECT_TRUE(room().contains(decorated(mainWindow()))) << where(decorated(mainWindow()));
+}
+
+TEST_F(FirstHourOnALaptop, OnAFreshHomeTheSignInSheetAndTheWindowUnderItAreOnScreen)
+{
+    // The engine knows no account yet, as on a fresh home.
+    const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    std::optional<ScreenWindow> sheet;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)).has_value(); }, roadLimit))
+        << "no sign-in sheet:\n" << log.lines().join(u'\n').toStdString();
+    const std::optional<Element> title = waitFor(copy("signin_title"));
+    picture(u"laptop-sign-in-sheet"_s);
+    EXPECT_TRUE(room().contains(decorated(*sheet))) << "the sheet at " << where(decorated(*sheet));
+    EXPECT_TRUE(room().contains(decorated(mainWindow()))) << "the window at " << where(decorated(mainWindow()));
+    EXPECT_TRUE(inRoom(title, "the sheet's title"));
+}
+
+TEST_F(FirstHourOnALaptop, RemoveClickedWhereARowStoodRemovesThatRowAtThePagesEnd)
+{
+    // Two mail stores, a folder of letters and a text file, as a person keeps their writing.
+    const QDir home = QDir::home();
+    const auto letter = [](const QString& name, int n) {
+        return u"Dear Sam, thank you for the photos from the trip; I will send mine on Sunday (%1, %2).\n"_s.arg(n).arg(name);
+    };
+    const auto mbox = [&](const QString& name, const QString& sender) {
+        QString text;
+        for (int n = 1; n <= 20; ++n)
+            text += u"From %1 Mon Jan  1 00:00:00 2024\nFrom: %1\nTo: sam@example.com\nSubject: Trip %2\n\n%3\n"_s
+                        .arg(sender).arg(n).arg(letter(name, n));
+        return text;
+    };
+    ASSERT_TRUE(TestSupport::writeFile(home.filePath(u"inbox.mbox"_s), mbox(u"inbox"_s, u"ann@example.com"_s)));
+    ASSERT_TRUE(TestSupport::writeFile(home.filePath(u"sent.mbox"_s), mbox(u"sent"_s, u"me@example.com"_s)));
+    ASSERT_TRUE(home.mkpath(u"letters"_s));
+    for (const QString& name : {u"letters/first.txt"_s, u"letters/second.txt"_s, u"notes.txt"_s}) {
+        QString text;
+        for (int n = 1; n <= 40; ++n)
+            text += letter(name, n);
+        ASSERT_TRUE(TestSupport::writeFile(home.filePath(name), text));
+    }
+    // The two mail stores taken with the chooser.
+    LogTail log;
+    std::optional<ScreenWindow> chooser = startAtTheUploadChooser(log);
+    ASSERT_TRUE(chooser) << "no chooser\n" << seen();
+    const std::optional<Element> choose = waitFor(copy("upload_choose_button", u"onboarding_page"_s), u"push button"_s);
+    ASSERT_TRUE(choose.has_value());
+    const std::optional<Element> open = select(*chooser, {u"inbox.mbox"_s, u"sent.mbox"_s});
+    ASSERT_TRUE(open) << seen();
+    press(*open);
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 2 file(s)"_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    picture(u"laptop-upload-two-mail-stores"_s);
+
+    // The choose button stays where it was clicked: clicked there again, the chooser opens.
+    const std::optional<Element> chooseAfter =
+        waitFor(copy("upload_choose_button", u"onboarding_page"_s), u"push button"_s);
+    ASSERT_TRUE(chooseAfter.has_value());
+    EXPECT_EQ(where(chooseAfter->frame), where(choose->frame)) << "the choose button moved once files were taken";
+    click(choose->frame.center());
+    ASSERT_TRUE(waitUntil([&] {
+        chooser = otherWindow(main);
+        return chooser && activeWindow() == chooser->id;
+    }, 10s)) << "a click where the choose button was opened no chooser";
+    const std::optional<Element> openAgain = select(*chooser, {u"letters"_s, u"notes.txt"_s});
+    ASSERT_TRUE(openAgain) << seen();
+    press(*openAgain);
+    ASSERT_TRUE(waitUntil([&] { return log.starting(u"onb: import add"_s).size() == 2; }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+
+    // The page scrolled to its end with the wheel, over the page.
+    const QRect window = mainWindow().frame;
+    wheel(window.center(), pageEndNotches);
+    const auto removeLinks = [&] {
+        QList<Element> links = reader.named(copy("upload_remove_button", u"onboarding_page"_s), u"push button"_s);
+        std::sort(links.begin(), links.end(), [](const Element& a, const Element& b) { return a.frame.y() < b.frame.y(); });
+        return links;
+    };
+    // Read once the page has come to rest: two reads alike.
+    QList<Element> rows;
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<Element> again = removeLinks();
+        const bool resting = again.size() == 4 && rows.size() == 4 && where(again[3].frame) == where(rows[3].frame);
+        rows = again;
+        return resting;
+    }, roadLimit)) << seen();
+    picture(u"laptop-upload-four-rows-at-the-end"_s);
+    const auto rowNames = [&] {
+        QStringList names;
+        for (const QString& name : {u"inbox.mbox"_s, u"sent.mbox"_s, u"letters"_s, u"notes.txt"_s}) {
+            if (!reader.named({name}, u"label"_s).isEmpty())
+                names << name;
+        }
+        return names.join(u", "_s).toStdString();
+    };
+
+    // Remove on the last row, then where the row above it stood: those two rows go.
+    const QList<Element> before = rows;
+    click(before[3].frame.center());
+    ASSERT_TRUE(waitUntil([&] { return (rows = removeLinks()).size() == 3; }, roadLimit)) << seen();
+    picture(u"laptop-upload-last-row-removed"_s);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(where(rows[i].frame), where(before[i].frame)) << "row " << i + 1 << " moved as the last went";
+    click(before[2].frame.center());
+    ASSERT_TRUE(waitUntil([&] { return removeLinks().size() == 2; }, roadLimit)) << seen();
+    picture(u"laptop-upload-row-above-removed"_s);
+    EXPECT_EQ(rowNames(), "inbox.mbox, sent.mbox") << "the rows left after Remove where the last two stood";
+}
+
+// On a large screen the window opens at its usual size.
+class FirstHourOnALargeScreen : public FirstHourRead
+{
+protected:
+    static constexpr QSize largeScreen{1920, 1080};
+
+    FirstHourOnALargeScreen()
+        : FirstHourRead(largeScreen)
+    {
+    }
+};
+
+TEST_F(FirstHourOnALargeScreen, TheWindowOpensAtItsUsualSize)
+{
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor(copy("history_title")).has_value()) << seen();
+    picture(u"large-screen-first-start"_s);
+    const QSize size = mainWindow().frame.size();
+    EXPECT_EQ(QString::asprintf("%dx%d", size.width(), size.height()).toStdString(), "980x860");
 }
 
 // The window's File menu, opened while the engine is still loading, stays open as the engine

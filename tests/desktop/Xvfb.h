@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 
@@ -8,11 +9,14 @@
 #include <sys/prctl.h>
 
 // A private X server for one test, on a display number the server picks itself (-displayfd),
-// stopped when the object goes. Every X connection to it must be closed before that.
+// with a screen of the size given, stopped when the object goes. Every X connection to it must be
+// closed before that.
 class Xvfb
 {
 public:
-    Xvfb()
+    static constexpr QSize usualScreen{1024, 768};
+
+    explicit Xvfb(QSize screen = usualScreen)
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (program.isEmpty()) {
@@ -22,7 +26,7 @@ public:
         m_server.setProgram(program);
         m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1024x768x24")});
+                               QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         // A test that crashes must not leave its server running.
         m_server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });

@@ -2,7 +2,8 @@
 // opens when it names a folder and is taken when it names files; a folder selected in the list is
 // taken or opened as the chooser meets folders; a name that names nothing is refused; the folder
 // holding what was chosen is kept for the next chooser; with nothing selected or named, Return
-// and Open take nothing (not the folder shown) and the chooser stays.
+// and Open take nothing (not the folder shown) and the chooser stays, and Open is greyed while
+// nothing is chosen.
 #include "widgets/FileChooser.h"
 
 #include "core/UserDefaults.h"
@@ -67,6 +68,12 @@ protected:
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
         QApplication::processEvents();
+    }
+
+    static QPushButton* openButton(FileChooser& chooser)
+    {
+        auto* buttons = chooser.findChild<QDialogButtonBox*>(u"buttonBox"_s);
+        return buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
     }
 
     static QStringList paths(const QList<QUrl>& urls)
@@ -147,8 +154,7 @@ TEST_F(FileChooserTest, WithNothingSelectedOrNamedReturnAndOpenTakeNothingAndThe
              QTest::keyClick(field, Qt::Key_Return);
          }},
         {"a click on Open", [](FileChooser& chooser) {
-             auto* buttons = chooser.findChild<QDialogButtonBox*>(u"buttonBox"_s);
-             QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+             QPushButton* open = openButton(chooser);
              ASSERT_TRUE(open);
              QTest::mouseClick(open, Qt::LeftButton);
          }},
@@ -181,6 +187,7 @@ TEST_F(FileChooserTest, WithNothingSelectedOrNamedReturnAndOpenTakeNothingAndThe
                 QSignalSpy accepted(&chooser, &QDialog::accepted);
                 before.lead(chooser);
                 const QString shown = chooser.directory().absolutePath();
+                EXPECT_FALSE(openButton(chooser)->isEnabled()) << "Open is on with nothing chosen";
                 way.confirm(chooser);
                 QApplication::processEvents();
                 EXPECT_EQ(accepted.count(), 0) << "the chooser closed";
@@ -189,6 +196,53 @@ TEST_F(FileChooserTest, WithNothingSelectedOrNamedReturnAndOpenTakeNothingAndThe
                 EXPECT_EQ(chooser.directory().absolutePath().toStdString(), shown.toStdString());
                 EXPECT_EQ(chooser.findChild<QMessageBox*>(u"open-panel-not-found"_s), nullptr);
             }
+        }
+    }
+}
+
+TEST_F(FileChooserTest, OpenIsOnExactlyWhileSomethingIsChosen)
+{
+    // Steps in the order a person takes them, each with whether Open is on after it.
+    struct Step {
+        const char* name;
+        std::function<void(FileChooser&)> act;
+        bool on;
+    };
+    const auto field = [](FileChooser& chooser) { return chooser.findChild<QLineEdit*>(u"fileNameEdit"_s); };
+    const auto firstRow = [](FileChooser& chooser) {
+        auto* tree = chooser.findChild<QTreeView*>(u"treeView"_s);
+        return tree->visualRect(tree->model()->index(0, 0, tree->rootIndex())).center();
+    };
+    const auto tree = [](FileChooser& chooser) { return chooser.findChild<QTreeView*>(u"treeView"_s)->viewport(); };
+    const QList<Step> steps{
+        {"opened, nothing selected", [](FileChooser&) {}, false},
+        {"a name typed", [&](FileChooser& chooser) {
+             field(chooser)->setFocus();
+             QTest::keyClicks(field(chooser), u"a.txt"_s);
+         }, true},
+        {"the typed name taken back", [&](FileChooser& chooser) {
+             field(chooser)->selectAll();
+             QTest::keyClick(field(chooser), Qt::Key_Backspace);
+         }, false},
+        {"a typed folder opened", [this](FileChooser& chooser) { typeAndReturn(chooser, at(u"letters/writing"_s) + u'/'); },
+         false},
+        {"an entry clicked", [&](FileChooser& chooser) {
+             QTest::mouseClick(tree(chooser), Qt::LeftButton, {}, firstRow(chooser));
+         }, true},
+        {"the entry let go with Ctrl", [&](FileChooser& chooser) {
+             QTest::mouseClick(tree(chooser), Qt::LeftButton, Qt::ControlModifier, firstRow(chooser));
+         }, false},
+    };
+    for (const FileChooser::Folders folders : {FileChooser::Folders::Taken, FileChooser::Folders::Opened}) {
+        FileChooser chooser(folders, nullptr);
+        show(chooser, at(u"letters"_s));
+        QPushButton* open = openButton(chooser);
+        ASSERT_TRUE(open);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + (folders == FileChooser::Folders::Taken ? " (taken)" : " (opened)"));
+            step.act(chooser);
+            QApplication::processEvents();
+            EXPECT_EQ(open->isEnabled(), step.on);
         }
     }
 }

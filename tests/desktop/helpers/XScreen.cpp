@@ -9,6 +9,7 @@
 //   click X Y            the left button pressed and let go there
 //   rightclick X Y       the right button pressed and let go there, as a context menu is opened
 //   drag X1 Y1 X2 Y2     the left button held from one place to the other, in steps as a hand moves
+//   wheel X Y N          the pointer moved there and the wheel turned N notches down (up when N < 0)
 #include <QCoreApplication>
 #include <QImage>
 #include <QStringList>
@@ -19,6 +20,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -175,8 +177,19 @@ int main(int argc, char** argv)
         }
         XTestFakeButtonEvent(d, Button1, False, CurrentTime);
         settle(d);
+    } else if (command == "wheel" && argc == 5) {
+        XTestFakeMotionEvent(d, -1, std::atoi(argv[2]), std::atoi(argv[3]), CurrentTime);
+        settle(d);
+        const int notches = std::atoi(argv[4]);
+        // X names the wheel's notches as buttons: 4 up, 5 down.
+        const unsigned int button = notches < 0 ? 4 : 5;
+        for (int n = 0; n < std::abs(notches); ++n) {
+            XTestFakeButtonEvent(d, button, True, CurrentTime);
+            XTestFakeButtonEvent(d, button, False, CurrentTime);
+            settle(d);
+        }
     } else {
-        std::fprintf(stderr, "usage: grab PATH | windows | active | move X Y | click X Y | rightclick X Y | drag X1 Y1 X2 Y2\n");
+        std::fprintf(stderr, "usage: grab PATH | windows | active | move X Y | click X Y | rightclick X Y | drag X1 Y1 X2 Y2 | wheel X Y N\n");
         status = 2;
     }
     XCloseDisplay(d);
