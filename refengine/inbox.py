@@ -38,7 +38,8 @@ class Inbox:
         self.changed = threading.Condition(lock)
         self.next_id = 1
         self.fates = {}
-        self.last_read = None
+        # Made as the engine starts: the application's first read is still to come.
+        self.last_read = time.monotonic()
         self.waiters = 0
 
 
@@ -111,7 +112,7 @@ def wait(engine, req):
                     return 200, {"state": "unknown"}
                 if engine.quit_requested.is_set():
                     decide(box, {"state": "closed"})
-                elif now >= deadline or box.last_read is None or now - box.last_read >= APP_SILENT_SEC:
+                elif now >= deadline or now - box.last_read >= APP_SILENT_SEC:
                     decide(box, {"state": "waiting", "reason": "not_taken"})
                 else:
                     box.changed.wait(min(WAIT_STEP_SEC, deadline - now))
@@ -123,6 +124,8 @@ def wait(engine, req):
 
 @on_start
 def _setup(engine):
+    inbox(engine)
+
     def answer_waiting():
         box = inbox(engine)
         deadline = time.monotonic() + CLOSING_WAIT_SEC

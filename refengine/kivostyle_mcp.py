@@ -537,6 +537,7 @@ def fate(port, pid, key, answer, deadline):
     ident = answer.get("id") if isinstance(answer, dict) else None
     if not isinstance(ident, int) or isinstance(ident, bool):
         return WAITING_APP
+    log("port %d: the engine holds the text; asking what becomes of it" % port)
     try:
         status, told = engine_post(port, pid, key, "/api/inbox/wait", {"id": ident}, deadline)
     except NoAnswer as error:
