@@ -73,8 +73,9 @@ TOOL = {
     "name": TOOL_NAME,
     "title": "Send to KIVO Vavad",
     "description": ("Puts a text into the KIVO Vavad input box on this computer. Nothing is "
-                    "rewritten until the user presses Rewrite there. Fails while the user has "
-                    "unsent typing in that box."),
+                    "rewritten until the user presses Rewrite there. Typing the user has not "
+                    "sent is never replaced: the answer says whether the text went in, waits, or "
+                    "was refused."),
     "inputSchema": {
         "type": "object",
         "properties": {
