@@ -11,6 +11,7 @@ standard error only; standard output carries protocol alone.
 import http.client
 import json
 import os
+import select
 import socket
 import stat
 import sys
@@ -26,7 +27,8 @@ PROTOCOL_VERSIONS = ("2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05")
 KEY_HEADER = "X-KIVO-Vavad-Key"
 # The most one tool call waits for the engine, however slowly an answer drips in.
 ENGINE_TIMEOUT_SEC = 10.0
-# The tool's answer once the engine holds the text, in English and Japanese.
+# The tool's answer once the application took the text into its input box, in English and
+# Japanese.
 SENT = ("Sent to the KIVO Vavad input box. Nothing has been rewritten yet; the user presses Rewrite in "
         "the app. / KIVO Vavadの入力欄に送りました。書き換えは、ユーザーが「書き換える」を押すと始まります。")
 # A text beyond this is not a draft; the engine refuses bodies above 16 MiB anyway.
@@ -71,8 +73,9 @@ TOOL = {
     "name": TOOL_NAME,
     "title": "Send to KIVO Vavad",
     "description": ("Puts a text into the KIVO Vavad input box on this computer. Nothing is "
-                    "rewritten until the user presses Rewrite there. Fails while the user has "
-                    "unsent typing in that box."),
+                    "rewritten until the user presses Rewrite there. Typing the user has not "
+                    "sent is never replaced: the answer says whether the text went in, waits, or "
+                    "was refused."),
     "inputSchema": {
         "type": "object",
         "properties": {
@@ -97,6 +100,19 @@ NOT_RUNNING = "KIVO Vavad is not running. Ask the user to open it, then send the
 NO_ANSWER = ("KIVO Vavad did not answer in time; the text may already be in the input box. Ask "
              "the user to check it before sending the text again.")
 REFUSED = "KIVO Vavad did not take the text ({}). Ask the user to check the app."
+# What became of a text the engine took, when it did not go into the input box at once.
+KEPT = ("KIVO Vavad was closing, so it kept the text; it goes into the input box when KIVO Vavad "
+        "next opens. Nothing has been rewritten yet.")
+WAITING_TYPING = ("KIVO Vavad's input box holds text the user has not sent yet, so this text waits "
+                  "in KIVO Vavad and nothing in the box was replaced. It goes into the box once the "
+                  "user empties it.")
+WAITING_APP = ("KIVO Vavad has the text but has not put it into the input box yet (the app is "
+               "busy). It goes there when the app takes it; typing the user has not sent is never "
+               "replaced.")
+CLOSED = ("KIVO Vavad closed before it took the text, so nothing was put into its input box. Ask "
+          "the user to open it, then send the text again.")
+# Answers of a text that arrived: not tool errors, though it is not in the box yet.
+ARRIVED = frozenset((KEPT, WAITING_TYPING, WAITING_APP))
 # A lone surrogate is half of a character: no text file or input box can hold it.
 UNENCODABLE = ("The text holds half of a character (a lone surrogate, as from a character cut "
                "in two), so it was not sent. Send the text with that character whole or left out.")
@@ -413,6 +429,8 @@ def connect_engine(port, pid, deadline):
                 return sock
             if kind == STRANGER:
                 raise NotEngine("another user's program took the connection")
+            if connection_closed(sock):
+                raise NotEngine("the connection was closed before an engine took it")
             if time.monotonic() + wait > deadline:
                 raise NotEngine("no engine of this user took the connection in time")
             time.sleep(wait)
@@ -422,12 +440,26 @@ def connect_engine(port, pid, deadline):
         raise
 
 
-def post_inbox(port, pid, key, text, deadline):
-    """(status, parsed answer or None); raises OSError when nothing answers on the port or the
-    connection does not reach this user's engine (`connect_engine`), and NoAnswer when the
-    request went out but its whole answer did not come by `deadline` (of `time.monotonic`). A
-    direct connection: no proxy ever sees the key."""
-    body = json.dumps({"text": text, "form": "draft"}).encode("utf-8")
+def connection_closed(sock):
+    """Whether the far end closed or reset the connection: an engine that ended with it still
+    waiting to be taken never will take it. Never waits."""
+    poller = select.poll()
+    poller.register(sock, select.POLLIN)
+    if not poller.poll(0):
+        return False
+    try:
+        return sock.recv(1, socket.MSG_PEEK) == b""
+    except OSError:
+        return True
+
+
+def engine_post(port, pid, key, path, payload, deadline):
+    """(status, parsed answer or None) of a POST of `payload` to the engine's `path`; raises
+    OSError when nothing answers on the port or the connection does not reach this user's
+    engine (`connect_engine`), and NoAnswer when the request went out but its whole answer did
+    not come by `deadline` (of `time.monotonic`). A direct connection: no proxy ever sees the
+    key."""
+    body = json.dumps(payload).encode("utf-8")
     headers = {"Content-Type": "application/json", "Content-Length": str(len(body))}
     if key:
         headers[KEY_HEADER] = key
@@ -452,7 +484,7 @@ def post_inbox(port, pid, key, text, deadline):
     try:
         conn.sock = connect_engine(port, pid, deadline)
         try:
-            conn.request("POST", "/api/inbox", body=body, headers=headers)
+            conn.request("POST", path, body=body, headers=headers)
             reply = conn.getresponse()
             raw = reply.read(1 << 16)
         except (OSError, http.client.HTTPException) as error:
@@ -474,14 +506,16 @@ def post_inbox(port, pid, key, text, deadline):
 
 
 def send_text(text, environ=os.environ):
-    """None when the engine took the text, else the message for the AI application. The whole
-    call ends within ENGINE_TIMEOUT_SEC."""
+    """None when the application took the text into its input box, else the message for the AI
+    application (one of ARRIVED when the text is kept or waits). The whole call ends within
+    ENGINE_TIMEOUT_SEC."""
     deadline = time.monotonic() + ENGINE_TIMEOUT_SEC
     for folder in state_dirs(environ):
         key = read_key(folder)
         for port, pid in engine_ports(folder):
             try:
-                status, answer = post_inbox(port, pid, key, text, deadline)
+                status, answer = engine_post(port, pid, key, "/api/inbox",
+                                             {"text": text, "form": "draft"}, deadline)
             except NoAnswer as error:
                 log("port %d: no answer: %s" % (port, error))
                 return NO_ANSWER
@@ -489,13 +523,41 @@ def send_text(text, environ=os.environ):
                 log("port %d: %s" % (port, error))
                 continue
             if status == 200:
-                return None
+                return fate(port, pid, key, answer, deadline)
             error_key = answer.get("error") if isinstance(answer, dict) else None
             log("port %d refused %d %s" % (port, status, error_key))
             if isinstance(error_key, str) and error_key in REFUSALS:
                 return REFUSALS[error_key]
             return REFUSED.format(error_key if isinstance(error_key, str) else status)
     return NOT_RUNNING
+
+
+def fate(port, pid, key, answer, deadline):
+    """What became of the text the engine on `port` holds: None once the application took it
+    into its input box, else the message for the AI application."""
+    ident = answer.get("id") if isinstance(answer, dict) else None
+    if not isinstance(ident, int) or isinstance(ident, bool):
+        return WAITING_APP
+    log("port %d: the engine holds the text; asking what becomes of it" % port)
+    try:
+        status, told = engine_post(port, pid, key, "/api/inbox/wait", {"id": ident}, deadline)
+    except NoAnswer as error:
+        log("port %d: no answer while waiting: %s" % (port, error))
+        return NO_ANSWER
+    except OSError as error:
+        log("port %d: while waiting: %s" % (port, error))
+        return CLOSED
+    state = told.get("state") if status == 200 and isinstance(told, dict) else None
+    log("port %d: the text was %s" % (port, state))
+    if state == "taken":
+        return None
+    if state == "kept":
+        return KEPT
+    if state == "closed":
+        return CLOSED
+    if state == "waiting" and told.get("reason") == "input_in_progress":
+        return WAITING_TYPING
+    return WAITING_APP
 
 
 def encodable(text):
@@ -550,7 +612,7 @@ class Server:
             return tool_result(UNENCODABLE, True)
         problem = send_text(text, self.environ)
         if problem is not None:
-            return tool_result(problem, True)
+            return tool_result(problem, problem not in ARRIVED)
         return tool_result(SENT, False)
 
     def request(self, method, params):

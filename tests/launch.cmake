@@ -22,3 +22,12 @@ foreach(rows IN ITEMS any-user root)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1"
     SKIP_RETURN_CODE 77 LABELS unprivileged)
 endforeach()
+
+# The embedded-engine bundle's executable ended by SIGTERM right after an AI app's text reached
+# its engine through the bundle's MCP script: the tool's answer is true of the text, and a text
+# kept at the quit reaches the input box at the next start.
+add_test(NAME launch.inbox_at_quit
+  COMMAND ${KIVO_SYSTEM_PYTHON} "${CMAKE_CURRENT_SOURCE_DIR}/launch/inbox_at_quit_test.py"
+          "$<TARGET_FILE:kivo-vavad>" "${KIVO_EMBEDDED_BUNDLE_DIR}")
+set_tests_properties(launch.inbox_at_quit PROPERTIES TIMEOUT 300 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1"
+  LABELS unprivileged)

@@ -6,6 +6,7 @@ import json
 import os
 import pwd
 import shutil
+import signal
 import socket
 import stat
 import subprocess
@@ -34,6 +35,8 @@ DRIP_EVERY_S = 0.1
 DRIP_S = 30
 # The tool call's deadline in the cases of a peer that does not answer.
 CALL_DEADLINE_S = 2
+# How often the stand-in application reads the status.
+APP_POLL_S = 0.05
 
 
 def written_launch(folder, env=None):
@@ -169,6 +172,29 @@ def file_status(mode, uid):
     return os.stat_result((stat.S_IFREG | mode, 1, 1, 1, uid, uid, 6, 0, 0, 0))
 
 
+class StandInApp:
+    """The application's status poll, quicker than its second: once a read shows a text in the
+    inbox, `act` is done once, and with `reads_on` the reads go on until stopped."""
+
+    def __init__(self, engine_call, act, reads_on):
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._poll, args=(engine_call, act, reads_on), daemon=True)
+        self._thread.start()
+
+    def _poll(self, engine_call, act, reads_on):
+        acted = False
+        while not self._stop.wait(APP_POLL_S):
+            if acted and not reads_on:
+                return
+            if engine_call("GET", "/api/status")[1]["inbox"] and not acted:
+                acted = True
+                act()
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+
+
 class McpCase(unittest.TestCase):
     """A run with a support folder of its own, whose extension names its state folder. The
     extension is written once for the class; each test has its folders afresh."""
@@ -243,16 +269,45 @@ class McpServerTest(McpCase):
         self.assertEqual(schema["properties"]["text"]["type"], "string")
         self.assertEqual(self.client.request("ping")["result"], {})
 
-    def test_a_sent_text_lands_in_the_engine_inbox(self):
+    def test_the_answer_says_what_became_of_the_text(self):
+        text = "Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e."
+        # (what the application does once its status read shows the text, whether it reads the
+        # status on (an application that quits stops its poll first), the answer, whether it is a
+        # tool error, whether the text then still waits in the engine)
+        take = lambda: self.engine_call("POST", "/api/inbox/take", {})
+        cases = [
+            ("takes it into the box", take, True, kivostyle_mcp.SENT, False, False),
+            ("quits, keeping it for its next start",
+             lambda: self.engine_call("POST", "/api/inbox/take", {"hold": True}), False,
+             kivostyle_mcp.KEPT, False, False),
+            # Typing began after the status read that let the text in; the next read says so.
+            ("finds typing in the box", lambda: self.engine_call("GET", "/api/status?unsent=1"), True,
+             kivostyle_mcp.WAITING_TYPING, False, True),
+            ("is busy and reads on", lambda: None, True, kivostyle_mcp.WAITING_APP, False, True),
+            ("quits without taking it", lambda: self.engine_call("POST", "/api/quit", {}), False,
+             kivostyle_mcp.CLOSED, True, False),
+        ]
+        self.client.handshake()
+        for name, act, reads_on, answer, is_error, waits in cases:
+            with self.subTest(name):
+                self.start_engine()
+                app = StandInApp(self.engine_call, act, reads_on)
+                result = self.send(text)["result"]
+                app.stop()
+                self.assertEqual((result["content"][0]["text"], result["isError"]), (answer, is_error))
+                if reads_on:
+                    self.assertEqual(self.engine_call("GET", "/api/status")[1]["inbox"], waits)
+                self.engine.close()
+                # The next engine's port file is awaited: a killed one leaves its own.
+                self.engine.port_file.unlink(missing_ok=True)
+
+    def test_a_text_no_application_takes_waits_in_the_engine(self):
         self.start_engine()
         self.client.handshake()
-        reply = self.send("Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e.")
-        self.assertIs(reply["result"]["isError"], False, reply)
-        self.assertTrue(reply["result"]["content"][0]["text"].startswith("Sent to the KIVO Vavad input box."))
-        self.assertTrue(self.engine_call("GET", "/api/status")[1]["inbox"])
+        result = self.send("Dear Ms Hill,\nthe draft.")["result"]
+        self.assertEqual((result["content"][0]["text"], result["isError"]), (kivostyle_mcp.WAITING_APP, False))
         taken = self.engine_call("POST", "/api/inbox/take", {})[1]["item"]
-        self.assertEqual(taken, {"text": "Dear Ms Hill,\nthe draft \u2014 \u65e5\u672c\u8a9e.",
-                                 "form": "draft"})
+        self.assertEqual(taken, {"text": "Dear Ms Hill,\nthe draft.", "form": "draft"})
 
     def test_a_text_the_engine_refuses_is_a_tool_error_and_the_server_carries_on(self):
         self.start_engine()
@@ -652,9 +707,28 @@ class ListenerSwapTest(unittest.TestCase):
                 self.assertEqual(heard, b"")
                 self.assertEqual(answer, kivostyle_mcp.NOT_RUNNING)
 
+    def test_a_call_whose_engine_ends_before_taking_the_connection_ends_at_once(self):
+        engine = self.engine()
+        # Stopped, the engine takes no connection: the call's one waits in its listener's queue.
+        os.kill(engine.process.pid, signal.SIGSTOP)
+        self.assertTrue(wait_until(lambda: kivostyle_mcp.process_fields(engine.process.pid)[:1] == ["T"]))
+        looked = kivostyle_mcp.peer_kind
+
+        def killed_then_looked(*args, **kwargs):
+            if engine.process.poll() is None:
+                engine.process.kill()
+                engine.process.wait()
+            return looked(*args, **kwargs)
+        started = time.monotonic()
+        with mock.patch.object(kivostyle_mcp, "peer_kind", killed_then_looked):
+            answer = kivostyle_mcp.send_text("text", self.environ)
+        self.assertEqual(answer, kivostyle_mcp.NOT_RUNNING)
+        # Far below the call's time-out, which a call that missed the closed connection waits.
+        self.assertLess(time.monotonic() - started, kivostyle_mcp.ENGINE_TIMEOUT_SEC / 2)
+
     def test_the_engine_named_by_its_own_port_file_is_sent_the_text(self):
         engine = self.engine()
-        self.assertIsNone(kivostyle_mcp.send_text("for the engine", self.environ))
+        self.assertEqual(kivostyle_mcp.send_text("for the engine", self.environ), kivostyle_mcp.WAITING_APP)
         taken = call(engine.port, "POST", "/api/inbox/take", {}, headers={"X-KIVO-Vavad-Key": KEY})
         self.assertEqual(taken[1]["item"]["text"], "for the engine")
 

@@ -197,7 +197,9 @@ public:
 
     QCoro::Task<HistoryPage> historyPage();
     QCoro::Task<bool> clearHistory();
-    QCoro::Task<std::optional<InboxItem>> takeInbox();
+    // `toKeep`: the application is quitting and keeps the text for its next start, which the
+    // engine tells the text's sender.
+    QCoro::Task<std::optional<InboxItem>> takeInbox(bool toKeep = false);
 
     // --- Account (BackendAccount.cpp) ---------------------------------------------------------
     // Sign-in calls send the UI language as "locale".

@@ -48,9 +48,10 @@ QCoro::Task<bool> Backend::clearHistory()
     co_return answer.ok();
 }
 
-QCoro::Task<std::optional<InboxItem>> Backend::takeInbox()
+QCoro::Task<std::optional<InboxItem>> Backend::takeInbox(bool toKeep)
 {
-    const EngineAnswer answer = co_await post(u"/api/inbox/take"_s, QJsonObject(), historyTimeout);
+    const QJsonObject body = toKeep ? QJsonObject{{u"hold"_s, true}} : QJsonObject();
+    const EngineAnswer answer = co_await post(u"/api/inbox/take"_s, body, historyTimeout);
     if (!answer.ok())
         co_return std::nullopt;
     const std::optional<QJsonObject> item = JsonRead::object(answer.object, "item"_L1);

@@ -474,6 +474,12 @@ private:
     void setFatal(const QString& key);
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);
+    // At quit: a text still in the engine's inbox is taken and kept for the next start.
+    QCoro::Task<void> keepInboxAtQuit(Backend* backend);
+    // Keeps an inbox text in the model and the support folder until the box takes it.
+    void holdInbox(const InboxItem& item, const QString& why);
+    // The input box holds nothing, and no conversion is open.
+    bool inputIsEmpty() const;
     // Warms the signed-in engine that reads idle while the rewrite screen shows, once for the
     // account on this engine.
     void warmIdleEngine(const StatusSnapshot& status);
@@ -692,8 +698,10 @@ private:
     // Raised at every signed-out status: answers asked for under the old account are dropped.
     int m_accountEpoch = 0;
     bool m_takingInbox = false;
-    // The inbox waits in the engine while the box has unsent typing; logged once per wait.
-    bool m_inboxHeldLogged = false;
+    // Why an inbox text waits for the box, as last logged: said once per wait and reason.
+    QString m_inboxWaitLine;
+    // The engine's inbox text could not come in when it was first seen: it waits for an empty box.
+    bool m_inboxWaited = false;
     // An item taken while the user began typing; applied once the box is free.
     std::optional<InboxItem> m_heldInbox;
     bool m_aiConnectShown = false;

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include "core/NativeLog.h"
+#include "core/Units.h"
 #include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
@@ -110,21 +111,44 @@ QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
     }
 }
 
+bool AppModel::inputIsEmpty() const
+{
+    return !composing() && Units::norm(m_input).isEmpty();
+}
+
+void AppModel::holdInbox(const InboxItem& item, const QString& why)
+{
+    m_heldInbox = item;
+    HeldInbox::keep(item);
+    NativeLog::write(u"inbox: "_s + why + u" (chars="_s + QString::number(characters(item.text)) + u")"_s);
+}
+
 QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
 {
-    if (m_working || m_files->busy() || m_takingInbox)
+    if (m_takingInbox)
         co_return;
+    // A text that cannot come in now waits. Once it has waited it comes only into an empty box:
+    // by then the box may hold the user's own draft, rewritten or not, which it must not replace.
+    if (m_working || m_files->busy()) {
+        m_inboxWaited = true;
+        co_return;
+    }
+    const bool waited = m_heldInbox || m_inboxWaited;
     // The item is taken only when it will be applied: taking deletes it at the engine, so while
     // the box holds unsent typing it stays there and is asked for again later.
-    if (inputIsUnsent()) {
-        if (!m_inboxHeldLogged) {
-            m_inboxHeldLogged = true;
-            NativeLog::write(u"inbox: kept in the engine, the input box has typing that was not rewritten"_s
-                             + (composing() ? u" (a conversion is open)"_s : QString()));
+    if (inputIsUnsent() || (waited && !inputIsEmpty())) {
+        m_inboxWaited = true;
+        const QString line = inputIsUnsent()
+            ? u"inbox: kept in the engine, the input box has typing that was not rewritten"_s
+                + (composing() ? u" (a conversion is open)"_s : QString())
+            : u"inbox: waits until the input box is empty"_s;
+        if (line != m_inboxWaitLine) {
+            m_inboxWaitLine = line;
+            NativeLog::write(line);
         }
         co_return;
     }
-    m_inboxHeldLogged = false;
+    m_inboxWaitLine.clear();
     if (m_heldInbox) {
         const InboxItem item = *m_heldInbox;
         m_heldInbox.reset();
@@ -146,21 +170,36 @@ QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
     m_takingInbox = false;
     if (!item)
         co_return;
+    m_inboxWaited = false;
     // The panes were put away meanwhile: the text was sent for the account that left.
     if (m_panesEpoch != panes) {
         NativeLog::write(u"inbox: dropped, it came for panes that were put away (chars="_s
                          + QString::number(characters(item->text)) + u")"_s);
         co_return;
     }
-    // Typing that began while the item was on its way is kept; the item waits here for a free box.
-    if (m_working || m_files->busy() || inputIsUnsent()) {
-        m_heldInbox = item;
-        HeldInbox::keep(*item);
-        NativeLog::write(u"inbox: held until the input box is free (chars="_s
-                         + QString::number(characters(item->text)) + u")"_s);
+    // Typing that began while the item was on its way is kept; the item waits here for a free box,
+    // as it does for the next start when the application quits meanwhile.
+    if (m_shuttingDown || m_working || m_files->busy() || inputIsUnsent()) {
+        holdInbox(*item, u"held until the input box is free"_s);
         co_return;
     }
     applyInbox(item->text, item->form);
+}
+
+QCoro::Task<void> AppModel::keepInboxAtQuit(Backend* backend)
+{
+    // The engine holds a text in memory only: taken now, it waits in the support folder for the
+    // next start instead of ending with the engine.
+    if (m_selftest || m_heldInbox || m_takingInbox || !backend->port())
+        co_return;
+    QPointer<AppModel> self(this);
+    std::optional<InboxItem> item;
+    try {
+        item = co_await backend->takeInbox(true);
+    } catch (const std::exception&) {
+    }
+    if (self && item)
+        holdInbox(*item, u"kept for the next start"_s);
 }
 
 void AppModel::restoreHeldInbox()

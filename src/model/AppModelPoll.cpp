@@ -249,6 +249,8 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
     co_await decideGuide(status, backend);
     if (gone())
         co_return;
+    if (!status.inbox)
+        m_inboxWaited = false;
     // An item taken while the user began typing waits in the model, not in the engine.
     if (status.inbox || m_heldInbox)
         co_await receiveInbox(backend);

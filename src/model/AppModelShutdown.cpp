@@ -43,6 +43,9 @@ QCoro::Task<void> AppModel::shutdown()
     m_backend->cancelSearch();
     // A self-check may swap the client while the quit waits: each wait checks it is still there.
     const QPointer<Backend> backend = m_backend.get();
+    co_await keepInboxAtQuit(backend);
+    if (!backend)
+        co_return;
     co_await backend->sendQuit();
     if (!backend)
         co_return;

@@ -36,12 +36,25 @@ struct McpClient
 
     QJsonObject request(const QString& method, const QJsonObject& params)
     {
-        const QJsonObject message{{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, ++nextId}, {u"method"_s, method}, {u"params"_s, params}};
-        process.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+        send(method, params);
         while (!process.canReadLine()) {
             if (!process.waitForReadyRead(20'000))
                 return {};
         }
+        return QJsonDocument::fromJson(process.readLine()).object();
+    }
+
+    void send(const QString& method, const QJsonObject& params)
+    {
+        const QJsonObject message{{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, ++nextId}, {u"method"_s, method}, {u"params"_s, params}};
+        process.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    }
+
+    // The answer to what was sent, read while the event loop runs (the application polls on).
+    QJsonObject answer()
+    {
+        if (!TestSupport::waitUntil([this] { return process.canReadLine(); }, 30s))
+            return {};
         return QJsonDocument::fromJson(process.readLine()).object();
     }
 
@@ -154,6 +167,9 @@ protected:
     std::unique_ptr<AppModel> model;
 };
 
+// The MCP script's diagnostic once the engine holds the text.
+constexpr QByteArrayView heldLine = "the engine holds the text";
+
 } // namespace
 
 TEST_F(AIConnectLive, ATextSentThroughTheExtensionLandsInTheInputBox)
@@ -203,4 +219,41 @@ TEST_F(AIConnectLive, TheUsersOwnExtensionFindsTheEngineThroughTheApplicationsPo
         | QFile::WriteOther | QFile::ExeOther;
     EXPECT_FALSE(pointer.permissions() & others) << "no one else may read or write it";
     expectSentThrough(*checked->launch, byHand);
+}
+
+TEST_F(AIConnectLive, ATextSentAsTheUserTypesIsSaidToWaitAndReplacesNotTheirRewrittenDraft)
+{
+    const QString own = u"my own words"_s;
+    const QString text = u"From the AI app \u2014 \u65e5\u672c\u8a9e."_s;
+    // The user types, and the AI app's text reaches the engine before the next status read says so.
+    A::stop(*model);
+    model->setInput(own);
+    const AIConnect::Entry entry = checkoutEntry();
+    McpClient client;
+    client.process.setProcessEnvironment(minimalEnvironment({{u"KIVO_VAVAD_STATE_DIR"_s, layout.stateDir}}));
+    client.process.start(entry.python, {u"-I"_s, u"-B"_s, entry.script});
+    ASSERT_TRUE(client.process.waitForStarted());
+    client.request(u"initialize"_s, {{u"protocolVersion"_s, u"2025-06-18"_s}, {u"capabilities"_s, QJsonObject()}});
+    client.notify(u"notifications/initialized"_s);
+    client.send(u"tools/call"_s, {{u"name"_s, u"send_to_kivo_vavad"_s}, {u"arguments"_s, QJsonObject{{u"text"_s, text}}}});
+    QByteArray diagnostics;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        diagnostics += client.process.readAllStandardError();
+        return diagnostics.contains(heldLine);
+    }, 30s)) << diagnostics.toStdString();
+    A::startPolling(*model);
+
+    const QJsonObject result = client.answer().value(u"result"_s).toObject();
+    const QString said = result.value(u"content"_s).toArray().first().toObject().value(u"text"_s).toString();
+    EXPECT_TRUE(said.startsWith(u"KIVO Vavad's input box holds text the user has not sent yet, so this text waits"_s))
+        << said.toStdString();
+    EXPECT_FALSE(result.value(u"isError"_s).toBool(true));
+    EXPECT_EQ(model->input().toStdString(), own.toStdString());
+
+    // The user rewrites their own draft: it stays in the box beside its result.
+    A::setInputBaseline(*model, own);
+    EXPECT_FALSE(TestSupport::waitUntil([&] { return model->input() != own; }, 3s)) << model->input().toStdString();
+    // Emptied by the user, the box takes the text that waited.
+    model->setInput(QString());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return model->input() == text; }, 30s));
 }

@@ -76,6 +76,8 @@ const Row rows[] = {
      200, R"({"item": {"text": ""}})", "none"},
     {"takeInbox null item", ENDPOINT_CALL(b.takeInbox()), "POST", "/api/inbox/take", "{}", 5,
      200, R"({"item": null, "text": "hi"})", "none"},
+    {"takeInbox to keep", ENDPOINT_CALL(b.takeInbox(true)), "POST", "/api/inbox/take", R"({"hold": true})", 5,
+     200, R"({"item": {"text": "hi"}})", "hi/draft"},
 
     {"accountBrowserStart", ENDPOINT_DONE(b.accountBrowserStart()), "POST", "/api/account/browser/start",
      R"({"locale": "$LOCALE"})", 30, 200, "", "ok"},

@@ -434,6 +434,67 @@ TEST(AppModelInbox, UnsentTypingOrACompositionLeavesTheItemInTheEngineUntilTheBo
     }
 }
 
+TEST(AppModelInbox, ATextThatWaitedBehindTypingReplacesNotTheRewrittenDraftButComesIntoTheEmptiedBox)
+{
+    const struct
+    {
+        const char* name;
+        bool takenAsTypingBegan;
+    } roads[] = {{"kept in the engine", false}, {"taken as typing began, held in the model", true}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        HeldInbox::drop();
+        Account a;
+        a.start(local(u"ready"_s));
+        if (road.takenAsTypingBegan) {
+            a.engine->hold(takePath);
+            a.putInbox(u"from the AI"_s);
+            ASSERT_TRUE(waitUntil([&] { return a.engine->count(takePath) == 1; }));
+            a.model->setInput(u"my own words"_s);
+            a.engine->release(takePath);
+        } else {
+            a.model->setInput(u"my own words"_s);
+            a.putInbox(u"from the AI"_s);
+        }
+        ASSERT_TRUE(a.polled(3));
+        // The user rewrites their draft: the box holds it as sent, beside its result.
+        A::setInputBaseline(*a.model, u"my own words"_s);
+        LogTail log;
+        ASSERT_TRUE(a.polled(3));
+        EXPECT_EQ(a.model->input(), u"my own words"_s);
+        EXPECT_EQ(log.starting(u"inbox: "_s), QStringList{u"inbox: waits until the input box is empty"_s});
+
+        a.model->setInput(QString());
+        ASSERT_TRUE(waitUntil([&] { return a.model->input() == u"from the AI"_s; }));
+        EXPECT_FALSE(a.inboxWaits());
+        EXPECT_EQ(HeldInbox::read(), std::nullopt);
+    }
+}
+
+TEST(AppModelInbox, ATextStillInTheEngineAtTheQuitIsTakenToKeepAndReachesTheBoxAfterTheRelaunch)
+{
+    HeldInbox::drop();
+    {
+        Account a;
+        a.start(local(u"ready"_s));
+        a.model->setInput(u"my own words"_s);
+        a.putInbox(u"from the AI"_s);
+        ASSERT_TRUE(a.polled(2));
+        ASSERT_TRUE(a.inboxWaits());
+        EXPECT_TRUE(TestSupport::runTask(a.model->shutdown()));
+        EXPECT_FALSE(a.inboxWaits());
+        ASSERT_EQ(a.engine->count(takePath), 1);
+        EXPECT_EQ(a.engine->requests(takePath).last().jsonBody(), (QJsonObject{{u"hold"_s, true}}))
+            << "the engine tells the AI app the text is kept for the next start";
+        EXPECT_EQ(HeldInbox::read(), (InboxItem{u"from the AI"_s, u"draft"_s}));
+    }
+    Account b;
+    A::restoreHeldInbox(*b.model);
+    b.start(local(u"ready"_s));
+    ASSERT_TRUE(waitUntil([&] { return b.model->input() == u"from the AI"_s; }));
+    EXPECT_FALSE(QFile::exists(HeldInbox::path()));
+}
+
 TEST(AppModelInbox, ATextTakenAsTypingBeganOutlivesAQuitAndReachesTheFreeBoxAfterTheRelaunch)
 {
     HeldInbox::drop();

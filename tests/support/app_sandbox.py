@@ -8,6 +8,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 
 STAMP = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] ")
 FOLDERS = ("home", "config", "data", "cache", "support", "runtime")
@@ -115,3 +116,13 @@ def processes_under(root):
         if any(arg.startswith(root) for arg in args):
             found.append((int(pid), " ".join(args)))
     return found
+
+
+def run_test(main):
+    """Runs a test script's `main`: an AssertionError is its failure, said on standard error with
+    status 1."""
+    try:
+        main()
+    except AssertionError as failure:
+        print("FAIL:", failure, file=sys.stderr)
+        sys.exit(1)
