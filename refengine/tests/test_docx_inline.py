@@ -320,6 +320,22 @@ class ContainerEdgesTest(unittest.TestCase):
                         # What a cross-reference to the bookmark reads once fields are updated.
                         self.assertEqual(dx.bookmark_words(rendered.data, "plan"), "The plan for spring")
 
+    def test_no_run_is_added_inside_what_a_rewrite_keeps(self):
+        begin, separate, end = ('<w:r><w:fldChar w:fldCharType="%s"/></w:r>' % kind for kind in ("begin", "separate", "end"))
+        cases = [
+            ("a link in another author's insertion",
+             para('<w:ins w:id="7" w:author="Sato">', link("The project page"), "</w:ins>", run(" is online."))),
+            ("a bookmark in a field's result",
+             para(begin, '<w:r><w:instrText xml:space="preserve"> TOC \\o </w:instrText></w:r>', separate,
+                  self.BOOKMARK[0], run("The plan for spring"), self.BOOKMARK[1], end, run(" is ready."))),
+        ]
+        for name, paragraph in cases:
+            with self.subTest(name):
+                source = dx.valid_docx([paragraph])
+                doc = file_docs.DocxDoc(source)
+                rendered = doc.render(["In short: " + doc.paragraphs[0]])
+                self.assertEqual((dx.inline_view(rendered.data), rendered.kept), (dx.inline_view(source), 1))
+
 
 if __name__ == "__main__":
     unittest.main()
