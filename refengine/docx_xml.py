@@ -681,30 +681,28 @@ def _plain_run_props(tokens, para, prefix, last):
     start = _paragraph_start(tokens, next(iter(para.texts)), prefix)
     if start is None:
         return ""
-    run = found = None
+    runs = []
+    found = None
     depth = inside = 0
-    index = start
-    while index < len(tokens):
+    for index in range(start, len(tokens)):
         kind = tokens.kind[index]
-        if kind == START:
-            depth += 1
+        if kind in (START, END):
             name = tokens.name[index]
-            if name == prefix + "r":
-                run = index
-            elif name.startswith(prefix) and _local(name) in _CONTAINERS:
-                inside += 1
-        elif kind == END:
-            depth -= 1
+            step = 1 if kind == START else -1
+            depth += step
             if depth == 0:
                 break
-            name = tokens.name[index]
-            if name.startswith(prefix) and _local(name) in _CONTAINERS:
-                inside -= 1
-        if index in para.texts and not inside and run is not None:
-            found = run
+            if name == prefix + "r":
+                if kind == START:
+                    runs.append(index)
+                elif runs:
+                    runs.pop()
+            elif name.startswith(prefix) and _local(name) in _CONTAINERS:
+                inside += step
+        if index in para.texts and not inside and runs:
+            found = runs[-1]
             if not last:
                 break
-        index += 1
     return "" if found is None else _props_of(tokens, found, prefix)
 
 
@@ -725,16 +723,33 @@ def _paragraph_start(tokens, holder, prefix):
 
 
 def _props_of(tokens, run, prefix):
-    """A run's properties element as written."""
+    """A run's properties element as written, without a record of another author's change to
+    them (which is theirs, not the added words')."""
     index = run + 1
-    if index >= len(tokens) or tokens.name[index] != prefix + "rPr":
+    while index < len(tokens) and tokens.kind[index] in (DATA, OTHER):
+        index += 1
+    if index >= len(tokens) or tokens.kind[index] == END or tokens.name[index] != prefix + "rPr":
         return ""
     if tokens.kind[index] == EMPTY:
         return tokens.raw[index]
-    end = index
-    while end < len(tokens) and not (tokens.kind[end] == END and tokens.name[end] == prefix + "rPr"):
-        end += 1
-    return "".join(tokens.raw[k] for k in range(index, end + 1))
+    out = []
+    depth = change = 0
+    for index in range(index, len(tokens)):
+        kind = tokens.kind[index]
+        local = _local(tokens.name[index]) if kind in (START, END, EMPTY) else None
+        if local == "rPrChange" and kind == START:
+            change += 1
+        elif not change and local != "rPrChange":
+            out.append(tokens.raw[index])
+        if kind == START:
+            depth += 1
+        elif kind == END:
+            depth -= 1
+            if local == "rPrChange":
+                change -= 1
+            if depth == 0:
+                break
+    return "".join(out)
 
 
 def join(tokens):

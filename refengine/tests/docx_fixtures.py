@@ -153,6 +153,26 @@ def start_end_form(data):
     return out.getvalue()
 
 
+_TAG_BEFORE_TAG = re.compile(r"(<[^>]+>)(?=<)")
+_TEXT_START = re.compile(r"<w:t(?:\s[^>]*)?>$")
+
+
+def pretty_form(data):
+    """The package with its document's XML pretty-printed: a line break and an indent between
+    every two tags, except inside a text holder."""
+    def indent(match):
+        tag = match.group(1)
+        return tag if _TEXT_START.match(tag) else tag + "\n  "
+
+    parts = members(data)
+    parts["word/document.xml"] = _TAG_BEFORE_TAG.sub(indent, parts["word/document.xml"].decode("utf-8")).encode("utf-8")
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, body in parts.items():
+            archive.writestr(name, body)
+    return out.getvalue()
+
+
 def package_faults(data):
     """What keeps a package from opening: relationships to missing parts, untyped parts."""
     faults = []

@@ -247,7 +247,8 @@ class ContainerEdgesTest(unittest.TestCase):
     reads the bookmark's words. Where no plain run stands beside it, the words get a run of
     their own, formatted as the paragraph's plain words are."""
 
-    FORMS = [("Word's", word_control, lambda data: data), ("LibreOffice's", libreoffice_control, dx.start_end_form)]
+    FORMS = [("Word's", word_control, lambda data: data), ("Word's, pretty-printed", word_control, dx.pretty_form),
+             ("LibreOffice's", libreoffice_control, dx.start_end_form)]
     BOOKMARK = ('<w:bookmarkStart w:id="5" w:name="plan"/>', '<w:bookmarkEnd w:id="5"/>')
     COMMENT = ('<w:commentRangeStart w:id="0"/>', '<w:commentRangeEnd w:id="0"/>')
     REFERENCE = para(run("As said in "), field("REF plan \\h", "The plan for spring"), run(", we go."))
@@ -319,6 +320,30 @@ class ContainerEdgesTest(unittest.TestCase):
                     if "bookmark" in name:
                         # What a cross-reference to the bookmark reads once fields are updated.
                         self.assertEqual(dx.bookmark_words(rendered.data, "plan"), "The plan for spring")
+
+    def test_added_words_are_formatted_as_the_paragraphs_plain_words(self):
+        change = ('<w:rPrChange w:id="9" w:author="Sato" w:date="2024-05-10T10:00:00Z"><w:rPr><w:i/></w:rPr>'
+                  '</w:rPrChange>')
+        changed_bold = '<w:r><w:rPr><w:b/>%s</w:rPr><w:t xml:space="preserve"> is online.</w:t></w:r>' % change
+        cases = [
+            # (name, paragraph, rewrite, the bold words after it)
+            ("bold words after a link", para(link("The project page", "Hyperlink"), run(" is online.", bold=True)),
+             self.lead("In short: "), ["In short: ", " is online."]),
+            ("bold words before a control", para(run("Signed by ", bold=True), word_control("text", "Sato")),
+             self.tail(", as typed."), ["Signed by ", "Sato", ", as typed."]),
+            # Another author's change of formatting stays theirs: the added words take the formatting only.
+            ("words whose formatting another author changed", para(link("The project page", "Hyperlink"), changed_bold),
+             self.lead("In short: "), ["In short: ", " is online."]),
+        ]
+        for form, written in (("Word's", lambda data: data), ("pretty-printed", dx.pretty_form)):
+            for name, paragraph, rewrite, bold in cases:
+                with self.subTest(form=form, case=name):
+                    doc = file_docs.DocxDoc(written(dx.valid_docx([paragraph])))
+                    rendered = doc.render([rewrite(doc.paragraphs[0])])
+                    self.assertEqual((dx.package_faults(rendered.data), rendered.kept), ([], 0))
+                    self.assertEqual(dx.bold_words(rendered.data), bold)
+                    self.assertEqual(dx.members(rendered.data)["word/document.xml"].count(b"<w:rPrChange "),
+                                     paragraph.count("<w:rPrChange "))
 
     def test_no_run_is_added_inside_what_a_rewrite_keeps(self):
         begin, separate, end = ('<w:r><w:fldChar w:fldCharType="%s"/></w:r>' % kind for kind in ("begin", "separate", "end"))
