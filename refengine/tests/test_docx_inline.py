@@ -1,7 +1,7 @@
 """A rewritten .docx paragraph keeps every inline element where it was among the words: note
-references, fields, tracked insertions, hyperlinks, ruby, bookmarks and soft hyphens; runs keep
-their formatting on the words they covered, and a paragraph whose elements cannot be placed is
-left as it was and counted on the row."""
+references, fields, tracked insertions, hyperlinks, content controls, ruby, bookmarks, soft and
+no-break hyphens; runs keep their formatting on the words they covered, and a paragraph whose
+elements cannot be placed is left as it was and counted on the row."""
 
 import unittest
 
