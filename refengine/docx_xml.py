@@ -4,19 +4,22 @@ The part is cut into tokens and put back together byte for byte, so everything t
 not rewrite (styles, properties, namespace declarations Word insists on, tables, fields' codes)
 stays exactly as it was. Text boxes are read once (the compatibility fallback copy is skipped),
 ruby reads as its base text, tab stops of the paragraph properties are not tabs, nor is the tab
-that sets a note's text off from its number, and the old place of moved text (a tracked move) is
-not read, so a moved paragraph counts once. An element written as a start tag and its end tag
-(as LibreOffice writes them) reads as the empty element it is. A run of paragraphs without text
-reads as one, and so do empty text holders side by side and tabs and breaks with no text between
-them, so a part of millions of empty elements costs what its tokens do.
+that sets a note's text off from its number, the old place of moved text (a tracked move) is not
+read, so a moved paragraph counts once, and a no-break hyphen reads as the letter it shows
+(U+2011). An element written as a start tag and its end tag (as LibreOffice writes them) reads
+as the empty element it is. A run of paragraphs without text reads as one, and so do empty text
+holders side by side and tabs and breaks with no text between them, so a part of millions of
+empty elements costs what its tokens do.
 
 A rewrite maps the new text back onto the paragraph's own text holders by the stretches old and
 new share: every element between holders (note references, fields, hyperlinks, ruby, bookmarks,
 tracked changes, soft hyphens) stays where it was among the words, and each run keeps the words
 it covered. Field results, tracked insertions and ruby bases keep their text; only plain runs
 change. A field's marks are known by their type whatever they hold (a form field's data,
-whitespace, comments), and words added at the edge of a bookmark or of a comment's range go
-outside it. A paragraph whose elements cannot be placed with confidence is left as it was.
+whitespace, comments), and words added at the edge of a hyperlink, a content control, a bookmark
+or a comment's range go outside it: in the plain run beside it, or in a run of their own where
+it opens or ends the paragraph. A paragraph whose elements cannot be placed with confidence is
+left as it was.
 """
 
 import array
@@ -39,6 +42,8 @@ START, END, EMPTY, DATA, OTHER = range(5)
 # Paragraphs with text in one part; a part with more is too large. Far above any document a
 # person writes, and it bounds what the paragraphs of a small zip holding a huge part can cost.
 MAX_PARAGRAPHS = 100000
+# What Word's no-break hyphen element reads as.
+NO_BREAK_HYPHEN = "\u2011"
 # Token offsets are kept in C ints.
 _MAX_TEXT = 2 ** 31 - 1
 
@@ -194,20 +199,28 @@ _NONE = _NoMarks()
 _RANGE_OPENS = frozenset(("bookmarkStart", "commentRangeStart"))
 _RANGE_CLOSES = frozenset(("bookmarkEnd", "commentRangeEnd"))
 _RANGE_MARKS = _RANGE_OPENS | _RANGE_CLOSES
+# Elements inside a paragraph that hold runs of their own words: a link's text, a content
+# control's value (one of a drop-down's items, a check box's mark). Their edges are a range's.
+_CONTAINERS = frozenset(("hyperlink", "sdt"))
+# Keys of the runs a rewrite may add where a range or container opens or ends the paragraph
+# with no plain run outside it.
+LEAD, TAIL = -1, -2
 
 
 class Paragraph:
     """One w:p: its text holders (indices of w:t start tokens) per segment, and the tabs or
     breaks that separate each segment from the next. `frozen` holds the holders a rewrite keeps,
     `anchored` the holders followed by an element before the next holder; `closes_after` the
-    holders a range ends right after, `opens_before` those a range starts right before. `block`
-    is the body's element that holds it (for a run of paragraphs without text, the last one's).
+    holders a range ends right after, `opens_before` those a range starts right before. `lead`
+    is the token a run of added words can go before when ranges open the paragraph, `tail` the
+    token one can go after when ranges end it. `block` is the body's element that holds it (for
+    a run of paragraphs without text, the last one's).
 
     What a paragraph keeps is bounded by its text, however many empty elements it has: empty
     holders side by side are kept as one, and so are separators with no text between them."""
 
     __slots__ = ("depth", "block", "segments", "seps", "texts", "frozen", "anchored", "pending",
-                 "closes_after", "opens_before", "range_opened", "after_note_mark", "open")
+                 "closes_after", "opens_before", "range_opened", "lead", "tail", "after_note_mark", "open")
 
     def __init__(self, depth, block):
         self.depth = depth
@@ -224,6 +237,8 @@ class Paragraph:
         self.pending = False
         # A range started since the last holder or separator.
         self.range_opened = False
+        self.lead = None
+        self.tail = None
         # A note's own number mark was the last thing read: a tab right after it only sets the
         # note's text off from the number (as LibreOffice writes notes) and is not the writer's.
         self.after_note_mark = False
@@ -249,6 +264,7 @@ class Paragraph:
             self._drop(segment)
             self.range_opened = self.range_opened or opened
         self.pending = False
+        self.tail = None
         segment.append(index)
         self.texts[index] = ""
         if frozen:
@@ -268,19 +284,25 @@ class Paragraph:
             # An empty holder alone between two separators holds nothing a rewrite can place.
             self._drop(segment)
         self.range_opened = False
+        self.tail = None
         if not segment and self.seps:
             self.seps[-1].append(ord(sep))
         else:
             self.seps.append(bytearray(sep, "ascii"))
             self.segments.append([])
 
-    def add_range_mark(self, opens):
+    def add_range_mark(self, opens, index, frozen):
+        """A range's or container's start or end at token `index`; a `frozen` one lies in what a
+        rewrite keeps (a field's result, a tracked change), where no run may be added."""
         if opens:
+            if not self.range_opened and not self.texts:
+                self.lead = None if frozen else index
             self.range_opened = True
         elif self.segments[-1]:
             if self.closes_after is _NONE:
                 self.closes_after = set()
             self.closes_after.add(self.segments[-1][-1])
+            self.tail = None if frozen else index
 
     def _drop(self, segment):
         holder = segment.pop()
@@ -467,7 +489,14 @@ def scan(tokens, prefix):
                 in_mark = depth
         elif own and kind in (START, EMPTY) and local in _RANGE_MARKS:
             if open_paras:
-                open_paras[-1].add_range_mark(local in _RANGE_OPENS)
+                opens = local in _RANGE_OPENS
+                # A run goes before a mark that opens, after one that closes (after its end tag).
+                open_paras[-1].add_range_mark(opens, index if opens else max(index, closed),
+                                              frozen_in or fields.in_result)
+        elif own and kind in (START, END) and local in _CONTAINERS and open_paras:
+            if kind == END:
+                depth -= 1
+            open_paras[-1].add_range_mark(kind == START, index, frozen_in or fields.in_result)
         elif kind == START and own:
             if local == "Fallback":
                 fallback = 1
@@ -499,6 +528,11 @@ def scan(tokens, prefix):
                 open_paras[-1].add_separator("\t" if local == "tab" else "\n")
             elif local == "t" and not ruby_text and not moved_from:
                 open_paras[-1].add_holder(index, frozen_in or fields.in_result, empty=True)
+            elif local == "noBreakHyphen" and runs and not ruby_text and not moved_from:
+                # A hyphen no line breaks at (a telephone number's) is a letter of the text: it
+                # holds U+2011, and becomes a text holder of it only when a rewrite changes it.
+                open_paras[-1].add_holder(index, frozen_in or fields.in_result)
+                open_paras[-1].texts[index] = NO_BREAK_HYPHEN
         elif kind == EMPTY and own and local == "p":
             found.empty(0, block)
         elif kind == DATA and holder is not None and open_paras and holder in open_paras[-1].texts:
@@ -529,7 +563,10 @@ def _escape(text):
 def _set_holder(tokens, index, text, prefix):
     """Put `text` into the w:t that starts at `index`, emptying what it held."""
     opened = "<%st xml:space=\"preserve\">" % prefix
-    if tokens.kind[index] == EMPTY:
+    if tokens.kind[index] == EMPTY or tokens.name[index] != prefix + "t":
+        # An empty w:t, or an element that holds a letter (a no-break hyphen) and its end tag.
+        if tokens.kind[index] == START:
+            tokens.raw[index + 1] = ""
         tokens.raw[index] = opened + _escape(text) + "</%st>" % prefix
         return
     tokens.raw[index] = opened
@@ -550,6 +587,12 @@ def _landings(para, old, new):
     spans = para.spans()
     if not spans:
         return None
+    # Ranges or containers opening or ending the paragraph: words added there go in a run of
+    # their own outside them, as they would go in the plain run beside them.
+    if para.lead is not None and spans[0][0] in para.opens_before:
+        spans.insert(0, (LEAD, spans[0][1], spans[0][1]))
+    if para.tail is not None and spans[-1][0] in para.closes_after:
+        spans.append((TAIL, spans[-1][2], spans[-1][2]))
     align = text_align.Alignment(old, new)
     plain = [holder not in para.frozen for holder, _, _ in spans]
     # Text inserted at a holder's edge goes in it only when it is written and no range (a
@@ -612,9 +655,101 @@ def replace_text(tokens, para, new, prefix):
         return False
     for holder, (start, end) in landings.items():
         part = new[start:end]
-        if holder not in para.frozen and part != para.texts.get(holder, ""):
+        if holder in (LEAD, TAIL):
+            if part:
+                _add_run(tokens, para, holder, part, prefix)
+        elif holder not in para.frozen and part != para.texts.get(holder, ""):
             _set_holder(tokens, holder, part, prefix)
     return True
+
+
+def _add_run(tokens, para, edge, text, prefix):
+    """A run holding `text` before the paragraph's `lead` or after its `tail`, formatted as the
+    nearest of the paragraph's words outside links and content controls (their own look, a
+    link's style or a check box's font, is not the added words')."""
+    new = "<%sr>%s<%st xml:space=\"preserve\">%s</%st></%sr>" % (
+        prefix, _plain_run_props(tokens, para, prefix, edge == TAIL), prefix, _escape(text), prefix, prefix)
+    if edge == LEAD:
+        tokens.raw[para.lead] = new + tokens.raw[para.lead]
+    else:
+        tokens.raw[para.tail] = tokens.raw[para.tail] + new
+
+
+def _plain_run_props(tokens, para, prefix, last):
+    """The run properties of the paragraph's first (or `last`) holder outside links and content
+    controls, as written; "" when it has none."""
+    start = _paragraph_start(tokens, next(iter(para.texts)), prefix)
+    if start is None:
+        return ""
+    runs = []
+    found = None
+    depth = inside = 0
+    for index in range(start, len(tokens)):
+        kind = tokens.kind[index]
+        if kind in (START, END):
+            name = tokens.name[index]
+            step = 1 if kind == START else -1
+            depth += step
+            if depth == 0:
+                break
+            if name == prefix + "r":
+                if kind == START:
+                    runs.append(index)
+                elif runs:
+                    runs.pop()
+            elif name.startswith(prefix) and _local(name) in _CONTAINERS:
+                inside += step
+        if index in para.texts and not inside and runs:
+            found = runs[-1]
+            if not last:
+                break
+    return "" if found is None else _props_of(tokens, found, prefix)
+
+
+def _paragraph_start(tokens, holder, prefix):
+    """The start tag of the w:p that holds the token `holder`."""
+    depth = 0
+    index = holder - 1
+    while index >= 0:
+        kind = tokens.kind[index]
+        if kind == END:
+            depth += 1
+        elif kind == START:
+            if depth == 0 and tokens.name[index] == prefix + "p":
+                return index
+            depth = max(depth - 1, 0)
+        index -= 1
+    return None
+
+
+def _props_of(tokens, run, prefix):
+    """A run's properties element as written, without a record of another author's change to
+    them (which is theirs, not the added words')."""
+    index = run + 1
+    while index < len(tokens) and tokens.kind[index] in (DATA, OTHER):
+        index += 1
+    if index >= len(tokens) or tokens.kind[index] == END or tokens.name[index] != prefix + "rPr":
+        return ""
+    if tokens.kind[index] == EMPTY:
+        return tokens.raw[index]
+    out = []
+    depth = change = 0
+    for index in range(index, len(tokens)):
+        kind = tokens.kind[index]
+        local = _local(tokens.name[index]) if kind in (START, END, EMPTY) else None
+        if local == "rPrChange" and kind == START:
+            change += 1
+        elif not change and local != "rPrChange":
+            out.append(tokens.raw[index])
+        if kind == START:
+            depth += 1
+        elif kind == END:
+            depth -= 1
+            if local == "rPrChange":
+                change -= 1
+            if depth == 0:
+                break
+    return "".join(out)
 
 
 def join(tokens):

@@ -153,6 +153,26 @@ def start_end_form(data):
     return out.getvalue()
 
 
+_TAG_BEFORE_TAG = re.compile(r"(<[^>]+>)(?=<)")
+_TEXT_START = re.compile(r"<w:t(?:\s[^>]*)?>$")
+
+
+def pretty_form(data):
+    """The package with its document's XML pretty-printed: a line break and an indent between
+    every two tags, except inside a text holder."""
+    def indent(match):
+        tag = match.group(1)
+        return tag if _TEXT_START.match(tag) else tag + "\n  "
+
+    parts = members(data)
+    parts["word/document.xml"] = _TAG_BEFORE_TAG.sub(indent, parts["word/document.xml"].decode("utf-8")).encode("utf-8")
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, body in parts.items():
+            archive.writestr(name, body)
+    return out.getvalue()
+
+
 def package_faults(data):
     """What keeps a package from opening: relationships to missing parts, untyped parts."""
     faults = []
@@ -181,14 +201,14 @@ def package_faults(data):
     return faults
 
 
-_MARKS = {"footnoteReference": "[fn]", "endnoteReference": "[en]", "softHyphen": "~",
+_MARKS = {"footnoteReference": "[fn]", "endnoteReference": "[en]", "softHyphen": "~", "noBreakHyphen": "[nbh]",
           "bookmarkStart": "[bm", "bookmarkEnd": "]", "commentRangeStart": "<<", "commentRangeEnd": ">>",
           "tab": "\t", "br": "\n"}
 
 
 def inline_view(data):
     """Each body paragraph with its text and its inline elements in order: fields as {code|result},
-    tracked insertions and hyperlinks as <ins>…</ins> and <a>…</a>, ruby as (base/reading)."""
+    tracked insertions, hyperlinks and content controls as <ins>…</ins>, <a>…</a> and <c>…</c>, ruby as (base/reading)."""
     root = ET.fromstring(members(data)["word/document.xml"])
     w = "{%s}" % W
 
@@ -202,8 +222,10 @@ def inline_view(data):
             out.append({"begin": "{", "separate": "|", "end": "}"}[element.get(w + "fldCharType")])
         elif local in _MARKS:
             out.append(_MARKS[local])
-        elif local in ("ins", "hyperlink", "del"):
-            tag = "a" if local == "hyperlink" else local
+        elif local in ("sdtPr", "sdtEndPr"):
+            return
+        elif local in ("ins", "hyperlink", "del", "sdt"):
+            tag = {"hyperlink": "a", "sdt": "c"}.get(local, local)
             out.append("<%s>" % tag)
             for child in element:
                 walk(child, out)
@@ -230,6 +252,18 @@ def bold_words(data):
     w = "{%s}" % W
     return ["".join(t.text or "" for t in run.iter(w + "t"))
             for run in root.iter(w + "r") if run.find(w + "rPr/" + w + "b") is not None]
+
+
+def formatted_words(data):
+    """The text of every body run with formatting of its own (direct or a character style)."""
+    root = ET.fromstring(members(data)["word/document.xml"])
+    w = "{%s}" % W
+    out = []
+    for run in root.iter(w + "r"):
+        props = run.find(w + "rPr")
+        if props is not None and len(props):
+            out.append("".join(t.text or "" for t in run.iter(w + "t")))
+    return out
 
 
 def bookmark_words(data, name):

@@ -56,8 +56,39 @@ def inserted(*texts):
     return '<w:ins w:id="7" w:author="Sato" w:date="2024-05-10T10:00:00Z">%s</w:ins>' % "".join(map(run, texts))
 
 
-def link(text):
-    return '<w:hyperlink r:id="rIdL">%s</w:hyperlink>' % run(text)
+def link(text, style=None):
+    """A hyperlink; `style` is its runs' character style (Word's "Hyperlink")."""
+    props = '<w:rPr><w:rStyle w:val="%s"/></w:rPr>' % style if style else ""
+    return '<w:hyperlink r:id="rIdL"><w:r>%s<w:t xml:space="preserve">%s</w:t></w:r></w:hyperlink>' % (props, text)
+
+
+# What tells a content control's kind, as Word writes it in the control's properties.
+_CONTROL_KINDS = {
+    "text": "<w:text/>",
+    "drop-down": ('<w:dropDownList><w:listItem w:displayText="Low" w:value="Low"/>'
+                  '<w:listItem w:displayText="Medium" w:value="Medium"/></w:dropDownList>'),
+    "check box": ('<w14:checkbox><w14:checked w14:val="1"/><w14:checkedState w14:val="2612" w14:font="MS Gothic"/>'
+                  '<w14:uncheckedState w14:val="2610" w14:font="MS Gothic"/></w14:checkbox>'),
+    "date": ('<w:date w:fullDate="2024-05-10T00:00:00Z"><w:dateFormat w:val="yyyy-MM-dd"/><w:lid w:val="en-GB"/>'
+             '<w:storeMappedDataAs w:val="dateTime"/><w:calendar w:val="gregorian"/></w:date>'),
+}
+
+
+def word_control(kind, text):
+    """A content control inside a paragraph as Word writes it: named, with its own formatting."""
+    font = '<w:rFonts w:ascii="MS Gothic" w:hAnsi="MS Gothic"/>' if kind == "check box" else '<w:b/>'
+    return ('<w:sdt><w:sdtPr><w:rPr>%s</w:rPr><w:alias w:val="Field"/><w:tag w:val="field"/>'
+            '<w:id w:val="-1402128270"/>%s</w:sdtPr><w:sdtEndPr/><w:sdtContent>'
+            '<w:r><w:rPr>%s</w:rPr><w:t>%s</w:t></w:r></w:sdtContent></w:sdt>'
+            % (font, _CONTROL_KINDS[kind], font, text))
+
+
+def libreoffice_control(kind, text):
+    """A content control as LibreOffice writes it: a text control's properties empty, an empty
+    run before its text (put through `start_end_form` for LibreOffice's tags)."""
+    props = "" if kind == "text" else _CONTROL_KINDS[kind]
+    return ('<w:sdt><w:sdtPr>%s</w:sdtPr><w:sdtContent><w:r><w:rPr/></w:r>'
+            '<w:r><w:rPr/><w:t>%s</w:t></w:r></w:sdtContent></w:sdt>' % (props, text))
 
 
 def ruby(base, reading):

@@ -73,6 +73,14 @@ class DocImportTest(unittest.TestCase):
                     "word/endnotes.xml": dx.part("endnotes", '<w:endnote w:id="1"><w:p>%s</w:p></w:endnote>' % endnote)}))
                 self.assertEqual(self.read("notes.docx", data).split("\n")[-2:], notes)
 
+    def test_no_break_hyphens_read_as_the_letter_they_show(self):
+        phone = dx.RUN_PLAIN % "Tel. 03" + "<w:r><w:noBreakHyphen/><w:t>1234</w:t><w:noBreakHyphen/><w:t>5678</w:t></w:r>"
+        document = dx.part("document", "<w:body><w:p>%s</w:p></w:body>" % phone)
+        for name, form in self.FORMS:
+            with self.subTest(name):
+                self.assertEqual(self.read("contact.docx", form(dx.rich_docx(document))).split("\n")[0],
+                                 "Tel. 03\u20111234\u20115678")
+
     def test_plain_text_encodings(self):
         western = "It’s a café – “fine”.\nSecond line."
         cases = [

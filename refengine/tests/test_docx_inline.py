@@ -1,12 +1,13 @@
 """A rewritten .docx paragraph keeps every inline element where it was among the words: note
-references, fields, tracked insertions, hyperlinks, ruby, bookmarks and soft hyphens; runs keep
-their formatting on the words they covered, and a paragraph whose elements cannot be placed is
-left as it was and counted on the row."""
+references, fields, tracked insertions, hyperlinks, content controls, ruby, bookmarks, soft and
+no-break hyphens; runs keep their formatting on the words they covered, and a paragraph whose
+elements cannot be placed is left as it was and counted on the row."""
 
 import unittest
 
 from tests import docx_fixtures as dx
-from tests.docx_inline_fixtures import FOOTNOTE, field, inserted, link, para, ruby, run, spell_out
+from tests.docx_inline_fixtures import (FOOTNOTE, field, inserted, libreoffice_control, link, para, ruby, run,
+                                       spell_out, word_control)
 import docx_package
 import file_docs
 
@@ -148,6 +149,44 @@ class FieldMarksTest(unittest.TestCase):
                                  ["Entry number {%s|%s}, as given here, of the report." % (code, result)])
                 self.assertEqual(rendered.kept, 0)
 
+    def test_a_field_without_a_result_freezes_no_later_words(self):
+        # An index entry has a begin and an end mark and no result between them.
+        entry = ('<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> XE "Apples" '
+                 '</w:instrText></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>')
+        paragraphs = [para(run("Apples"), entry, run(" are red, it's so.")), para(run("It's late, we're done."))]
+        for name, form in StartAndEndTagsTest.FORMS:
+            with self.subTest(name):
+                doc = file_docs.DocxDoc(form(dx.valid_docx(paragraphs)))
+                rendered = doc.render([spell_out(text, "en") for text in doc.paragraphs])
+                self.assertEqual(dx.inline_view(rendered.data),
+                                 ['Apples{XE "Apples"} are red, it is so.', "It is late, we are done."])
+                self.assertEqual(rendered.kept, 0)
+
+
+class NoBreakHyphenTest(unittest.TestCase):
+    """Word's no-break hyphen is the letter U+2011 to a rewrite: it stays an element where the
+    rewrite keeps it, and the letter written in its place where the rewrite changes it."""
+
+    PHONE = para(run("Call 03"), "<w:r><w:noBreakHyphen/><w:t>1234</w:t><w:noBreakHyphen/><w:t>5678</w:t></w:r>",
+                 run(", we're in."))
+
+    def test_a_rewrite_keeps_or_writes_the_hyphens(self):
+        cases = [
+            ("kept", lambda text: spell_out(text, "en"), "Call 03[nbh]1234[nbh]5678, we are in."),
+            ("words added after the number", lambda text: text.replace("5678,", "5678 (the office),"),
+             "Call 03[nbh]1234[nbh]5678 (the office), we're in."),
+            ("one made a plain hyphen", lambda text: text.replace("03\u2011", "03-"),
+             "Call 03-1234[nbh]5678, we're in."),
+        ]
+        for form_name, form in StartAndEndTagsTest.FORMS:
+            for name, change, view in cases:
+                with self.subTest(name, form=form_name):
+                    doc = file_docs.DocxDoc(form(dx.valid_docx([self.PHONE])))
+                    self.assertEqual(doc.paragraphs, ["Call 03\u20111234\u20115678, we're in."])
+                    rendered = doc.render([change(doc.paragraphs[0])])
+                    self.assertEqual(dx.package_faults(rendered.data), [])
+                    self.assertEqual((dx.inline_view(rendered.data), rendered.kept), ([view], 0))
+
 
 class RangeEdgesTest(unittest.TestCase):
     """Words a rewrite adds at the edge of a bookmark or of a comment's range go outside it, so
@@ -171,11 +210,16 @@ class RangeEdgesTest(unittest.TestCase):
     def test_words_added_at_a_ranges_edge_go_outside_it(self):
         after = lambda text: text.replace("計画は", "計画には")
         before = lambda text: text.replace("この計画", "この新しい計画")
+        first, _, last = self.WORDS
+        # A bookmark over two runs (a change of formatting inside it), the rewrite's change next to its end.
+        two_runs = para(first, self.BOOKMARK[0], run("春の"), run("計画", bold=True), self.BOOKMARK[1], last)
         cases = [
             ("after a bookmark", self.ranged(*self.BOOKMARK), after, "この[bm計画]には予定どおり進みます。"),
             ("before a bookmark", self.ranged(*self.BOOKMARK), before, "この新しい[bm計画]は予定どおり進みます。"),
             ("after a comment's range", self.ranged(*self.COMMENT), after, "この<<計画>>には予定どおり進みます。"),
             ("before a comment's range", self.ranged(*self.COMMENT), before, "この新しい<<計画>>は予定どおり進みます。"),
+            ("after a bookmark over two runs", two_runs, after, "この[bm春の計画]には予定どおり進みます。"),
+            ("before a bookmark over two runs", two_runs, lambda text: text.replace("この春", "この新しい春"), "この新しい[bm春の計画]は予定どおり進みます。"),
         ]
         for name, paragraph, change, view in cases:
             with self.subTest(name):
@@ -184,7 +228,8 @@ class RangeEdgesTest(unittest.TestCase):
                 self.assertEqual(rendered.kept, 0)
                 if "bookmark" in name:
                     # The cross-reference reads the bookmark's words: the same as before.
-                    self.assertEqual(dx.bookmark_words(rendered.data, "plan"), "計画")
+                    self.assertEqual(dx.bookmark_words(rendered.data, "plan"),
+                                     dx.bookmark_words(dx.valid_docx([paragraph]), "plan"))
 
     def test_words_added_where_one_range_ends_and_the_next_begins_leave_the_paragraph_whole(self):
         first, middle, last = self.WORDS
@@ -193,6 +238,128 @@ class RangeEdgesTest(unittest.TestCase):
         rendered = self.rewrite(paragraph, lambda text: text.replace("計画は", "計画には"))
         self.assertEqual((dx.inline_view(rendered.data)[0], rendered.kept), (before[0], 1))
         self.assertEqual(dx.bookmark_words(rendered.data, "plan"), "計画")
+
+
+class ContainerEdgesTest(unittest.TestCase):
+    """Words a rewrite adds at the edge of a hyperlink or of a content control (Word's and
+    LibreOffice's), or before a bookmark or a comment's range that opens a paragraph, go outside
+    it: a link's text stays its own, a drop-down still shows one of its items, a cross-reference
+    reads the bookmark's words. Where no plain run stands beside it, the words get a run of
+    their own, formatted as the paragraph's plain words are."""
+
+    FORMS = [("Word's", word_control, lambda data: data), ("Word's, pretty-printed", word_control, dx.pretty_form),
+             ("LibreOffice's", libreoffice_control, dx.start_end_form)]
+    BOOKMARK = ('<w:bookmarkStart w:id="5" w:name="plan"/>', '<w:bookmarkEnd w:id="5"/>')
+    COMMENT = ('<w:commentRangeStart w:id="0"/>', '<w:commentRangeEnd w:id="0"/>')
+    REFERENCE = para(run("As said in "), field("REF plan \\h", "The plan for spring"), run(", we go."))
+
+    @staticmethod
+    def lead(words):
+        return lambda text: words + text
+
+    @staticmethod
+    def tail(words):
+        return lambda text: text + words
+
+    @staticmethod
+    def replace(old, new):
+        return lambda text: text.replace(old, new)
+
+    def cases(self, control):
+        bookmark, comment = self.BOOKMARK, self.COMMENT
+        return [
+            # (name, paragraph, rewrite, its view after the rewrite)
+            ("after a link", para(run("See "), link("the project page", "Hyperlink"), run(" today.")),
+             self.replace("page today", "page, kept online, today"), "See <a>the project page</a>, kept online, today."),
+            ("after a link in Japanese", para(run("詳しくは"), link("計画のページ", "Hyperlink"), run("をご覧ください。")),
+             self.replace("ページを", "ページ（社内向け）を"), "詳しくは<a>計画のページ</a>（社内向け）をご覧ください。"),
+            ("before a link opening the paragraph", para(link("The project page", "Hyperlink"), run(" is online.")),
+             self.lead("In short: "), "In short: <a>The project page</a> is online."),
+            ("after a link closing the paragraph", para(run("See "), link("the project page", "Hyperlink")),
+             self.tail(", kept online."), "See <a>the project page</a>, kept online."),
+            ("before a link", para(run("See "), link("the project page", "Hyperlink"), run(" today.")),
+             self.replace("See the", "See, when you can, the"), "See, when you can, <a>the project page</a> today."),
+            ("after a text control", para(run("Client: "), control("text", "Blue Harbour Ltd"), run(" signed the order.")),
+             self.replace("Ltd signed", "Ltd, as typed, signed"), "Client: <c>Blue Harbour Ltd</c>, as typed, signed the order."),
+            ("after a drop-down", para(run("Priority: "), control("drop-down", "Medium"), run(" for now.")),
+             self.replace("Medium for", "Medium, as chosen, for"), "Priority: <c>Medium</c>, as chosen, for now."),
+            ("before a drop-down", para(run("Priority: "), control("drop-down", "Medium"), run(" for now.")),
+             self.replace("Priority: ", "Priority, for the team: "), "Priority, for the team: <c>Medium</c> for now."),
+            ("before a check box opening the paragraph", para(control("check box", "☒"), run(" Approved by the board.")),
+             self.lead("In short: "), "In short: <c>☒</c> Approved by the board."),
+            ("before a date opening the paragraph", para(control("date", "2024-05-10"), run(" is the due date.")),
+             self.lead("As agreed, "), "As agreed, <c>2024-05-10</c> is the due date."),
+            ("after a control closing the paragraph", para(run("Signed by "), control("text", "Blue Harbour Ltd")),
+             self.tail(", as typed."), "Signed by <c>Blue Harbour Ltd</c>, as typed."),
+            ("in Japanese after a control closing the paragraph", para(run("取引先は"), control("text", "青葉建設")),
+             self.tail("（社内向け）です。"), "取引先は<c>青葉建設</c>（社内向け）です。"),
+            ("before a bookmark opening the paragraph", para(bookmark[0], run("The plan for spring"), bookmark[1], run(" is ready.")),
+             self.lead("In short: "), "In short: [bmThe plan for spring] is ready."),
+            ("after a bookmark closing the paragraph", para(run("Read "), bookmark[0], run("The plan for spring"), bookmark[1]),
+             self.tail(", as agreed."), "Read [bmThe plan for spring], as agreed."),
+            ("before a comment's range opening the paragraph", para(comment[0], run("The plan for spring"), comment[1], run(" is ready.")),
+             self.lead("In short: "), "In short: <<The plan for spring>> is ready."),
+            ("before a link in a bookmark opening the paragraph",
+             para(bookmark[0], link("The plan for spring", "Hyperlink"), bookmark[1], run(" is ready.")),
+             self.lead("In short: "), "In short: [bm<a>The plan for spring</a>] is ready."),
+        ]
+
+    def test_words_added_at_a_containers_edge_go_outside_it(self):
+        for form, control, written in self.FORMS:
+            for name, paragraph, change, view in self.cases(control):
+                with self.subTest(form=form, case=name):
+                    source = written(dx.valid_docx([paragraph, self.REFERENCE]))
+                    doc = file_docs.DocxDoc(source)
+                    rendered = doc.render([change(doc.paragraphs[0]), doc.paragraphs[1]])
+                    self.assertEqual(dx.package_faults(rendered.data), [])
+                    self.assertEqual(dx.inline_view(rendered.data),
+                                     [view, "As said in {REF plan \\h|The plan for spring}, we go."])
+                    self.assertEqual(rendered.kept, 0)
+                    # The added words take neither the link's style nor the control's formatting.
+                    self.assertEqual(dx.formatted_words(rendered.data), dx.formatted_words(source))
+                    if "bookmark" in name:
+                        # What a cross-reference to the bookmark reads once fields are updated.
+                        self.assertEqual(dx.bookmark_words(rendered.data, "plan"), "The plan for spring")
+
+    def test_added_words_are_formatted_as_the_paragraphs_plain_words(self):
+        change = ('<w:rPrChange w:id="9" w:author="Sato" w:date="2024-05-10T10:00:00Z"><w:rPr><w:i/></w:rPr>'
+                  '</w:rPrChange>')
+        changed_bold = '<w:r><w:rPr><w:b/>%s</w:rPr><w:t xml:space="preserve"> is online.</w:t></w:r>' % change
+        cases = [
+            # (name, paragraph, rewrite, the bold words after it)
+            ("bold words after a link", para(link("The project page", "Hyperlink"), run(" is online.", bold=True)),
+             self.lead("In short: "), ["In short: ", " is online."]),
+            ("bold words before a control", para(run("Signed by ", bold=True), word_control("text", "Sato")),
+             self.tail(", as typed."), ["Signed by ", "Sato", ", as typed."]),
+            # Another author's change of formatting stays theirs: the added words take the formatting only.
+            ("words whose formatting another author changed", para(link("The project page", "Hyperlink"), changed_bold),
+             self.lead("In short: "), ["In short: ", " is online."]),
+        ]
+        for form, written in (("Word's", lambda data: data), ("pretty-printed", dx.pretty_form)):
+            for name, paragraph, rewrite, bold in cases:
+                with self.subTest(form=form, case=name):
+                    doc = file_docs.DocxDoc(written(dx.valid_docx([paragraph])))
+                    rendered = doc.render([rewrite(doc.paragraphs[0])])
+                    self.assertEqual((dx.package_faults(rendered.data), rendered.kept), ([], 0))
+                    self.assertEqual(dx.bold_words(rendered.data), bold)
+                    self.assertEqual(dx.members(rendered.data)["word/document.xml"].count(b"<w:rPrChange "),
+                                     paragraph.count("<w:rPrChange "))
+
+    def test_no_run_is_added_inside_what_a_rewrite_keeps(self):
+        begin, separate, end = ('<w:r><w:fldChar w:fldCharType="%s"/></w:r>' % kind for kind in ("begin", "separate", "end"))
+        cases = [
+            ("a link in another author's insertion",
+             para('<w:ins w:id="7" w:author="Sato">', link("The project page"), "</w:ins>", run(" is online."))),
+            ("a bookmark in a field's result",
+             para(begin, '<w:r><w:instrText xml:space="preserve"> TOC \\o </w:instrText></w:r>', separate,
+                  self.BOOKMARK[0], run("The plan for spring"), self.BOOKMARK[1], end, run(" is ready."))),
+        ]
+        for name, paragraph in cases:
+            with self.subTest(name):
+                source = dx.valid_docx([paragraph])
+                doc = file_docs.DocxDoc(source)
+                rendered = doc.render(["In short: " + doc.paragraphs[0]])
+                self.assertEqual((dx.inline_view(rendered.data), rendered.kept), (dx.inline_view(source), 1))
 
 
 if __name__ == "__main__":
