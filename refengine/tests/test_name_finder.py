@@ -1,6 +1,7 @@
 import unittest
 
 from tests import fixtures_training as fx
+from tests import mail_name_cases
 import name_finder
 
 
@@ -115,6 +116,21 @@ class NameFinderTest(unittest.TestCase):
         masked = name_finder.mask(text, name_finder.find_names([text], "en"))
         self.assertNotIn("Brown", masked)
         self.assertNotIn("John", masked)
+
+    def test_mail_greetings_and_signatures(self):
+        rows = [("en",) + row for row in mail_name_cases.EN] + [("ja",) + row for row in mail_name_cases.JA]
+        for lang, text, hidden, kept in rows:
+            with self.subTest(text[:30]):
+                found = name_finder.find_names([text], lang)
+                masked = name_finder.mask(text, found)
+                if not hidden:
+                    self.assertEqual(masked, text)
+                for word in hidden:
+                    self.assertNotIn(word, masked)
+                for word in kept:
+                    self.assertIn(word, masked)
+                # Every item listed hides a place in the text it was found in.
+                self.assertEqual([word for word in found if not name_finder.count_places(word, [text])], [])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,131 @@
+"""Names in Japanese mail that no honorific marks: the writer's own, in a signature and where the
+writer introduces themself.
+
+Mail programs and webmail put no "-- " before a signature. A signature is read from the lines
+after a closing ("よろしくお願いいたします。", "以上", "敬具") or a rule of dashes: a line of the
+company, its unit or a title and then a name ("株式会社みらい商事", "営業部　山田　太郎", "みらい商事 山田"),
+a full name alone ("山田 太郎"), or a family name alone on the signature's last line ("山田").
+A line that names a company, a unit or a title before a name is read as such anywhere, and so is
+"山田です。" or "みらい商事の山田です。" right after the opening greeting ("お世話になっております。").
+"""
+
+import re
+
+import name_words
+
+KIND_NAME = "name"
+KIND_COMPANY = "company"
+
+_SPACE = re.compile("[ \u3000]+")
+_FAMILY = re.compile("^[%s]{1,3}$" % name_words.KANJI)
+_GIVEN = re.compile("^(?:[%s]{1,3}|[\u3041-\u3096]{2,4}|[%s]{2,5})$" % (name_words.KANJI, name_words.KATAKANA))
+_ALONE = re.compile("^[%s]{1,4}$" % name_words.KANJI)
+_CLOSING = re.compile(r"(?:よろしく|宜しく)お願い|^以上[。.]?$|^(?:敬具|草々|かしこ)$|^取り急ぎ")
+_RULE = re.compile("^[-－―━─=＝_＿*＊~〜・]{4,}$")
+# A line that ends the signature: a quoted mail or the header of one.
+_QUOTE = re.compile(r"^(?:[>＞]|-+ ?Original Message|差出人|From:|On .* wrote:|.*さんは書きました)")
+_CONTACT = re.compile(r"TEL|Tel|tel|FAX|Fax|fax|[Mm]ail|〒|https?://|www\.|@|電話|携帯|住所|^[\d\-()+ ]+$")
+# How many lines after a closing a signature is looked for in.
+_SIGNATURE_LINES = 10
+_SELF = re.compile("([%s]{1,4})(?:です|でございます)(?=[。、！!\n]|$)" % name_words.KANJI)
+_SELF_ORG_REACH = 16
+_ORG_CHAR = re.compile(
+    "[%s%s\u3041-\u3096A-Za-zＡ-Ｚａ-ｚ0-9０-９&＆・()（）㈱㈲]" % (name_words.KANJI, name_words.KATAKANA))
+# The greetings a writer opens with before saying who they are ("お世話になっております。山田です。").
+_OPENING_REACH = 20
+_OPENING = re.compile(
+    "(?:お世話になっております|お世話になります|お疲れ様です|お疲れさまです|こんにちは|はじめまして)[。、]?[ \u3000\r\n]*$")
+
+
+def _stop(word):
+    return word in name_words.JA_STOP or word in name_words.HONORIFICS or name_words.ja_unit_or_title(word) \
+        or bool(_CLOSING.search(word))
+
+
+def _name_tokens(tokens, is_company):
+    """(the company tokens, the name tokens) of a line read as a signature's name line, or None:
+    the name is the last token or two, and every token before it a company, a unit or a title."""
+    for size in (2, 1):
+        if len(tokens) < size:
+            continue
+        head, name = tokens[:-size], tokens[-size:]
+        if any(_stop(part) for part in name):
+            continue
+        if size == 2 and not (_FAMILY.match(name[0]) and _GIVEN.match(name[1])):
+            continue
+        if size == 1 and not _ALONE.match(name[0]):
+            continue
+        if all(is_company(token) or name_words.ja_unit_or_title(token) for token in head):
+            return [token for token in head if is_company(token)], name
+    return None
+
+
+def _signature_lines(lines):
+    """The indexes of the lines that a closing or a rule opens as a signature."""
+    inside = set()
+    for index, line in enumerate(lines):
+        if not (_CLOSING.search(line) or _RULE.match(line)):
+            continue
+        for after in range(index + 1, min(len(lines), index + 1 + _SIGNATURE_LINES)):
+            if _QUOTE.match(lines[after]):
+                break
+            inside.add(after)
+    return inside
+
+
+def _ends_signature(lines, index):
+    """Whether only contact lines, rules and blank lines follow the line at `index`, up to the
+    end or a quoted mail."""
+    for line in lines[index + 1:]:
+        if _QUOTE.match(line):
+            return True
+        if line and not (_CONTACT.search(line) or _RULE.match(line)):
+            return False
+    return True
+
+
+def names(text, is_company, garbled):
+    """word -> kind for the names a signature or a self-introduction holds."""
+    found = {}
+    raw = text.split("\n")
+    lines = [line.strip(" \u3000\t\r") for line in raw]
+    signature = _signature_lines(lines)
+    end = -1
+    for index, line in enumerate(lines):
+        start, end = end + 1, end + 1 + len(raw[index])
+        read = _name_tokens(_SPACE.split(line), is_company) if line else None
+        if not read or garbled(text, start, end):
+            continue
+        companies, name = read
+        # A name alone on its line is a signature's only inside one: a full name, or a family
+        # name on the signature's last line.
+        if len(name) == len(_SPACE.split(line)) and not (
+                index in signature and (len(name) == 2 or _ends_signature(lines, index))):
+            continue
+        for company in companies:
+            found.setdefault(company, KIND_COMPANY)
+        if len(name) == 2:
+            found.setdefault(line[line.rindex(name[0], 0, len(line) - len(name[1])):], KIND_NAME)
+        for part in name:
+            found.setdefault(part, KIND_NAME)
+    for match in _SELF.finditer(text):
+        word = match.group(1)
+        if not _stop(word) and not garbled(text, match.start(1), match.end(1)) \
+                and _introduces(text, match.start(1), is_company):
+            found.setdefault(word, KIND_NAME)
+    return found
+
+
+def _introduces(text, start, is_company):
+    """Whether the name at `start` follows a company or a unit and の, or the opening greeting."""
+    if text.startswith("の", start - 1):
+        org = start - 1
+        while org > 0 and start - 1 - org < _SELF_ORG_REACH and _ORG_CHAR.match(text[org - 1]):
+            org -= 1
+        word = text[org:start - 1]
+        return bool(word) and (is_company(word) or name_words.ja_unit_or_title(word)) and _opens(text, org)
+    return _opens(text, start)
+
+
+def _opens(text, start):
+    return bool(_OPENING.search(text, max(0, start - _OPENING_REACH), start))

@@ -1,0 +1,83 @@
+"""Where a found name is hidden: where it stands as a name, never inside another word.
+
+A Latin name stands as a whole word ("Jon" is not in "Jonathan"); one that is also an ordinary
+word is not hidden where it opens a sentence before a word in small letters ("Will you send
+it?"). Japanese has no spaces between words, so a Japanese name is taken to stand alone where no
+letter of its own script runs on from it: a name of one letter on neither side ("林さん", not
+"森林" or "林業"), a longer one on one side at least ("弊社山田が", "山田太郎"). An honorific or a
+title after a name ("林部長") does not run on from it.
+"""
+
+import re
+
+import name_words
+import text_pieces
+
+_KANJI = re.compile("[%s]" % name_words.KANJI)
+_KATAKANA = re.compile("[%s]" % name_words.KATAKANA)
+_SENTENCE_OPENING = re.compile(r"(?:^|[.!?][\"')]*[ \t]+|\n[ \t]*)$")
+_SMALL_WORD_NEXT = re.compile(r"[ \t]+[a-z]")
+# How far back a sentence's opening is looked for.
+_OPENING_REACH = 8
+
+
+def _script(ch):
+    if _KANJI.match(ch):
+        return _KANJI
+    if _KATAKANA.match(ch):
+        return _KATAKANA
+    return None
+
+
+def _latin(word):
+    return bool(re.match(r"^[A-Za-z]", word) and re.search(r"[A-Za-z0-9]$", word))
+
+
+def _pattern(word):
+    if _latin(word):
+        return re.compile(r"(?<![A-Za-z0-9@.])%s(?![A-Za-z0-9@])" % re.escape(word))
+    return re.compile(re.escape(word))
+
+
+def _ja_stands_alone(word, text, start, end):
+    first, last = _script(word[0]), _script(word[-1])
+    before = bool(first and start > 0 and first.match(text[start - 1]))
+    after = bool(last and end < len(text) and last.match(text[end])
+                 and not name_words.HONORIFIC.match(text, end))
+    return not (before or after) if len(word) == 1 else not (before and after)
+
+
+def _en_stands_as_name(word, text, start, end):
+    if word not in name_words.EN_ORDINARY_NAMES:
+        return True
+    opening = _SENTENCE_OPENING.search(text, max(0, start - _OPENING_REACH), start)
+    return not (opening and opening.end() == start and _SMALL_WORD_NEXT.match(text, end))
+
+
+def places(word, text):
+    """The spans where `word` is hidden in `text`."""
+    stands = _en_stands_as_name if _latin(word) else _ja_stands_alone
+    return [match.span() for match in _pattern(word).finditer(text)
+            if stands(word, text, match.start(), match.end())]
+
+
+def count_places(word, texts):
+    if not word:
+        return 0
+    return sum(len(places(word, piece)) for text in texts for piece in text_pieces.pieces(text))
+
+
+def mask(text, words):
+    """The text with every given word hidden, longest words first so a name inside a company
+    name is not cut apart."""
+    for word in sorted(words, key=len, reverse=True):
+        if not word:
+            continue
+        parts = []
+        at = 0
+        for start, end in places(word, text):
+            parts += [text[at:start], "〔" + "＊" * min(len(word), 4) + "〕"]
+            at = end
+        if parts:
+            text = "".join(parts) + text[at:]
+    return text
