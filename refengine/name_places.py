@@ -3,9 +3,9 @@
 A Latin name stands as a whole word ("Jon" is not in "Jonathan"); one that is also an ordinary
 word is not hidden where it opens a sentence before a word in small letters ("Will you send
 it?"). Japanese has no spaces between words, so a Japanese name is taken to stand alone where no
-letter of its own script runs on from it: a name of one letter on neither side ("林さん", not
-"森林" or "林業"), a longer one on one side at least ("弊社山田が", "山田太郎"). An honorific or a
-title after a name ("林部長") does not run on from it.
+letter of its own script runs on from it: a name of one letter or in katakana on neither side
+("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
+least ("弊社山田が", "山田太郎"). An honorific or a title after a name ("林部長") does not run on from it.
 """
 
 import re
@@ -16,7 +16,10 @@ import text_pieces
 _KANJI = re.compile("[%s]" % name_words.KANJI)
 _KATAKANA = re.compile("[%s]" % name_words.KATAKANA)
 _SENTENCE_OPENING = re.compile(r"(?:^|[.!?][\"')]*[ \t]+|\n[ \t]*)$")
-_SMALL_WORD_NEXT = re.compile(r"[ \t]+[a-z]")
+# The words that follow an ordinary word opening a sentence, not a name ("Will you", "May I",
+# "Mark the date"); a name opening one is followed by what it does ("Will said").
+_ORDINARY_NEXT = re.compile(r"[ \t]+(?:you|we|I|he|she|they|it|the|this|that|these|those|there|a|an|"
+                            r"your|our|his|her|their|my|me|us|them)\b")
 # How far back a sentence's opening is looked for.
 _OPENING_REACH = 8
 
@@ -44,14 +47,17 @@ def _ja_stands_alone(word, text, start, end):
     before = bool(first and start > 0 and first.match(text[start - 1]))
     after = bool(last and end < len(text) and last.match(text[end])
                  and not name_words.HONORIFIC.match(text, end))
-    return not (before or after) if len(word) == 1 else not (before and after)
+    # Katakana words run whole between other letters ("マイクロソフト"); kanji ones run together.
+    if len(word) == 1 or first is _KATAKANA or last is _KATAKANA:
+        return not (before or after)
+    return not (before and after)
 
 
 def _en_stands_as_name(word, text, start, end):
     if word not in name_words.EN_ORDINARY_NAMES:
         return True
     opening = _SENTENCE_OPENING.search(text, max(0, start - _OPENING_REACH), start)
-    return not (opening and opening.end() == start and _SMALL_WORD_NEXT.match(text, end))
+    return not (opening and _ORDINARY_NEXT.match(text, end))
 
 
 def places(word, text):
