@@ -23,7 +23,8 @@ EN = [
     ("Hello Team,\nHi All,\nDear Sir or Madam,\nDear Valued Customer,\nHi There,\nThe plan holds.", [],
      ["Team", "All", "Sir or Madam", "Valued Customer", "There"]),
     ("Thanks, Monday works for me. See you Monday.", [], ["Monday works", "See you Monday"]),
-    ("Thanks, Looking forward to it.\nThanks, Sounds good.", [], ["Looking forward", "Sounds good"]),
+    ("Thanks, Looking forward to it.\nThanks, Sounds good.\nThanks, Perfect timing on the draft.", [],
+     ["Looking forward", "Sounds good", "Perfect timing"]),
     # A name that is also an ordinary word is hidden where it names someone only.
     ("Hi Will,\nWill you send the draft? I will check it and ask Will later.", ["Hi Will", "ask Will"],
      ["Will you send the draft?", "I will check"]),
