@@ -1,12 +1,13 @@
 """Names in Japanese mail that no honorific marks: the writer's own, in a signature and where the
 writer introduces themself.
 
-Mail programs and webmail put no "-- " before a signature. A signature is read from the lines
-after a closing ("よろしくお願いいたします。", "以上", "敬具") or a rule of dashes: a line of the
-company, its unit or a title and then a name ("株式会社みらい商事", "営業部　山田　太郎", "みらい商事 山田"),
-a full name alone ("山田 太郎"), or a family name alone on the signature's last line ("山田").
-A line that names a company, a unit or a title before a name is read as such anywhere, and so is
-"山田です。" or "みらい商事の山田です。" right after the opening greeting ("お世話になっております。").
+Mail programs and webmail put no "-- " before a signature, so a signature is read by its lines:
+a name after the company ("みらい商事 山田", "㈱あおば建設 高橋") wherever it stands; a name after a
+unit or a title ("営業部　山田　太郎") where only a signature's lines follow it (the company, units,
+titles, contact lines, rules); and a name alone ("山田 太郎", "山田") there too, once a closing
+("よろしくお願いいたします。", "以上", "敬具") or a rule of dashes has opened the signature. The
+writer's name is read too where they say who they are right after the opening greeting
+("お世話になっております。みらい商事の山田です。").
 """
 
 import re
@@ -24,7 +25,9 @@ _CLOSING = re.compile(r"(?:よろしく|宜しく)お願い|^以上[。.]?$|^(?:
 _RULE = re.compile("^[-－―━─=＝_＿*＊~〜・]{4,}$")
 # A line that ends the signature: a quoted mail or the header of one.
 _QUOTE = re.compile(r"^(?:[>＞]|-+ ?Original Message|差出人|From:|On .* wrote:|.*さんは書きました)")
-_CONTACT = re.compile(r"TEL|Tel|tel|FAX|Fax|fax|[Mm]ail|〒|https?://|www\.|@|電話|携帯|住所|^[\d\-()+ ]+$")
+# Contact lines, and the lines of an address, a number or Latin letters alone ("Taro Yamada").
+_CONTACT = re.compile(r"TEL|Tel|tel|FAX|Fax|fax|[Mm]ail|〒|https?://|www\.|@|電話|携帯|住所|丁目|番地|"
+                      r"[0-9０-９].*[0-9０-９].*[0-9０-９]|^[\x00-\x7f]+$")
 # How many lines after a closing a signature is looked for in.
 _SIGNATURE_LINES = 10
 _SELF = re.compile("([%s]{1,4})(?:です|でございます)(?=[。、！!\n]|$)" % name_words.KANJI)
@@ -73,13 +76,14 @@ def _signature_lines(lines):
     return inside
 
 
-def _ends_signature(lines, index):
-    """Whether only contact lines, rules and blank lines follow the line at `index`, up to the
-    end or a quoted mail."""
+def _ends_signature(lines, index, is_company):
+    """Whether only a signature's lines follow the line at `index` up to the end or a quoted
+    mail: the company, its unit or a title, contact lines, rules and blank lines."""
     for line in lines[index + 1:]:
         if _QUOTE.match(line):
             return True
-        if line and not (_CONTACT.search(line) or _RULE.match(line)):
+        if line and not (_CONTACT.search(line) or _RULE.match(line) or all(
+                is_company(token) or name_words.ja_unit_or_title(token) for token in _SPACE.split(line))):
             return False
     return True
 
@@ -97,10 +101,11 @@ def names(text, is_company, garbled):
         if not read or garbled(text, start, end):
             continue
         companies, name = read
-        # A name alone on its line is a signature's only inside one: a full name, or a family
-        # name on the signature's last line.
-        if len(name) == len(_SPACE.split(line)) and not (
-                index in signature and (len(name) == 2 or _ends_signature(lines, index))):
+        # A name after a company is a signature's line wherever it stands; one after a unit or
+        # a title only where a signature's lines alone follow it, and a name alone only there
+        # and after a closing.
+        bare = len(name) == len(_SPACE.split(line))
+        if not (companies or _ends_signature(lines, index, is_company) and (not bare or index in signature)):
             continue
         for company in companies:
             found.setdefault(company, KIND_COMPANY)
