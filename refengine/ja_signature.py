@@ -115,21 +115,27 @@ def names(text, is_company, garbled):
             found.setdefault(part, KIND_NAME)
     for match in _SELF.finditer(text):
         word = match.group(1)
-        if not _stop(word) and not garbled(text, match.start(1), match.end(1)) \
-                and _introduces(text, match.start(1), is_company):
+        if _stop(word) or garbled(text, match.start(1), match.end(1)):
+            continue
+        org = _introducing(text, match.start(1), is_company)
+        if org is not None:
+            if is_company(org):
+                found.setdefault(org, KIND_COMPANY)
             found.setdefault(word, KIND_NAME)
     return found
 
 
-def _introduces(text, start, is_company):
-    """Whether the name at `start` follows a company or a unit and の, or the opening greeting."""
+def _introducing(text, start, is_company):
+    """The company or unit before の and the name at `start` ("" when none is there), when the
+    opening greeting comes right before them; else None."""
     if text.startswith("の", start - 1):
         org = start - 1
         while org > 0 and start - 1 - org < _SELF_ORG_REACH and _ORG_CHAR.match(text[org - 1]):
             org -= 1
         word = text[org:start - 1]
-        return bool(word) and (is_company(word) or name_words.ja_unit_or_title(word)) and _opens(text, org)
-    return _opens(text, start)
+        known = bool(word) and (is_company(word) or name_words.ja_unit_or_title(word))
+        return word if known and _opens(text, org) else None
+    return "" if _opens(text, start) else None
 
 
 def _opens(text, start):
