@@ -33,13 +33,14 @@ def _script(ch):
 
 
 def _latin(word):
-    return bool(re.match(r"^[A-Za-z]", word) and re.search(r"[A-Za-z0-9]$", word))
+    return word[0].isascii() and word[0].isalpha() and word[-1].isascii() and word[-1].isalnum()
 
 
-def _pattern(word):
+def _finder(word):
+    """The pattern of a word's places and the rule that tells whether it stands there as a name."""
     if _latin(word):
-        return re.compile(r"(?<![A-Za-z0-9@.])%s(?![A-Za-z0-9@])" % re.escape(word))
-    return re.compile(re.escape(word))
+        return re.compile(r"(?<![A-Za-z0-9@.])%s(?![A-Za-z0-9@])" % re.escape(word)), _en_stands_as_name
+    return re.compile(re.escape(word)), _ja_stands_alone
 
 
 def _ja_stands_alone(word, text, start, end):
@@ -60,28 +61,29 @@ def _en_stands_as_name(word, text, start, end):
     return not (opening and _ORDINARY_NEXT.match(text, end))
 
 
-def places(word, text):
-    """The spans where `word` is hidden in `text`."""
-    stands = _en_stands_as_name if _latin(word) else _ja_stands_alone
-    return [match.span() for match in _pattern(word).finditer(text)
-            if stands(word, text, match.start(), match.end())]
+def _places(word, finder, text):
+    if word not in text:
+        return []
+    pattern, stands = finder
+    return [match.span() for match in pattern.finditer(text) if stands(word, text, match.start(), match.end())]
 
 
 def count_places(word, texts):
     if not word:
         return 0
-    return sum(len(places(word, piece)) for text in texts for piece in text_pieces.pieces(text))
+    finder = _finder(word)
+    return sum(len(_places(word, finder, piece)) for text in texts for piece in text_pieces.pieces(text))
 
 
 def mask(text, words):
     """The text with every given word hidden, longest words first so a name inside a company
     name is not cut apart."""
     for word in sorted(words, key=len, reverse=True):
-        if not word:
+        if not word or word not in text:
             continue
         parts = []
         at = 0
-        for start, end in places(word, text):
+        for start, end in _places(word, _finder(word), text):
             parts += [text[at:start], "〔" + "＊" * min(len(word), 4) + "〕"]
             at = end
         if parts:
