@@ -29,6 +29,7 @@ KIND_COMPANY = "company"
 _KANJI = name_words.KANJI
 _KATAKANA = name_words.KATAKANA
 _JA_WORD = "[%s%s]" % (_KANJI, _KATAKANA)
+_KANJI_CHAR = re.compile("[%s]" % _KANJI)
 
 _HONORIFICS = name_words.HONORIFICS
 _TITLES = name_words.TITLES
@@ -172,7 +173,7 @@ def _ordinary_after_form(text, begin):
     """Whether the form is followed by a word that makes it an ordinary one ("株式会社化",
     "株式会社設立の"), not by a name that opens with the same letters ("株式会社化学工業")."""
     for word in name_words.JA_AFTER_FORM:
-        if text.startswith(word, begin) and not re.match("[%s]" % _KANJI, text[begin + len(word):begin + len(word) + 1]):
+        if text.startswith(word, begin) and not _KANJI_CHAR.match(text, begin + len(word)):
             return True
     return False
 
@@ -316,8 +317,8 @@ def _ja_names(text):
             found.setdefault(parts[1], KIND_NAME)
     for match in _JA_BEFORE_TITLE.finditer(text):
         word = _without_lead(match.group(1))
-        # A word after お or ご, or opening with 御, is a polite noun ("お子様", "ご苦労様", "御社様").
-        if word in _JA_STOP or word in _HONORIFICS + _TITLES or word.startswith("御") \
+        # A word after お or ご is a polite noun ("お子様", "ご苦労様").
+        if word in _JA_STOP or word in _HONORIFICS + _TITLES \
                 or text[match.start(1) - 1:match.start(1)] in ("お", "ご") \
                 or _garbled(text, match.start(1), match.end(1)):
             continue
@@ -359,7 +360,9 @@ def _en_names(text):
             words = [word for word in match.group(1).split()
                      if word not in _EN_STOP and word not in _EN_HONORIFICS]
             if words and not name_words.EN_ADDRESSEES.intersection(words):
-                found.setdefault(" ".join(words), KIND_NAME)
+                # As written where no word was left out, so that it is found where it came from.
+                whole = len(words) == len(match.group(1).split())
+                found.setdefault(match.group(1) if whole else " ".join(words), KIND_NAME)
                 if len(words) > 1:
                     # Each part where it stands alone ("Thanks, John", "ask Smith.").
                     found.setdefault(words[0], KIND_NAME)
