@@ -20,6 +20,8 @@ KIND_COMPANY = "company"
 _SPACE = re.compile("[ \u3000]+")
 _FAMILY = re.compile("^[%s]{1,3}$" % name_words.KANJI)
 _GIVEN = re.compile("^(?:[%s]{1,3}|[\u3041-\u3096]{2,4}|[%s]{2,5})$" % (name_words.KANJI, name_words.KATAKANA))
+# The name in Latin letters after the written one ("山田　太郎（Taro Yamada）").
+_READING = re.compile(r"[ \u3000]*[(（]([A-Z][A-Za-z'-]+(?: [A-Z][A-Za-z'-]+){1,2})[)）]$")
 _ALONE = re.compile("^[%s]{1,4}$" % name_words.KANJI)
 _CLOSING = re.compile(r"(?:よろしく|宜しく)お願い|^以上[。.]?$|^(?:敬具|草々|かしこ)$|^取り急ぎ")
 _RULE = re.compile("^[-－―━─=＝_＿*＊~〜・]{4,}$")
@@ -97,6 +99,9 @@ def names(text, is_company, garbled):
     end = -1
     for index, line in enumerate(lines):
         start, end = end + 1, end + 1 + len(raw[index])
+        reading = _READING.search(line)
+        if reading:
+            line = line[:reading.start()]
         read = _name_tokens(_SPACE.split(line), is_company) if line else None
         if not read or garbled(text, start, end):
             continue
@@ -113,6 +118,10 @@ def names(text, is_company, garbled):
             found.setdefault(line[line.rindex(name[0], 0, len(line) - len(name[1])):], KIND_NAME)
         for part in name:
             found.setdefault(part, KIND_NAME)
+        if reading:
+            found.setdefault(reading.group(1), KIND_NAME)
+            for part in reading.group(1).split():
+                found.setdefault(part, KIND_NAME)
     for match in _SELF.finditer(text):
         word = match.group(1)
         if _stop(word) or garbled(text, match.start(1), match.end(1)):
