@@ -77,14 +77,16 @@ _CAP = r"[A-Z][a-z]+(?:[-'][A-Z][a-z]+)?"
 _NAME = r"%s(?:%s+%s)?" % (_CAP, _SP, _CAP)
 # After a greeting the name ends its clause ("Hi Will,", "Thanks John for", "Hello Ann\n"); a
 # capitalised word that runs on into the sentence opens it ("Thanks, Monday works").
-_EN_GREETING = re.compile(r"(?m)\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you),?%s+(%s)(?=%s*(?:[,.!?:;]|$)|%s+(?:for|and)\b)" % (
+_EN_GREETING = re.compile(r"(?m)\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you|Regards|Best regards|Kind regards|Cheers),?%s+(%s)(?=%s*(?:[,.!?:;]|$)|%s+(?:for|and)\b)" % (
     _SP, _NAME, _SP, _SP))
 _EN_TITLE = re.compile(r"\b(?:Mr|Mrs|Ms|Miss|Dr|Prof)\.?%s+(%s)" % (_SP, _NAME))
-# The name line under a closing, alone or before the writer's title ("Emily Clark | Account Manager").
+# The name line under a closing, after a blank line or none, alone or before the writer's title
+# ("Emily Clark | Account Manager").
 _EN_CLOSING = re.compile(
     r"(?m)^(?i:best regards|kind regards|warm regards|warmest regards|regards|best wishes|best|cheers|"
     r"sincerely|yours sincerely|yours truly|yours|respectfully|thanks|thank you|thanks again|many thanks|"
-    r"with thanks|all the best|take care)[,.!]?%s*\n%s*(%s)(?=%s*(?:$|[|,/(\u2013\u2014-]))" % (_SP, _SP, _NAME, _SP))
+    r"with thanks|all the best|take care)[,.!]?%s*\n(?:%s*\n)?%s*(%s)(?=%s*(?:$|[|,/(\u2013\u2014-]))" % (
+        _SP, _SP, _SP, _NAME, _SP))
 # The abbreviations (Inc., Ltd., Corp., Co., K.K., and the compound ones) take their full stop,
 # and B.V., N.V. and S.A. are written with theirs; the other forms are written without one, so a
 # full stop after them ends the sentence.

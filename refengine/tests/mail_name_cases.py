@@ -15,6 +15,8 @@ EN = [
      ["Chen", "Taro", "Yamada", "Mirai", "Shoji"], ["Thank you for the order.", "Tokyo, Japan"]),
     ("Best,\nEmily Clark | Account Manager\nNorthwind LLC", ["Emily", "Clark", "Northwind"],
      ["Account Manager"]),
+    ("Thanks,\n\nPriya Natarajan\nSenior Engineer\n\nSee you then. Best regards, Tom", ["Priya", "Natarajan", "Tom"],
+     ["Senior Engineer", "See you then."]),
     # Words that address no one in particular.
     ("Dear Colleagues,\nThe office closes early on Friday. Colleagues on leave are informed.\n\n"
      "Dear Customer,\nCustomer Service will call you back.", [],
