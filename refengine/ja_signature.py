@@ -14,8 +14,8 @@ import re
 
 import name_words
 
-KIND_NAME = "name"
-KIND_COMPANY = "company"
+KIND_NAME = name_words.KIND_NAME
+KIND_COMPANY = name_words.KIND_COMPANY
 
 _SPACE = re.compile("[ \u3000]+")
 _FAMILY = re.compile("^[%s]{1,3}$" % name_words.KANJI)

@@ -23,8 +23,8 @@ import text_codec
 import text_pieces
 from name_places import count_places, mask  # noqa: F401 (the finder's callers hide through it)
 
-KIND_NAME = "name"
-KIND_COMPANY = "company"
+KIND_NAME = name_words.KIND_NAME
+KIND_COMPANY = name_words.KIND_COMPANY
 
 _KANJI = name_words.KANJI
 _KATAKANA = name_words.KATAKANA

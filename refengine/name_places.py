@@ -1,8 +1,8 @@
 """Where a found name is hidden: where it stands as a name, never inside another word.
 
 A Latin name stands as a whole word ("Jon" is not in "Jonathan"); one that is also an ordinary
-word is not hidden where it opens a sentence before a word in small letters ("Will you send
-it?"). Japanese has no spaces between words, so a Japanese name is taken to stand alone where no
+word is not hidden where it opens a sentence before the words such a word leads ("Will you send
+it?", "Mark the date"). Japanese has no spaces between words, so a Japanese name is taken to stand alone where no
 letter of its own script runs on from it: a name of one letter or in katakana on neither side
 ("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
 least ("弊社山田が", "山田太郎"). An honorific or a title after a name ("林部長") does not run on from it.

@@ -3,6 +3,9 @@ where a name could, and the parts of a signature that are no name."""
 
 import re
 
+KIND_NAME = "name"
+KIND_COMPANY = "company"
+
 KANJI = "\u3005\u4e00-\u9fff"
 KATAKANA = "\u30a1-\u30fa\u30fc"
 
