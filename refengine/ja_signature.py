@@ -30,6 +30,12 @@ _QUOTE = re.compile(r"^(?:[>＞]|-+ ?Original Message|差出人|From:|On .* wrot
 # Contact lines, and the lines of an address, a number or Latin letters alone ("Taro Yamada").
 _CONTACT = re.compile(r"TEL|Tel|tel|FAX|Fax|fax|[Mm]ail|〒|https?://|www\.|@|電話|携帯|住所|丁目|番地|"
                       r"[0-9０-９].*[0-9０-９].*[0-9０-９]|^[\x00-\x7f]+$")
+_KANJI_END = re.compile("[%s]" % name_words.KANJI)
+# The end of a line that may be a signature's name line: kanji, or a reading in brackets.
+_LINE_END = re.compile("(?:[%s]|[A-Za-z][)）])[ \u3000\t\r]*(?:\n|$)" % name_words.KANJI)
+# The longest line read as a signature's name line ("株式会社みらい商事 東京支店 営業部 課長 山田 太郎
+# (Taro Yamada)"): longer ones are the writer's sentences.
+_NAME_LINE_MAX = 60
 # How many lines after a closing a signature is looked for in.
 _SIGNATURE_LINES = 10
 _SELF = re.compile("([%s]{1,4})(?:です|でございます)(?=[。、！!\n]|$)" % name_words.KANJI)
@@ -54,28 +60,26 @@ def _name_tokens(tokens, is_company):
         if len(tokens) < size:
             continue
         head, name = tokens[:-size], tokens[-size:]
-        if any(_stop(part) for part in name):
-            continue
         if size == 2 and not (_FAMILY.match(name[0]) and _GIVEN.match(name[1])):
             continue
         if size == 1 and not _ALONE.match(name[0]):
+            continue
+        if any(_stop(part) for part in name):
             continue
         if all(is_company(token) or name_words.ja_unit_or_title(token) for token in head):
             return [token for token in head if is_company(token)], name
     return None
 
 
-def _signature_lines(lines):
-    """The indexes of the lines that a closing or a rule opens as a signature."""
-    inside = set()
-    for index, line in enumerate(lines):
-        if not (_CLOSING.search(line) or _RULE.match(line)):
-            continue
-        for after in range(index + 1, min(len(lines), index + 1 + _SIGNATURE_LINES)):
-            if _QUOTE.match(lines[after]):
-                break
-            inside.add(after)
-    return inside
+def _in_signature(lines, index):
+    """Whether a closing or a rule opens a signature within the lines before `index`, with no
+    quoted mail between."""
+    for before in range(index - 1, max(-1, index - 1 - _SIGNATURE_LINES), -1):
+        if _QUOTE.match(lines[before]):
+            return False
+        if _CLOSING.search(lines[before]) or _RULE.match(lines[before]):
+            return True
+    return False
 
 
 def _ends_signature(lines, index, is_company):
@@ -93,25 +97,31 @@ def _ends_signature(lines, index, is_company):
 def names(text, is_company, garbled):
     """word -> kind for the names a signature or a self-introduction holds."""
     found = {}
-    raw = text.split("\n")
-    lines = [line.strip(" \u3000\t\r") for line in raw]
-    signature = _signature_lines(lines)
-    end = -1
-    for index, line in enumerate(lines):
-        start, end = end + 1, end + 1 + len(raw[index])
-        reading = _READING.search(line)
+    lines = None
+    for match in _LINE_END.finditer(text):
+        start = text.rfind("\n", 0, match.start()) + 1
+        line = text[start:match.end()].strip(" \u3000\t\r\n")
+        if len(line) > _NAME_LINE_MAX:
+            continue
+        reading = _READING.search(line) if line[-1] in ")）" else None
         if reading:
             line = line[:reading.start()]
+        elif not _KANJI_END.match(line[-1]):
+            continue
         read = _name_tokens(_SPACE.split(line), is_company) if line else None
-        if not read or garbled(text, start, end):
+        if not read or garbled(text, start, match.end()):
             continue
         companies, name = read
         # A name after a company is a signature's line wherever it stands; one after a unit or
         # a title only where a signature's lines alone follow it, and a name alone only there
         # and after a closing.
-        bare = len(name) == len(_SPACE.split(line))
-        if not (companies or _ends_signature(lines, index, is_company) and (not bare or index in signature)):
-            continue
+        if not companies:
+            if lines is None:
+                lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
+            index = text.count("\n", 0, start)
+            bare = len(name) == len(_SPACE.split(line))
+            if not (_ends_signature(lines, index, is_company) and (not bare or _in_signature(lines, index))):
+                continue
         for company in companies:
             found.setdefault(company, KIND_COMPANY)
         if len(name) == 2:
