@@ -73,6 +73,7 @@ JA = [
     # Short lines after a closing that are no signature's, and a unit's line in the text.
     ("よろしくお願いします。\n\n場所 本社\n日時 来週月曜\n持ち物は特にありません。\n営業部 定例会議\nの議題を送ります。", [],
      []),
+    ("会議のご案内です。\n\n日時 来週月曜\n場所 本社", [], []),
     # Ordinary phrases before 様, さん and 部長 name no one, and what is found is not cut out of
     # other words.
     ("お忙しい中様々なご意見をいただきありがとうございます。中間報告と中心となる課題をまとめました。", [], []),
