@@ -49,8 +49,10 @@ _OPENING = re.compile(
 
 
 def _stop(word):
-    return word in name_words.JA_STOP or word in name_words.HONORIFICS or name_words.ja_unit_or_title(word) \
-        or bool(_CLOSING.search(word))
+    """Whether the word is no name: an ordinary word, a unit or a title, a closing, or a name
+    with its honorific, which the finder reads as such ("山田様")."""
+    return word in name_words.JA_STOP or name_words.ja_unit_or_title(word) or bool(_CLOSING.search(word)) \
+        or word.endswith(name_words.HONORIFICS)
 
 
 def _name_tokens(tokens, is_company):
