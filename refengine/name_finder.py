@@ -8,28 +8,33 @@ title (Mr., Ms., Dr. ...) or a closing line, and company names ending in Inc., L
 (without the word that opens the sentence, nor a full stop that is not the abbreviation's).
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
 stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
-is a company, and honorifics ("Mr", "様") are never names. Each name found is then hidden wherever it
-occurs in the material; fragments of garbled text are never taken for names.
+is a company, and honorifics ("Mr", "様") are never names, nor the words that only stand before
+them in ordinary phrases ("様々", "お子様", "営業部長", "Dear Colleagues"). Signatures as mail programs
+write them, without "-- ", are read too (ja_signature). A name or a company ends at a line break.
+Each name found is then hidden where it stands as a name (name_places); fragments of garbled text
+are never taken for names.
 """
 
 import re
 
+import ja_signature
+import name_words
 import text_codec
 import text_pieces
+from name_places import count_places, mask  # noqa: F401 (the finder's callers hide through it)
 
-KIND_NAME = "name"
-KIND_COMPANY = "company"
+KIND_NAME = name_words.KIND_NAME
+KIND_COMPANY = name_words.KIND_COMPANY
 
-_KANJI = "\u3005\u4e00-\u9fff"
-_KATAKANA = "\u30a1-\u30fa\u30fc"
+_KANJI = name_words.KANJI
+_KATAKANA = name_words.KATAKANA
 _JA_WORD = "[%s%s]" % (_KANJI, _KATAKANA)
+_KANJI_CHAR = re.compile("[%s]" % _KANJI)
 
-_HONORIFICS = ("さん", "様", "さま", "くん", "君", "ちゃん", "氏", "殿", "先生")
-_TITLES = ("部長", "課長", "係長", "社長", "専務", "常務", "室長", "所長", "主任", "店長", "次長", "副社長")
-
-_JA_BEFORE_TITLE = re.compile(
-    r"(%s{1,4}?)(?:%s)" % (_JA_WORD, "|".join(map(re.escape, sorted(_HONORIFICS + _TITLES, key=len, reverse=True)))))
-_HONORIFIC_ALT = "|".join(map(re.escape, sorted(_HONORIFICS + _TITLES, key=len, reverse=True)))
+_HONORIFICS = name_words.HONORIFICS
+_TITLES = name_words.TITLES
+_HONORIFIC_ALT = name_words.HONORIFIC_ALT
+_JA_BEFORE_TITLE = re.compile(r"(%s{1,4}?)(?:%s)" % (_JA_WORD, _HONORIFIC_ALT))
 # "山田 太郎 さん", "山田 さん": the honorific after a space, a given name after the family name.
 _JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
     _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
@@ -66,16 +71,31 @@ _JA_KANA_OPENING_LEN = 5
 # one place the longest counts ("先日にはのぞみ証券").
 _JA_JOINING = ("から", "まで", "より", "には", "では", "とは", "にも", "でも") + tuple("のはがをにへとでもや")
 
+# A name or a company ends at a line break: its words are apart by spaces on one line only.
+_SP = r"[ \t\u00a0]"
 _CAP = r"[A-Z][a-z]+(?:[-'][A-Z][a-z]+)?"
-_EN_GREETING = re.compile(r"\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you),?\s+((?:%s)(?:\s+%s)?)" % (_CAP, _CAP))
-_EN_TITLE = re.compile(r"\b(?:Mr|Mrs|Ms|Miss|Dr|Prof)\.?\s+(%s(?:\s+%s)?)" % (_CAP, _CAP))
+_NAME = r"%s(?:%s+%s)?" % (_CAP, _SP, _CAP)
+# After a greeting the name ends its clause ("Hi Will,", "Thanks John for", "Hello Ann\n"); a
+# capitalised word that runs on into the sentence opens it ("Thanks, Monday works").
+_EN_GREETING = re.compile(r"(?m)\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you|Regards|Best regards|Kind regards|Cheers),?%s+(%s)(?=%s*(?:[,.!?:;]|$)|%s+(?:for|and)\b)" % (
+    _SP, _NAME, _SP, _SP))
+_EN_TITLE = re.compile(r"\b(?:Mr|Mrs|Ms|Miss|Dr|Prof)\.?%s+(%s)" % (_SP, _NAME))
+# The name line under a closing, after a blank line or none, alone or before the writer's title
+# ("Emily Clark | Account Manager").
 _EN_CLOSING = re.compile(
-    r"(?im)^(?:best regards|kind regards|regards|best|cheers|sincerely|yours sincerely|thanks|"
-    r"thank you|many thanks|all the best)[,.!]?\s*\n\s*(%s(?:\s+%s)?)\s*$" % (_CAP, _CAP))
-# The abbreviations (Inc., Ltd., Corp., Co., K.K.) take their full stop; the other forms are
-# written without one, so a full stop after them ends the sentence.
-_EN_COMPANY = re.compile(
-    r"\b((?:[A-Z][A-Za-z0-9&]+\s){0,3}[A-Z][A-Za-z0-9&]+,?\s(?:(?:Inc|Ltd|Corp|Co|K\.K)\.?|LLC|GmbH|plc))(?=\W|$)")
+    r"(?m)^(?i:best regards|kind regards|warm regards|warmest regards|regards|best wishes|best|cheers|"
+    r"sincerely|yours sincerely|yours truly|yours|respectfully|thanks|thank you|thanks again|many thanks|"
+    r"with thanks|all the best|take care)[,.!]?%s*\n(?:%s*\n)?%s*(%s)(?=%s*(?:$|[|,/(\u2013\u2014-]))" % (
+        _SP, _SP, _SP, _NAME, _SP))
+# The abbreviations (Inc., Ltd., Corp., Co., K.K., and the compound ones) take their full stop,
+# and B.V., N.V. and S.A. are written with theirs; the other forms are written without one, so a
+# full stop after them ends the sentence.
+_EN_FORMS = (
+    r"(?:(?:Co\.,?|Pte\.?|Pty\.?)%s?Ltd|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
+    r"B\.V\.|N\.V\.|S\.A\.|Limited|LIMITED|Corporation|CORPORATION|LLC|LLP|GmbH|GMBH|plc|PLC|AG|SAS" % (_SP, _SP))
+_EN_COMPANY_WORD = r"(?:[A-Z][A-Za-z0-9&]+|&)"
+_EN_COMPANY = re.compile(r"\b((?:%s%s){0,3}[A-Z][A-Za-z0-9&]+,?%s(?:%s))(?=\W|$)" % (
+    _EN_COMPANY_WORD, _SP, _SP, _EN_FORMS))
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -92,11 +112,11 @@ _ADDRESS = re.compile(r"(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\
 # Characters that only garbled text puts next to a name: replacement characters, half-width
 # kana glued to kanji, and the kanji that lead UTF-8 kana read as Windows-31J.
 _GARBLED_CHAR = re.compile("[\ufffd\uff61-\uff9f\ue000-\uf8ff縺繧繝]")
-_EN_STOP = {"Dear", "Hi", "Hello", "Hey", "Thanks", "The", "This", "That", "I", "We", "All", "Team", "Everyone"}
+_EN_STOP = {"Dear", "Hi", "Hello", "Hey", "Thanks", "The", "This", "That", "I", "We"}
 
 
 # Words before an honorific that address no one in particular.
-_JA_STOP = {"皆", "客", "各位", "神", "奥", "担当", "担当者", "先方", "皆々", "御中"}
+_JA_STOP = name_words.JA_STOP
 # Words that end a company's name ("ひまわり物産", "青空商事"): before an honorific they make a
 # company, never a person.
 _JA_COMPANY_WORDS = (
@@ -151,6 +171,15 @@ def _core_end(text, begin):
     return end
 
 
+def _ordinary_after_form(text, begin):
+    """Whether the form is followed by a word that makes it an ordinary one ("株式会社化",
+    "株式会社設立の"), not by a name that opens with the same letters ("株式会社化学工業")."""
+    for word in name_words.JA_AFTER_FORM:
+        if text.startswith(word, begin) and not _KANJI_CHAR.match(text, begin + len(word)):
+            return True
+    return False
+
+
 def _name_after_form(text, begin):
     """The end of a company's name that follows its legal form at `begin`, after one space at
     most ("株式会社さくら商事", "㈱ひまわり物産", "株式会社 にこにこ堂"), or None. A repeating
@@ -161,7 +190,7 @@ def _name_after_form(text, begin):
     company word ("株式会社やまと運輸", not "株式会社さくらの皆")."""
     if begin < len(text) and text[begin] in _JA_FORM_SPACE:
         begin += 1
-    if begin >= len(text) or not _JA_NAME_CHAR.match(text[begin]):
+    if begin >= len(text) or not _JA_NAME_CHAR.match(text[begin]) or _ordinary_after_form(text, begin):
         return None
     repeat = _repeat_at(text, begin)
     if repeat:
@@ -226,13 +255,22 @@ def _name_start(text, end, chars, limit):
     return start
 
 
+def _own_start(text, start, end):
+    """The start of a name before a legal form once the writer's own words that lead it are left
+    out ("本日", "弊社"), or None when they are all it holds ("昨日株式会社", "各株式会社")."""
+    if start is None or text[start:end] in name_words.JA_BEFORE_FORM:
+        return None
+    lead = next((word for word in name_words.JA_LEADING if text.startswith(word, start)), "")
+    return start + len(lead)
+
+
 def _companies_with_form(text):
     """Each company written with its legal form, the form included, whether the name comes
     before it or after it. A form whose name comes before it is not read forwards too: what
     follows it is the writer's own text ("ひまわり物産株式会社から届きました")."""
     found = []
     for match in _JA_LEGAL_FORM.finditer(text):
-        start = _name_start(text, match.start(), _JA_NAME_CHAR, _JA_COMPANY_LEN)
+        start = _own_start(text, _name_start(text, match.start(), _JA_NAME_CHAR, _JA_COMPANY_LEN), match.start())
         if start is not None:
             found.append(text[start:match.end()])
             continue
@@ -243,7 +281,7 @@ def _companies_with_form(text):
         # A name written before its form with a space between ("にこにこ堂 株式会社").
         spaced = match.start() - 1
         if spaced > 0 and text[spaced] in _JA_FORM_SPACE:
-            start = _name_start(text, spaced, _JA_NAME_CHAR, _JA_COMPANY_LEN)
+            start = _own_start(text, _name_start(text, spaced, _JA_NAME_CHAR, _JA_COMPANY_LEN), spaced)
             if start is not None:
                 found.append(text[start:match.end()])
     return found
@@ -267,7 +305,8 @@ def _ja_names(text):
         found.setdefault(word, KIND_COMPANY)
     for match in _JA_SPACED.finditer(text):
         parts = [part for part in match.groups() if part]
-        if parts[0] in _JA_STOP or parts[0] in _HONORIFICS + _TITLES or _garbled(text, match.start(), match.end()):
+        if parts[0] in _JA_STOP or parts[0] in _HONORIFICS + _TITLES or name_words.ja_unit_or_title(parts[0]) \
+                or _garbled(text, match.start(), match.end()):
             continue
         company = _company_before(text, match.end(len(parts)))
         if company:
@@ -279,8 +318,11 @@ def _ja_names(text):
             found.setdefault(parts[0], KIND_NAME)
             found.setdefault(parts[1], KIND_NAME)
     for match in _JA_BEFORE_TITLE.finditer(text):
-        word = match.group(1)
-        if word in _JA_STOP or word in _HONORIFICS + _TITLES or _garbled(text, match.start(1), match.end(1)):
+        word = _without_lead(match.group(1))
+        # A word after お or ご is a polite noun ("お子様", "ご苦労様").
+        if word in _JA_STOP or word in _HONORIFICS + _TITLES \
+                or text[match.start(1) - 1:match.start(1)] in ("お", "ご") \
+                or _garbled(text, match.start(1), match.end(1)):
             continue
         company = _company_before(text, match.end(1))
         if company:
@@ -290,23 +332,39 @@ def _ja_names(text):
     for match in _JA_SELF.finditer(text):
         if not _garbled(text, match.start(1), match.end(1)):
             found.setdefault(match.group(1), KIND_NAME)
+    for word, kind in ja_signature.names(text, _is_company, _garbled).items():
+        found.setdefault(word, kind)
     return found
+
+
+def _without_lead(word):
+    """A name written right after a word that leads it ("本日佐藤様"), without that word."""
+    lead = next((lead for lead in name_words.JA_LEADING if word.startswith(lead) and len(word) > len(lead)), "")
+    return word[len(lead):]
+
+
+def _is_company(word):
+    """Whether the word is one company's name whole ("㈱あおば建設", "みらい商事")."""
+    return word in _companies_with_form(word) or _company_before(word, len(word)) == word
 
 
 def _en_names(text):
     found = {}
     for match in _EN_COMPANY.finditer(text):
-        words = match.group(1).split()
-        while len(words) > 2 and words[0] in _EN_NOT_COMPANY:
+        # Written as it stands, spaces and all, so that it is found where it came from.
+        words = list(re.finditer(r"\S+", match.group(1)))
+        while len(words) > 2 and words[0].group(0) in _EN_NOT_COMPANY:
             words.pop(0)
-        if words[0] not in _EN_NOT_COMPANY:
-            found.setdefault(" ".join(words), KIND_COMPANY)
+        if words[0].group(0) not in _EN_NOT_COMPANY:
+            found.setdefault(match.group(1)[words[0].start():], KIND_COMPANY)
     for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING):
         for match in pattern.finditer(text):
             words = [word for word in match.group(1).split()
                      if word not in _EN_STOP and word not in _EN_HONORIFICS]
-            if words:
-                found.setdefault(" ".join(words), KIND_NAME)
+            if words and not name_words.EN_ADDRESSEES.intersection(words):
+                # As written where no word was left out, so that it is found where it came from.
+                whole = len(words) == len(match.group(1).split())
+                found.setdefault(match.group(1) if whole else " ".join(words), KIND_NAME)
                 if len(words) > 1:
                     # Each part where it stands alone ("Thanks, John", "ask Smith.").
                     found.setdefault(words[0], KIND_NAME)
@@ -325,26 +383,3 @@ def find_names(texts, lang):
             for match in _ADDRESS.finditer(piece):
                 found.setdefault(match.group(0), KIND_NAME)
     return found
-
-
-def _pattern(word):
-    """A Latin word matches whole words only ("Jon" is not in "Jonathan"); other words anywhere."""
-    if re.match(r"^[A-Za-z]", word) and re.search(r"[A-Za-z0-9]$", word):
-        return re.compile(r"(?<![A-Za-z0-9@.])%s(?![A-Za-z0-9@])" % re.escape(word))
-    return re.compile(re.escape(word))
-
-
-def count_places(word, texts):
-    if not word:
-        return 0
-    pattern = _pattern(word)
-    return sum(len(pattern.findall(piece)) for text in texts for piece in text_pieces.pieces(text))
-
-
-def mask(text, words):
-    """The text with every given word hidden, longest words first so a name inside a company
-    name is not cut apart."""
-    for word in sorted(words, key=len, reverse=True):
-        if word:
-            text = _pattern(word).sub("〔" + "＊" * min(len(word), 4) + "〕", text)
-    return text

@@ -233,6 +233,24 @@ class MaskingTest(ImportCase):
         companies = {item["w"] for item in answer["import"]["masked"]["items"] if item["k"] == "company"}
         self.assertEqual(companies, {"ひまわり物産株式会社", "㈱なでしこ銀行", "やまと運輸株式会社"})
 
+    def test_a_mail_as_outlook_writes_it_is_masked_where_its_names_stand(self):
+        body = ("佐藤様\n\nお世話になっております。みらい商事の山田です。\n昨日株式会社あおば建設に伺いました。\n"
+                + OWN * 240 + "\n中間報告はお忙しい中様々なご意見をいただいてから送ります。\n\nよろしくお願いいたします。\n\n"
+                "株式会社みらい商事\n営業部　山田　太郎\nTEL: 03-1234-5678\n")
+        path = mf.write(os.path.join(self.root, "outlook.eml"),
+                        mf.raw_mail(mf.to_iso2022jp(body), charset="iso-2022-jp", cte="7bit"))
+        sid = self.session()
+        answer = self.upload([path], sid)
+        words = {(item["w"], item["k"]) for item in answer["import"]["masked"]["items"]}
+        self.assertEqual(words, {("佐藤", "name"), ("山田", "name"), ("山田　太郎", "name"), ("太郎", "name"),
+                                 ("株式会社あおば建設", "company"), ("株式会社みらい商事", "company"),
+                                 ("みらい商事", "company")})
+        self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
+        kept = "".join(path.read_text(encoding="utf-8")
+                       for path in (self.engine.state_dir / "accounts").glob("*/stored_texts.json"))
+        self.assertEqual([word for word in ("佐藤", "山田", "太郎", "あおば建設", "みらい商事") if word in kept], [])
+        self.assertEqual([word for word in ("昨日", "中間報告", "お忙しい中様々な", "営業部") if word not in kept], [])
+
     def test_the_kept_texts_are_masked(self):
         letter = ("山田 太郎 さん\n\n" + OWN * 60 + "\n太郎さんにもよろしくお伝えください。連絡先は yamada@example.com です。")
         sid = self.session()

@@ -1,6 +1,7 @@
 import unittest
 
 from tests import fixtures_training as fx
+from tests import mail_name_cases
 import name_finder
 
 
@@ -115,6 +116,39 @@ class NameFinderTest(unittest.TestCase):
         masked = name_finder.mask(text, name_finder.find_names([text], "en"))
         self.assertNotIn("Brown", masked)
         self.assertNotIn("John", masked)
+
+    def test_a_name_is_hidden_where_it_stands_as_one(self):
+        cases = [
+            # One letter: on neither side another of its script, or a title after it.
+            ("林", "林さんと森林、林業、林部長に。", "〔＊〕さんと森林、林業、〔＊〕部長に。"),
+            ("中", "お忙しい中、中間と中心と田中。", "お忙しい〔＊〕、中間と中心と田中。"),
+            # Longer: on one side at least.
+            ("田中", "田中部長と弊社田中が田中太郎と中田中学へ。", "〔＊＊〕部長と弊社〔＊＊〕が〔＊＊〕太郎と中田中学へ。"),
+            ("マイク", "マイクさんとマイクロソフト。", "〔＊＊＊〕さんとマイクロソフト。"),
+            # A Latin name whole; one that is an ordinary word not where it opens a sentence.
+            ("Jon", "Jon and Jonathan.", "〔＊＊＊〕 and Jonathan."),
+            ("Will", "Hi Will,\nWill you come? Will, call me. Ask Will. Will said yes.",
+             "Hi 〔＊＊＊＊〕,\nWill you come? 〔＊＊＊＊〕, call me. Ask 〔＊＊＊＊〕. 〔＊＊＊＊〕 said yes."),
+        ]
+        for word, text, masked in cases:
+            with self.subTest(text):
+                self.assertEqual(name_finder.mask(text, [word]), masked)
+                self.assertEqual(name_finder.count_places(word, [text]), masked.count("〔"))
+
+    def test_mail_greetings_and_signatures(self):
+        rows = [("en",) + row for row in mail_name_cases.EN] + [("ja",) + row for row in mail_name_cases.JA]
+        for lang, text, hidden, kept in rows:
+            with self.subTest(text[:30]):
+                found = name_finder.find_names([text], lang)
+                masked = name_finder.mask(text, found)
+                if not hidden:
+                    self.assertEqual(masked, text)
+                for word in hidden:
+                    self.assertNotIn(word, masked)
+                for word in kept:
+                    self.assertIn(word, masked)
+                # Every item listed hides a place in the text it was found in.
+                self.assertEqual([word for word in found if not name_finder.count_places(word, [text])], [])
 
 
 if __name__ == "__main__":

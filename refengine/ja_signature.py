@@ -1,0 +1,163 @@
+"""Names in Japanese mail that no honorific marks: the writer's own, in a signature and where the
+writer introduces themself.
+
+Mail programs and webmail put no "-- " before a signature, so a signature is read by its lines:
+a name after the company ("みらい商事 山田", "㈱あおば建設 高橋") wherever it stands; a name after a
+unit or a title ("営業部　山田　太郎") where only a signature's lines follow it (the company, units,
+titles, contact lines, rules); and a name alone ("山田 太郎", "山田") there too, once a closing
+("よろしくお願いいたします。", "以上", "敬具") or a rule of dashes has opened the signature. The
+writer's name is read too where they say who they are right after the opening greeting
+("お世話になっております。みらい商事の山田です。").
+"""
+
+import re
+
+import name_words
+
+KIND_NAME = name_words.KIND_NAME
+KIND_COMPANY = name_words.KIND_COMPANY
+
+_SPACE = re.compile("[ \u3000]+")
+_FAMILY = re.compile("^[%s]{1,3}$" % name_words.KANJI)
+_GIVEN = re.compile("^(?:[%s]{1,3}|[\u3041-\u3096]{2,4}|[%s]{2,5})$" % (name_words.KANJI, name_words.KATAKANA))
+# The name in Latin letters after the written one ("山田　太郎（Taro Yamada）").
+_READING = re.compile(r"[ \u3000]*[(（]([A-Z][A-Za-z'-]+(?: [A-Z][A-Za-z'-]+){1,2})[)）]$")
+_ALONE = re.compile("^[%s]{1,4}$" % name_words.KANJI)
+_CLOSING = re.compile(r"(?:よろしく|宜しく)お願い|^以上[。.]?$|^(?:敬具|草々|かしこ)$|^取り急ぎ")
+_RULE = re.compile("^[-－―━─=＝_＿*＊~〜・]{4,}$")
+# A line that ends the signature: a quoted mail or the header of one.
+_QUOTE = re.compile(r"^(?:[>＞]|-+ ?Original Message|差出人|From:|On .* wrote:|.*さんは書きました)")
+# Contact lines, and the lines of an address, a number or Latin letters alone ("Taro Yamada").
+_CONTACT = re.compile(r"TEL|Tel|tel|FAX|Fax|fax|[Mm]ail|〒|https?://|www\.|@|電話|携帯|住所|丁目|番地|"
+                      r"[0-9０-９].*[0-9０-９].*[0-9０-９]|^[\x00-\x7f]+$")
+_KANJI_END = re.compile("[%s]" % name_words.KANJI)
+# The end of a line that may be a signature's name line: kanji, or a reading in brackets.
+_LINE_END = re.compile("(?:[%s]|[A-Za-z][)）])[ \u3000\t\r]*(?:\n|$)" % name_words.KANJI)
+# The longest line read as a signature's name line ("株式会社みらい商事 東京支店 営業部 課長 山田 太郎
+# (Taro Yamada)"): longer ones are the writer's sentences.
+_NAME_LINE_MAX = 60
+# How many lines after a closing a signature is looked for in.
+_SIGNATURE_LINES = 10
+_SELF = re.compile("([%s]{1,4})(?:です|でございます)(?=[。、！!\n]|$)" % name_words.KANJI)
+_SELF_ORG_REACH = 16
+_ORG_CHAR = re.compile(
+    "[%s%s\u3041-\u3096A-Za-zＡ-Ｚａ-ｚ0-9０-９&＆・()（）㈱㈲]" % (name_words.KANJI, name_words.KATAKANA))
+# The greetings a writer opens with before saying who they are ("お世話になっております。山田です。").
+_OPENING_REACH = 20
+_OPENING = re.compile(
+    "(?:お世話になっております|お世話になります|お疲れ様です|お疲れさまです|こんにちは|はじめまして)[。、]?[ \u3000\r\n]*$")
+
+
+def _stop(word):
+    """Whether the word is no name: an ordinary word, a unit or a title, a closing, or a name
+    with its honorific, which the finder reads as such ("山田様")."""
+    return word in name_words.JA_STOP or name_words.ja_unit_or_title(word) or bool(_CLOSING.search(word)) \
+        or word.endswith(name_words.HONORIFICS)
+
+
+def _name_tokens(tokens, is_company):
+    """(the company tokens, the name tokens) of a line read as a signature's name line, or None:
+    the name is the last token or two, and every token before it a company, a unit or a title."""
+    for size in (2, 1):
+        if len(tokens) < size:
+            continue
+        head, name = tokens[:-size], tokens[-size:]
+        if size == 2 and not (_FAMILY.match(name[0]) and _GIVEN.match(name[1])):
+            continue
+        if size == 1 and not _ALONE.match(name[0]):
+            continue
+        if any(_stop(part) for part in name):
+            continue
+        if all(is_company(token) or name_words.ja_unit_or_title(token) for token in head):
+            return [token for token in head if is_company(token)], name
+    return None
+
+
+def _in_signature(lines, index):
+    """Whether a closing or a rule opens a signature within the lines before `index`, with no
+    quoted mail between."""
+    for before in range(index - 1, max(-1, index - 1 - _SIGNATURE_LINES), -1):
+        if _QUOTE.match(lines[before]):
+            return False
+        if _CLOSING.search(lines[before]) or _RULE.match(lines[before]):
+            return True
+    return False
+
+
+def _ends_signature(lines, index, is_company):
+    """Whether only a signature's lines follow the line at `index` up to the end or a quoted
+    mail: the company, its unit or a title, contact lines, rules and blank lines."""
+    for line in lines[index + 1:]:
+        if _QUOTE.match(line):
+            return True
+        if line and not (_CONTACT.search(line) or _RULE.match(line) or all(
+                is_company(token) or name_words.ja_unit_or_title(token) for token in _SPACE.split(line))):
+            return False
+    return True
+
+
+def names(text, is_company, garbled):
+    """word -> kind for the names a signature or a self-introduction holds."""
+    found = {}
+    lines = None
+    for match in _LINE_END.finditer(text):
+        start = text.rfind("\n", 0, match.start()) + 1
+        line = text[start:match.end()].strip(" \u3000\t\r\n")
+        if len(line) > _NAME_LINE_MAX:
+            continue
+        reading = _READING.search(line) if line[-1] in ")）" else None
+        if reading:
+            line = line[:reading.start()]
+        elif not _KANJI_END.match(line[-1]):
+            continue
+        read = _name_tokens(_SPACE.split(line), is_company) if line else None
+        if not read or garbled(text, start, match.end()):
+            continue
+        companies, name = read
+        # A name after a company is a signature's line wherever it stands; one after a unit or
+        # a title only where a signature's lines alone follow it, and a name alone only there
+        # and after a closing.
+        if not companies:
+            if lines is None:
+                lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
+            index = text.count("\n", 0, start)
+            bare = len(name) == len(_SPACE.split(line))
+            if not (_ends_signature(lines, index, is_company) and (not bare or _in_signature(lines, index))):
+                continue
+        for company in companies:
+            found.setdefault(company, KIND_COMPANY)
+        if len(name) == 2:
+            found.setdefault(line[line.rindex(name[0], 0, len(line) - len(name[1])):], KIND_NAME)
+        for part in name:
+            found.setdefault(part, KIND_NAME)
+        if reading:
+            found.setdefault(reading.group(1), KIND_NAME)
+            for part in reading.group(1).split():
+                found.setdefault(part, KIND_NAME)
+    for match in _SELF.finditer(text):
+        word = match.group(1)
+        if _stop(word) or garbled(text, match.start(1), match.end(1)):
+            continue
+        org = _introducing(text, match.start(1), is_company)
+        if org is not None:
+            if is_company(org):
+                found.setdefault(org, KIND_COMPANY)
+            found.setdefault(word, KIND_NAME)
+    return found
+
+
+def _introducing(text, start, is_company):
+    """The company or unit before の and the name at `start` ("" when none is there), when the
+    opening greeting comes right before them; else None."""
+    if text.startswith("の", start - 1):
+        org = start - 1
+        while org > 0 and start - 1 - org < _SELF_ORG_REACH and _ORG_CHAR.match(text[org - 1]):
+            org -= 1
+        word = text[org:start - 1]
+        known = bool(word) and (is_company(word) or name_words.ja_unit_or_title(word))
+        return word if known and _opens(text, org) else None
+    return "" if _opens(text, start) else None
+
+
+def _opens(text, start):
+    return bool(_OPENING.search(text, max(0, start - _OPENING_REACH), start))

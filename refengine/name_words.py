@@ -1,0 +1,82 @@
+"""The words the name finder reads mail by: honorifics and titles, the ordinary words that stand
+where a name could, and the parts of a signature that are no name."""
+
+import re
+
+KIND_NAME = "name"
+KIND_COMPANY = "company"
+
+KANJI = "\u3005\u4e00-\u9fff"
+KATAKANA = "\u30a1-\u30fa\u30fc"
+
+HONORIFICS = ("さん", "様", "さま", "くん", "君", "ちゃん", "氏", "殿", "先生")
+TITLES = ("部長", "課長", "係長", "社長", "専務", "常務", "室長", "所長", "主任", "店長", "次長", "副社長")
+# Letters after an honorific's that make it an ordinary word: 様々, 様子, 様式, さまざま, 氏名.
+_NOT_HONORIFIC_AFTER = {"様": "[々子式相態]", "さま": "ざま", "氏": "名", "殿": "[堂下]"}
+
+
+def _honorific_pattern(word):
+    after = _NOT_HONORIFIC_AFTER.get(word)
+    return re.escape(word) + ("(?!%s)" % after if after else "")
+
+
+HONORIFIC_ALT = "|".join(_honorific_pattern(word) for word in sorted(HONORIFICS + TITLES, key=len, reverse=True))
+HONORIFIC = re.compile(HONORIFIC_ALT)
+
+# Words before an honorific or a title that name no one: those who are addressed in general,
+# family and people by their role (お隣さん, 業者さん, メーカーさん), the department a head
+# belongs to (営業部長, 経理部長), and the ordinary words written with 様 (王様, 仕様, 同様, 多様).
+JA_STOP = {
+    "皆", "客", "各位", "神", "奥", "担当", "担当者", "先方", "皆々", "御中", "王", "女王", "王子", "姫", "仏", "殿",
+    "若", "旦那", "先", "人", "他人", "俺", "貴方", "子", "息子", "娘", "孫", "父", "母", "兄", "姉", "弟", "妹", "嫁",
+    "婿", "隣", "近所", "家族", "親御", "相手", "取引先", "得意先", "業者", "大工", "職人", "店員", "駅員", "運転手",
+    "医者", "大家", "校長", "担任", "教頭", "同", "多", "異", "一", "仕", "模", "文", "両", "今", "左", "有", "諸",
+    "某", "各", "宮", "メーカー", "ベンダー", "デザイナー", "エンジニア", "ドライバー", "パートナー", "クライアント",
+    "ユーザー", "お客", "本", "副", "元", "前", "新", "現", "総", "旧", "当", "貴", "弊", "御", "御社", "貴社",
+    "御担当", "御担当者", "御一同", "御家族"}
+# The departments of a company ("営業部", "経理課", "技術部長"): never a name.
+JA_DEPARTMENTS = (
+    "営業", "経理", "総務", "人事", "技術", "開発", "企画", "広報", "法務", "財務", "購買", "品質", "管理", "業務",
+    "販売", "設計", "研究", "製造", "生産", "物流", "経営", "監査", "秘書", "事業", "情報", "資材", "調達", "事務",
+    "会計", "海外", "国内", "商品", "制作", "編集", "教育", "施設", "保守", "工事", "推進", "戦略", "システム",
+    "マーケティング", "カスタマー", "サポート", "サービス")
+JA_STOP.update(JA_DEPARTMENTS)
+# Words that lead a name written right after them, without a particle ("本日佐藤様より").
+JA_LEADING = ("昨日", "本日", "今日", "先日", "先週", "今週", "来週", "先月", "今月", "来月", "昨年", "今年",
+              "来年", "去年", "弊社", "御社", "貴社", "当社", "同社")
+# Words written right before a legal form that are the writer's own, not a name ("昨日株式会社…",
+# "各株式会社", "両株式会社"), and right after one ("株式会社化", "株式会社設立の").
+JA_BEFORE_FORM = set(JA_LEADING) | {"明日", "各", "両", "同", "新", "旧", "元", "某", "全", "他", "別", "子", "親",
+                                    "関連", "大手", "上場", "非上場", "当該", "上記", "下記", "前記"}
+JA_AFTER_FORM = ("化", "等", "設立", "組織", "形態", "制度", "登記", "以外", "同士", "間", "全体")
+# Units of a company in a signature ("営業部", "東京支店", "営業一課").
+_JA_UNIT = re.compile(
+    r"^(?:(?:%s)(?:第?[一二三四五六七八九十0-9０-９]+)?(?:部|課|室|係|局|班|グループ|チーム)|"
+    r".+(?:本部|事業部|支店|支社|営業所|センター|工場|研究所|事務局))$" % "|".join(JA_DEPARTMENTS))
+# Titles in a signature, alone or ending a longer one ("代表取締役社長", "営業担当").
+_JA_SIGNATURE_TITLES = TITLES + ("代表取締役", "取締役", "代表", "会長", "執行役員", "主査", "担当", "マネージャー",
+                                 "マネジャー", "リーダー", "ディレクター", "部長代理", "課長代理", "補佐")
+
+
+def ja_unit_or_title(token):
+    return bool(_JA_UNIT.match(token)) or token.endswith(_JA_SIGNATURE_TITLES)
+
+
+# Capitalised words that address no one in particular: a greeting that holds one names no one.
+EN_ADDRESSEES = {
+    "Colleague", "Colleagues", "Customer", "Customers", "Client", "Clients", "Team", "All", "Everyone",
+    "Everybody", "Friend", "Friends", "Folks", "Guys", "Member", "Members", "Partner", "Partners", "Valued",
+    "Hiring", "Manager", "Managers", "Recruiter", "Applicant", "Candidate", "Parents", "Students", "Staff",
+    "User", "Users", "Subscriber", "Subscribers", "Supporters", "Reader", "Readers", "Board", "Committee",
+    "Editor", "Editors", "Support", "Sales", "Service", "There", "Again", "World", "Neighbours", "Neighbors",
+    "Guest", "Guests", "Shareholders", "Investors", "Teachers", "Organizers", "Admin", "Administrator",
+    "Owner", "Sender", "Recipient", "Sir", "Madam", "Sirs", "Gentlemen", "Ladies", "Looking", "Sounds",
+    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "January", "February",
+    "March", "July", "September", "October", "November", "December", "Kind", "Best", "Regards", "Warm",
+    "Cheers", "Sincerely", "Yours", "Please", "Great", "Good", "Noted", "Sure", "Okay"}
+# Given names that are also ordinary words: where one opens a sentence before a word in small
+# letters ("Will you send it?", "Mark the date") it is that word, not the name.
+EN_ORDINARY_NAMES = {
+    "Will", "May", "Mark", "Bill", "Grant", "Frank", "Hope", "Joy", "Faith", "Rose", "Pat", "Art", "Dawn",
+    "Summer", "Chase", "Drew", "Guy", "Ray", "Rob", "Sandy", "Grace", "Amber", "Holly", "Penny", "Ruby", "Lily",
+    "Daisy", "June", "April", "August", "Rich", "Miles", "Gene", "Jack", "Max", "Don", "Sue", "Carol", "Bob"}
