@@ -26,11 +26,10 @@ def restored(row, parts, seps, leads, part_limit):
     if row.get("partial") is True or not isinstance(output, str) or not isinstance(redo, dict) \
             or not _whole(redo.get("left")):
         return None
-    kept = row.get(FIELD)
-    if kept is None:
+    # A record that cannot be used (a damaged file) leaves the output to read the row from.
+    state = _from_record(row.get(FIELD), output, parts, seps)
+    if state is None:
         state = _from_output(output, redo, row.get("regen"), parts, seps, leads, part_limit)
-    else:
-        state = _from_record(kept, output, parts, seps)
     if state is not None:
         state["left"] = redo["left"]
     return state
