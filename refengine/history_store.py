@@ -302,7 +302,7 @@ class Store:
 
     def row_of_job(self, job_id):
         """The row whose "id" is `job_id`, or None. Rows not in memory are read for it and not
-        kept: an id of this run's jobs never comes here."""
+        kept: a redo asks for a job of an earlier run, whose row is shown, so mostly in memory."""
         for key, number in self.entries:
             row = self.rows.get(number)
             if row is None:

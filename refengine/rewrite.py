@@ -55,8 +55,12 @@ def head_of(text, lang):
     return text[:end]
 
 
+def leads(lang):
+    return LEADS["en" if lang == "en" else "ja"]
+
+
 def lead(lang, variant, sid):
-    choices = LEADS["en" if lang == "en" else "ja"]
+    choices = leads(lang)
     offset = sum(ord(c) for c in (sid or ""))
     return choices[(variant + offset) % len(choices)]
 
@@ -221,8 +225,8 @@ def _find(engine, ident, kept=None):
 
 def _kept_job(engine, ident):
     """The finished job of an earlier run whose history row `ident` names, for a redo; None
-    when `ident` is a job of this run or names no row. Read before the engine's lock is taken,
-    as a history is first loaded. A row of a finished result that is not read back (a row of
+    when `ident` is a job of this run or names no row. The history is read outside the engine's
+    lock, as its first load must be. A row of a finished result that is not read back (a row of
     an older layout whose output no longer shows its parts) cannot be redone."""
     with engine.lock:
         account_id = engine.account_id()
@@ -234,7 +238,7 @@ def _kept_job(engine, ident):
     lang = row.get("lang") if row.get("lang") in units.WRITING_LANGUAGES else "ja"
     form = row.get("form") if row.get("form") in units.INPUT_FORMS else "draft"
     job = Job(ident, account_id, row["input"], lang, form, None)
-    state = redo_rows.restored(row, job.parts, job.seps, LEADS["en" if lang == "en" else "ja"], PART_REDO_LIMIT)
+    state = redo_rows.restored(row, job.parts, job.seps, leads(lang), PART_REDO_LIMIT)
     if state is None:
         if row.get("partial") is True:
             refuse(409, "status_error_generic")
