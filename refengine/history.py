@@ -8,6 +8,7 @@ import threading
 
 import history_store
 import keypoints
+import redo_rows
 from routes import route
 
 MAX_ROWS = history_store.MAX_ROWS
@@ -82,6 +83,17 @@ def put_row(engine, account_id, row):
         return store is not None and store.put(row)
 
 
+def stored_row(engine, account_id, job_id):
+    """The account's row last written by the job `job_id` (a row of an earlier run is redone by
+    it), or None."""
+    old = _older_moved(engine, account_id)
+    with engine.lock:
+        if account_id is None or account_id != engine.account_id():
+            return None
+        store = _store(engine, account_id, old)
+        return store.row_of_job(job_id) if store is not None else None
+
+
 def set_redo_pending(engine, account_id, pending):
     h = history(engine)
     with engine.lock:
@@ -91,8 +103,12 @@ def set_redo_pending(engine, account_id, pending):
             h.redo_pending.discard(account_id)
 
 
+# What a row keeps for the engine alone: the application reads neither.
+_PRIVATE = ("key", redo_rows.FIELD)
+
+
 def _public(row):
-    return {name: value for name, value in row.items() if name != "key"}
+    return {name: value for name, value in row.items() if name not in _PRIVATE}
 
 
 @route("GET", "/api/history")

@@ -300,6 +300,17 @@ class Store:
         self._forget_old_rows()
         return out
 
+    def row_of_job(self, job_id):
+        """The row whose "id" is `job_id`, or None. Rows not in memory are read for it and not
+        kept: a redo asks for a job of an earlier run, whose row is shown, so mostly in memory."""
+        for key, number in self.entries:
+            row = self.rows.get(number)
+            if row is None:
+                row = self._read(number)
+            if row is not None and row["key"] == key and row.get("id") == job_id:
+                return row
+        return None
+
     # -- changes
 
     def put(self, row):

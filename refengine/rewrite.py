@@ -8,11 +8,13 @@ its own."""
 
 import itertools
 import math
+import secrets
 import threading
 
 import history
 import model
 import profiles
+import redo_rows
 import splitter
 import units
 from routes import on_start, refuse, refuse_no_room, route, status_part
@@ -53,8 +55,12 @@ def head_of(text, lang):
     return text[:end]
 
 
+def leads(lang):
+    return LEADS["en" if lang == "en" else "ja"]
+
+
 def lead(lang, variant, sid):
-    choices = LEADS["en" if lang == "en" else "ja"]
+    choices = leads(lang)
     offset = sum(ord(c) for c in (sid or ""))
     return choices[(variant + offset) % len(choices)]
 
@@ -194,6 +200,9 @@ class Jobs:
         self.by_id = {}
         self.running = None
         self.counter = itertools.count(1)
+        # The history keeps the ids of earlier runs' jobs, which a row is redone by: a run's own
+        # never meet them, even when it starts within the second another one ended.
+        self.run = secrets.token_hex(3)
 
 
 def jobs(engine):
@@ -201,13 +210,46 @@ def jobs(engine):
 
 
 def _new_id(engine):
-    return "j%d-%d" % (int(engine.clock.now()), next(jobs(engine).counter))
+    js = jobs(engine)
+    return "j%d-%s-%d" % (int(engine.clock.now()), js.run, next(js.counter))
 
 
-def _find(engine, ident):
+def _find(engine, ident, kept=None):
+    """The job `ident` of this run, else `kept` (one the history keeps)."""
     job = jobs(engine).by_id.get(ident) if isinstance(ident, str) else None
+    job = job or kept
     if job is None or job.account != engine.account_id():
         refuse(404, "status_error_generic")
+    return job
+
+
+def _kept_job(engine, ident):
+    """The finished job of an earlier run whose history row `ident` names, for a redo; None
+    when `ident` is a job of this run or names no row. The history is read outside the engine's
+    lock, as its first load must be. A row of a finished result that is not read back (a row of
+    an older layout whose output no longer shows its parts) cannot be redone."""
+    with engine.lock:
+        account_id = engine.account_id()
+        if not isinstance(ident, str) or ident in jobs(engine).by_id:
+            return None
+    row = history.stored_row(engine, account_id, ident)
+    if row is None:
+        return None
+    lang = row.get("lang") if row.get("lang") in units.WRITING_LANGUAGES else "ja"
+    form = row.get("form") if row.get("form") in units.INPUT_FORMS else "draft"
+    job = Job(ident, account_id, row["input"], lang, form, None)
+    state = redo_rows.restored(row, job.parts, job.seps, leads(lang), PART_REDO_LIMIT)
+    if state is None:
+        if row.get("partial") is True:
+            refuse(409, "status_error_generic")
+        refuse(409, "status_error_redo_limit_item")
+    job.root, job.at, job.state, job.todo = row["key"], row.get("at", 0.0), "done", []
+    job.regen = row["regen"] if type(row.get("regen")) is int and row["regen"] >= 0 else 0
+    job.outs, job.variants, job.part_left = state["outs"], state["variants"], state["part_left"]
+    job.edit, job.sid, job.left = state["edit"], state["sid"], state["left"]
+    if job.output() != row["output"]:
+        engine.log("[rewrite] the history row of %s no longer gives its output; not redone" % ident)
+        refuse(409, "status_error_redo_limit_item")
     return job
 
 
@@ -318,7 +360,7 @@ def _write_row(engine, job):
            "form": job.form, "id": job.id, "warns": [], "regen": job.regen}
     if job.state == "done":
         row.update({"output": job.output(), "edited": job.edit is not None,
-                    "redo": job.redo_block(), "partial": False})
+                    "redo": job.redo_block(), "partial": False, redo_rows.FIELD: redo_rows.record(job)})
     else:
         row.update({"output": job.partial(), "edited": False, "partial": True,
                     "done_parts": len(job.parts) - len(job.todo),
@@ -453,8 +495,9 @@ def redo(engine, req):
     _require_account(engine)
     part = req.body.get("part")
     revert = req.flag("revert")
+    kept = _kept_job(engine, req.body.get("id"))
     with engine.lock:
-        source = _find(engine, req.body.get("id"))
+        source = _find(engine, req.body.get("id"), kept)
         _busy(engine)
         if source.state != "done":
             refuse(409, "status_error_generic")

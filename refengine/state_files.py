@@ -24,10 +24,12 @@ DIR_MODE = 0o700
 FILE_MODE = 0o600
 LOCK_FILE = "engine.lock"
 DAMAGED_SUFFIX = ".damaged"
-# Another user's folder in the state folder (an older build let them in) is renamed so, with a
+# What is at a state file's or folder's name and is not the engine's own (another user's file or
+# folder that an older build's open folder let in, the user's own link) is renamed so, with a
 # number when that name is taken.
 FOREIGN_SUFFIX = ".foreign"
-FOREIGN_NAME = re.compile(re.escape(FOREIGN_SUFFIX) + r"(-\d+)?$")
+# What an earlier start, or the history's load, set aside: left where it was put.
+SET_ASIDE_NAME = re.compile(r"(%s|%s)(-\d+)?$" % (re.escape(FOREIGN_SUFFIX), re.escape(DAMAGED_SUFFIX)))
 # Between two rows of a compact JSON list. Inside a JSON string a quote is always escaped, so
 # this never occurs in a text: a reader can start again here after a damaged row.
 _ROW_SEAM = ',{"'
@@ -151,11 +153,12 @@ def private_dir(path, keep=False):
     Every part is opened in the one before without following a link. What an older build's
     open folder let others put at the name, or at a part of it inside a private folder of this
     user, is never used: a link there (the engine would write into, or clear, the folder it
-    names) or anything else that is no folder is removed and a folder of the engine's own made
-    in its place, and a folder of another user is set aside. Only the parts below the nearest
+    names) or anything else that is no folder of this user's is cleared away and a folder of the
+    engine's own made in its place. Only the parts below the nearest
     held folder are looked at (that folder too when it lies in another held one). A held folder
     still at its name as it was checked is taken as it is; one that is not is made again and
-    held anew. With `keep`, the folder is held from now on."""
+    held anew. With `keep`, the folder is held from now on. What is cleared away is set aside or
+    removed as `clear_away` says."""
     path = Path(os.path.abspath(path))
     with _held_lock:
         was_held = path in _held
@@ -234,10 +237,7 @@ def _enter(fd, name, last, shown):
         except FileNotFoundError:
             info = None
         if info is not None and ours and not (stat.S_ISDIR(info.st_mode) and info.st_uid == os.geteuid()):
-            if stat.S_ISDIR(info.st_mode):
-                _set_aside_foreign(name, fd)
-            else:
-                os.unlink(name, dir_fd=fd)
+            clear_away(name, info, fd)
             info = None
         made = info is None
         if made:
@@ -267,8 +267,7 @@ def _enter(fd, name, last, shown):
 
 def own_folder(path):
     """Whether `path` is a folder of this user (narrowed to 0700 if it was wider). Anything else
-    at the name is cleared away, so that a folder can be made there: a folder of another user is
-    set aside, everything else removed."""
+    at the name is cleared away (`clear_away`), so that a folder can be made there."""
     try:
         info = os.lstat(path)
     except FileNotFoundError:
@@ -277,15 +276,26 @@ def own_folder(path):
         if stat.S_IMODE(info.st_mode) != DIR_MODE:
             os.chmod(path, DIR_MODE)
         return True
-    if stat.S_ISDIR(info.st_mode):
-        _set_aside_foreign(path)
-    else:
-        os.unlink(path)
+    clear_away(path, info)
     return False
 
 
+def clear_away(name, info, dir_fd=None):
+    """Clears the name (in the folder `dir_fd` when given), whose entry `info` is not the
+    engine's own, for one of its own; answers the name it was set aside as, or None when it was
+    removed. Nothing that may hold someone's words is deleted: a folder, a regular file, and a
+    link of this user's (their own way to what they keep elsewhere, which the engine never
+    follows: its target is left as it is) are set aside. Another user's link, a pipe, a socket
+    or a device holds nothing and is removed."""
+    if (stat.S_ISDIR(info.st_mode) or stat.S_ISREG(info.st_mode)
+            or (stat.S_ISLNK(info.st_mode) and info.st_uid == os.geteuid())):
+        return _set_aside_foreign(name, dir_fd)
+    os.unlink(name, dir_fd=dir_fd)
+    return None
+
+
 def _set_aside_foreign(path, dir_fd=None):
-    """Renames another user's entry beside itself (in the folder `dir_fd` when given); the first
+    """Renames the entry beside itself (in the folder `dir_fd` when given); the first
     free name of a few is taken."""
     for number in range(1, _ASIDE_NAMES + 1):
         aside = "%s%s%s" % (path, FOREIGN_SUFFIX, "" if number == 1 else "-%d" % number)
@@ -305,8 +315,8 @@ def open_private(path, flags):
     The name is never followed and the open never waits: a link planted there (while an older
     build left the folder open to others) would have the engine write into, or cut, whatever
     file it names, and a pipe would hold the engine at start. Such an entry is removed and a
-    file of the engine's own made in its place. A folder at the name is refused with an
-    OSError."""
+    file of the engine's own made in its place (a link of this user's is set aside, as
+    `clear_away` does). A folder at the name is refused with an OSError."""
     for _ in range(_OPEN_TRIES):
         try:
             fd = open_in_folder(path, os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW | os.O_NONBLOCK | flags)
@@ -339,12 +349,12 @@ def open_private(path, flags):
 
 
 def _unlink_planted(path):
-    """Removes the name when it is still no regular file and no folder; what took its place
+    """Clears the name away when it is still no regular file and no folder; what took its place
     meanwhile is left alone."""
     try:
-        kind = os.lstat(path).st_mode
-        if not stat.S_ISREG(kind) and not stat.S_ISDIR(kind):
-            os.unlink(path)
+        info = os.lstat(path)
+        if not stat.S_ISREG(info.st_mode) and not stat.S_ISDIR(info.st_mode):
+            clear_away(path, info)
     except FileNotFoundError:
         pass
 
@@ -404,11 +414,13 @@ def sweep(folder, in_place=()):
     engine can be saving there.
 
     Staged copies that an engine ended mid-save left behind go (a session's may hold megabytes
-    of imported mail). So does whatever an older build's open folder let others put there: links,
-    pipes, sockets and devices, and other users' files; other users' folders are set aside. Every
-    folder left is narrowed to 0700 and every file to 0600. A file of this user's that is
-    written in place (the names `in_place`, in the folder itself: the logs) and that others
-    could read or that has another name too is set aside, narrowed, for a new one to begin:
+    of imported mail). Whatever else is no file or folder of this user's (an older build's open
+    folder let others put it there, or the user linked a name elsewhere) is cleared away as
+    `clear_away` says: other users' files and folders, and this user's links, are set aside,
+    never deleted, and stay aside at later starts. Every folder left is narrowed to 0700 and
+    every file to 0600. A file that is written in place (the names `in_place`, in the folder
+    itself: the logs) and that others could read or that has another name too is set aside,
+    narrowed when it is this user's, for a new one to begin:
     whoever opened it or linked it while it was open would read every later line, whatever its
     mode is now. (Every other file is replaced whole at each write, so what others hold of it
     never sees a later one.)"""
@@ -427,18 +439,18 @@ def _sweep_into(top, folder, swept, in_place=()):
         try:
             info = entry.stat(follow_symlinks=False)
             ours = info.st_uid == os.geteuid()
-            if stat.S_ISDIR(info.st_mode):
-                if not ours:
-                    if FOREIGN_NAME.search(entry.name):
-                        continue  # set aside at an earlier start
-                    _set_aside_foreign(path)
-                    swept.planted.append(str(path.relative_to(top)))
-                    continue
+            own_kind = stat.S_ISDIR(info.st_mode) or stat.S_ISREG(info.st_mode)
+            if ours and stat.S_ISDIR(info.st_mode):
                 if stat.S_IMODE(info.st_mode) != DIR_MODE:
                     os.chmod(path, DIR_MODE)
                 _sweep_into(top, path, swept)
-            elif not stat.S_ISREG(info.st_mode) or not ours:
-                os.unlink(path)
+            elif not (ours and own_kind) and entry.name in in_place and stat.S_ISREG(info.st_mode):
+                # Its owner reads every later line: a new one begins, as below.
+                swept.exposed[entry.name] = Path(_set_aside_foreign(path)).name
+            elif not (ours and own_kind):
+                if SET_ASIDE_NAME.search(entry.name) and (own_kind or stat.S_ISLNK(info.st_mode) and ours):
+                    continue  # set aside at an earlier start, or by the history's load
+                clear_away(path, info)
                 swept.planted.append(str(path.relative_to(top)))
             elif entry.name in in_place and (info.st_mode & 0o077 or info.st_nlink > 1):
                 aside = _set_aside_foreign(path)
@@ -749,20 +761,22 @@ PRIVATE_LOCK_FILE = "engine-private.lock"
 def _private_lock(folder_fd):
     """An fd of the private lock file in the folder `folder_fd`, locked or not. Anything at its
     name that is not a file of this user with one name and no rights for others (so that no one
-    else can have opened it) is cleared away and a new file made: another user's folder set
-    aside, everything else removed; a folder of this user's is refused (OSError)."""
+    else can have opened it) is cleared away and a new file made: a file of this user's removed
+    (a lock file holds a pid, nothing more), anything else as `clear_away` says; a folder of
+    this user's is refused (OSError)."""
     for _ in range(_OPEN_TRIES):
         try:
             info = os.lstat(PRIVATE_LOCK_FILE, dir_fd=folder_fd)
         except FileNotFoundError:
             info = None
         if info is not None and not _private_file(info):
-            if stat.S_ISDIR(info.st_mode) and info.st_uid == os.geteuid():
+            ours = info.st_uid == os.geteuid()
+            if stat.S_ISDIR(info.st_mode) and ours:
                 raise OSError(errno.EISDIR, "a folder, not a file", PRIVATE_LOCK_FILE)
-            if stat.S_ISDIR(info.st_mode):
-                _set_aside_foreign(PRIVATE_LOCK_FILE, folder_fd)
-            else:
+            if stat.S_ISREG(info.st_mode) and ours:
                 os.unlink(PRIVATE_LOCK_FILE, dir_fd=folder_fd)
+            else:
+                clear_away(PRIVATE_LOCK_FILE, info, folder_fd)
         try:
             fd = os.open(PRIVATE_LOCK_FILE, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
                          FILE_MODE, dir_fd=folder_fd)

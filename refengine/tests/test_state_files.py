@@ -20,6 +20,7 @@ from tests.engine_harness import (Child, InProcess, call, needs_root, root_only,
 import account  # noqa: E402 - the harness puts the engine on the path
 import engine_state  # noqa: E402
 import history  # noqa: E402
+import history_store  # noqa: E402
 import keypoints  # noqa: E402
 import state_files  # noqa: E402
 import training  # noqa: E402
@@ -435,7 +436,8 @@ class UnlistedFolderAboveTest(unittest.TestCase):
 
 class PlantedStateTest(unittest.TestCase):
     """What a state folder that an older build left open to others may hold: nothing planted
-    there holds the engine's start, is written through or survives the start."""
+    there holds the engine's start, is written through or stays at its name after the start;
+    nothing of a person's is deleted."""
 
     def setUp(self):
         self._dir = tempfile.TemporaryDirectory()
@@ -527,6 +529,66 @@ class PlantedStateTest(unittest.TestCase):
             self.started()
             self.assertEqual(sorted(name for name in os.listdir(self.state) if name.startswith("train")),
                              ["train" + state_files.FOREIGN_SUFFIX])
+
+    def test_what_is_no_file_or_folder_of_the_engines_own_is_set_aside_at_start_never_deleted(self):
+        rows = "accounts/%s/history/" % MOCK_ID
+
+        def row_file(path):
+            path.write_text(json.dumps(row(8)), encoding="utf-8")
+
+        def others(make):
+            def made(path):
+                make(path)
+                os.chown(path, NOBODY, NOBODY)
+            return made
+        # (case, where, how it is made, the rows then listed, the line that says so, only as
+        # root). Another user's entries can only be made as root; the pass as another user tries
+        # what it can make. A file of theirs where a folder belongs is set aside once the folder
+        # is used; a log of another user's is begun anew.
+        swept = "[state] removed or set aside 1 entries that were no files or folders of this user: %s\n"
+        begun = "[state] %s could be read by others or had another name; set aside as %s.foreign and begun anew"
+        cases = [
+            ("another user's history row", rows + "8.json", others(row_file), [7, 6, 5], swept, True),
+            ("another user's file", "notes.json", others(row_file), [7, 6, 5], swept, True),
+            ("another user's folder of rows", rows + "kept", others(os.mkdir), [7, 6, 5], swept, True),
+            ("another user's log", "app.log", others(row_file), [7, 6, 5], begun, True),
+            ("a link where a history row belongs", rows + "8.json",
+             lambda path: path.symlink_to(self.outside / "3.json"), [7, 6, 5], swept, False),
+            ("the user's own link at the history", rows[:-1],
+             lambda path: (shutil.rmtree(path), path.symlink_to(self.outside)), [], swept, False),
+            ("a file where a folder belongs", "onb", row_file, [7, 6, 5], None, False),
+        ]
+        outside_before = self.outside_tree()
+        for name, where, make, listed, line, as_root in cases:
+            if as_root and not root_only(self, name):
+                continue
+            with self.subTest(name):
+                state = self.root / name / "state"
+                history_store.write_rows(state / "accounts" / MOCK_ID, [row(n) for n in range(7, 4, -1)])
+                planted = state / where
+                make(planted)
+                before = (os.lstat(planted).st_uid, os.readlink(planted) if planted.is_symlink()
+                          else sorted(os.listdir(planted)) if planted.is_dir() else planted.read_bytes())
+                aside = state / (where + state_files.FOREIGN_SUFFIX)
+                for start in range(2):
+                    child = Child(state_dir=state).started()
+                    self.assertEqual([item["input"] for item in call(child.port, "GET", "/api/history")[1]["items"]],
+                                     ["input %d" % n for n in listed])
+                    # What is written afterwards goes to folders of the engine's own.
+                    self.assertEqual(call(child.port, "POST", "/api/onb/start", {"lang": "en"})[0], 200)
+                    child.close()
+                    log = (state / "app.log").read_text(encoding="utf-8")
+                    # At its name now: nothing, or a folder or file the engine made.
+                    now = os.lstat(planted) if os.path.lexists(planted) else None
+                    self.assertTrue(now is None or (now.st_uid == os.geteuid() and (
+                        stat.S_ISDIR(now.st_mode) or stat.S_ISREG(now.st_mode))), where)
+                    self.assertTrue(os.path.lexists(aside), "not set aside as " + aside.name)
+                    kept = (os.lstat(aside).st_uid, os.readlink(aside) if aside.is_symlink()
+                            else sorted(os.listdir(aside)) if aside.is_dir() else aside.read_bytes())
+                    self.assertEqual(kept, before, "set aside as it was")
+                    said = line and (line % where if line is swept else line % (where, where))
+                    self.assertEqual(log.count(said) if said else None, 1 if said else None, log)
+                self.assertEqual(self.outside_tree(), outside_before)
 
     def test_no_folder_the_engine_uses_is_reached_through_a_link(self):
         # Planted while the engine runs (no start sweeps them): each folder is looked at as used,

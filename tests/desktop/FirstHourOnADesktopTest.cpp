@@ -29,6 +29,24 @@ using namespace Desktop;
 
 constexpr auto roadLimit = 60s;
 const QString appName = u"KIVO Vavad"_s;
+// The screen the tests' X server has.
+const QRect screenArea(0, 0, 1024, 768);
+// From a window's top edge up into the title bar the window manager draws above it.
+constexpr int titleBarReach = 10;
+
+// A report of `paragraphs` paragraphs, each a sentence `repeats` times: the engine writes one of
+// a few hundred words in parts.
+QString report(int paragraphs, int repeats)
+{
+    QStringList out;
+    for (int p = 1; p <= paragraphs; ++p) {
+        out << u"Part %1 of the report. The new system handles every order the same day, and the team "
+               "reviews what went wrong each Friday so that nothing waits for more than a week. "_s.arg(p)
+                   .repeated(repeats)
+                   .trimmed();
+    }
+    return out.join(u"\n\n"_s);
+}
 
 // How much of a patch of the screen is the mark's blue.
 double blueShare(const QImage& shot, const QRect& patch)
@@ -382,6 +400,22 @@ protected:
         ASSERT_TRUE(keys->available());
     }
 
+    // Quit, as a person does: Ctrl+Q and Return to the question; the engine is asked to quit too.
+    // Then the engine and the application start again over the same state, writing English.
+    void quitAndStartAgain(LogTail& again)
+    {
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, 10s));
+        press(*keys, u"Control_L"_s, u"q"_s);
+        ASSERT_TRUE(waitUntil([&] { return otherWindow(mainWindow().id).has_value(); }, 10s)) << "no question";
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow(mainWindow().id)->id; }, 10s));
+        tap(*keys, u"Return"_s);
+        ASSERT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
+        stop(engine);
+        const std::optional<int> port = startEngine();
+        ASSERT_TRUE(port.has_value()) << "the reference engine did not start again";
+        startApp(*port, again, {u"--writing-lang"_s, u"en"_s});
+    }
+
     // The texts of a catalogue key, in either language the application may show.
     static QStringList copy(const char* key, const QString& catalogue = u"app_strings"_s)
     {
@@ -507,14 +541,7 @@ TEST_F(FirstHourRead, TypingIntoAnEmptyDraftPastTheShortestTextMovesNoButton)
 TEST_F(FirstHourRead, TheRedoSheetsPreviewsEndInAWholeWord)
 {
     // A long letter in ten paragraphs: the engine writes it in parts.
-    QStringList paragraphs;
-    for (int p = 1; p <= 10; ++p) {
-        paragraphs << u"Part %1 of the report. The new system handles every order the same day, and the team "
-                      "reviews what went wrong each Friday so that nothing waits for more than a week. "_s.arg(p)
-                          .repeated(5)
-                          .trimmed();
-    }
-    const QString letter = paragraphs.join(u"\n\n"_s);
+    const QString letter = report(10, 5);
     LogTail log;
     startWritingEnglish(log);
     if (HasFatalFailure())
@@ -609,21 +636,10 @@ TEST_F(FirstHourRead, TheStylePickedIsStillTheOneInUseAfterAQuitAndAStart)
     EXPECT_EQ(log.starting(u"profile: POST /api/profile sid=sample-b"_s).size(), 1);
     picture(u"style-picked"_s);
 
-    // Quit, as a person does: Ctrl+Q and Return to the question; the engine is asked to quit too.
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, 10s));
-    press(*keys, u"Control_L"_s, u"q"_s);
-    ASSERT_TRUE(waitUntil([&] { return otherWindow(mainWindow().id).has_value(); }, 10s)) << "no question";
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow(mainWindow().id)->id; }, 10s));
-    tap(*keys, u"Return"_s);
-    ASSERT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
-    stop(engine);
-
-    // Started again over the same state, nothing picked: the switch shows the style picked, and the
-    // status no longer reads as it did before the pick.
+    // Quit and started again over the same state, nothing picked: the switch shows the style
+    // picked, and the status no longer reads as it did before the pick.
     LogTail again;
-    const std::optional<int> port = startEngine();
-    ASSERT_TRUE(port.has_value()) << "the reference engine did not start again";
-    startApp(*port, again, {u"--writing-lang"_s, u"en"_s});
+    quitAndStartAgain(again);
     if (HasFatalFailure())
         return;
     std::optional<Element> shown;
@@ -635,6 +651,120 @@ TEST_F(FirstHourRead, TheStylePickedIsStillTheOneInUseAfterAQuitAndAStart)
         << "the status reads as it did before the pick";
     EXPECT_TRUE(again.starting(u"profile: POST /api/profile"_s).isEmpty()) << "the style was picked again";
     picture(u"style-kept-after-a-start"_s);
+}
+
+// A row of the history written before a quit, put back after the next start and redone with
+// "Meaning Changed", whole or by a part chosen in the sheet, as the engine kept it.
+TEST_F(FirstHourRead, RowsRewrittenBeforeAQuitAreRedoneWholeAndByAPartAfterTheNextStart)
+{
+    // A short note, written in one part, and a report the engine writes in parts.
+    const QString note = u"Thank you for sending the figures so quickly. I read them on the train this morning, "
+                         "and they match what we planned for the spring, so we can go ahead on Monday."_s;
+    const QString letter = report(3, 4);
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    // The history's rows, newest first (each a button over its whole width, named by nothing:
+    // its labels are drawn in it), once there are `count` of them a person can click.
+    const auto rows = [&](qsizetype count) {
+        QList<Element> found;
+        waitUntil([&] {
+            found.clear();
+            const std::optional<Element> title = reader.named(copy("history_title"), u"label"_s).value(0);
+            for (const Element& e : reader.elements()) {
+                if (title && e.role == u"push button"_s && e.frame.top() > title->frame.bottom() && e.name.isEmpty()
+                    && e.enabled)
+                    found << e;
+            }
+            return found.size() == count;
+        }, roadLimit);
+        std::ranges::sort(found, {}, [](const Element& e) { return e.frame.top(); });
+        return found;
+    };
+    const auto redoButton = [&] {
+        const std::optional<Element> redo = waitFor(copy("redo_button"), u"push button"_s);
+        return redo && waitUntil([&] { return reader.again(*redo).value_or(Element()).enabled; }, roadLimit)
+            ? redo : std::nullopt;
+    };
+    const std::optional<Element> editor = waitFor(copy("input_placeholder"));
+    ASSERT_TRUE(editor.has_value()) << seen();
+    // Another program copies each text; the person pastes it over the draft and rewrites it.
+    for (const QString& text : {note, letter}) {
+        const qsizetype listed = rows(text == note ? 0 : 1).size();
+        stop(other);
+        startClient(other, QStringLiteral(KIVO_TEST_COPIER),
+                    {u"text/plain;charset=utf-8"_s, QString::fromLatin1(text.toUtf8().toHex())});
+        ASSERT_EQ(readLine(other), "owned");
+        press(*editor);
+        press(*keys, u"Control_L"_s, u"a"_s);
+        press(*keys, u"Control_L"_s, u"v"_s);
+        press(*keys, u"Control_L"_s, u"Return"_s);
+        // Its row shows in the history once it is written.
+        ASSERT_EQ(rows(listed + 1).size(), listed + 1) << log.lines().join(u'\n').toStdString() << seen();
+        ASSERT_TRUE(redoButton().has_value()) << log.lines().join(u'\n').toStdString() << seen();
+    }
+
+    LogTail again;
+    quitAndStartAgain(again);
+    if (HasFatalFailure())
+        return;
+
+    // The note put back and redone whole: one redo fewer, and no failure.
+    ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty() && activeWindow() == mainWindow().id; }, 30s))
+        << "the window is not in front after the start";
+    // The window opens taller than this laptop-sized screen, the history below its edge: the
+    // person maximises it with a double click on its title bar.
+    const QRect opened = mainWindow().frame;
+    const QPoint title(opened.center().x(), std::max(opened.top() - titleBarReach, 1));
+    click(title);
+    click(title);
+    ASSERT_TRUE(waitUntil([&] { return screenArea.contains(mainWindow().frame); }, 10s))
+        << "the window is not on the screen: " << mainWindow().frame.height() << " high";
+    const QList<Element> listed = rows(2);
+    ASSERT_EQ(listed.size(), 2) << "the rows are not listed after the start:\n" << seen();
+    press(listed[1]);
+    std::optional<Element> redo = redoButton();
+    ASSERT_TRUE(redo.has_value()) << again.lines().join(u'\n').toStdString() << seen();
+    ASSERT_TRUE(waitFor({u"3 redos left."_s}, u"label"_s, 10s).has_value()) << seen();
+    press(*redo);
+    EXPECT_TRUE(waitFor({u"2 redos left."_s}, u"label"_s).has_value())
+        << again.lines().join(u'\n').toStdString() << seen();
+    picture(u"history-note-redone-after-a-start"_s);
+
+    // The report put back, its second part chosen in the sheet: that part has one redo fewer.
+    // A redo keeps its row's place: the report's is still the first.
+    press(rows(2).value(0));
+    redo = redoButton();
+    ASSERT_TRUE(redo.has_value()) << seen();
+    const auto sheetRow = [&](int i, const QString& left) {
+        std::optional<Element> head, count;
+        waitUntil([&] {
+            head = count = std::nullopt;
+            for (const Element& e : reader.elements()) {
+                if (e.role == u"label"_s && e.name.startsWith(QString::number(i) + u". "_s))
+                    head = e;
+            }
+            for (const Element& e : reader.elements()) {
+                if (head && e.role == u"label"_s && e.name == left
+                    && std::abs(e.frame.center().y() - head->frame.center().y()) < head->frame.height())
+                    count = e;
+            }
+            return count.has_value();
+        }, 10s);
+        return count ? head : std::nullopt;
+    };
+    press(*redo);
+    const std::optional<Element> second = sheetRow(2, u"2 left"_s);
+    ASSERT_TRUE(second.has_value()) << "no sheet with the report's parts:\n" << seen();
+    press(*second);
+    ASSERT_TRUE(waitUntil([&] { return !again.starting(u"redo: POST /api/redo id="_s).isEmpty(); }, 10s))
+        << again.lines().join(u'\n').toStdString();
+    redo = redoButton();
+    ASSERT_TRUE(redo.has_value()) << again.lines().join(u'\n').toStdString() << seen();
+    press(*redo);
+    EXPECT_TRUE(sheetRow(2, u"1 left"_s).has_value()) << again.lines().join(u'\n').toStdString() << seen();
+    picture(u"history-report-part-redone-after-a-start"_s);
 }
 
 TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
@@ -1301,9 +1431,6 @@ TEST_F(FirstHourMenus, TheTraysMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentW
     EXPECT_TRUE(chooserOpens(menu->id)) << "the click on the entry was lost";
     picture(u"tray-menu-entry-chosen-when-ready"_s);
 }
-
-// The screen the tests' X server has.
-const QRect screenArea(0, 0, 1024, 768);
 
 // The highlight and the pointer on the same row of the menu, in a picture of the screen.
 bool pointerRowHighlighted(const QImage& shot, const QRect& menu, QPoint pointer)
