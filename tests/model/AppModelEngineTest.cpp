@@ -232,7 +232,7 @@ TEST(AppModelEngine, SpawnFailureSetsTheFatalKeyStartsNoPollAndSaysWhatIsMissing
         ASSERT_TRUE(waitUntil([&] { return model->fatalKey().has_value(); }));
         EXPECT_EQ(model->fatalKey(), u"status_error_model_missing"_s);
         EXPECT_EQ(model->fatalDetail(), c.missing);
-        EXPECT_EQ(model->statusLine(), c.line);
+        EXPECT_EQ(model->statusLine().toStdString(), c.line.toStdString());
         EXPECT_EQ(log.starting(u"spawn failed: "_s), QStringList{u"spawn failed: status_error_model_missing"_s});
         EXPECT_FALSE(model->polling());
     }

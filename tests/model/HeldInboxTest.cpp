@@ -63,8 +63,8 @@ TEST(HeldInbox, OnlyATextNobodyElseCouldWriteIsTakenAndAWiderOneIsNotLostSilentl
             EXPECT_FALSE(QFile::exists(held));
             EXPECT_EQ(readFile(aside), text.toUtf8());
             EXPECT_EQ(modeOf(aside), 0600u);
-            EXPECT_EQ(log.starting(u"inbox: "_s),
-                      QStringList{u"inbox: "_s + held + u" could be written by other users; set aside as "_s + aside});
+            EXPECT_EQ(log.starting(u"inbox: "_s).join(u'\n').toStdString(),
+                      (u"inbox: "_s + held + u" could be written by other users; set aside as "_s + aside).toStdString());
         }
         HeldInbox::drop();
         QFile::remove(aside);

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 using OwnFiles::Action;
 using OwnFiles::Use;
@@ -28,6 +30,16 @@ using TestSupport::modeOf;
 using TestSupport::readFile;
 using TestSupport::statusOf;
 using TestSupport::writeFile;
+
+namespace OwnFiles {
+
+// Names the action in a failure.
+void PrintTo(Action action, std::ostream* out)
+{
+    *out << (action == Action::Keep ? "Keep" : action == Action::Remove ? "Remove" : "SetAside");
+}
+
+} // namespace OwnFiles
 
 namespace {
 
@@ -188,6 +200,6 @@ TEST(OwnFileUses, TheUsersOwnLinkAtAFollowedNameStaysAndOneLeadingNowhereIsSetAs
     EXPECT_FALSE(QFileInfo(gone).isSymLink());
     const QString aside = gone + OwnFolder::foreignSuffix.toString();
     EXPECT_EQ(QFileInfo(aside).symLinkTarget(), dir.filePath(u"dotfiles/gone.ini"_s));
-    EXPECT_EQ(log.starting(u"own files: "_s),
-              QStringList{u"own files: "_s + gone + u" was a link of ours that leads nowhere; set aside as "_s + aside});
+    EXPECT_EQ(log.starting(u"own files: "_s).join(u'\n').toStdString(),
+              (u"own files: "_s + gone + u" was a link of ours that leads nowhere; set aside as "_s + aside).toStdString());
 }
