@@ -673,13 +673,15 @@ def backup_of(run, name):
     return os.path.join(run.folders["home"], "backup", name)
 
 
-def plant_settings_link(owner):
+def plant_settings_link(owner, where="support"):
     """A link at defaults.ini to a file elsewhere; `owner` is (link's, file's): "user" or "other"."""
     def plant(run):
         os.makedirs(os.path.dirname(dotfile(run)), mode=0o700)
         write(dotfile(run), OWN_SETTINGS, 0o644)
-        os.symlink(dotfile(run), run.at("defaults.ini"))
-        for path, whose in zip((run.at("defaults.ini"), dotfile(run)), owner):
+        link = defaults_path(run, where)
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(dotfile(run), link)
+        for path, whose in zip((link, dotfile(run)), owner):
             if whose == "other":
                 os.chown(path, OTHER_USER, OTHER_USER, follow_symlinks=False)
     return plant
@@ -711,23 +713,23 @@ def saved_in(path):
     return wait_for(saved, WRITE_LIMIT_S)
 
 
-def own_settings_used(linked):
+def own_settings_used(linked, where="support"):
     def check(run):
         problems = switch_form(run)
         if FORM_SWITCHED not in app_log(run):
             problems.append("the user's settings were not in effect: %s" % [
                 line for line in app_log(run).splitlines() if "input form: " in line or "own files: " in line])
-        target = dotfile(run) if linked else run.at("defaults.ini")
+        at = defaults_path(run, where)
+        target = dotfile(run) if linked else at
         if not saved_in(target):
             problems.append("the save did not reach %s" % target)
-        if linked and (not os.path.islink(run.at("defaults.ini"))
-                       or os.path.realpath(run.at("defaults.ini")) != os.path.realpath(target)):
+        if linked and (not os.path.islink(at) or os.path.realpath(at) != os.path.realpath(target)):
             problems.append("the link at defaults.ini was not kept")
         if mode(target) != 0o600:
             problems.append("the user's settings are %o, not 600" % mode(target))
         if not linked and open(backup_of(run, "defaults.ini"), "rb").read() != OWN_SETTINGS:
             problems.append("the backup was written")
-        if os.path.lexists(run.at("defaults.ini" + FOREIGN_SUFFIX)):
+        if os.path.lexists(at + FOREIGN_SUFFIX):
             problems.append("defaults.ini was set aside")
         return problems
     return check
@@ -841,6 +843,8 @@ CASES = [
     case("the user's own link at state to a private folder", plant_state_link, state_link_kept),
     case("the user's own link at defaults.ini to a file of theirs", plant_settings_link(("user", "user")),
          own_settings_used(linked=True)),
+    case("the user's own link at defaults.ini under XDG_CONFIG_HOME", plant_settings_link(("user", "user"), "config"),
+         own_settings_used(linked=True, where="config"), override=False),
     case("a second name of the user's own for defaults.ini", plant_second_name("defaults.ini", OWN_SETTINGS, 0o600),
          own_settings_used(linked=False)),
     case("a second name of the user's own for inbox-held.json",
