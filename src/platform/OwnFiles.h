@@ -11,7 +11,8 @@
 // build left such a folder open, another user could put a file of theirs at one of its names (we
 // would write our log where they read it, and take settings from them), or give a file of ours a
 // second name in a folder of theirs (through which they read what we write). Either is set aside
-// before we read or write the name, and a fresh file is made there.
+// before we read or write the name, and a fresh file is made there; a second name or a link that
+// only the user could have made is kept where the name's use allows it (`Use`).
 namespace OwnFiles {
 
 // Whether a regular file, as lstat saw it, is not the user's own to use: another user's, or one
