@@ -24,7 +24,7 @@ QList<OwnFiles::Name> names(const QString& folder)
         {SingleInstance::lockPath(AppPaths::supportDir()), Use::Disposable},
         {HeldInbox::path(), Use::Rewritten},
         {HeldInbox::path() + PrivateFile::stagedSuffix.toString(), Use::Disposable},
-        {UserDefaults::filePath(), Use::Rewritten},
+        {UserDefaults::filePath(), Use::Followed},
     };
     for (const QString& lock : UserDefaults::lockPaths())
         paths.append({lock, Use::Disposable});

@@ -83,4 +83,13 @@ bool ensureFile(const QString& path)
     return openAppend(file);
 }
 
+bool ensureFollowedFile(const QString& path)
+{
+    // The information of a link is that of what it leads to, and a change of mode reaches it too.
+    const QFileInfo linked(path);
+    if (!linked.isSymLink() || !linked.isFile())
+        return ensureFile(path);
+    return !(linked.permissions() & othersMode) || QFile::setPermissions(path, fileMode);
+}
+
 } // namespace PrivateFolder

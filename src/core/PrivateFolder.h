@@ -29,4 +29,10 @@ bool openLog(QFile& file, qint64 adding);
 // 0600 when missing, else narrowed, a link at the name replaced. Writes nothing.
 bool ensureFile(const QString& path);
 
+// `ensureFile` for a file whose writer follows a link at the name to the file it leads to (the
+// toolkit's save of the preferences): a link there that leads to a regular file stays, and that
+// file is narrowed. The start's sweep, which alone tells whose a link is, leaves only the user's
+// own link to a file of theirs, and nobody else can put one in the folder it narrowed.
+bool ensureFollowedFile(const QString& path);
+
 } // namespace PrivateFolder

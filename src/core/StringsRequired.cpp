@@ -20,6 +20,7 @@ const QStringList& generalKeys()
         u"status_ready"_s,
         u"status_busy"_s,
         u"status_error_model_missing"_s,
+        u"status_error_engine_file_missing_pattern"_s,
         u"status_error_generic"_s,
         u"input_placeholder"_s,
         u"input_count_pattern"_s,

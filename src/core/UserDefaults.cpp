@@ -18,12 +18,14 @@ QMutex& lock()
 }
 
 // Drafts, pasted texts and session ids are kept here: the folder is 0700 and the file 0600
-// whatever the umask, an older, wider one is narrowed, and a link at its name is replaced. A save
-// writes a new file that takes the mode of the one it replaces.
+// whatever the umask, an older, wider one is narrowed, and a link at its name is replaced unless
+// it leads to a file (the user's own link, which the start's sweep kept). A save writes a new
+// file that takes the mode of the one it replaces, beside the file a link leads to and renamed
+// over it, so the link stays.
 void protect(const QString& path)
 {
     PrivateFolder::ensure(QFileInfo(path).absolutePath());
-    PrivateFolder::ensureFile(path);
+    PrivateFolder::ensureFollowedFile(path);
 }
 
 // One QSettings for the process; QSettings is reentrant, not thread-safe, hence the lock.

@@ -279,13 +279,9 @@ QCoro::Task<void> Backend::spawn()
         NativeLog::write(u"spawn: no usable key at "_s + *m_layout.authFile);
         throw APIError::generic(0);
     }
-    const QFileInfo python(m_layout.python);
-    if (!python.isFile() || !python.isExecutable()) {
-        NativeLog::write(u"spawn: python not executable at "_s + m_layout.python + u" (layout="_s + kind + u')');
-        throw APIError(u"status_error_model_missing"_s, 0);
-    }
-    if (!QFileInfo::exists(m_layout.script)) {
-        NativeLog::write(u"spawn: server.py missing at "_s + m_layout.script + u" (layout="_s + kind + u')');
+    if (const std::optional<QString> missing = m_layout.missingFile()) {
+        const QString what = *missing == m_layout.python ? u"python not executable at "_s : u"server.py missing at "_s;
+        NativeLog::write(u"spawn: "_s + what + *missing + u" (layout="_s + kind + u')');
         throw APIError(u"status_error_model_missing"_s, 0);
     }
 

@@ -68,6 +68,16 @@ ServerLayout ServerLayout::resolve(const AppConfig& config, const Places& places
     return layout;
 }
 
+std::optional<QString> ServerLayout::missingFile() const
+{
+    const QFileInfo interpreter(python);
+    if (!interpreter.isFile() || !interpreter.isExecutable())
+        return python;
+    if (!QFileInfo::exists(script))
+        return script;
+    return std::nullopt;
+}
+
 QStringList ServerLayout::processArguments(bool mock, int mockPort) const
 {
     QStringList args = pythonFlags;

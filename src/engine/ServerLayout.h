@@ -43,6 +43,10 @@ struct ServerLayout
     static ServerLayout resolve(const AppConfig& config);
     static ServerLayout resolve(const AppConfig& config, const Places& places);
 
+    // The engine's file that is not in its place: the interpreter when it is no executable file,
+    // else the script when nothing is at its path; none when both are there.
+    std::optional<QString> missingFile() const;
+
     // The engine's arguments: flags, script, layout arguments, and in a mock run the mock port.
     QStringList processArguments(bool mock, int mockPort) const;
 

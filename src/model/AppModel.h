@@ -471,6 +471,8 @@ private:
     // Feeds the sign-in presenter from the latest status; publishes only a changed presenter.
     void observeAccount();
     QString stateLine() const;
+    // The status line's text for the fatal key.
+    QString fatalText() const;
     void setFatal(const QString& key);
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);

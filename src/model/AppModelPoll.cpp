@@ -68,7 +68,8 @@ QCoro::Task<void> AppModel::connectThenPoll(Backend* backend)
             std::rethrow_exception(failure);
         } catch (const APIError& error) {
             m_fatalKey = error.key;
-            m_fatalDetail = backend->layout().python;
+            // The engine's file that is missing (the interpreter as a rule), for the status line.
+            m_fatalDetail = backend->layout().missingFile().value_or(backend->layout().python);
             NativeLog::write(u"spawn failed: "_s + error.key);
         } catch (const std::exception& error) {
             m_fatalKey = u"status_error_generic"_s;

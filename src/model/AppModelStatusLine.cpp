@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "core/Fmt.h"
+#include "engine/Backend.h"
 #include "engine/answers/StatusSnapshot.h"
 
 using namespace Qt::StringLiterals;
@@ -34,12 +35,22 @@ QString stateText(const StatusSnapshot& s, const Strings& strings)
 
 } // namespace
 
+QString AppModel::fatalText() const
+{
+    // A development engine is the developer's to put in place, not the installation's: the line
+    // names the file that is missing instead of asking for the app to be installed again.
+    const bool development = m_backend && m_backend->layout().kind == ServerLayout::Kind::Development;
+    if (development && m_fatalKey == u"status_error_model_missing"_s && m_fatalDetail)
+        return m_strings.fill(u"status_error_engine_file_missing_pattern"_s, {{u"path"_s, *m_fatalDetail}});
+    return m_strings.t(*m_fatalKey);
+}
+
 QString AppModel::statusLine() const
 {
     if (m_statusOverrideKey)
         return m_strings.t(*m_statusOverrideKey);
     if (m_fatalKey)
-        return m_strings.t(*m_fatalKey);
+        return fatalText();
     if (const Running* running = m_result.busy(); running && running->chunks >= 2) {
         QHash<QString, QString> vars{{u"i"_s, QString::number(running->chunk)},
                                      {u"n"_s, QString::number(running->chunks)}};

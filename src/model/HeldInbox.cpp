@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/NativeLog.h"
 #include "core/PrivateFolder.h"
+#include "platform/OwnFolder.h"
 #include "platform/PrivateFile.h"
 
 #include <QDir>
@@ -28,8 +29,21 @@ QString path()
 std::optional<InboxItem> read()
 {
     const std::optional<PrivateFile::Content> content = PrivateFile::read(path(), readLimit);
-    // Only a file of ours that nobody else could have written is taken into the input box.
-    if (!content || !content->private_ || content->overLimit)
+    if (!content || !content->regular || content->overLimit)
+        return std::nullopt;
+    // Only a file of ours that nobody else could have written is taken into the input box. One
+    // that others could write is set aside, its text kept there; one they could only read holds
+    // the user's own text, narrowed before it is taken.
+    if (!content->ownWritable) {
+        const std::optional<QString> aside = OwnFolder::setAside(path());
+        // Nobody opens it anew; a descriptor opened earlier reads only what it held.
+        if (aside)
+            PrivateFile::narrow(*aside);
+        NativeLog::write(u"inbox: "_s + path() + u" could be written by other users; "_s
+                         + (aside ? u"set aside as "_s + *aside : u"it could not be set aside"_s));
+        return std::nullopt;
+    }
+    if (!content->private_ && !PrivateFile::narrow(path()))
         return std::nullopt;
     const QJsonObject object = QJsonDocument::fromJson(content->bytes).object();
     InboxItem item{object.value(u"text"_s).toString(), object.value(u"form"_s).toString()};

@@ -5,11 +5,14 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 // The files of this user's own in the folders the application keeps them in. While an older
 // build left such a folder open, another user could put a file of theirs at one of its names (we
 // would write our log where they read it, and take settings from them), or give a file of ours a
 // second name in a folder of theirs (through which they read what we write). Either is set aside
-// before we read or write the name, and a fresh file is made there.
+// before we read or write the name, and a fresh file is made there; a second name or a link that
+// only the user could have made is kept where the name's use allows it (`Use`).
 namespace OwnFiles {
 
 // Whether a regular file, as lstat saw it, is not the user's own to use: another user's, or one
@@ -18,10 +21,14 @@ bool notOwn(const struct stat& info, uid_t user);
 
 // How the application uses one of its names, which decides what may stay at it.
 enum class Use {
-    // Written anew at every save (a new file renamed over the name, as the preferences): a
+    // Written anew at every save (a new file renamed over the name, as the held inbox text): a
     // descriptor opened earlier never sees a later save, so a file of the user's is kept (and
-    // narrowed by its opener).
+    // narrowed by its opener), one with more names only when no other user could have made them.
     Rewritten,
+    // Rewritten by a writer that follows a link at the name and writes the file it leads to (the
+    // toolkit's save of the preferences). A link of the user's own is their choice (dotfile
+    // managers make them): kept when it leads to a file `Rewritten` would keep, else set aside.
+    Followed,
     // Written where it is (a log): a descriptor that another user opened while the file was
     // open to them would read every later line, so only a private file of the user's is kept.
     Appended,
@@ -34,10 +41,18 @@ enum class Use {
 // What becomes of the entry at a name of the application's.
 enum class Action { Keep, Remove, SetAside };
 
-// The rule for the entry whose own status (lstat) is `info`. Only a regular file with one name
-// is ever kept; a folder is set aside (it may hold something), anything else that is no regular
-// file (a link, pipe, socket or device) is removed, and a file is dealt with as `use` says.
-Action judge(const struct stat& info, uid_t user, Use use);
+// Whether the system lets a user give a second name only to a file they may read and write
+// (fs.protected_hardlinks): then the other names of a file of ours that no other user may write
+// are our own (a backup made with `cp -al`, say).
+bool secondNamesGuarded();
+
+// The rule for the entry at a name: `atName` is its own status (lstat), `named` the status of
+// what a link there leads to (none when nothing can be reached through it), `guarded` what
+// `secondNamesGuarded` answers. A folder is set aside (it may hold something); a link is removed
+// unless `use` is `Followed` and it is the user's own; anything else that is no regular file (a
+// pipe, socket or device) is removed, and a file is dealt with as `use` says.
+Action judge(const struct stat& atName, const std::optional<struct stat>& named, uid_t user, Use use,
+             bool guarded);
 
 // A name in a folder of the application's, and how it is used.
 struct Name

@@ -38,15 +38,6 @@ bool ownFolder(const struct stat& info, uid_t user)
     return S_ISDIR(info.st_mode) && info.st_uid == user;
 }
 
-// What a link at the name leads to, when anything.
-std::optional<struct stat> followed(const QByteArray& native, const struct stat& atName)
-{
-    struct stat named {};
-    if (!S_ISLNK(atName.st_mode) || ::stat(native.constData(), &named) != 0)
-        return std::nullopt;
-    return named;
-}
-
 // Clears the name for a folder of our own, and says in the log what went.
 bool clear(const QString& path, OwnFolder::Found found, QString* why)
 {
@@ -68,6 +59,14 @@ bool clear(const QString& path, OwnFolder::Found found, QString* why)
 } // namespace
 
 namespace OwnFolder {
+
+std::optional<struct stat> followed(const QByteArray& native, const struct stat& atName)
+{
+    struct stat named {};
+    if (!S_ISLNK(atName.st_mode) || ::stat(native.constData(), &named) != 0)
+        return std::nullopt;
+    return named;
+}
 
 Found classify(const struct stat& atName, const std::optional<struct stat>& named, uid_t user)
 {

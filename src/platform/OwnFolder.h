@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <sys/stat.h>
@@ -20,6 +21,10 @@ enum class Found {
     Foreign,  // another user's folder: renamed to the name + `foreignSuffix`
     Other,    // anything else (a file, a pipe, another's link, a link to another's folder): removed
 };
+
+// What the link whose own status is `atName` leads to (`native` is its path), followed to its end;
+// none when the entry is no link or nothing can be reached through it.
+std::optional<struct stat> followed(const QByteArray& native, const struct stat& atName);
 
 // The rule behind `ensure`. `atName` is the name's own status (not followed); `named` the status
 // of what a link there names, none when nothing can be reached through it. Only the user can

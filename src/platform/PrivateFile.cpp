@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr mode_t privateMode = 0600;
+
 bool interrupted(ssize_t result)
 {
     return result < 0 && errno == EINTR;
@@ -69,6 +71,18 @@ std::optional<Content> readIn(int folder, const QString& name, qsizetype limit)
     if (!readable)
         return std::nullopt;
     return content;
+}
+
+bool narrow(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool narrowed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && ::fchmod(fd, privateMode) == 0;
+    ::close(fd);
+    return narrowed;
 }
 
 bool createExclusive(const QString& path, const QByteArray& bytes)

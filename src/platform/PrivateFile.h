@@ -29,6 +29,10 @@ std::optional<Content> read(const QString& path, qsizetype limit);
 // `read` of the entry `name` in the folder open at the descriptor `folder`.
 std::optional<Content> readIn(int folder, const QString& name, qsizetype limit);
 
+// Narrows the regular file of this user's at `path` to 0600 (the name is never followed); false
+// when no such file is there or its mode could not be changed.
+bool narrow(const QString& path);
+
 // Creates `path` anew (never an existing file) with mode 0600 whatever the umask, writes the
 // bytes and syncs them to disk. On failure nothing is left behind.
 bool createExclusive(const QString& path, const QByteArray& bytes);

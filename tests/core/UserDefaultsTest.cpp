@@ -42,12 +42,16 @@ TEST(UserDefaults, KeysStayVerbatimAndValuesKeepTheirKinds)
 }
 
 // The store holds drafts and session ids: its file is the user's alone whatever the umask, an
-// older, wider one is narrowed at the next save, and a link at its name is never written through.
+// older, wider one is narrowed at the next save, and a link at its name that leads to no file is
+// never written through. A link to a file stays (the start's sweep keeps only the user's own, as
+// dotfile managers make them): a save reaches that file, narrowed, and the link is still there.
 TEST(UserDefaults, TheFileIsTheUsersAloneWhateverWasThere)
 {
     const QString path = UserDefaults::filePath();
     const QString folder = QFileInfo(path).absolutePath();
-    const QString notes = QDir(TestSupport::tempRoot()).filePath(QStringLiteral("home/notes.txt"));
+    const QString home = QDir(TestSupport::tempRoot()).filePath(QStringLiteral("home"));
+    const QString notes = QDir(home).filePath(QStringLiteral("notes"));
+    const QString dotfile = QDir(home).filePath(QStringLiteral("defaults.ini"));
     const mode_t old = ::umask(0);
     ::chmod(QFile::encodeName(folder).constData(), 0777);
     UserDefaults::setString(QStringLiteral("rariz.kivo.vavad.writingLanguage"), QStringLiteral("en"));
@@ -58,23 +62,28 @@ TEST(UserDefaults, TheFileIsTheUsersAloneWhateverWasThere)
     UserDefaults::setBool(QStringLiteral("rariz.kivo.vavad.axExplained"), true);
     EXPECT_EQ(modeOf(path), 0600u);
 
-    {
-        QFile user(notes);
-        ASSERT_TRUE(user.open(QIODevice::WriteOnly));
-        user.write("the user's own words\n");
-    }
-    ::chmod(QFile::encodeName(notes).constData(), 0644);
+    // A link to a folder of the user's.
+    ASSERT_TRUE(QDir().mkpath(notes));
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::link(notes, path));
     UserDefaults::setString(QStringLiteral("rariz.kivo.vavad.inputForm"), QStringLiteral("draft"));
-    ::umask(old);
-    QFile user(notes);
-    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
-    EXPECT_EQ(user.readAll(), QByteArray("the user's own words\n"));
-    EXPECT_EQ(modeOf(notes), 0644u);
+    EXPECT_TRUE(QDir(notes).isEmpty());
     EXPECT_FALSE(QFileInfo(path).isSymLink());
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(UserDefaults::string(QStringLiteral("rariz.kivo.vavad.inputForm")), QStringLiteral("draft"));
+
+    // A link to a file of the user's, which others may read.
+    ASSERT_TRUE(QFile::copy(path, dotfile));
+    ::chmod(QFile::encodeName(dotfile).constData(), 0644);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(dotfile, path));
+    UserDefaults::setString(QStringLiteral("rariz.kivo.vavad.inputForm"), QStringLiteral("keypoints"));
+    ::umask(old);
+    EXPECT_EQ(QFileInfo(path).symLinkTarget().toStdString(), dotfile.toStdString());
+    EXPECT_EQ(modeOf(dotfile), 0600u);
+    QFile saved(dotfile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("inputForm=keypoints"));
 }
 
 } // namespace

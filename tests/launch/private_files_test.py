@@ -18,6 +18,11 @@ it spawned has written its first line, the outcome the table gives each planted 
   elsewhere, are set aside as they were, and the planted key reaches no new file;
 - the user's own link at the state folder, naming a private folder of theirs, is kept and used:
   the sign-in kept there is still there;
+- the user's own settings with a second name of theirs (a link from a dotfiles folder to their
+  file, a backup made with `cp -al`) are kept and used, and a save keeps the link and reaches the
+  file; the user's held inbox text with a second name, or left 0644, reaches the input box; a
+  link another user made at the settings, one to another user's file, and another user's held
+  text are not used;
 - a pipe or a folder of another user's at the toolkit's lock of the preferences holds no save:
   a preference the AI app's text makes the application save is saved within its limit;
 - a pipe of another user's at the instance lock, locked by them, does not end the start;
@@ -647,6 +652,140 @@ def held_logs_read_nothing_new(run):
     return problems
 
 
+# The user's own settings and held text with a second name of theirs: a link from a dotfiles
+# folder, or a backup made with `cp -al`. The input form the settings hold shows when a text from
+# the AI app switches it, and the save that follows reaches the user's file.
+OWN_SETTINGS = b"[General]\nrariz.kivo.vavad.writingLanguage=en\nrariz.kivo.vavad.inputForm=keypoints\n"
+FORM_SWITCHED = "input form: keypoints -> draft"
+HELD_TEXT = "A note the AI app sent before the last quit."
+
+
+def app_log(run):
+    with open(run.at("native.log"), "rb") as log:
+        return log.read().decode("utf-8", "replace")
+
+
+def dotfile(run):
+    return os.path.join(run.folders["home"], "dotfiles", "defaults.ini")
+
+
+def backup_of(run, name):
+    return os.path.join(run.folders["home"], "backup", name)
+
+
+def plant_settings_link(owner, where="support"):
+    """A link at defaults.ini to a file elsewhere; `owner` is (link's, file's): "user" or "other"."""
+    def plant(run):
+        os.makedirs(os.path.dirname(dotfile(run)), mode=0o700)
+        write(dotfile(run), OWN_SETTINGS, 0o644)
+        link = defaults_path(run, where)
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(dotfile(run), link)
+        for path, whose in zip((link, dotfile(run)), owner):
+            if whose == "other":
+                os.chown(path, OTHER_USER, OTHER_USER, follow_symlinks=False)
+    return plant
+
+
+def plant_second_name(name, data, file_mode):
+    """The file at `name` with a second name in a backup folder of the user's."""
+    def plant(run):
+        write(run.at(name), data, file_mode)
+        os.makedirs(os.path.dirname(backup_of(run, name)), mode=0o700, exist_ok=True)
+        os.link(run.at(name), backup_of(run, name))
+    return plant
+
+
+def switch_form(run):
+    """What went wrong with a text sent from the AI app, which switches the input form to draft."""
+    answer = send_from_ai_app(run, "A note for the input box.")
+    if not answer.startswith("Sent to the KIVO Vavad input box."):
+        return ["the tool call was answered %r" % answer]
+    if not wait_for(lambda: "input form: " in app_log(run), WRITE_LIMIT_S):
+        return ["the input form was not switched within %d s" % WRITE_LIMIT_S]
+    return []
+
+
+def saved_in(path):
+    def saved():
+        with open(path, "rb") as ini:
+            return b"inputForm=draft" in ini.read()
+    return wait_for(saved, WRITE_LIMIT_S)
+
+
+def own_settings_used(linked, where="support"):
+    def check(run):
+        problems = switch_form(run)
+        if FORM_SWITCHED not in app_log(run):
+            problems.append("the user's settings were not in effect: %s" % [
+                line for line in app_log(run).splitlines() if "input form: " in line or "own files: " in line])
+        at = defaults_path(run, where)
+        target = dotfile(run) if linked else at
+        if not saved_in(target):
+            problems.append("the save did not reach %s" % target)
+        if linked and (not os.path.islink(at) or os.path.realpath(at) != os.path.realpath(target)):
+            problems.append("the link at defaults.ini was not kept")
+        if mode(target) != 0o600:
+            problems.append("the user's settings are %o, not 600" % mode(target))
+        if not linked and open(backup_of(run, "defaults.ini"), "rb").read() != OWN_SETTINGS:
+            problems.append("the backup was written")
+        if os.path.lexists(at + FOREIGN_SUFFIX):
+            problems.append("defaults.ini was set aside")
+        return problems
+    return check
+
+
+def settings_link_not_used(set_aside):
+    """A link another user made, or one leading to another user's file: the application runs on
+    a file of its own, and the file the link named stays as it was."""
+    def check(run):
+        problems = switch_form(run)
+        if FORM_SWITCHED in app_log(run):
+            problems.append("the settings the link leads to were used")
+        if not saved_in(run.at("defaults.ini")) or not plain_file(run.at("defaults.ini")):
+            problems.append("the application did not save to a file of its own at defaults.ini")
+        with open(dotfile(run), "rb") as kept:
+            if kept.read() != OWN_SETTINGS or mode(dotfile(run)) != 0o644:
+                problems.append("the file the link led to was written or its mode changed")
+        if os.path.islink(run.at("defaults.ini" + FOREIGN_SUFFIX)) != set_aside:
+            problems.append("the link was %sset aside" % ("not " if set_aside else ""))
+        return problems
+    return check
+
+
+def held_text(file_mode):
+    return json.dumps({"text": HELD_TEXT, "form": "draft"}).encode("utf-8"), file_mode
+
+
+def plant_held_text(file_mode, owner="user"):
+    def plant(run):
+        write(run.at("inbox-held.json"), *held_text(file_mode))
+        if owner == "other":
+            os.chown(run.at("inbox-held.json"), OTHER_USER, OTHER_USER)
+    return plant
+
+
+def held_text_restored(run):
+    applied = "inbox: from an AI app form=draft chars=%d" % len(HELD_TEXT)
+    if not wait_for(lambda: applied in app_log(run), WRITE_LIMIT_S):
+        return ["the held text was not put into the input box: %s" % [
+            line for line in app_log(run).splitlines() if "inbox" in line]]
+    problems = []
+    if os.path.lexists(run.at("inbox-held.json" + FOREIGN_SUFFIX)):
+        problems.append("inbox-held.json was set aside")
+    return problems
+
+
+def held_text_set_aside(run):
+    aside = run.at("inbox-held.json" + FOREIGN_SUFFIX)
+    problems = []
+    if not plain_file(aside) or os.lstat(aside).st_uid != OTHER_USER:
+        problems.append("inbox-held.json was not set aside")
+    if "inbox: a text held at the last quit" in app_log(run):
+        problems.append("another user's held text was taken")
+    return problems
+
+
 def link_gone(name):
     def check(run):
         return ["the link is still there"] if os.path.islink(run.at(name)) else []
@@ -702,6 +841,20 @@ CASES = [
          set_aside_unread(lambda _run: OTHER_USER), root_only=True),
     case("hard links at native.log and defaults.ini", plant_hard_links, set_aside_unread(lambda _run: os.geteuid())),
     case("the user's own link at state to a private folder", plant_state_link, state_link_kept),
+    case("the user's own link at defaults.ini to a file of theirs", plant_settings_link(("user", "user")),
+         own_settings_used(linked=True)),
+    case("the user's own link at defaults.ini under XDG_CONFIG_HOME", plant_settings_link(("user", "user"), "config"),
+         own_settings_used(linked=True, where="config"), override=False),
+    case("a second name of the user's own for defaults.ini", plant_second_name("defaults.ini", OWN_SETTINGS, 0o600),
+         own_settings_used(linked=False)),
+    case("a second name of the user's own for inbox-held.json",
+         plant_second_name("inbox-held.json", *held_text(0o600)), held_text_restored),
+    case("the user's inbox-held.json left 0644", plant_held_text(0o644), held_text_restored),
+    case("another user's link at defaults.ini to the user's file", plant_settings_link(("other", "user")),
+         settings_link_not_used(set_aside=False), root_only=True),
+    case("the user's link at defaults.ini to another user's file", plant_settings_link(("user", "other")),
+         settings_link_not_used(set_aside=True), root_only=True),
+    case("another user's inbox-held.json", plant_held_text(0o600, owner="other"), held_text_set_aside, root_only=True),
     case("another user's pipe at defaults.ini.lock", plant_other_pipe("defaults.ini.lock"),
          preferences_written("defaults.ini.lock")),
     case("another user's folder at defaults.ini.lock", plant_other_folder("defaults.ini.lock"),

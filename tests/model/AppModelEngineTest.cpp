@@ -192,20 +192,50 @@ TEST(AppModelEngine, AChildThatNeverNamesItsPortIsEndedPastTheLimit)
     }
 }
 
-TEST(AppModelEngine, SpawnFailureSetsTheFatalKeyAndStartsNoPoll)
+// The status line names what a development engine lacks (it is the developer's to put in
+// place); a bundle without its engine asks for the app to be installed again.
+TEST(AppModelEngine, SpawnFailureSetsTheFatalKeyStartsNoPollAndSaysWhatIsMissing)
 {
     QTemporaryDir dir;
-    const AppConfig config = EngineFixture::developmentConfig(dir.path(), 47980);
-    ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
-    layout.python = dir.filePath(u"no-python"_s);
-    auto model = A::make(true);
-    LogTail log;
-    A::connect(*model, config, layout);
-    ASSERT_TRUE(waitUntil([&] { return model->fatalKey().has_value(); }));
-    EXPECT_EQ(model->fatalKey(), u"status_error_model_missing"_s);
-    EXPECT_EQ(model->fatalDetail(), layout.python);
-    EXPECT_EQ(log.starting(u"spawn failed: "_s), QStringList{u"spawn failed: status_error_model_missing"_s});
-    EXPECT_FALSE(model->polling());
+    const AppConfig development = EngineFixture::developmentConfig(dir.path(), 47980);
+    ServerLayout noPython = EngineFixture::developmentLayout(dir.path(), development);
+    noPython.python = dir.filePath(u"no-python"_s);
+    ServerLayout noScript = EngineFixture::developmentLayout(dir.path(), development);
+    noScript.script = dir.filePath(u"app/no-server.py"_s);
+    const AppConfig embedded = EngineFixture::embeddedConfig(dir.path());
+    ServerLayout noBundledPython = EngineFixture::embeddedLayout(dir.path(), embedded);
+    noBundledPython.python = dir.filePath(u"resources/python/bin/no-python"_s);
+    const QString reinstall = u"The rewriting engine is missing. Please reinstall the app."_s;
+    const Strings strings({{u"status_error_model_missing"_s, reinstall},
+                           {u"status_error_engine_file_missing_pattern"_s, u"The engine cannot start: {path} is missing."_s}},
+                          u"test"_s, u"en"_s, Strings::required(), std::nullopt);
+    const struct
+    {
+        const char* name;
+        AppConfig config;
+        ServerLayout layout;
+        QString missing;
+        QString line;
+    } cases[] = {
+        {"no interpreter", development, noPython, noPython.python,
+         u"The engine cannot start: "_s + noPython.python + u" is missing."_s},
+        {"no script", development, noScript, noScript.script,
+         u"The engine cannot start: "_s + noScript.script + u" is missing."_s},
+        {"a bundle without its interpreter", embedded, noBundledPython, noBundledPython.python, reinstall},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = A::make(true);
+        model->setStringsForSelftest(strings);
+        LogTail log;
+        A::connect(*model, c.config, c.layout);
+        ASSERT_TRUE(waitUntil([&] { return model->fatalKey().has_value(); }));
+        EXPECT_EQ(model->fatalKey(), u"status_error_model_missing"_s);
+        EXPECT_EQ(model->fatalDetail(), c.missing);
+        EXPECT_EQ(model->statusLine().toStdString(), c.line.toStdString());
+        EXPECT_EQ(log.starting(u"spawn failed: "_s), QStringList{u"spawn failed: status_error_model_missing"_s});
+        EXPECT_FALSE(model->polling());
+    }
 }
 
 // A quit while the search for a running engine is on its way ends the search at once: no probe

@@ -6,10 +6,12 @@
 #include "core/PrivateFolder.h"
 #include "platform/OwnFolder.h"
 #include "support/FileMode.h"
+#include "support/LogTail.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 
@@ -19,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 using OwnFiles::Action;
 using OwnFiles::Use;
@@ -26,6 +30,16 @@ using TestSupport::modeOf;
 using TestSupport::readFile;
 using TestSupport::statusOf;
 using TestSupport::writeFile;
+
+namespace OwnFiles {
+
+// Names the action in a failure.
+void PrintTo(Action action, std::ostream* out)
+{
+    *out << (action == Action::Keep ? "Keep" : action == Action::Remove ? "Remove" : "SetAside");
+}
+
+} // namespace OwnFiles
 
 namespace {
 
@@ -37,7 +51,8 @@ QByteArray native(const QString& path)
 } // namespace
 
 // Statuses of real entries, with another owner, link count or mode put in, so that every row is
-// tried without the right to make another user's files.
+// tried without the right to make another user's files. `named` is what a link leads to; `guarded`
+// whether the system lets a user link only files they may read and write.
 TEST(OwnFileUses, WhatStaysAtANameDependsOnHowItIsUsed)
 {
     QTemporaryDir root;
@@ -58,29 +73,58 @@ TEST(OwnFileUses, WhatStaysAtANameDependsOnHowItIsUsed)
     const struct stat folder = statusOf(dir.filePath(u"folder"_s));
     const struct stat pipe = statusOf(dir.filePath(u"pipe"_s));
     const struct stat link = statusOf(dir.filePath(u"link"_s));
+    const struct stat ownLink = changed(link, true, 1, 0777);
+    const struct stat privateFile = changed(file, true, 1, 0600);
+    const std::optional<struct stat> nothing;
+    constexpr Action keep = Action::Keep;
+    constexpr Action aside = Action::SetAside;
+    constexpr Action gone = Action::Remove;
     const struct
     {
         const char* name;
         struct stat info;
-        Action rewritten, appended, disposable;
+        std::optional<struct stat> named;
+        bool guarded;
+        Action rewritten, followed, appended, disposable;
     } cases[] = {
-        {"the user's private file", changed(file, true, 1, 0600), Action::Keep, Action::Keep, Action::Keep},
-        {"the user's file others may read", changed(file, true, 1, 0644), Action::Keep, Action::SetAside, Action::Remove},
-        {"the user's file others may write", changed(file, true, 1, 0602), Action::Keep, Action::SetAside, Action::Remove},
-        {"the user's private file with a second name", changed(file, true, 2, 0600), Action::SetAside, Action::SetAside,
-         Action::Remove},
-        {"another user's private file", changed(file, false, 1, 0600), Action::SetAside, Action::SetAside, Action::Remove},
-        {"the user's folder", changed(folder, true, 2, 0700), Action::SetAside, Action::SetAside, Action::SetAside},
-        {"another user's folder", changed(folder, false, 2, 0777), Action::SetAside, Action::SetAside, Action::SetAside},
-        {"the user's pipe", changed(pipe, true, 1, 0600), Action::Remove, Action::Remove, Action::Remove},
-        {"another user's pipe", changed(pipe, false, 1, 0666), Action::Remove, Action::Remove, Action::Remove},
-        {"a link", link, Action::Remove, Action::Remove, Action::Remove},
+        {"the user's private file", privateFile, nothing, true, keep, keep, keep, keep},
+        {"the user's file others may read", changed(file, true, 1, 0644), nothing, true, keep, keep, aside, gone},
+        {"the user's file others may write", changed(file, true, 1, 0602), nothing, true, keep, keep, aside, gone},
+        // Nobody else could have given it a second name: a backup of the user's, made with `cp -al`.
+        {"the user's private file with a second name", changed(file, true, 2, 0600), nothing, true, keep, keep, aside,
+         gone},
+        {"the user's file others may read with a second name", changed(file, true, 2, 0644), nothing, true, keep, keep,
+         aside, gone},
+        // Others could link it while they could write it.
+        {"the user's file others may write with a second name", changed(file, true, 2, 0666), nothing, true, aside,
+         aside, aside, gone},
+        {"the user's private file with a second name, the system not guarding them", changed(file, true, 2, 0600),
+         nothing, false, aside, aside, aside, gone},
+        {"another user's private file", changed(file, false, 1, 0600), nothing, true, aside, aside, aside, gone},
+        {"the user's folder", changed(folder, true, 2, 0700), nothing, true, aside, aside, aside, aside},
+        {"another user's folder", changed(folder, false, 2, 0777), nothing, true, aside, aside, aside, aside},
+        {"the user's pipe", changed(pipe, true, 1, 0600), nothing, true, gone, gone, gone, gone},
+        {"another user's pipe", changed(pipe, false, 1, 0666), nothing, true, gone, gone, gone, gone},
+        // A link of the user's own, as dotfile managers make: followed where the writer follows it.
+        {"the user's link to their private file", ownLink, privateFile, true, gone, keep, gone, gone},
+        {"the user's link to their private file with a second name", ownLink, changed(file, true, 2, 0600), true, gone,
+         keep, gone, gone},
+        {"the user's link to their file others may write with a second name", ownLink, changed(file, true, 2, 0666),
+         true, gone, aside, gone, gone},
+        {"the user's link to another user's file", ownLink, changed(file, false, 1, 0600), true, gone, aside, gone,
+         gone},
+        {"the user's link to their folder", ownLink, changed(folder, true, 2, 0700), true, gone, aside, gone, gone},
+        {"the user's link to their pipe", ownLink, changed(pipe, true, 1, 0600), true, gone, aside, gone, gone},
+        {"the user's link that leads nowhere", ownLink, nothing, true, gone, aside, gone, gone},
+        {"another user's link to the user's private file", changed(link, false, 1, 0777), privateFile, true, gone, gone,
+         gone, gone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OwnFiles::judge(c.info, user, Use::Rewritten), c.rewritten);
-        EXPECT_EQ(OwnFiles::judge(c.info, user, Use::Appended), c.appended);
-        EXPECT_EQ(OwnFiles::judge(c.info, user, Use::Disposable), c.disposable);
+        EXPECT_EQ(OwnFiles::judge(c.info, c.named, user, Use::Rewritten, c.guarded), c.rewritten);
+        EXPECT_EQ(OwnFiles::judge(c.info, c.named, user, Use::Followed, c.guarded), c.followed);
+        EXPECT_EQ(OwnFiles::judge(c.info, c.named, user, Use::Appended, c.guarded), c.appended);
+        EXPECT_EQ(OwnFiles::judge(c.info, c.named, user, Use::Disposable, c.guarded), c.disposable);
     }
 }
 
@@ -133,4 +177,29 @@ TEST(OwnFileUses, TheSweepClearsTheNamedEntriesSoNeitherALockNorAReaderHoldsOn)
     EXPECT_EQ(modeOf(log), 0600u);
 
     EXPECT_TRUE(S_ISFIFO(statusOf(unnamed).st_mode));
+}
+
+// The rule on real links: the user's own link at a followed name stays as it is, and one of
+// theirs that leads nowhere is set aside (still their link) rather than removed.
+TEST(OwnFileUses, TheUsersOwnLinkAtAFollowedNameStaysAndOneLeadingNowhereIsSetAside)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkdir(u"support"_s) && dir.mkdir(u"dotfiles"_s));
+    const QDir support(dir.filePath(u"support"_s));
+    ASSERT_TRUE(writeFile(dir.filePath(u"dotfiles/defaults.ini"_s), u"[General]\nmine=yes\n"_s));
+    ASSERT_EQ(::symlink("../dotfiles/defaults.ini", native(support.filePath(u"defaults.ini"_s)).constData()), 0);
+    ASSERT_EQ(::symlink("../dotfiles/gone.ini", native(support.filePath(u"gone.ini"_s)).constData()), 0);
+
+    LogTail log;
+    OwnFiles::sweep(support.path(), {{u"defaults.ini"_s, Use::Followed}, {u"gone.ini"_s, Use::Followed}});
+
+    EXPECT_TRUE(S_ISLNK(statusOf(support.filePath(u"defaults.ini"_s)).st_mode));
+    EXPECT_EQ(readFile(support.filePath(u"defaults.ini"_s)), QByteArray("[General]\nmine=yes\n"));
+    const QString gone = support.filePath(u"gone.ini"_s);
+    EXPECT_FALSE(QFileInfo(gone).isSymLink());
+    const QString aside = gone + OwnFolder::foreignSuffix.toString();
+    EXPECT_EQ(QFileInfo(aside).symLinkTarget(), dir.filePath(u"dotfiles/gone.ini"_s));
+    EXPECT_EQ(log.starting(u"own files: "_s).join(u'\n').toStdString(),
+              (u"own files: "_s + gone + u" was a link of ours that leads nowhere; set aside as "_s + aside).toStdString());
 }

@@ -124,6 +124,7 @@ QList<Slots> slotTable()
     const auto onb = Catalogue::Onb;
     QList<Slots> t{
         same(app, u"status_ready_pattern"_s, {u"date"_s}),
+        same(app, u"status_error_engine_file_missing_pattern"_s, {u"path"_s}),
         same(app, u"input_count_pattern"_s, {u"n"_s}),
         same(app, u"input_count_pattern_words"_s, {u"n"_s}),
         same(app, u"regen_note_pattern"_s, {u"n"_s}),
