@@ -93,13 +93,17 @@ class LinkedStateTest(unittest.TestCase):
             link = Path(root) / "state"
             link.symlink_to(kept)
             child = Child(key=KEY, state_dir=link, mock=False).started()
+            log = kept / "app.log"
             try:
                 status, body = call(child.port, "GET", "/api/account", headers={"X-KIVO-Vavad-Key": KEY})
+                # The engine serves as soon as its port file names its port and logs its start
+                # right after: on a loaded machine the answer can come first.
+                logged = wait_until(lambda: log.exists() and "[server] start" in log.read_text(encoding="utf-8"))
             finally:
                 child.close()
             self.assertEqual((status, body), (200, {"signed_in": True, "email": "person@example.com"}))
             self.assertTrue(link.is_symlink())
-            self.assertIn("[server] start", (kept / "app.log").read_text(encoding="utf-8"))
+            self.assertTrue(logged, "no start line in the log where the link leads")
             self.assertEqual(os.stat(kept).st_mode & 0o777, 0o700)
 
 
