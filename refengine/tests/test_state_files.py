@@ -530,6 +530,7 @@ class PlantedStateTest(unittest.TestCase):
             self.assertEqual(sorted(name for name in os.listdir(self.state) if name.startswith("train")),
                              ["train" + state_files.FOREIGN_SUFFIX])
 
+    @root_rows
     def test_what_is_no_file_or_folder_of_the_engines_own_is_set_aside_at_start_never_deleted(self):
         rows = "accounts/%s/history/" % MOCK_ID
 
