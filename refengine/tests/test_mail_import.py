@@ -80,12 +80,22 @@ class QuotesAndSignaturesTest(MailCase):
             ("dash-escaped", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + mf.OWN_EN
                              + "\n- - the plan\n- - the costs\n- -- \nYamada\n" + signature,
              mf.OWN_EN + "\n- the plan\n- the costs"),
+            # GnuPG escapes a line that begins with "From " too.
+            ("a From line escaped", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + mf.OWN_EN
+                                    + "\n- From Monday on we meet at ten.\n" + signature,
+             mf.OWN_EN + "\nFrom Monday on we meet at ten."),
             ("a reply below the signed text", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + OWN
                                               + "\n" + signature + "\n> 前のメールです。", OWN),
         ]
         for name, body, expected in cases:
             with self.subTest(name):
                 self.assertEqual(self.bodies(mf.raw_mail(body)), [expected])
+        # Flowed, the escaped lines after a soft line break (a line ending in a space) are joined
+        # to it once their escape is gone.
+        flowed = ("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nThanks for the notes. We meet again \n"
+                  "- From Monday on, at ten. The agenda \n- - the plan, and \n- - the costs.\n" + signature)
+        self.assertEqual(self.bodies(mf.raw_mail(flowed, ctype="text/plain; format=flowed")),
+                         ["Thanks for the notes. We meet again From Monday on, at ten. The agenda - the plan, and - the costs."])
 
     def test_a_line_ending_in_a_colon_without_a_quote_after_it_stays(self):
         for body in (OWN + "\n\n以下の通りです：\n一、資料の確認。", OWN + "\n\nThe plan as Sato wrote:\nit holds."):
