@@ -355,6 +355,7 @@ class ContainerEdgesTest(unittest.TestCase):
                     rendered = doc.render([rewrite(doc.paragraphs[0])])
                     self.assertEqual((dx.package_faults(rendered.data), rendered.kept), ([], 0))
                     self.assertEqual(dx.bold_words(rendered.data), bold)
+                    self.assertEqual(dx.nested_run_properties(rendered.data), [])
                     self.assertEqual(dx.members(rendered.data)["word/document.xml"].count(b"<w:rPrChange "),
                                      paragraph.count("<w:rPrChange "))
 
