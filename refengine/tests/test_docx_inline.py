@@ -361,18 +361,22 @@ class ContainerEdgesTest(unittest.TestCase):
 
     def test_no_run_is_added_inside_what_a_rewrite_keeps(self):
         begin, separate, end = ('<w:r><w:fldChar w:fldCharType="%s"/></w:r>' % kind for kind in ("begin", "separate", "end"))
+        insertion = '<w:ins w:id="7" w:author="Sato">'
         cases = [
             ("a link in another author's insertion",
-             para('<w:ins w:id="7" w:author="Sato">', link("The project page"), "</w:ins>", run(" is online."))),
+             para(insertion, link("The project page"), "</w:ins>", run(" is online.")), self.lead("In short: ")),
+            ("words after a link in another author's insertion closing the paragraph",
+             para(run("See "), insertion, link("the project page"), "</w:ins>"), self.tail(", kept online.")),
             ("a bookmark in a field's result",
              para(begin, '<w:r><w:instrText xml:space="preserve"> TOC \\o </w:instrText></w:r>', separate,
-                  self.BOOKMARK[0], run("The plan for spring"), self.BOOKMARK[1], end, run(" is ready."))),
+                  self.BOOKMARK[0], run("The plan for spring"), self.BOOKMARK[1], end, run(" is ready.")),
+             self.lead("In short: ")),
         ]
-        for name, paragraph in cases:
+        for name, paragraph, rewrite in cases:
             with self.subTest(name):
                 source = dx.valid_docx([paragraph])
                 doc = file_docs.DocxDoc(source)
-                rendered = doc.render(["In short: " + doc.paragraphs[0]])
+                rendered = doc.render([rewrite(doc.paragraphs[0])])
                 self.assertEqual((dx.inline_view(rendered.data), rendered.kept), (dx.inline_view(source), 1))
 
 
