@@ -245,6 +245,9 @@ class BrokenMailTest(MailCase):
                                                     "base64"), None),
             ("base64 with other letters", encoded_as(mf.raw_mail(b"T3duIHRleHQ!!ZXhhbXBsZQ==", cte="7bit"),
                                                      "base64"), None),
+            # Whole letters but one over: the mail parser would hand the letters back as the body.
+            ("base64 one letter too long",
+             encoded_as(mf.raw_mail(base64.b64encode(mf.OWN_EN.encode().ljust(63)) + b"Q", cte="7bit"), "base64"), None),
             ("base64 without its padding", encoded_as(mf.raw_mail(base64.b64encode(mf.OWN_EN.encode()).rstrip(b"="),
                                                                   cte="7bit"), "base64"), mf.OWN_EN),
             ("base64 in short lines", mf.raw_mail(OWN, cte="base64"), OWN),
