@@ -441,8 +441,8 @@ class MailFolderNamesTest(MailCase):
 
     def store(self, root, name, label):
         """One mail of `label` in each form a store gives a folder named `name`: a Thunderbird
-        folder file, one under Gmail's parent on an IMAP account, a folder of a Thunderbird
-        trash's, a Maildir++ folder (also under Gmail's), a folder kept as its own Maildir (under
+        folder file, one under Gmail's parent on an IMAP account, a sub-folder Thunderbird keeps
+        in the folder's ".sbd", a Maildir++ folder (also under Gmail's), a folder kept as its own Maildir (under
         Gmail's, and flattened into one name as mbsync can keep it), and an Apple Mail export."""
         message = mf.mbox([mf.raw_mail(OWN + "(%s)" % label)])
         mf.write(os.path.join(root, "Local Folders", name), message)
