@@ -233,11 +233,15 @@ def _walk(folder, root, depth, found, result, output_suffixes):
                 result.skip(name, "unreadable")
             elif entry.is_dir(follow_symlinks=False):
                 if mail_store.is_maildir(entry.path):
-                    found += _maildir_stores(entry.path)
+                    if not mail_store.is_trash_or_junk(entry.name):
+                        found += _maildir_stores(entry.path)
                 elif mail_store.export_mbox(entry.path):
                     if not mail_store.is_trash_or_junk(entry.name):
                         found.append(("mbox", mail_store.export_mbox(entry.path)))
                 elif entry.name.startswith(".") or entry.name in ("tmp",):
+                    continue
+                elif entry.name.lower().endswith(".sbd") and mail_store.is_trash_or_junk(entry.name):
+                    # Thunderbird's folders inside its trash: folders the user deleted.
                     continue
                 elif depth < MAX_FOLDER_DEPTH:
                     _walk(entry.path, root, depth + 1, found, result, output_suffixes)

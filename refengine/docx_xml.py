@@ -593,7 +593,7 @@ def _landings(para, old, new):
         spans.insert(0, (LEAD, spans[0][1], spans[0][1]))
     if para.tail is not None and spans[-1][0] in para.closes_after:
         spans.append((TAIL, spans[-1][2], spans[-1][2]))
-    align = text_align.Alignment(old, new)
+    align = text_align.Alignment(old, new, _whole_contents(para, spans))
     plain = [holder not in para.frozen for holder, _, _ in spans]
     # Text inserted at a holder's edge goes in it only when it is written and no range (a
     # bookmark, a comment's) has its edge there, so the range covers the words it covered. At
@@ -642,6 +642,20 @@ def _landings(para, old, new):
     if new[bounds[-1]:] != old[spans[-1][2]:]:
         return None
     return {holder: (starts[k], ends[k]) for k, (holder, _, _) in enumerate(spans)}
+
+
+def _whole_contents(para, spans):
+    """The (start, end) of what each range or container holds, from the holder it opens before
+    to the one it closes after."""
+    out = set()
+    opened = None
+    for holder, start, end in spans:
+        if holder in para.opens_before:
+            opened = start
+        if holder in para.closes_after and opened is not None:
+            out.add((opened, end))
+            opened = None
+    return out
 
 
 def replace_text(tokens, para, new, prefix):

@@ -10,6 +10,7 @@ An mbox is read as a stream: a message starts only at a "From " line shaped like
 import os
 import re
 
+import mail_folder_names
 from safe_open import ReadError, open_stream
 
 # Thunderbird's "From - Mon Jan  1 00:00:00 2024" and the classic "From addr Mon Jan ...".
@@ -90,16 +91,11 @@ def is_maildir(folder):
                for sub in ("cur", "new"))
 
 
-# Mail folders that hold no writing of the user's.
-_PASSED_OVER = re.compile(r"^(?:trash|deleted|deleted items|deleted messages|junk|junk e-?mail|spam|bulk mail|"
-                          r"ゴミ箱|削除済み|削除済みアイテム|迷惑メール)$", re.I)
-
-
 def is_trash_or_junk(name):
-    """Whether a mail folder's name (a Maildir++ folder, a Thunderbird folder file, a "….mbox"
-    export) says it holds deleted or junk mail."""
-    stem = name[:-5] if name.lower().endswith(".mbox") else name
-    return any(_PASSED_OVER.match(part.strip()) for part in _folder_parts(stem))
+    """Whether a mail folder's name (a Maildir++ folder, a Thunderbird folder file or its ".sbd"
+    folder of sub-folders, a "….mbox" export) says it holds deleted or junk mail."""
+    stem = name[:-5] if name.lower().endswith(".mbox") else name[:-4] if name.lower().endswith(".sbd") else name
+    return any(mail_folder_names.holds_no_writing(part) for part in _folder_parts(stem))
 
 
 def maildir_subfolders(folder):
@@ -160,5 +156,7 @@ def is_sent_store(path):
 
 
 def _folder_parts(name):
-    """A Maildir++ folder's name is its path with dots (".INBOX.Sent"); another name is whole."""
-    return name[1:].split(".") if name.startswith(".") else [name]
+    """A Maildir++ folder's name is its path with dots (".INBOX.Sent"); another name is whole.
+    Each part as its user sees it."""
+    parts = name[1:].split(".") if name.startswith(".") else [name]
+    return [mail_folder_names.decode_modified_utf7(part) for part in parts]

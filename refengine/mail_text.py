@@ -70,10 +70,12 @@ def _part_text(part):
     text = text_codec.decode_labelled(payload, charset)
     if subtype == "html":
         text = html_to_text(text)
-    text = text.replace("\r\n", "\n").replace("\r", "\n")
+    # A signature's dash-escaping is of the lines as sent, before a flowed text's lines are
+    # joined: an escaped line after a soft break would keep its "- " in the middle of one.
+    text = unsigned(text.replace("\r\n", "\n").replace("\r", "\n"))
     if subtype == "plain" and _param(part, "format") == "flowed":
         text = unflow(text, _param(part, "delsp") == "yes")
-    return unsigned(text)
+    return text
 
 
 _SIGNED_START = re.compile(r"^-----BEGIN PGP SIGNED MESSAGE-----[ \t]*$", re.M)

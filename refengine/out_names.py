@@ -2,7 +2,8 @@
 
 An output is named after its source with the job's suffix ("report_vavad.docx"), or, when that
 name is taken, with a number after the suffix ("report_vavad 2.docx"). The application sends the
-suffix in the user's language, so the suffixes jobs were given are kept in the state folder: an
+suffix in the user's language: the suffixes of every interface language are known from the start
+(`catalogue_suffixes.py`), and those jobs were given are kept in the state folder too, so an
 upload in a later run still knows the outputs of earlier ones. Nothing inside an output marks
 it (a document keeps its own package and a text its own bytes), so an output is known by its
 name and by its source standing beside it.
@@ -12,6 +13,7 @@ import os
 import re
 
 import state_files
+from catalogue_suffixes import CATALOGUE_SUFFIXES
 
 DEFAULT_SUFFIX = "_vavad"
 DEFAULT_SUFFIX_PARTIAL = "_vavad_partial"
@@ -56,9 +58,10 @@ def _stored(engine):
 
 
 def known(engine):
-    """Every suffix outputs may have been written under: the defaults and those jobs were given."""
-    return [DEFAULT_SUFFIX, DEFAULT_SUFFIX_PARTIAL] + [
-        suffix for suffix in _stored(engine) if suffix not in (DEFAULT_SUFFIX, DEFAULT_SUFFIX_PARTIAL)]
+    """Every suffix outputs may have been written under: the defaults, the interface languages'
+    and those jobs were given."""
+    shipped = [suffix for pair in CATALOGUE_SUFFIXES.values() for suffix in pair]
+    return list(dict.fromkeys([DEFAULT_SUFFIX, DEFAULT_SUFFIX_PARTIAL] + shipped + _stored(engine)))
 
 
 def remember(engine, *suffixes):

@@ -2,7 +2,9 @@
 
 A position inside or at the edge of a shared stretch lands with confidence; one inside a changed
 stretch does not (a caller may still place a mere formatting boundary in proportion). A single
-shared character between two changes is taken as chance, not as common text.
+shared character between two changes is taken as chance, not as common text, unless it is the
+whole of what a link, a content control or a range holds (a check box's mark, a link over an
+arrow): that one is the element's, and the words on either side are not.
 """
 
 import difflib
@@ -11,11 +13,12 @@ import difflib
 MIN_SHARED = 2
 
 
-def _blocks(old, new):
+def _blocks(old, new, whole):
     ops = difflib.SequenceMatcher(None, old, new, autojunk=False).get_opcodes()
     out = []
     for index, (tag, i1, i2, j1, j2) in enumerate(ops):
-        if tag == "equal" and i2 - i1 < MIN_SHARED and 0 < index < len(ops) - 1:
+        if (tag == "equal" and i2 - i1 < MIN_SHARED and 0 < index < len(ops) - 1
+                and (i1, i2) not in whole):
             tag = "replace"
         if tag != "equal" and out and out[-1][0] != "equal":
             _, a1, _, b1, _ = out.pop()
@@ -26,10 +29,12 @@ def _blocks(old, new):
 
 
 class Alignment:
-    def __init__(self, old, new):
+    def __init__(self, old, new, whole=frozenset()):
+        """`whole`: the (start, end) stretches of `old` that are an element's entire content,
+        shared however short they are."""
         self.old_len = len(old)
         self.new_len = len(new)
-        self.blocks = _blocks(old, new)
+        self.blocks = _blocks(old, new, whole)
 
     def sides(self, pos):
         """(lo, hi): where `pos` lands when text inserted at it goes after it (lo) or before it

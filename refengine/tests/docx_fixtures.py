@@ -254,6 +254,15 @@ def bold_words(data):
             for run in root.iter(w + "r") if run.find(w + "rPr/" + w + "b") is not None]
 
 
+def nested_run_properties(data):
+    """The text of every body run whose properties hold run properties of their own, which only
+    a record of a change of formatting (w:rPrChange) may: Word refuses such a document."""
+    root = ET.fromstring(members(data)["word/document.xml"])
+    w = "{%s}" % W
+    return ["".join(t.text or "" for t in run.iter(w + "t"))
+            for run in root.iter(w + "r") if run.find(w + "rPr/" + w + "rPr") is not None]
+
+
 def formatted_words(data):
     """The text of every body run with formatting of its own (direct or a character style)."""
     root = ET.fromstring(members(data)["word/document.xml"])

@@ -287,6 +287,19 @@ class ContainerEdgesTest(unittest.TestCase):
              self.replace("Priority: ", "Priority, for the team: "), "Priority, for the team: <c>Medium</c> for now."),
             ("before a check box opening the paragraph", para(control("check box", "☒"), run(" Approved by the board.")),
              self.lead("In short: "), "In short: <c>☒</c> Approved by the board."),
+            # A container of one symbol holds it alone, whatever is added on both its sides.
+            ("around a check box opening the paragraph", para(control("check box", "☒"), run(" Approved by the board.")),
+             self.replace("☒ ", "Indeed, namely ☒, as noted, "), "Indeed, namely <c>☒</c>, as noted, Approved by the board."),
+            ("around an unticked box", para(run("Approved: "), control("check box", "☐"), run(" by the board.")),
+             self.replace(": ☐ by", ": yes ☐, by"), "Approved: yes <c>☐</c>, by the board."),
+            ("in Japanese around a check box", para(run("承認"), control("check box", "☒"), run("済み")),
+             self.replace("承認☒済み", "承認は☒で済み"), "承認は<c>☒</c>で済み"),
+            ("around a tick in a text control closing the paragraph", para(run("Done"), control("text", "✓")),
+             self.replace("Done✓", "Done, as planned: ✓."), "Done, as planned: <c>✓</c>."),
+            ("around a link over an arrow", para(run("Next"), link("→", "Hyperlink"), run("page")),
+             self.replace("Next→page", "Next: → the page"), "Next: <a>→</a> the page"),
+            ("in Japanese around a link over an arrow", para(run("次へ"), link("→", "Hyperlink"), run("進む")),
+             self.replace("次へ→進む", "次へは→で進む"), "次へは<a>→</a>で進む"),
             ("before a date opening the paragraph", para(control("date", "2024-05-10"), run(" is the due date.")),
              self.lead("As agreed, "), "As agreed, <c>2024-05-10</c> is the due date."),
             ("after a control closing the paragraph", para(run("Signed by "), control("text", "Blue Harbour Ltd")),
@@ -342,23 +355,28 @@ class ContainerEdgesTest(unittest.TestCase):
                     rendered = doc.render([rewrite(doc.paragraphs[0])])
                     self.assertEqual((dx.package_faults(rendered.data), rendered.kept), ([], 0))
                     self.assertEqual(dx.bold_words(rendered.data), bold)
+                    self.assertEqual(dx.nested_run_properties(rendered.data), [])
                     self.assertEqual(dx.members(rendered.data)["word/document.xml"].count(b"<w:rPrChange "),
                                      paragraph.count("<w:rPrChange "))
 
     def test_no_run_is_added_inside_what_a_rewrite_keeps(self):
         begin, separate, end = ('<w:r><w:fldChar w:fldCharType="%s"/></w:r>' % kind for kind in ("begin", "separate", "end"))
+        insertion = '<w:ins w:id="7" w:author="Sato">'
         cases = [
             ("a link in another author's insertion",
-             para('<w:ins w:id="7" w:author="Sato">', link("The project page"), "</w:ins>", run(" is online."))),
+             para(insertion, link("The project page"), "</w:ins>", run(" is online.")), self.lead("In short: ")),
+            ("words after a link in another author's insertion closing the paragraph",
+             para(run("See "), insertion, link("the project page"), "</w:ins>"), self.tail(", kept online.")),
             ("a bookmark in a field's result",
              para(begin, '<w:r><w:instrText xml:space="preserve"> TOC \\o </w:instrText></w:r>', separate,
-                  self.BOOKMARK[0], run("The plan for spring"), self.BOOKMARK[1], end, run(" is ready."))),
+                  self.BOOKMARK[0], run("The plan for spring"), self.BOOKMARK[1], end, run(" is ready.")),
+             self.lead("In short: ")),
         ]
-        for name, paragraph in cases:
+        for name, paragraph, rewrite in cases:
             with self.subTest(name):
                 source = dx.valid_docx([paragraph])
                 doc = file_docs.DocxDoc(source)
-                rendered = doc.render(["In short: " + doc.paragraphs[0]])
+                rendered = doc.render([rewrite(doc.paragraphs[0])])
                 self.assertEqual((dx.inline_view(rendered.data), rendered.kept), (dx.inline_view(source), 1))
 
 

@@ -1,6 +1,7 @@
 """Imports over HTTP: skipped files named with their reasons, damaged and special files as their
 own errors, default sender picks, and masking of the kept texts."""
 
+import json
 import os
 import threading
 
@@ -122,6 +123,37 @@ class RewriteOutputsTest(ImportCase):
         kept = onb_sessions.load_unlocked(later.engine, sid)["files"][0]["texts"]
         self.assertEqual(sorted(text["body"] for text in kept),
                          sorted(doc_readers.read_path(path).texts[0].body for path in paths))
+
+
+    def test_a_new_engine_passes_over_the_outputs_of_every_catalogues_suffix(self):
+        # The suffixes the application sends, as its copy catalogues hold them.
+        catalogues = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "copy")
+        suffixes = []
+        for name in sorted(os.listdir(catalogues)):
+            if name.startswith("app_strings."):
+                with open(os.path.join(catalogues, name), encoding="utf-8") as catalogue:
+                    strings = json.load(catalogue)
+                suffixes += [(name, strings[key]) for key in ("files_out_suffix", "files_out_suffix_partial")]
+        # Every interface language gives both.
+        self.assertEqual(len(suffixes), 30)
+        folder = os.path.join(self.root, "reports")
+        sources = {"report.docx": fx.docx(["来期の計画についての報告です。" * 3]),
+                   "memo.txt": ("打ち合わせのメモです。" * 3).encode("utf-8")}
+        for name, data in sources.items():
+            mf.write(os.path.join(folder, name), data)
+        for catalogue, suffix in suffixes:
+            for output in ("report%s.docx", "report%s 2.docx", "memo%s.txt", "memo%s 3.txt"):
+                text = "書き換えた結果の文書です（%s、%s）。" % (catalogue, output % suffix) * 3
+                mf.write(os.path.join(folder, output % suffix),
+                         fx.docx([text]) if output.endswith(".docx") else text.encode("utf-8"))
+        # A state folder no file job ever ran in.
+        self.assertFalse(os.path.exists(os.path.join(self.engine.engine.state_dir, "file_suffixes.json")))
+        sid = self.session()
+        rows = self.upload([folder], sid)["files"]
+        self.assertEqual([(row["name"], row["texts"], row.get("error")) for row in rows], [("reports", 2, None)])
+        kept = onb_sessions.load_unlocked(self.engine.engine, sid)["files"][0]["texts"]
+        self.assertEqual(sorted(text["body"] for text in kept),
+                         sorted(doc_readers.read_path(os.path.join(folder, name)).texts[0].body for name in sources))
 
 
 class SkippedMessagesTest(ImportCase):

@@ -80,12 +80,22 @@ class QuotesAndSignaturesTest(MailCase):
             ("dash-escaped", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + mf.OWN_EN
                              + "\n- - the plan\n- - the costs\n- -- \nYamada\n" + signature,
              mf.OWN_EN + "\n- the plan\n- the costs"),
+            # GnuPG escapes a line that begins with "From " too.
+            ("a From line escaped", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + mf.OWN_EN
+                                    + "\n- From Monday on we meet at ten.\n" + signature,
+             mf.OWN_EN + "\nFrom Monday on we meet at ten."),
             ("a reply below the signed text", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + OWN
                                               + "\n" + signature + "\n> 前のメールです。", OWN),
         ]
         for name, body, expected in cases:
             with self.subTest(name):
                 self.assertEqual(self.bodies(mf.raw_mail(body)), [expected])
+        # Flowed, the escaped lines after a soft line break (a line ending in a space) are joined
+        # to it once their escape is gone.
+        flowed = ("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nThanks for the notes. We meet again \n"
+                  "- From Monday on, at ten. The agenda \n- - the plan, and \n- - the costs.\n" + signature)
+        self.assertEqual(self.bodies(mf.raw_mail(flowed, ctype="text/plain; format=flowed")),
+                         ["Thanks for the notes. We meet again From Monday on, at ten. The agenda - the plan, and - the costs."])
 
     def test_a_line_ending_in_a_colon_without_a_quote_after_it_stays(self):
         for body in (OWN + "\n\n以下の通りです：\n一、資料の確認。", OWN + "\n\nThe plan as Sato wrote:\nit holds."):
@@ -235,6 +245,9 @@ class BrokenMailTest(MailCase):
                                                     "base64"), None),
             ("base64 with other letters", encoded_as(mf.raw_mail(b"T3duIHRleHQ!!ZXhhbXBsZQ==", cte="7bit"),
                                                      "base64"), None),
+            # Whole letters but one over: the mail parser would hand the letters back as the body.
+            ("base64 one letter too long",
+             encoded_as(mf.raw_mail(base64.b64encode(mf.OWN_EN.encode().ljust(63)) + b"Q", cte="7bit"), "base64"), None),
             ("base64 without its padding", encoded_as(mf.raw_mail(base64.b64encode(mf.OWN_EN.encode()).rstrip(b"="),
                                                                   cte="7bit"), "base64"), mf.OWN_EN),
             ("base64 in short lines", mf.raw_mail(OWN, cte="base64"), OWN),
@@ -339,7 +352,9 @@ class MailStoresTest(MailCase):
             mf.write(os.path.join(thunderbird, name), mf.mbox([mf.raw_mail(OWN + "(ゴミ箱)")]))
         maildir = os.path.join(self.root, "Maildir")
         flags = [("1.host:2,S", "(既読)"), ("2.host:2,ST", "(削除)"), ("3.host:2,T", "(未読で削除)"),
-                 ("4.host:2,FRS", "(返信済み)"), ("5.host:2,Sa", "(キーワード)")]
+                 ("4.host:2,FRS", "(返信済み)"), ("5.host:2,Sa", "(キーワード)"),
+                 # Dovecot writes the user's keywords as letters after the flags.
+                 ("6.host:2,STa", "(キーワード付きで削除)"), ("7.host:2,Tab", "(未読でキーワード付きで削除)")]
         for name, kept in flags:
             mf.write(os.path.join(maildir, "cur", name), mf.raw_mail(OWN + kept))
         os.makedirs(os.path.join(maildir, "new"))
@@ -388,6 +403,83 @@ class MailStoresTest(MailCase):
                 result = doc_readers.read_path(path)
                 self.assertEqual((sorted(t.body for t in result.texts), result.skipped, result.error),
                                  (sorted(OWN + "(%d)" % n for n in range(3)), [(skipped, "unreadable")], None))
+
+
+class MailFolderNamesTest(MailCase):
+    """The folders of deleted and junk mail are passed over by the names the common mail
+    programs and services give them in each interface language, in every form a store keeps a
+    folder's name; a folder whose name only resembles one is read."""
+
+    # (language, names) as Gmail, Outlook, Thunderbird, Apple Mail and the local services show them.
+    TRASH_AND_JUNK = [
+        ("en", ["Trash", "Bin", "Deleted Items", "Deleted Messages", "Junk", "Junk E-mail", "Junk Email", "Spam",
+                "Bulk Mail"]),
+        ("ja", ["ゴミ箱", "ごみ箱", "削除済みアイテム", "迷惑メール"]),
+        ("ko", ["휴지통", "지운 편지함", "스팸함", "스팸편지함", "스팸메일함", "정크 메일"]),
+        ("zh-Hans", ["已删除邮件", "已删除", "废纸篓", "垃圾邮件", "垃圾箱"]),
+        ("zh-Hant", ["垃圾桶", "刪除的郵件", "已刪除郵件", "垃圾郵件"]),
+        ("yue-Hant", ["垃圾桶", "刪除的郵件", "垃圾電郵", "垃圾郵件"]),
+        ("fr", ["Corbeille", "Éléments supprimés", "Courrier indésirable", "Indésirables", "Pourriels"]),
+        ("de", ["Papierkorb", "Gelöscht", "Gelöschte Elemente", "Gelöschte Objekte", "Junk-E-Mail", "Spamverdacht",
+                "Werbung"]),
+        ("es", ["Papelera", "Elementos eliminados", "Correo no deseado", "No deseado"]),
+        ("it", ["Cestino", "Posta eliminata", "Posta indesiderata", "Indesiderata"]),
+        ("pt-BR", ["Lixeira", "Lixo", "Itens Excluídos", "Lixo Eletrônico"]),
+        ("id", ["Sampah", "Tong Sampah", "Item Terhapus", "Email Sampah"]),
+        ("vi", ["Thùng rác", "Mục đã xóa", "Mục đã xoá", "Thư rác", "Email rác"]),
+        ("th", ["ถังขยะ", "รายการที่ถูกลบ", "สแปม", "จดหมายขยะ", "อีเมลขยะ"]),
+        ("hi", ["ट्रैश", "हटाए गए आइटम", "स्पैम", "जंक ईमेल"]),
+    ]
+    # Names outside ASCII as IMAP keeps them (modified UTF-7), and as a Mac writes file names.
+    ENCODED = [("ko", "&1zTJwNG1-"), ("ja", "&MLQw33ux-"), ("zh-Hans", "&V4NXPpCuTvY-"),
+               ("de", "Gel&APY-schte Elemente"), ("fr", "&AMk-l&AOk-ments supprim&AOk-s"),
+               ("pt-BR", "Lixo Eletr&APQ-nico"), ("vi", "Th&APk-ng r&AOE-c"), ("ja", "&j,dg0TDhMPww6w-"),
+               ("de", "Gelo\u0308schte Elemente"), ("vi", "Thu\u0300ng ra\u0301c")]
+    # Folders of the user's whose names only resemble those above.
+    ORDINARY = ["Spam reports", "Binder", "Junk food", "Papierkorb-Bestellung", "スパム対策", "ゴミ箱の設置",
+                "垃圾分类", "휴지통 구매", "Deleted scenes", "Lixo reciclável", "Thùng rác công cộng", "R&D-Team"]
+
+    def store(self, root, name, label):
+        """One mail of `label` in each form a store gives a folder named `name`: a Thunderbird
+        folder file, one under Gmail's parent on an IMAP account, a sub-folder Thunderbird keeps
+        in the folder's ".sbd", a Maildir++ folder (also under Gmail's), a folder kept as its own Maildir (under
+        Gmail's, and flattened into one name as mbsync can keep it), and an Apple Mail export."""
+        message = mf.mbox([mf.raw_mail(OWN + "(%s)" % label)])
+        mf.write(os.path.join(root, "Local Folders", name), message)
+        mf.write(os.path.join(root, "ImapMail", "imap.gmail.com", "[Gmail].sbd", name), message)
+        mf.write(os.path.join(root, "Local Folders", name + ".sbd", "Old project"), message)
+        for folder in (os.path.join(root, "Maildir", "." + name), os.path.join(root, "Maildir", ".[Gmail]." + name),
+                       os.path.join(root, "mbsync", "[Gmail]", name), os.path.join(root, "flat", "[Gmail]." + name)):
+            mf.write(os.path.join(folder, "cur", "1.host:2,S"), mf.raw_mail(OWN + "(%s)" % label))
+            os.makedirs(os.path.join(folder, "new"), exist_ok=True)
+        mf.write(os.path.join(root, name + ".mbox", "mbox"), message)
+
+    def read(self, root):
+        mf.write(os.path.join(root, "Maildir", "cur", "0.host:2,S"), mf.raw_mail(OWN + "(受信)"))
+        os.makedirs(os.path.join(root, "Maildir", "new"), exist_ok=True)
+        result = doc_readers.read_path(root)
+        self.assertEqual((result.skipped, result.error), ([], None))
+        return sorted(text.body[len(OWN):] for text in result.texts)
+
+    def test_deleted_and_junk_mail_folders_are_passed_over_in_every_language(self):
+        rows = self.TRASH_AND_JUNK + [(language + " (encoded)", [name]) for language, name in self.ENCODED]
+        for language, names in rows:
+            with self.subTest(language):
+                root = os.path.join(self.root, language)
+                for name in names:
+                    self.store(root, name, name)
+                self.assertEqual(self.read(root), ["(受信)"])
+
+    def test_folders_whose_names_only_resemble_them_are_read(self):
+        root = os.path.join(self.root, "ordinary")
+        for name in self.ORDINARY:
+            self.store(root, name, name)
+        # Google Takeout's one mailbox of everything, and the sent mail under Gmail's parent.
+        for name in ("All mail Including Spam and Trash.mbox/mbox", "ImapMail/imap.gmail.com/[Gmail].sbd/Sent Mail"):
+            mf.write(os.path.join(root, name), mf.mbox([mf.raw_mail(OWN + "(%s)" % name)]))
+        self.assertEqual(self.read(root), sorted(
+            ["(受信)", "(All mail Including Spam and Trash.mbox/mbox)", "(ImapMail/imap.gmail.com/[Gmail].sbd/Sent Mail)"]
+            + ["(%s)" % name for name in self.ORDINARY for _ in range(8)]))
 
 
 if __name__ == "__main__":
