@@ -73,8 +73,17 @@ _JA_JOINING = ("から", "まで", "より", "には", "では", "とは", "に�
 
 # A name or a company ends at a line break: its words are apart by spaces on one line only.
 _SP = r"[ \t\u00a0]"
-_CAP = r"[A-Z][a-z]+(?:[-'][A-Z][a-z]+)?"
-_NAME = r"%s(?:%s+%s)?" % (_CAP, _SP, _CAP)
+_UP = "[%s]" % name_words.LATIN_UPPER
+_LOW = "[%s]" % name_words.LATIN_LOWER
+# A name's word as mail writes it: capitals outside ASCII ("Łukasz"), an apostrophe after the
+# first letter ("O'Brien", "O’Neil"), a capital inside ("McDonald") and a hyphen ("Jean-Luc").
+_WORD_PART = r"%s(?:['\u2019]%s)?%s+(?:%s%s+)?" % (_UP, _UP, _LOW, _UP, _LOW)
+_CAP = r"%s(?:-%s)?" % (_WORD_PART, _WORD_PART)
+_INITIAL = r"%s\." % _UP
+# A given name and a family name, the initials before them or between ("A. K. Singh", "John F.
+# Kennedy"), and the particles that open the family name ("Jan van der Berg").
+_NAME = r"(?:%s%s*){0,2}%s(?:%s+(?:%s%s+)?(?:(?:%s)%s+){0,2}%s)?" % (
+    _INITIAL, _SP, _CAP, _SP, _INITIAL, _SP, "|".join(name_words.EN_PARTICLES), _SP, _CAP)
 # After a greeting the name ends its clause ("Hi Will,", "Thanks John for", "Hello Ann\n"); a
 # capitalised word that runs on into the sentence opens it ("Thanks, Monday works").
 _EN_GREETING = re.compile(r"(?m)\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you|Regards|Best regards|Kind regards|Cheers),?%s+(%s)(?=%s*(?:[,.!?:;]|$)|%s+(?:for|and)\b)" % (
@@ -82,20 +91,26 @@ _EN_GREETING = re.compile(r"(?m)\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you|Regards|
 _EN_TITLE = re.compile(r"\b(?:Mr|Mrs|Ms|Miss|Dr|Prof)\.?%s+(%s)" % (_SP, _NAME))
 # The name line under a closing, after a blank line or none, alone or before the writer's title
 # ("Emily Clark | Account Manager").
-_EN_CLOSING = re.compile(
-    r"(?m)^(?i:best regards|kind regards|warm regards|warmest regards|regards|best wishes|best|cheers|"
-    r"sincerely|yours sincerely|yours truly|yours|respectfully|thanks|thank you|thanks again|many thanks|"
-    r"with thanks|all the best|take care)[,.!]?%s*\n(?:%s*\n)?%s*(%s)(?=%s*(?:$|[|,/(\u2013\u2014-]))" % (
-        _SP, _SP, _SP, _NAME, _SP))
+_CLOSINGS = (r"(?i:best regards|kind regards|warm regards|warmest regards|regards|best wishes|best|cheers|"
+             r"sincerely|yours sincerely|yours truly|yours|respectfully|thanks|thank you|thanks again|many thanks|"
+             r"with thanks|all the best|take care)")
+# What may follow a signature's name on its line: the end, or the writer's title after a mark.
+_NAME_LINE_END = r"(?=%s*(?:$|[|,/(\u2013\u2014-]))" % _SP
+# Read ahead from each line's start, so that a closing word read as the name under another
+# closing ("Thanks.\n\nBest,\nÅsa") does not hide the closing that comes next.
+_EN_CLOSING = re.compile(r"(?m)^(?=%s[,.!]?%s*\n(?:%s*\n)?%s*(%s)%s)" % (
+    _CLOSINGS, _SP, _SP, _SP, _NAME, _NAME_LINE_END))
+# The name on the closing's own line ("Cheers, Mia", "Many thanks, Tom"): the line ends with it.
+_EN_CLOSING_LINE = re.compile(r"(?m)^%s*%s,%s+(%s)%s*$" % (_SP, _CLOSINGS, _SP, _NAME, _SP))
 # The abbreviations (Inc., Ltd., Corp., Co., K.K., and the compound ones) take their full stop,
 # and B.V., N.V. and S.A. are written with theirs; the other forms are written without one, so a
 # full stop after them ends the sentence.
 _EN_FORMS = (
     r"(?:(?:Co\.,?|Pte\.?|Pty\.?)%s?Ltd|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
     r"B\.V\.|N\.V\.|S\.A\.|Limited|LIMITED|Corporation|CORPORATION|LLC|LLP|GmbH|GMBH|plc|PLC|AG|SAS" % (_SP, _SP))
-_EN_COMPANY_WORD = r"(?:[A-Z][A-Za-z0-9&]+|&)"
-_EN_COMPANY = re.compile(r"\b((?:%s%s){0,3}[A-Z][A-Za-z0-9&]+,?%s(?:%s))(?=\W|$)" % (
-    _EN_COMPANY_WORD, _SP, _SP, _EN_FORMS))
+_EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&)" % (_UP, name_words.LATIN)
+_EN_COMPANY = re.compile(r"\b((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?=\W|$)" % (
+    _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP, _EN_FORMS))
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -357,7 +372,7 @@ def _en_names(text):
             words.pop(0)
         if words[0].group(0) not in _EN_NOT_COMPANY:
             found.setdefault(match.group(1)[words[0].start():], KIND_COMPANY)
-    for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING):
+    for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING, _EN_CLOSING_LINE):
         for match in pattern.finditer(text):
             words = [word for word in match.group(1).split()
                      if word not in _EN_STOP and word not in _EN_HONORIFICS]
@@ -365,11 +380,23 @@ def _en_names(text):
                 # As written where no word was left out, so that it is found where it came from.
                 whole = len(words) == len(match.group(1).split())
                 found.setdefault(match.group(1) if whole else " ".join(words), KIND_NAME)
-                if len(words) > 1:
-                    # Each part where it stands alone ("Thanks, John", "ask Smith.").
-                    found.setdefault(words[0], KIND_NAME)
-                    found.setdefault(words[-1], KIND_NAME)
+                for part in _en_parts(words):
+                    found.setdefault(part, KIND_NAME)
     return found
+
+
+def _en_parts(words):
+    """The parts of a full name that stand alone too ("Thanks, John", "ask Smith."): the given
+    name and the family name, and that with its particles ("van der Berg"); never an initial."""
+    names = [at for at, word in enumerate(words) if not re.match(_INITIAL + "$", word)
+             and word not in name_words.EN_PARTICLES]
+    if len(words) < 2 or not names:
+        return []
+    parts = [words[names[0]], words[names[-1]]]
+    particles = [at for at, word in enumerate(words) if word in name_words.EN_PARTICLES]
+    if particles:
+        parts.append(" ".join(words[particles[0]:]))
+    return [part for part in dict.fromkeys(parts) if part != " ".join(words)]
 
 
 def find_names(texts, lang):

@@ -9,6 +9,17 @@ KIND_COMPANY = "company"
 KANJI = "\u3005\u4e00-\u9fff"
 KATAKANA = "\u30a1-\u30fa\u30fc"
 
+
+def _latin(test):
+    return "".join(chr(code) for code in range(0xC0, 0x250) if test(chr(code)))
+
+
+# Latin capitals and small letters, those of the languages written with accents and strokes too
+# ("Łukasz", "Åsa", "Müller", "Ørsted").
+LATIN_UPPER = "A-Z" + _latin(str.isupper)
+LATIN_LOWER = "a-z" + _latin(str.islower)
+LATIN = LATIN_UPPER + LATIN_LOWER
+
 HONORIFICS = ("さん", "様", "さま", "くん", "君", "ちゃん", "氏", "殿", "先生")
 TITLES = ("部長", "課長", "係長", "社長", "専務", "常務", "室長", "所長", "主任", "店長", "次長", "副社長")
 # Letters after an honorific's that make it an ordinary word: 様々, 様子, 様式, さまざま, 氏名.
@@ -80,3 +91,6 @@ EN_ORDINARY_NAMES = {
     "Will", "May", "Mark", "Bill", "Grant", "Frank", "Hope", "Joy", "Faith", "Rose", "Pat", "Art", "Dawn",
     "Summer", "Chase", "Drew", "Guy", "Ray", "Rob", "Sandy", "Grace", "Amber", "Holly", "Penny", "Ruby", "Lily",
     "Daisy", "June", "April", "August", "Rich", "Miles", "Gene", "Jack", "Max", "Don", "Sue", "Carol", "Bob"}
+# The words that join a family name's parts ("Jan van der Berg", "Maria de la Cruz").
+EN_PARTICLES = ("van", "von", "der", "den", "de", "del", "della", "di", "da", "du", "dos", "das", "la", "le",
+                "ter", "ten", "bin", "ibn", "al", "el", "zu")
