@@ -17,6 +17,7 @@ are never taken for names.
 
 import re
 
+import en_signature
 import ja_signature
 import name_words
 import text_codec
@@ -48,6 +49,9 @@ _JA_LEGAL_FORMS = (
     "学校法人", "宗教法人", "独立行政法人", "国立大学法人", "有限責任事業組合")
 _JA_LEGAL_FORM = re.compile("%s|[(（](?:株|有|同|名|資|社|財|一社|一財|公社|公財|特非|医|学|宗|独)[)）]|[㈱㈲㈳㈴㈶㈾]" % "|".join(
     sorted(_JA_LEGAL_FORMS, key=len, reverse=True)))
+# Forms that ordinary text seldom runs on from in hiragana: a name in hiragana alone after them is
+# taken wherever it stands ("有限会社さくらに伺います"); after the others, on a line of its own only.
+_JA_KANA_NAME_FORMS = ("有限会社", "合同会社")
 # The one space a writer may put between a legal form and its name, in either width.
 _JA_FORM_SPACE = " \u3000"
 # Hiragana names that repeat their first two or three letters ("にこにこ", "でんでん"): a name
@@ -105,8 +109,10 @@ _EN_CLOSING_LINE = re.compile(r"(?m)^%s*%s,%s+(%s)%s*$" % (_SP, _CLOSINGS, _SP, 
 # The abbreviations (Inc., Ltd., Corp., Co., K.K., and the compound ones) take their full stop,
 # and B.V., N.V. and S.A. are written with theirs; the other forms are written without one, so a
 # full stop after them ends the sentence.
+# "Co., Ltd." is read whole however its comma and spaces are written ("Co.,Ltd.", "Co.，Ltd.",
+# "CO., LTD."), so that no ", Ltd." is left after a hidden "Co.".
 _EN_FORMS = (
-    r"(?:(?:Co\.,?|Pte\.?|Pty\.?)%s?Ltd|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
+    r"(?:(?:Co|CO|Pte|PTE|Pty|PTY)\.?[,\uff0c]?%s*(?:Ltd|LTD)|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
     r"B\.V\.|N\.V\.|S\.A\.|Limited|LIMITED|Corporation|CORPORATION|LLC|LLP|GmbH|GMBH|plc|PLC|AG|SAS" % (_SP, _SP))
 _EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&)" % (_UP, name_words.LATIN)
 _EN_COMPANY = re.compile(r"\b((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?=\W|$)" % (
@@ -195,7 +201,16 @@ def _ordinary_after_form(text, begin):
     return False
 
 
-def _name_after_form(text, begin):
+def _kana_name(text, begin, end, form):
+    """Whether the hiragana at begin..end after a legal form are a company's name: on a line of
+    their own ("株式会社みらい" in a signature), or after a form that ordinary text does not run on
+    from ("有限会社さくらに"), and not an ordinary word ("合同会社すべてに")."""
+    if end - begin < 2 or text.startswith(name_words.JA_KANA_AFTER_FORM, begin):
+        return False
+    return form in _JA_KANA_NAME_FORMS or end == len(text) or text[end] in "\r\n"
+
+
+def _name_after_form(text, begin, form=""):
     """The end of a company's name that follows its legal form at `begin`, after one space at
     most ("株式会社さくら商事", "㈱ひまわり物産", "株式会社 にこにこ堂"), or None. A repeating
     hiragana name ("株式会社でんでん") ends where its repeat and the core after it end. Another
@@ -214,9 +229,12 @@ def _name_after_form(text, begin):
     end = begin
     while end < min(len(text), begin + _JA_COMPANY_LEN) and _JA_NAME_CHAR.match(text[end]):
         end += 1
-        if _JA_AFTER_COMPANY.match(text, end) and not _all_hiragana(text[begin:end]) \
-                and (not (needs_word or _particle_inside(text, begin, end))
-                     or _JA_COMPANY_WORD.search(text, begin, end)):
+        if not _JA_AFTER_COMPANY.match(text, end):
+            continue
+        if _all_hiragana(text[begin:end]):
+            if not needs_word and _kana_name(text, begin, end, form):
+                return end
+        elif not (needs_word or _particle_inside(text, begin, end)) or _JA_COMPANY_WORD.search(text, begin, end):
             return end
     return None
 
@@ -289,7 +307,7 @@ def _companies_with_form(text):
         if start is not None:
             found.append(text[start:match.end()])
             continue
-        end = _name_after_form(text, match.end())
+        end = _name_after_form(text, match.end(), match.group(0))
         if end is not None:
             found.append(text[match.start():end])
             continue
@@ -382,6 +400,9 @@ def _en_names(text):
                 found.setdefault(match.group(1) if whole else " ".join(words), KIND_NAME)
                 for part in _en_parts(words):
                     found.setdefault(part, KIND_NAME)
+                if pattern in (_EN_CLOSING, _EN_CLOSING_LINE):
+                    for company in en_signature.companies(text, match.end(1)):
+                        found.setdefault(company, KIND_COMPANY)
     return found
 
 
