@@ -115,8 +115,8 @@ _EN_FORMS = (
     r"(?:(?:Co|CO|Pte|PTE|Pty|PTY)\.?[,\uff0c]?%s*(?:Ltd|LTD)|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
     r"B\.V\.|N\.V\.|S\.A\.|Limited|LIMITED|Corporation|CORPORATION|LLC|LLP|GmbH|GMBH|plc|PLC|AG|SAS" % (_SP, _SP))
 _EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&)" % (_UP, name_words.LATIN)
-_EN_COMPANY = re.compile(r"\b((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?=\W|$)" % (
-    _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP, _EN_FORMS))
+_EN_COMPANY = re.compile(r"\b((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?![%s0-9_])" % (
+    _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP, _EN_FORMS, name_words.LATIN))
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -333,7 +333,9 @@ def _garbled(text, start, end):
 
 
 def _ja_names(text):
-    found = {}
+    # Japanese mail names foreign companies, and its own in Latin letters, by their legal forms
+    # too ("Mirai Shoji Co., Ltd." in a signature).
+    found = _en_companies(text)
     for word in _companies_with_form(text):
         found.setdefault(word, KIND_COMPANY)
     for match in _JA_SPACED.finditer(text):
@@ -381,7 +383,7 @@ def _is_company(word):
     return word in _companies_with_form(word) or _company_before(word, len(word)) == word
 
 
-def _en_names(text):
+def _en_companies(text):
     found = {}
     for match in _EN_COMPANY.finditer(text):
         # Written as it stands, spaces and all, so that it is found where it came from.
@@ -390,6 +392,11 @@ def _en_names(text):
             words.pop(0)
         if words[0].group(0) not in _EN_NOT_COMPANY:
             found.setdefault(match.group(1)[words[0].start():], KIND_COMPANY)
+    return found
+
+
+def _en_names(text):
+    found = _en_companies(text)
     for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING, _EN_CLOSING_LINE):
         for match in pattern.finditer(text):
             words = [word for word in match.group(1).split()

@@ -251,6 +251,33 @@ class MaskingTest(ImportCase):
         self.assertEqual([word for word in ("佐藤", "山田", "太郎", "あおば建設", "みらい商事") if word in kept], [])
         self.assertEqual([word for word in ("昨日", "中間報告", "お忙しい中様々な", "営業部") if word not in kept], [])
 
+    def test_a_years_english_mail_is_stored_without_its_names_and_with_its_words(self):
+        # Two mails of one writer as Apple Mail and Outlook lay them out, with the greetings,
+        # closings and signature blocks people write, and given names that are also words.
+        first = ("Hi June,\n\nHope all is well. The review moved to June 3, and May 20 stays the deadline.\n"
+                 + mf.OWN_EN * 400 + "\nWill do the summary tonight.\n\nMany thanks, Tom")
+        second = ("Hi \u0141ukasz,\n\nThe pumps from M\u00fcller Anlagenbau GmbH arrived. This Summer the office "
+                  "closes early.\n" + mf.OWN_EN * 400 + "\n\nKind regards,\nTom Becker\nAccount Manager\n"
+                  "Northwind Traders\nTel +44 20 7946 0000\n")
+        path = mf.write(os.path.join(self.root, "Sent"), mf.mbox([
+            mf.raw_mail(first, sender="tom@example.com"),
+            mf.raw_mail(second, sender="tom@example.com", headers={"X-Mailer": "Microsoft Outlook 16.0"})]))
+        status, answer = self.engine.post("/api/onb/start", {"lang": "en"})
+        sid = answer["sid"]
+        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        answer = self.upload([path], sid)
+        listed = {(item["w"], item["k"]) for item in answer["import"]["masked"]["items"]}
+        self.assertTrue({("June", "name"), ("Tom", "name"), ("Tom Becker", "name"), ("\u0141ukasz", "name"),
+                         ("M\u00fcller Anlagenbau GmbH", "company"), ("Northwind Traders", "company")} <= listed, listed)
+        self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
+        stored = "\n".join(onb_sessions.stored_texts(self.engine.engine, "en"))
+        self.assertIn(mf.OWN_EN, stored)
+        self.assertEqual([word for word in ("Hi June", "Tom", "Becker", "\u0141ukasz", "M\u00fcller", "Anlagenbau",
+                                            "Northwind", "tom@example.com") if word in stored], [])
+        self.assertEqual([word for word in ("Hope all is well.", "June 3", "May 20", "Will do the summary",
+                                            "This Summer the office", "Many thanks,", "Account Manager",
+                                            "Tel +44 20 7946 0000") if word not in stored], [])
+
     def test_the_kept_texts_are_masked(self):
         letter = ("山田 太郎 さん\n\n" + OWN * 60 + "\n太郎さんにもよろしくお伝えください。連絡先は yamada@example.com です。")
         sid = self.session()
