@@ -177,7 +177,8 @@ def names(text, is_company, garbled):
         word = match.group(1)
         if _stop(word) or garbled(text, match.start(1), match.end(1)):
             continue
-        if _bare_first_line(text, match) and word not in name_words.JA_NOT_SELF and not word.endswith("中"):
+        if _bare_first_line(text, match) and word not in name_words.JA_NOT_SELF \
+                and not word.endswith(name_words.JA_NOT_SELF_ENDINGS):
             found.setdefault(word, KIND_NAME)
             continue
         org = _introducing(text, match.start(1), is_company)

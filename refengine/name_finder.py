@@ -115,8 +115,10 @@ _EN_FORMS = (
     r"(?:(?:Co|CO|Pte|PTE|Pty|PTY)\.?[,\uff0c]?%s*(?:Ltd|LTD)|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
     r"B\.V\.|N\.V\.|S\.A\.|Limited|LIMITED|Corporation|CORPORATION|LLC|LLP|GmbH|GMBH|plc|PLC|AG|SAS" % (_SP, _SP))
 _EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&)" % (_UP, name_words.LATIN)
-_EN_COMPANY = re.compile(r"\b((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?![%s0-9_])" % (
-    _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP, _EN_FORMS, name_words.LATIN))
+# A company's name in Latin letters ends where they end, also against Japanese letters
+# ("Contoso Co., Ltd.の皆様").
+_EN_COMPANY = re.compile(r"(?<![%s0-9_&])((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?![%s0-9_])" % (
+    name_words.LATIN, _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP, _EN_FORMS, name_words.LATIN))
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {

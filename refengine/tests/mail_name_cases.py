@@ -107,11 +107,12 @@ JA = [
     # A name under a unit's line, and a full name after a unit and a title, with no closing.
     ("お世話になっております。\n見積書を添付します。\n\n技術部\n木村 誠\n大阪市北区梅田\nTEL 03-1111-2222\n\niPhoneから送信",
      ["木村", "誠"], ["技術部", "見積書を添付します。", "大阪市北区梅田"]),
-    ("お世話になっております。\n図面を修正しました。\n\n製造部　課長　田中 一郎\niPhoneから送信", ["田中", "一郎"],
-     ["製造部　課長", "iPhoneから送信"]),
+    ("お世話になっております。\n図面を修正しました。\n\n製造部　課長　田中 一郎\n\n本メールは機密情報を含みます。"
+     "誤って受信された場合は削除してください。", ["田中", "一郎"], ["製造部　課長", "本メールは機密情報を含みます。"]),
     # A self-introduction as the mail's first line, and (a guard against over-hiding) a reply's word there.
     ("佐々木です。\n明日の打ち合わせは10時からでお願いします。", ["佐々木"], ["明日の打ち合わせ"]),
     ("了解です。\n明日伺います。", [], []),
+    ("見積書です。\nご確認ください。\n\n本日休業です。", [], []),
     # A kana company after 有限会社 or 合同会社, and (a guard) ordinary words after them.
     ("有限会社さくらに見積もりを依頼しました。合同会社ひかりからも届きました。", ["さくら", "ひかり"],
      ["に見積もりを依頼しました。", "からも届きました。"]),
@@ -122,6 +123,8 @@ JA = [
     ("八百屋さんで野菜を買いました。パン屋さんにも寄りました。", [], []),
     # A company in Latin letters with its legal form, the comma in full width.
     ("よろしくお願いします。\n\nMirai Shoji Co.，Ltd.\n山田 太郎", ["Mirai", "Shoji", "Ltd", "山田", "太郎"], []),
+    # ...and its full stop with it before a particle.
+    ("先日はContoso Co., Ltd.の皆様にお会いしました。", ["Contoso", "Ltd", ".の"], ["の皆様にお会いしました。"]),
     # A name with its honorific on the line is the addressee, found without the honorific.
     ("以上、よろしくお願いします。\n山田様", ["山田"], ["様"]),
     ("以上、よろしくお願いいたします。\n━━━━━━━━━━\nひかり電機株式会社\n技術部 主任\n鈴木 一郎\n━━━━━━━━━━",
