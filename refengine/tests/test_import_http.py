@@ -278,6 +278,28 @@ class MaskingTest(ImportCase):
                                             "This Summer the office", "Many thanks,", "Account Manager",
                                             "Tel +44 20 7946 0000") if word not in stored], [])
 
+    def test_a_years_japanese_mail_is_stored_without_its_names_and_with_its_words(self):
+        # Mails of one writer: a first-line self-introduction, a signature with the name's reading
+        # and a kana company, a unit-title-name line above a notice, and a name after a request.
+        first = ("佐々木です。\n有限会社さくらの見積もりが届きました。八百屋さんの件も進めます。\n" + OWN * 130
+                 + "\nよろしくお願いいたします。\n\n佐々木　誠（ささき　まこと）\n株式会社みらい\n")
+        second = ("お世話になっております。\n" + OWN * 130 + "\nまことにありがとうございます。\n\n製造部　課長　田中 一郎\n\n"
+                  "本メールは機密情報を含みます。\n")
+        third = "図面を添付しました。\nご確認をお願いします。\n\n木村\n"
+        path = mf.write(os.path.join(self.root, "Sent"), mf.mbox([mf.raw_mail(body) for body in (first, second, third)]))
+        sid = self.session()
+        answer = self.upload([path], sid)
+        listed = {(item["w"], item["k"]) for item in answer["import"]["masked"]["items"]}
+        self.assertTrue({("佐々木", "name"), ("ささき　まこと", "name"), ("有限会社さくら", "company"),
+                         ("株式会社みらい", "company"), ("田中 一郎", "name"), ("木村", "name")} <= listed, listed)
+        self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
+        stored = "\n".join(onb_sessions.stored_texts(self.engine.engine, "ja"))
+        self.assertIn(OWN, stored)
+        self.assertEqual([word for word in ("佐々木", "ささき", "さくら", "みらい", "田中", "一郎", "木村")
+                          if word in stored], [])
+        self.assertEqual([word for word in ("八百屋さん", "まことにありがとうございます。", "製造部　課長", "ご確認をお願いします。",
+                                            "本メールは機密情報を含みます。") if word not in stored], [])
+
     def test_the_kept_texts_are_masked(self):
         letter = ("山田 太郎 さん\n\n" + OWN * 60 + "\n太郎さんにもよろしくお伝えください。連絡先は yamada@example.com です。")
         sid = self.session()
