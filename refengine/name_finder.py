@@ -119,6 +119,10 @@ _EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&)" % (_UP, name_words.LATIN)
 # ("Contoso Co., Ltd.の皆様").
 _EN_COMPANY = re.compile(r"(?<![%s0-9_&])((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?![%s0-9_])" % (
     name_words.LATIN, _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP, _EN_FORMS, name_words.LATIN))
+# Letters that each legal form holds ("Co" those of "Corp." and "Corporation" too), looked for
+# before the full pattern is tried.
+_EN_FORM_HINTS = ("Co", "CO", "Ltd", "LTD", "Inc", "INC", "Bhd", "K.K", ".V.", "S.A.", "imited", "IMITED", "LL",
+                  "GmbH", "GMBH", "plc", "PLC", "AG", "SAS")
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -387,6 +391,10 @@ def _is_company(word):
 
 def _en_companies(text):
     found = {}
+    # Most text names no legal form: a quick look for one spares the full pattern's tries at each
+    # letter.
+    if not any(hint in text for hint in _EN_FORM_HINTS):
+        return found
     for match in _EN_COMPANY.finditer(text):
         # Written as it stands, spaces and all, so that it is found where it came from.
         words = list(re.finditer(r"\S+", match.group(1)))
