@@ -2,12 +2,14 @@
 writer introduces themself.
 
 Mail programs and webmail put no "-- " before a signature, so a signature is read by its lines:
-a name after the company ("みらい商事 山田", "㈱あおば建設 高橋") wherever it stands; a name after a
-unit or a title ("営業部　山田　太郎") where only a signature's lines follow it (the company, units,
-titles, contact lines, rules); and a name alone ("山田 太郎", "山田") there too, once a closing
-("よろしくお願いいたします。", "以上", "敬具") or a rule of dashes has opened the signature. The
-writer's name is read too where they say who they are right after the opening greeting
-("お世話になっております。みらい商事の山田です。").
+a name after the company ("みらい商事 山田", "㈱あおば建設 高橋") or after a unit and a title ("製造部　課長
+田中 一郎") wherever it stands; a name after a unit or a title ("営業部　山田　太郎") where only a
+signature's lines follow it (the company, units, titles, contact lines, rules); and a name alone
+("山田 太郎", "山田") there too, once a closing ("よろしくお願いいたします。", "以上", "敬具") or a rule of
+dashes has opened the signature or under a line of units ("技術部"), and on the mail's last line
+after a request ("ご確認をお願いします。"). A reading in brackets ("（やまだ たろう）", "(Taro Yamada)")
+spells the name too. The writer's name is read too where they say who they are right after the
+opening greeting ("お世話になっております。みらい商事の山田です。") or as the mail's first line ("佐々木です。").
 """
 
 import re
@@ -25,7 +27,7 @@ _GIVEN = re.compile("^(?:[%s]{1,3}|[\u3041-\u3096]{2,4}|[%s]{2,5})$" % (name_wor
 _KANA_WORD = "[\u3041-\u3096\u30a1-\u30fa\u30fc]+"
 _READING = re.compile(r"[ \u3000]*[(（]([A-Z][A-Za-z'-]+(?: [A-Z][A-Za-z'-]+){1,2}|%s(?:[ \u3000]%s)?)[)）]$" % (
     _KANA_WORD, _KANA_WORD))
-_KANA_WORD_HIRAGANA = re.compile("^[\u3041-\u3096\u30fc]+$")
+_HIRAGANA_WORD = re.compile("^[\u3041-\u3096\u30fc]+$")
 _ALONE = re.compile("^[%s]{1,4}$" % name_words.KANJI)
 _CLOSING = re.compile(r"(?:よろしく|宜しく)お願い|^以上[。.]?$|^(?:敬具|草々|かしこ)$|^取り急ぎ")
 # A request that ends a mail ("ご確認をお願いします。", "ご検討ください。"): a name alone on the mail's
@@ -155,9 +157,8 @@ def names(text, is_company, garbled):
             if lines is None:
                 lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
             index = text.count("\n", 0, start)
-            if not head and len(name) == 1 and _last_after_request(lines, index):
-                pass
-            elif not (_ends_signature(lines, index, is_company) and (
+            after_request = not head and len(name) == 1 and _last_after_request(lines, index)
+            if not after_request and not (_ends_signature(lines, index, is_company) and (
                     head or _in_signature(lines, index) or _under_head(lines, index, is_company))):
                 continue
         for company in companies:
@@ -171,13 +172,15 @@ def names(text, is_company, garbled):
             for part in _SPACE.split(reading.group(1)):
                 # A reading's part alone in hiragana is often an ordinary word ("まこと"); in
                 # Latin letters or katakana it is the name.
-                if not _KANA_WORD_HIRAGANA.match(part):
+                if not _HIRAGANA_WORD.match(part):
                     found.setdefault(part, KIND_NAME)
+    # Where the mail's first line starts: a self-introduction alone there ("佐々木です。").
+    opening = len(text) - len(text.lstrip())
     for match in _SELF.finditer(text):
         word = match.group(1)
         if _stop(word) or garbled(text, match.start(1), match.end(1)):
             continue
-        if _bare_first_line(text, match) and word not in name_words.JA_NOT_SELF \
+        if match.start(1) == opening and _alone_on_line(text, match) and word not in name_words.JA_NOT_SELF \
                 and not word.endswith(name_words.JA_NOT_SELF_ENDINGS):
             found.setdefault(word, KIND_NAME)
             continue
@@ -202,11 +205,11 @@ def _introducing(text, start, is_company):
     return "" if _opens(text, start) else None
 
 
-def _bare_first_line(text, match):
-    """Whether the self-introduction is the mail's first line whole ("佐々木です。")."""
+def _alone_on_line(text, match):
+    """Whether nothing but its full stop follows the self-introduction on its line."""
     line_end = text.find("\n", match.end())
     rest = text[match.end():line_end if line_end >= 0 else len(text)]
-    return not text[:match.start(1)].strip() and rest.strip() in ("。", "！", "!", "")
+    return rest.strip() in ("。", "！", "!", "")
 
 
 def _opens(text, start):

@@ -3,9 +3,12 @@
 Japanese: the word before an honorific or a title (さん, 様, 部長 ...), the name in "…と申します",
 and company names with their legal form (株式会社, 合同会社, 一般社団法人 and the others) or its
 short form ((株), ㈱, (有), ㈲ ...) before or after the name, kana and all, across a space; the name
-ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names after a greeting, a
-title (Mr., Ms., Dr. ...) or a closing line, and company names ending in Inc., Ltd. and the like
-(without the word that opens the sentence, nor a full stop that is not the abbreviation's).
+ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names (with accents,
+apostrophes, initials and particles: "Łukasz", "Sean O'Brien", "A. K. Singh", "Jan van der Berg")
+after a greeting, a title (Mr., Ms., Dr. ...) or a closing, on its line or under it, the company a
+signature block names without a legal form (en_signature), and company names ending in Inc.,
+Ltd. and the like (without the word that opens the sentence, nor a full stop that is not the
+abbreviation's), in Japanese text too.
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
 stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
 is a company, and honorifics ("Mr", "様") are never names, nor the words that only stand before
