@@ -146,6 +146,7 @@ class NameFinderTest(unittest.TestCase):
             ("マイク", "マイクさんとマイクロソフト。", "〔＊＊＊〕さんとマイクロソフト。"),
             # A Latin name whole; one that is an ordinary word not where it opens a sentence.
             ("Jon", "Jon and Jonathan.", "〔＊＊＊〕 and Jonathan."),
+            ("Łukasz", "Łukasz and Łukaszewski.", "〔＊＊＊＊〕 and Łukaszewski."),
             ("Will", "Hi Will,\nWill you come? Will, call me. Ask Will. Will said yes.",
              "Hi 〔＊＊＊＊〕,\nWill you come? 〔＊＊＊＊〕, call me. Ask 〔＊＊＊＊〕. 〔＊＊＊＊〕 said yes."),
         ]
