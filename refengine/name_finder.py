@@ -213,10 +213,25 @@ def _ordinary_after_form(text, begin):
 def _kana_name(text, begin, end, form):
     """Whether the hiragana at begin..end after a legal form are a company's name: on a line of
     their own ("株式会社みらい" in a signature), or after a form that ordinary text does not run on
-    from ("有限会社さくらに"), and not an ordinary word ("合同会社すべてに")."""
+    from ("有限会社さくらに"), and not an ordinary word ("合同会社すべてに"). The name runs on to the
+    particles that end its hiragana ("合同会社かわにしの方": "かわにし", not "かわ")."""
     if end - begin < 2 or text.startswith(name_words.JA_KANA_AFTER_FORM, begin):
         return False
+    run_end = end
+    while run_end < len(text) and _JA_KANA.match(text[run_end]):
+        run_end += 1
+    if not _particles_only(text[end:run_end]):
+        return False
     return form in _JA_KANA_NAME_FORMS or end == len(text) or text[end] in "\r\n"
+
+
+def _particles_only(kana):
+    """Whether the hiragana are particles one after another ("", "に", "からも")."""
+    ends = {0}
+    for at in range(len(kana)):
+        if at in ends:
+            ends.update(at + len(p) for p in _JA_JOINING if kana.startswith(p, at))
+    return len(kana) in ends
 
 
 def _name_after_form(text, begin, form=""):
