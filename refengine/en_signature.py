@@ -15,11 +15,13 @@ _TITLE = re.compile(
     r"Administrator|Advisor|Adviser|Architect|Accountant|Representative|Supervisor|Secretary|Chair|Chairman|"
     r"Chairwoman|Professor|Lecturer|Researcher|Scientist|Attorney|Lawyer|Counsel|Paralegal|Recruiter|Editor|"
     r"Owner|Principal|Intern|Technician|Agent|Buyer|Planner|Strategist|Producer|Teacher)s?\b")
-# A department's words: a line of these alone is the writer's unit, not their company.
+# A department's or a region's words: a line of these alone is the writer's unit, not their company.
 _DEPARTMENT = {"Sales", "Marketing", "Finance", "HR", "IT", "Engineering", "Operations", "Support", "Legal",
                "Procurement", "Purchasing", "Research", "Development", "R&D", "Customer", "Service", "Services",
                "Department", "Dept", "Dept.", "Division", "Team", "Human", "Resources", "Accounting", "Logistics",
-               "Production", "Quality", "Assurance", "Product", "Business", "International", "&", "and", "of"}
+               "Production", "Quality", "Assurance", "Product", "Business", "International", "&", "and", "of",
+               "EMEA", "APAC", "AMER", "LATAM", "Americas", "Europe", "Asia", "Pacific", "Region", "Global",
+               "North", "South", "East", "West", "Central", "HQ", "Headquarters"}
 _COMPANY_LINE = re.compile(r"^[%s][%s0-9&'.-]*(?:[ \t]+(?:[%s&][%s0-9&'.-]*|of|and|the|de|du|der))"
                            r"{0,4}$" % ((name_words.LATIN_UPPER, name_words.LATIN) * 2))
 # The marks a signature sets between its parts on one line.

@@ -62,9 +62,10 @@ _OPENING = re.compile(
 
 def _stop(word):
     """Whether the word is no name: an ordinary word, a unit or a title, a closing, or a name
-    with its honorific, which the finder reads as such ("山田様")."""
+    with its honorific, which the finder reads as such ("山田様"), or a word that stands alone
+    ("了解", "明日")."""
     return word in name_words.JA_STOP or name_words.ja_unit_or_title(word) or bool(_CLOSING.search(word)) \
-        or word.endswith(name_words.HONORIFICS)
+        or word.endswith(name_words.HONORIFICS) or name_words.ja_ordinary_alone(word)
 
 
 def _name_tokens(tokens, is_company):
@@ -180,8 +181,7 @@ def names(text, is_company, garbled):
         word = match.group(1)
         if _stop(word) or garbled(text, match.start(1), match.end(1)):
             continue
-        if match.start(1) == opening and _alone_on_line(text, match) and word not in name_words.JA_NOT_SELF \
-                and not word.endswith(name_words.JA_NOT_SELF_ENDINGS):
+        if match.start(1) == opening and _alone_on_line(text, match):
             found.setdefault(word, KIND_NAME)
             continue
         org = _introducing(text, match.start(1), is_company)

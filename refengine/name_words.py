@@ -92,18 +92,24 @@ def ja_unit_or_title(token):
     return ja_unit(token) or ja_title(token)
 
 
-# Words a writer opens a mail with as "…です。" that are no one's name: a reply's word ("了解です。"),
-# a day, a state, and the words ending as a state, a day or a document does ("外出中です。",
-# "定休日です。", "見積書です。").
-JA_NOT_SELF = {
+# Words that stand alone where a writer's name could, opening a mail as "…です。" or on its last
+# line, that are no one's name: a reply's word ("了解です。"), a day, a state, and the longer words
+# ending as a state, a day or a document does ("外出中です。", "定休日です。", "見積書です。"; "田中" and
+# "春日" are names).
+_JA_ORDINARY_ALONE = {
     "了解", "承知", "確認", "以上", "同感", "賛成", "反対", "残念", "大丈夫", "了承", "完了", "連絡", "報告",
     "質問", "相談", "共有", "再送", "訂正", "追加", "補足", "至急", "朗報", "本日", "明日", "今日", "昨日",
     "無理", "不要", "必要", "重要", "結構", "十分", "可能", "不可", "最高", "同意", "承諾", "問題", "急用",
     "緊急", "大事", "無事", "元気", "順調", "好調", "感謝", "光栄", "失礼", "恐縮", "心配", "安心", "当然",
     "同様", "正解", "未定", "予定", "在宅", "不在", "満席", "満員", "欠席", "出席", "遅刻", "早退", "直帰",
     "直行", "休暇", "有休", "私", "僕", "俺", "自分", "担当", "本人", "私用", "業務連絡", "周知", "共有事項",
-    "参考", "宿題", "朗報", "吉報", "訃報", "御礼", "お礼"}
-JA_NOT_SELF_ENDINGS = ("中", "日", "済", "予定", "完了", "休業", "書", "版", "録", "表", "案", "票", "状", "料", "件")
+    "参考", "宿題", "朗報", "吉報", "訃報", "御礼", "お礼", "追伸", "以下", "別件", "後日", "明後日", "今週", "来週",
+    "今月", "来月", "今後", "資料", "本件", "用件", "要件", "案件"}
+_JA_ORDINARY_ENDINGS = ("中", "日", "済", "予定", "完了", "休業", "書", "版", "録", "表", "案", "票", "状", "料", "件")
+
+
+def ja_ordinary_alone(word):
+    return word in _JA_ORDINARY_ALONE or (len(word) > 2 and word.endswith(_JA_ORDINARY_ENDINGS))
 
 
 # Capitalised words that address no one in particular: a greeting that holds one names no one.

@@ -56,6 +56,7 @@ EN = [
     # (Guards against over-hiding.) A department under the title is the writer's unit.
     ("Best regards,\nEmily Clark\nAccount Manager\nSales & Marketing\nTel +1 555 0100", ["Emily", "Clark"],
      ["Sales & Marketing", "Account Manager"]),
+    ("Best,\nJohn Smith\nHead of Sales\nEMEA", ["John", "Smith"], ["Head of Sales\nEMEA"]),
     # A given name that is also a word is hidden where it stands as the name only: never the
     # month, the verb or the noun.
     ("Hi June,\nThe review moved to June 3, or 5 June at the latest. Early June suits the team.\n\nBest,\nSam",
@@ -119,6 +120,10 @@ JA = [
     ("有限会社ばかりの地域です。合同会社など新しい形も増えました。", [], []),
     # A name alone on the mail's last line after a request.
     ("資料を添付しました。\nご確認をお願いします。\n\n田中", ["田中"], ["ご確認をお願いします。"]),
+    ("田中です。\n資料を添付しました。", ["田中"], ["資料を添付しました。"]),
+    # (Guards against over-hiding.) An ordinary word alone there names no one.
+    ("会議の件、ご確認をお願いします。\n\n明日", [], []),
+    ("よろしくお願いします。\n\n追伸", [], []),
     # Shops called by their trade name no one.
     ("八百屋さんで野菜を買いました。パン屋さんにも寄りました。", [], []),
     # A company in Latin letters with its legal form, the comma in full width.
