@@ -123,7 +123,8 @@ EN_ADDRESSEES = {
     "Owner", "Sender", "Recipient", "Sir", "Madam", "Sirs", "Gentlemen", "Ladies", "Looking", "Sounds",
     "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "January", "February",
     "March", "July", "September", "October", "November", "December", "Kind", "Best", "Regards", "Warm",
-    "Cheers", "Sincerely", "Yours", "Please", "Great", "Good", "Noted", "Sure", "Okay"}
+    "Cheers", "Sincerely", "Yours", "Please", "Great", "Good", "Noted", "Sure", "Okay", "Mate", "Mates", "Buddy",
+    "Accounts", "Payroll", "Reception", "Office", "Marketing", "Finance"}
 # Given names that are also ordinary words: where one opens a sentence before a word in small
 # letters ("Will you send it?", "Mark the date") it is that word, not the name.
 EN_ORDINARY_NAMES = {

@@ -25,6 +25,7 @@ EN = [
     ("Hello Team,\nHi All,\nDear Sir or Madam,\nDear Valued Customer,\nHi There,\nThe plan holds.", [],
      ["Team", "All", "Sir or Madam", "Valued Customer", "There"]),
     ("Thanks, Monday works for me. See you Monday.", [], ["Monday works", "See you Monday"]),
+    ("Cheers, Mate\n\nKind regards,\nAccounts Payable", [], []),
     ("Thanks, Looking forward to it.\nThanks, Sounds good.\nThanks, Perfect timing on the draft.", [],
      ["Looking forward", "Sounds good", "Perfect timing"]),
     # A name that is also an ordinary word is hidden where it names someone only.
