@@ -2,12 +2,14 @@
 writer introduces themself.
 
 Mail programs and webmail put no "-- " before a signature, so a signature is read by its lines:
-a name after the company ("みらい商事 山田", "㈱あおば建設 高橋") wherever it stands; a name after a
-unit or a title ("営業部　山田　太郎") where only a signature's lines follow it (the company, units,
-titles, contact lines, rules); and a name alone ("山田 太郎", "山田") there too, once a closing
-("よろしくお願いいたします。", "以上", "敬具") or a rule of dashes has opened the signature. The
-writer's name is read too where they say who they are right after the opening greeting
-("お世話になっております。みらい商事の山田です。").
+a name after the company ("みらい商事 山田", "㈱あおば建設 高橋") or after a unit and a title ("製造部　課長
+田中 一郎") wherever it stands; a name after a unit or a title ("営業部　山田　太郎") where only a
+signature's lines follow it (the company, units, titles, contact lines, rules); and a name alone
+("山田 太郎", "山田") there too, once a closing ("よろしくお願いいたします。", "以上", "敬具") or a rule of
+dashes has opened the signature or under a line of units ("技術部"), and on the mail's last line
+after a request ("ご確認をお願いします。"). A reading in brackets ("（やまだ たろう）", "(Taro Yamada)")
+spells the name too. The writer's name is read too where they say who they are right after the
+opening greeting ("お世話になっております。みらい商事の山田です。") or as the mail's first line ("佐々木です。").
 """
 
 import re
@@ -20,19 +22,29 @@ KIND_COMPANY = name_words.KIND_COMPANY
 _SPACE = re.compile("[ \u3000]+")
 _FAMILY = re.compile("^[%s]{1,3}$" % name_words.KANJI)
 _GIVEN = re.compile("^(?:[%s]{1,3}|[\u3041-\u3096]{2,4}|[%s]{2,5})$" % (name_words.KANJI, name_words.KATAKANA))
-# The name in Latin letters after the written one ("山田　太郎（Taro Yamada）").
-_READING = re.compile(r"[ \u3000]*[(（]([A-Z][A-Za-z'-]+(?: [A-Z][A-Za-z'-]+){1,2})[)）]$")
+# The name's reading after the written one, in Latin letters ("山田　太郎（Taro Yamada）") or in
+# kana ("山田　太郎（やまだ たろう）", "（ヤマダ　タロウ）"): it spells the name too.
+_KANA_WORD = "[\u3041-\u3096\u30a1-\u30fa\u30fc]+"
+_READING = re.compile(r"[ \u3000]*[(（]([A-Z][A-Za-z'-]+(?: [A-Z][A-Za-z'-]+){1,2}|%s(?:[ \u3000]%s)?)[)）]$" % (
+    _KANA_WORD, _KANA_WORD))
+_HIRAGANA_WORD = re.compile("^[\u3041-\u3096\u30fc]+$")
 _ALONE = re.compile("^[%s]{1,4}$" % name_words.KANJI)
 _CLOSING = re.compile(r"(?:よろしく|宜しく)お願い|^以上[。.]?$|^(?:敬具|草々|かしこ)$|^取り急ぎ")
+# A request that ends a mail ("ご確認をお願いします。", "ご検討ください。"): a name alone on the mail's
+# last line after it is the writer's.
+_REQUEST = re.compile(r"(?:お願い(?:します|いたします|致します|申し上げます)|(?:ください|下さい|くださいませ))[。．.！!]?$")
 _RULE = re.compile("^[-－―━─=＝_＿*＊~〜・]{4,}$")
 # A line that ends the signature: a quoted mail or the header of one.
 _QUOTE = re.compile(r"^(?:[>＞]|-+ ?Original Message|差出人|From:|On .* wrote:|.*さんは書きました)")
 # Contact lines, and the lines of an address, a number or Latin letters alone ("Taro Yamada").
+# A line that a mail program adds under a signature ("iPhoneから送信") and an address without a
+# number ("大阪市北区梅田") count as contact lines too.
 _CONTACT = re.compile(r"TEL|Tel|tel|FAX|Fax|fax|[Mm]ail|〒|https?://|www\.|@|電話|携帯|住所|丁目|番地|"
-                      r"[0-9０-９].*[0-9０-９].*[0-9０-９]|^[\x00-\x7f]+$")
+                      r"[0-9０-９].*[0-9０-９].*[0-9０-９]|^[\x00-\x7f]+$|から送信$|"
+                      r"^(?:[^\s。、！？]{1,4}[都道府県])?[^\s。、！？]{1,6}[市区町村郡][^\s。、！？]*$")
 _KANJI_END = re.compile("[%s]" % name_words.KANJI)
 # The end of a line that may be a signature's name line: kanji, or a reading in brackets.
-_LINE_END = re.compile("(?:[%s]|[A-Za-z][)）])[ \u3000\t\r]*(?:\n|$)" % name_words.KANJI)
+_LINE_END = re.compile("(?:[%s]|[A-Za-z\u3041-\u3096\u30a1-\u30fa\u30fc][)）])[ \u3000\t\r]*(?:\n|$)" % name_words.KANJI)
 # The longest line read as a signature's name line ("株式会社みらい商事 東京支店 営業部 課長 山田 太郎
 # (Taro Yamada)"): longer ones are the writer's sentences.
 _NAME_LINE_MAX = 60
@@ -50,14 +62,16 @@ _OPENING = re.compile(
 
 def _stop(word):
     """Whether the word is no name: an ordinary word, a unit or a title, a closing, or a name
-    with its honorific, which the finder reads as such ("山田様")."""
+    with its honorific, which the finder reads as such ("山田様"), or a word that stands alone
+    ("了解", "明日")."""
     return word in name_words.JA_STOP or name_words.ja_unit_or_title(word) or bool(_CLOSING.search(word)) \
-        or word.endswith(name_words.HONORIFICS)
+        or word.endswith(name_words.HONORIFICS) or name_words.ja_ordinary_alone(word)
 
 
 def _name_tokens(tokens, is_company):
-    """(the company tokens, the name tokens) of a line read as a signature's name line, or None:
-    the name is the last token or two, and every token before it a company, a unit or a title."""
+    """(the tokens before the name, the name tokens) of a line read as a signature's name line,
+    or None: the name is the last token or two, and every token before it a company, a unit or a
+    title."""
     for size in (2, 1):
         if len(tokens) < size:
             continue
@@ -69,8 +83,27 @@ def _name_tokens(tokens, is_company):
         if any(_stop(part) for part in name):
             continue
         if all(is_company(token) or name_words.ja_unit_or_title(token) for token in head):
-            return [token for token in head if is_company(token)], name
+            return head, name
     return None
+
+
+def _head_line(tokens, is_company):
+    """Whether a line holds only a company, units and titles: a signature's head."""
+    return bool(tokens) and all(is_company(token) or name_words.ja_unit_or_title(token) for token in tokens)
+
+
+def _under_head(lines, index, is_company):
+    """Whether the line right above `index` is a signature's head ("技術部" over "木村 誠")."""
+    return index > 0 and bool(lines[index - 1]) and _head_line(_SPACE.split(lines[index - 1]), is_company)
+
+
+def _last_after_request(lines, index):
+    """Whether the line at `index` is the mail's last and the line above it, past blank ones,
+    ends in a request ("ご確認をお願いします。")."""
+    if any(lines[index + 1:]):
+        return False
+    above = [line for line in lines[:index] if line]
+    return bool(above) and bool(_REQUEST.search(above[-1]))
 
 
 def _in_signature(lines, index):
@@ -113,16 +146,21 @@ def names(text, is_company, garbled):
         read = _name_tokens(_SPACE.split(line), is_company) if line else None
         if not read or garbled(text, start, match.end()):
             continue
-        companies, name = read
-        # A name after a company is a signature's line wherever it stands; one after a unit or
-        # a title only where a signature's lines alone follow it, and a name alone only there
-        # and after a closing.
-        if not companies:
+        head, name = read
+        companies = [token for token in head if is_company(token)]
+        # A name after a company, or a full name after a unit and a title ("製造部　課長　田中 一郎"),
+        # is a signature's line wherever it stands; one after a unit or a title only where a
+        # signature's lines alone follow it, and a name alone only there, after a closing or
+        # under a signature's head ("技術部" over "木村 誠"), or on the mail's last line after a
+        # request.
+        titled = len(name) == 2 and any(map(name_words.ja_unit, head)) and any(map(name_words.ja_title, head))
+        if not (companies or titled):
             if lines is None:
                 lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
             index = text.count("\n", 0, start)
-            bare = len(name) == len(_SPACE.split(line))
-            if not (_ends_signature(lines, index, is_company) and (not bare or _in_signature(lines, index))):
+            after_request = not head and len(name) == 1 and _last_after_request(lines, index)
+            if not after_request and not (_ends_signature(lines, index, is_company) and (
+                    head or _in_signature(lines, index) or _under_head(lines, index, is_company))):
                 continue
         for company in companies:
             found.setdefault(company, KIND_COMPANY)
@@ -132,11 +170,19 @@ def names(text, is_company, garbled):
             found.setdefault(part, KIND_NAME)
         if reading:
             found.setdefault(reading.group(1), KIND_NAME)
-            for part in reading.group(1).split():
-                found.setdefault(part, KIND_NAME)
+            for part in _SPACE.split(reading.group(1)):
+                # A reading's part alone in hiragana is often an ordinary word ("まこと"); in
+                # Latin letters or katakana it is the name.
+                if not _HIRAGANA_WORD.match(part):
+                    found.setdefault(part, KIND_NAME)
+    # Where the mail's first line starts: a self-introduction alone there ("佐々木です。").
+    opening = len(text) - len(text.lstrip())
     for match in _SELF.finditer(text):
         word = match.group(1)
         if _stop(word) or garbled(text, match.start(1), match.end(1)):
+            continue
+        if match.start(1) == opening and _alone_on_line(text, match):
+            found.setdefault(word, KIND_NAME)
             continue
         org = _introducing(text, match.start(1), is_company)
         if org is not None:
@@ -157,6 +203,13 @@ def _introducing(text, start, is_company):
         known = bool(word) and (is_company(word) or name_words.ja_unit_or_title(word))
         return word if known and _opens(text, org) else None
     return "" if _opens(text, start) else None
+
+
+def _alone_on_line(text, match):
+    """Whether nothing but its full stop follows the self-introduction on its line."""
+    line_end = text.find("\n", match.end())
+    rest = text[match.end():line_end if line_end >= 0 else len(text)]
+    return rest.strip() in ("。", "！", "!", "")
 
 
 def _opens(text, start):

@@ -3,9 +3,12 @@
 Japanese: the word before an honorific or a title (さん, 様, 部長 ...), the name in "…と申します",
 and company names with their legal form (株式会社, 合同会社, 一般社団法人 and the others) or its
 short form ((株), ㈱, (有), ㈲ ...) before or after the name, kana and all, across a space; the name
-ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names after a greeting, a
-title (Mr., Ms., Dr. ...) or a closing line, and company names ending in Inc., Ltd. and the like
-(without the word that opens the sentence, nor a full stop that is not the abbreviation's).
+ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names (with accents,
+apostrophes, initials and particles: "Łukasz", "Sean O'Brien", "A. K. Singh", "Jan van der Berg")
+after a greeting, a title (Mr., Ms., Dr. ...) or a closing, on its line or under it, the company a
+signature block names without a legal form (en_signature), and company names ending in Inc.,
+Ltd. and the like (without the word that opens the sentence, nor a full stop that is not the
+abbreviation's), in Japanese text too.
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
 stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
 is a company, and honorifics ("Mr", "様") are never names, nor the words that only stand before
@@ -17,6 +20,7 @@ are never taken for names.
 
 import re
 
+import en_signature
 import ja_signature
 import name_words
 import text_codec
@@ -48,6 +52,9 @@ _JA_LEGAL_FORMS = (
     "学校法人", "宗教法人", "独立行政法人", "国立大学法人", "有限責任事業組合")
 _JA_LEGAL_FORM = re.compile("%s|[(（](?:株|有|同|名|資|社|財|一社|一財|公社|公財|特非|医|学|宗|独)[)）]|[㈱㈲㈳㈴㈶㈾]" % "|".join(
     sorted(_JA_LEGAL_FORMS, key=len, reverse=True)))
+# Forms that ordinary text seldom runs on from in hiragana: a name in hiragana alone after them is
+# taken wherever it stands ("有限会社さくらに伺います"); after the others, on a line of its own only.
+_JA_KANA_NAME_FORMS = ("有限会社", "合同会社")
 # The one space a writer may put between a legal form and its name, in either width.
 _JA_FORM_SPACE = " \u3000"
 # Hiragana names that repeat their first two or three letters ("にこにこ", "でんでん"): a name
@@ -73,8 +80,17 @@ _JA_JOINING = ("から", "まで", "より", "には", "では", "とは", "に�
 
 # A name or a company ends at a line break: its words are apart by spaces on one line only.
 _SP = r"[ \t\u00a0]"
-_CAP = r"[A-Z][a-z]+(?:[-'][A-Z][a-z]+)?"
-_NAME = r"%s(?:%s+%s)?" % (_CAP, _SP, _CAP)
+_UP = "[%s]" % name_words.LATIN_UPPER
+_LOW = "[%s]" % name_words.LATIN_LOWER
+# A name's word as mail writes it: capitals outside ASCII ("Łukasz"), an apostrophe after the
+# first letter ("O'Brien", "O’Neil"), a capital inside ("McDonald") and a hyphen ("Jean-Luc").
+_WORD_PART = r"%s(?:['\u2019]%s)?%s+(?:%s%s+)?" % (_UP, _UP, _LOW, _UP, _LOW)
+_CAP = r"%s(?:-%s)?" % (_WORD_PART, _WORD_PART)
+_INITIAL = r"%s\." % _UP
+# A given name and a family name, the initials before them or between ("A. K. Singh", "John F.
+# Kennedy"), and the particles that open the family name ("Jan van der Berg").
+_NAME = r"(?:%s%s*){0,2}%s(?:%s+(?:%s%s+)?(?:(?:%s)%s+){0,2}%s)?" % (
+    _INITIAL, _SP, _CAP, _SP, _INITIAL, _SP, "|".join(name_words.EN_PARTICLES), _SP, _CAP)
 # After a greeting the name ends its clause ("Hi Will,", "Thanks John for", "Hello Ann\n"); a
 # capitalised word that runs on into the sentence opens it ("Thanks, Monday works").
 _EN_GREETING = re.compile(r"(?m)\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you|Regards|Best regards|Kind regards|Cheers),?%s+(%s)(?=%s*(?:[,.!?:;]|$)|%s+(?:for|and)\b)" % (
@@ -82,20 +98,34 @@ _EN_GREETING = re.compile(r"(?m)\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you|Regards|
 _EN_TITLE = re.compile(r"\b(?:Mr|Mrs|Ms|Miss|Dr|Prof)\.?%s+(%s)" % (_SP, _NAME))
 # The name line under a closing, after a blank line or none, alone or before the writer's title
 # ("Emily Clark | Account Manager").
-_EN_CLOSING = re.compile(
-    r"(?m)^(?i:best regards|kind regards|warm regards|warmest regards|regards|best wishes|best|cheers|"
-    r"sincerely|yours sincerely|yours truly|yours|respectfully|thanks|thank you|thanks again|many thanks|"
-    r"with thanks|all the best|take care)[,.!]?%s*\n(?:%s*\n)?%s*(%s)(?=%s*(?:$|[|,/(\u2013\u2014-]))" % (
-        _SP, _SP, _SP, _NAME, _SP))
+_CLOSINGS = (r"(?i:best regards|kind regards|warm regards|warmest regards|regards|best wishes|best|cheers|"
+             r"sincerely|yours sincerely|yours truly|yours|respectfully|thanks|thank you|thanks again|many thanks|"
+             r"with thanks|all the best|take care)")
+# What may follow a signature's name on its line: the end, or the writer's title after a mark.
+_NAME_LINE_END = r"(?=%s*(?:$|[|,/(\u2013\u2014-]))" % _SP
+# Read ahead from each line's start, so that a closing word read as the name under another
+# closing ("Thanks.\n\nBest,\nÅsa") does not hide the closing that comes next.
+_EN_CLOSING = re.compile(r"(?m)^(?=%s[,.!]?%s*\n(?:%s*\n)?%s*(%s)%s)" % (
+    _CLOSINGS, _SP, _SP, _SP, _NAME, _NAME_LINE_END))
+# The name on the closing's own line ("Cheers, Mia", "Many thanks, Tom"): the line ends with it.
+_EN_CLOSING_LINE = re.compile(r"(?m)^%s*%s,%s+(%s)%s*$" % (_SP, _CLOSINGS, _SP, _NAME, _SP))
 # The abbreviations (Inc., Ltd., Corp., Co., K.K., and the compound ones) take their full stop,
 # and B.V., N.V. and S.A. are written with theirs; the other forms are written without one, so a
 # full stop after them ends the sentence.
+# "Co., Ltd." is read whole however its comma and spaces are written ("Co.,Ltd.", "Co.，Ltd.",
+# "CO., LTD."), so that no ", Ltd." is left after a hidden "Co.".
 _EN_FORMS = (
-    r"(?:(?:Co\.,?|Pte\.?|Pty\.?)%s?Ltd|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
+    r"(?:(?:Co|CO|Pte|PTE|Pty|PTY)\.?[,\uff0c]?%s*(?:Ltd|LTD)|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
     r"B\.V\.|N\.V\.|S\.A\.|Limited|LIMITED|Corporation|CORPORATION|LLC|LLP|GmbH|GMBH|plc|PLC|AG|SAS" % (_SP, _SP))
-_EN_COMPANY_WORD = r"(?:[A-Z][A-Za-z0-9&]+|&)"
-_EN_COMPANY = re.compile(r"\b((?:%s%s){0,3}[A-Z][A-Za-z0-9&]+,?%s(?:%s))(?=\W|$)" % (
-    _EN_COMPANY_WORD, _SP, _SP, _EN_FORMS))
+_EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&)" % (_UP, name_words.LATIN)
+# A company's name in Latin letters ends where they end, also against Japanese letters
+# ("Contoso Co., Ltd.の皆様").
+_EN_COMPANY = re.compile(r"(?<![%s0-9_&])((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?![%s0-9_])" % (
+    name_words.LATIN, _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP, _EN_FORMS, name_words.LATIN))
+# Letters that each legal form holds ("Co" those of "Corp." and "Corporation" too), looked for
+# before the full pattern is tried.
+_EN_FORM_HINTS = ("Co", "CO", "Ltd", "LTD", "Inc", "INC", "Bhd", "K.K", ".V.", "S.A.", "imited", "IMITED", "LL",
+                  "GmbH", "GMBH", "plc", "PLC", "AG", "SAS")
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -180,7 +210,31 @@ def _ordinary_after_form(text, begin):
     return False
 
 
-def _name_after_form(text, begin):
+def _kana_name(text, begin, end, form):
+    """Whether the hiragana at begin..end after a legal form are a company's name: on a line of
+    their own ("株式会社みらい" in a signature), or after a form that ordinary text does not run on
+    from ("有限会社さくらに"), and not an ordinary word ("合同会社すべてに"). The name runs on to the
+    particles that end its hiragana ("合同会社かわにしの方": "かわにし", not "かわ")."""
+    if end - begin < 2 or text.startswith(name_words.JA_KANA_AFTER_FORM, begin):
+        return False
+    run_end = end
+    while run_end < len(text) and _JA_KANA.match(text[run_end]):
+        run_end += 1
+    if not _particles_only(text[end:run_end]):
+        return False
+    return form in _JA_KANA_NAME_FORMS or end == len(text) or text[end] in "\r\n"
+
+
+def _particles_only(kana):
+    """Whether the hiragana are particles one after another ("", "に", "からも")."""
+    ends = {0}
+    for at in range(len(kana)):
+        if at in ends:
+            ends.update(at + len(p) for p in _JA_JOINING if kana.startswith(p, at))
+    return len(kana) in ends
+
+
+def _name_after_form(text, begin, form=""):
     """The end of a company's name that follows its legal form at `begin`, after one space at
     most ("株式会社さくら商事", "㈱ひまわり物産", "株式会社 にこにこ堂"), or None. A repeating
     hiragana name ("株式会社でんでん") ends where its repeat and the core after it end. Another
@@ -199,9 +253,12 @@ def _name_after_form(text, begin):
     end = begin
     while end < min(len(text), begin + _JA_COMPANY_LEN) and _JA_NAME_CHAR.match(text[end]):
         end += 1
-        if _JA_AFTER_COMPANY.match(text, end) and not _all_hiragana(text[begin:end]) \
-                and (not (needs_word or _particle_inside(text, begin, end))
-                     or _JA_COMPANY_WORD.search(text, begin, end)):
+        if not _JA_AFTER_COMPANY.match(text, end):
+            continue
+        if _all_hiragana(text[begin:end]):
+            if not needs_word and _kana_name(text, begin, end, form):
+                return end
+        elif not (needs_word or _particle_inside(text, begin, end)) or _JA_COMPANY_WORD.search(text, begin, end):
             return end
     return None
 
@@ -274,7 +331,7 @@ def _companies_with_form(text):
         if start is not None:
             found.append(text[start:match.end()])
             continue
-        end = _name_after_form(text, match.end())
+        end = _name_after_form(text, match.end(), match.group(0))
         if end is not None:
             found.append(text[match.start():end])
             continue
@@ -300,7 +357,9 @@ def _garbled(text, start, end):
 
 
 def _ja_names(text):
-    found = {}
+    # Japanese mail names foreign companies, and its own in Latin letters, by their legal forms
+    # too ("Mirai Shoji Co., Ltd." in a signature).
+    found = _en_companies(text)
     for word in _companies_with_form(text):
         found.setdefault(word, KIND_COMPANY)
     for match in _JA_SPACED.finditer(text):
@@ -348,8 +407,12 @@ def _is_company(word):
     return word in _companies_with_form(word) or _company_before(word, len(word)) == word
 
 
-def _en_names(text):
+def _en_companies(text):
     found = {}
+    # Most text names no legal form: a quick look for one spares the full pattern's tries at each
+    # letter.
+    if not any(hint in text for hint in _EN_FORM_HINTS):
+        return found
     for match in _EN_COMPANY.finditer(text):
         # Written as it stands, spaces and all, so that it is found where it came from.
         words = list(re.finditer(r"\S+", match.group(1)))
@@ -357,7 +420,12 @@ def _en_names(text):
             words.pop(0)
         if words[0].group(0) not in _EN_NOT_COMPANY:
             found.setdefault(match.group(1)[words[0].start():], KIND_COMPANY)
-    for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING):
+    return found
+
+
+def _en_names(text):
+    found = _en_companies(text)
+    for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING, _EN_CLOSING_LINE):
         for match in pattern.finditer(text):
             words = [word for word in match.group(1).split()
                      if word not in _EN_STOP and word not in _EN_HONORIFICS]
@@ -365,11 +433,26 @@ def _en_names(text):
                 # As written where no word was left out, so that it is found where it came from.
                 whole = len(words) == len(match.group(1).split())
                 found.setdefault(match.group(1) if whole else " ".join(words), KIND_NAME)
-                if len(words) > 1:
-                    # Each part where it stands alone ("Thanks, John", "ask Smith.").
-                    found.setdefault(words[0], KIND_NAME)
-                    found.setdefault(words[-1], KIND_NAME)
+                for part in _en_parts(words):
+                    found.setdefault(part, KIND_NAME)
+                if pattern in (_EN_CLOSING, _EN_CLOSING_LINE):
+                    for company in en_signature.companies(text, match.end(1)):
+                        found.setdefault(company, KIND_COMPANY)
     return found
+
+
+def _en_parts(words):
+    """The parts of a full name that stand alone too ("Thanks, John", "ask Smith."): the given
+    name and the family name, and that with its particles ("van der Berg"); never an initial."""
+    names = [at for at, word in enumerate(words) if not re.match(_INITIAL + "$", word)
+             and word not in name_words.EN_PARTICLES]
+    if len(words) < 2 or not names:
+        return []
+    parts = [words[names[0]], words[names[-1]]]
+    particles = [at for at, word in enumerate(words) if word in name_words.EN_PARTICLES]
+    if particles:
+        parts.append(" ".join(words[particles[0]:]))
+    return [part for part in dict.fromkeys(parts) if part != " ".join(words)]
 
 
 def find_names(texts, lang):

@@ -1,29 +1,21 @@
 """Where a found name is hidden: where it stands as a name, never inside another word.
 
 A Latin name stands as a whole word ("Jon" is not in "Jonathan"); one that is also an ordinary
-word is not hidden where it opens a sentence before the words such a word leads ("Will you send
-it?", "Mark the date"). Japanese has no spaces between words, so a Japanese name is taken to stand alone where no
-letter of its own script runs on from it: a name of one letter or in katakana on neither side
+word is not hidden where it is that word (en_ordinary: "June 3", "Will you send it?"). Japanese
+has no spaces between words, so a Japanese name is taken to stand alone where no letter of its
+own script runs on from it: a name of one letter or in katakana on neither side
 ("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
 least ("弊社山田が", "山田太郎"). An honorific or a title after a name ("林部長") does not run on from it.
 """
 
 import re
 
+import en_ordinary
 import name_words
 import text_pieces
 
 _KANJI = re.compile("[%s]" % name_words.KANJI)
 _KATAKANA = re.compile("[%s]" % name_words.KATAKANA)
-_SENTENCE_OPENING = re.compile(r"(?:^|[.!?][\"')]*[ \t]+|\n[ \t]*)$")
-# The words that follow an ordinary word opening a sentence, not a name ("Will you", "May I",
-# "Mark the date"); a name opening one is followed by what it does ("Will said").
-_ORDINARY_NEXT = re.compile(r"[ \t]+(?:you|we|I|he|she|they|it|the|this|that|these|those|there|a|an|"
-                            r"your|our|his|her|their|my|me|us|them)\b")
-# How far back a sentence's opening is looked for.
-_OPENING_REACH = 8
-
-
 def _script(ch):
     if _KANJI.match(ch):
         return _KANJI
@@ -32,14 +24,18 @@ def _script(ch):
     return None
 
 
+_LATIN = re.compile("[%s]" % name_words.LATIN)
+
+
 def _latin(word):
-    return word[0].isascii() and word[0].isalpha() and word[-1].isascii() and word[-1].isalnum()
+    return bool(_LATIN.match(word[0])) and (bool(_LATIN.match(word[-1])) or word[-1].isdigit())
 
 
 def _finder(word):
     """The pattern of a word's places and the rule that tells whether it stands there as a name."""
     if _latin(word):
-        return re.compile(r"(?<![A-Za-z0-9@.])%s(?![A-Za-z0-9@])" % re.escape(word)), _en_stands_as_name
+        return re.compile(r"(?<![%s0-9@.])%s(?![%s0-9@])" % (
+            name_words.LATIN, re.escape(word), name_words.LATIN)), _en_stands_as_name
     return re.compile(re.escape(word)), _ja_stands_alone
 
 
@@ -55,10 +51,7 @@ def _ja_stands_alone(word, text, start, end):
 
 
 def _en_stands_as_name(word, text, start, end):
-    if word not in name_words.EN_ORDINARY_NAMES:
-        return True
-    opening = _SENTENCE_OPENING.search(text, max(0, start - _OPENING_REACH), start)
-    return not (opening and _ORDINARY_NEXT.match(text, end))
+    return word not in name_words.EN_ORDINARY_NAMES or not en_ordinary.reads_as_word(word, text, start, end)
 
 
 def _places(word, finder, text):

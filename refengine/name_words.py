@@ -9,6 +9,17 @@ KIND_COMPANY = "company"
 KANJI = "\u3005\u4e00-\u9fff"
 KATAKANA = "\u30a1-\u30fa\u30fc"
 
+
+def _latin(test):
+    return "".join(chr(code) for code in range(0xC0, 0x250) if test(chr(code)))
+
+
+# Latin capitals and small letters, those of the languages written with accents and strokes too
+# ("Łukasz", "Åsa", "Müller", "Ørsted").
+LATIN_UPPER = "A-Z" + _latin(str.isupper)
+LATIN_LOWER = "a-z" + _latin(str.islower)
+LATIN = LATIN_UPPER + LATIN_LOWER
+
 HONORIFICS = ("さん", "様", "さま", "くん", "君", "ちゃん", "氏", "殿", "先生")
 TITLES = ("部長", "課長", "係長", "社長", "専務", "常務", "室長", "所長", "主任", "店長", "次長", "副社長")
 # Letters after an honorific's that make it an ordinary word: 様々, 様子, 様式, さまざま, 氏名.
@@ -41,6 +52,13 @@ JA_DEPARTMENTS = (
     "会計", "海外", "国内", "商品", "制作", "編集", "教育", "施設", "保守", "工事", "推進", "戦略", "システム",
     "マーケティング", "カスタマー", "サポート", "サービス")
 JA_STOP.update(JA_DEPARTMENTS)
+# Shops and trades called by what they sell ("八百屋さん", "パン屋さん"): no one's name, nor a company's.
+JA_TRADES = (
+    "八百屋", "花屋", "本屋", "床屋", "酒屋", "米屋", "魚屋", "肉屋", "薬屋", "靴屋", "問屋", "質屋", "寿司屋", "蕎麦屋",
+    "居酒屋", "呉服屋", "電気屋", "不動産屋", "菓子屋", "和菓子屋", "豆腐屋", "植木屋", "金物屋", "時計屋", "眼鏡屋",
+    "写真屋", "洋服屋", "文房具屋", "家具屋", "印刷屋", "運送屋", "便利屋", "鍵屋", "パン屋", "ケーキ屋", "ラーメン屋",
+    "クリーニング屋", "ペンキ屋", "タバコ屋")
+JA_STOP.update(JA_TRADES)
 # Words that lead a name written right after them, without a particle ("本日佐藤様より").
 JA_LEADING = ("昨日", "本日", "今日", "先日", "先週", "今週", "来週", "先月", "今月", "来月", "昨年", "今年",
               "来年", "去年", "弊社", "御社", "貴社", "当社", "同社")
@@ -49,6 +67,10 @@ JA_LEADING = ("昨日", "本日", "今日", "先日", "先週", "今週", "来�
 JA_BEFORE_FORM = set(JA_LEADING) | {"明日", "各", "両", "同", "新", "旧", "元", "某", "全", "他", "別", "子", "親",
                                     "関連", "大手", "上場", "非上場", "当該", "上記", "下記", "前記"}
 JA_AFTER_FORM = ("化", "等", "設立", "組織", "形態", "制度", "登記", "以外", "同士", "間", "全体")
+# Ordinary words in hiragana that run on from a legal form ("有限会社すべてに", "合同会社ばかりの").
+JA_KANA_AFTER_FORM = ("だ", "じゃ", "ばかり", "ほど", "くらい", "ぐらい", "しか", "さえ", "すら", "こそ", "ごと", "かどう",
+                      "ずつ", "らし", "っぽ", "みたい", "すべて", "それぞれ", "いずれ", "どちら", "ほとんど", "など",
+                      "なみ", "さま", "さん", "くん", "ちゃん", "かな", "かも", "けど", "けれど", "よう", "そう", "ってい")
 # Units of a company in a signature ("営業部", "東京支店", "営業一課").
 _JA_UNIT = re.compile(
     r"^(?:(?:%s)(?:第?[一二三四五六七八九十0-9０-９]+)?(?:部|課|室|係|局|班|グループ|チーム)|"
@@ -58,8 +80,36 @@ _JA_SIGNATURE_TITLES = TITLES + ("代表取締役", "取締役", "代表", "会�
                                  "マネジャー", "リーダー", "ディレクター", "部長代理", "課長代理", "補佐")
 
 
+def ja_unit(token):
+    return bool(_JA_UNIT.match(token))
+
+
+def ja_title(token):
+    return token.endswith(_JA_SIGNATURE_TITLES)
+
+
 def ja_unit_or_title(token):
-    return bool(_JA_UNIT.match(token)) or token.endswith(_JA_SIGNATURE_TITLES)
+    return ja_unit(token) or ja_title(token)
+
+
+# Words that stand alone where a writer's name could, opening a mail as "…です。" or on its last
+# line, that are no one's name: a reply's word ("了解です。"), a day, a state, and the longer words
+# ending as a state, a day or a document does ("外出中です。", "定休日です。", "見積書です。"; "田中" and
+# "春日" are names).
+_JA_ORDINARY_ALONE = {
+    "了解", "承知", "確認", "以上", "同感", "賛成", "反対", "残念", "大丈夫", "了承", "完了", "連絡", "報告",
+    "質問", "相談", "共有", "再送", "訂正", "追加", "補足", "至急", "朗報", "本日", "明日", "今日", "昨日",
+    "無理", "不要", "必要", "重要", "結構", "十分", "可能", "不可", "最高", "同意", "承諾", "問題", "急用",
+    "緊急", "大事", "無事", "元気", "順調", "好調", "感謝", "光栄", "失礼", "恐縮", "心配", "安心", "当然",
+    "同様", "正解", "未定", "予定", "在宅", "不在", "満席", "満員", "欠席", "出席", "遅刻", "早退", "直帰",
+    "直行", "休暇", "有休", "私", "僕", "俺", "自分", "担当", "本人", "私用", "業務連絡", "周知", "共有事項",
+    "参考", "宿題", "吉報", "訃報", "御礼", "お礼", "追伸", "以下", "別件", "後日", "明後日", "今週", "来週",
+    "今月", "来月", "今後", "資料", "本件", "用件", "要件", "案件"}
+_JA_ORDINARY_ENDINGS = ("中", "日", "済", "予定", "完了", "休業", "書", "版", "録", "表", "案", "票", "状", "料", "件")
+
+
+def ja_ordinary_alone(word):
+    return word in _JA_ORDINARY_ALONE or (len(word) > 2 and word.endswith(_JA_ORDINARY_ENDINGS))
 
 
 # Capitalised words that address no one in particular: a greeting that holds one names no one.
@@ -73,10 +123,14 @@ EN_ADDRESSEES = {
     "Owner", "Sender", "Recipient", "Sir", "Madam", "Sirs", "Gentlemen", "Ladies", "Looking", "Sounds",
     "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "January", "February",
     "March", "July", "September", "October", "November", "December", "Kind", "Best", "Regards", "Warm",
-    "Cheers", "Sincerely", "Yours", "Please", "Great", "Good", "Noted", "Sure", "Okay"}
+    "Cheers", "Sincerely", "Yours", "Please", "Great", "Good", "Noted", "Sure", "Okay", "Mate", "Mates", "Buddy",
+    "Accounts", "Payroll", "Reception", "Office", "Marketing", "Finance"}
 # Given names that are also ordinary words: where one opens a sentence before a word in small
 # letters ("Will you send it?", "Mark the date") it is that word, not the name.
 EN_ORDINARY_NAMES = {
     "Will", "May", "Mark", "Bill", "Grant", "Frank", "Hope", "Joy", "Faith", "Rose", "Pat", "Art", "Dawn",
     "Summer", "Chase", "Drew", "Guy", "Ray", "Rob", "Sandy", "Grace", "Amber", "Holly", "Penny", "Ruby", "Lily",
     "Daisy", "June", "April", "August", "Rich", "Miles", "Gene", "Jack", "Max", "Don", "Sue", "Carol", "Bob"}
+# The words that join a family name's parts ("Jan van der Berg", "Maria de la Cruz").
+EN_PARTICLES = ("van", "von", "der", "den", "de", "del", "della", "di", "da", "du", "dos", "das", "la", "le",
+                "ter", "ten", "bin", "ibn", "al", "el", "zu")

@@ -10,15 +10,28 @@ import time
 PIECE_CHARS = 4096
 
 
+# Where a piece may end when no line end is near: after a sentence, else after a comma or a
+# space, so that a word or a name is not cut in two ("田中" into "田" and "中").
+_BREAKS = ("\n", "。．！？!?", "、，, \u3000\t")
+
+
+def _cut(text, start, end):
+    for marks in _BREAKS:
+        at = max(text.rfind(mark, start, end) for mark in marks)
+        if at >= 0:
+            return at + 1
+    return end
+
+
 def pieces(text, size=PIECE_CHARS):
     """The text in consecutive pieces of about `size` characters, each ending at a line end
-    when one is near, so that a line is rarely cut."""
+    when one is near, else at a sentence's end or a space, so that a line is rarely cut and a
+    word never where the text has any of them."""
     start = 0
     while start < len(text):
         end = min(len(text), start + size)
         if end < len(text):
-            line_end = text.rfind("\n", start + size // 2, end)
-            end = line_end + 1 if line_end >= 0 else end
+            end = _cut(text, start + size // 2, end)
         yield text[start:end]
         start = end
         if start < len(text):

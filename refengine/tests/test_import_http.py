@@ -283,6 +283,55 @@ class MaskingTest(ImportCase):
         self.assertEqual([word for word in ("佐藤", "山田", "太郎", "あおば建設", "みらい商事") if word in kept], [])
         self.assertEqual([word for word in ("昨日", "中間報告", "お忙しい中様々な", "営業部") if word not in kept], [])
 
+    def test_a_years_english_mail_is_stored_without_its_names_and_with_its_words(self):
+        # Two mails of one writer as Apple Mail and Outlook lay them out, with the greetings,
+        # closings and signature blocks people write, and given names that are also words.
+        first = ("Hi June,\n\nHope all is well. The review moved to June 3, and May 20 stays the deadline.\n"
+                 + mf.OWN_EN * 400 + "\nWill do the summary tonight.\n\nMany thanks, Tom")
+        second = ("Hi \u0141ukasz,\n\nThe pumps from M\u00fcller Anlagenbau GmbH arrived. This Summer the office "
+                  "closes early.\n" + mf.OWN_EN * 400 + "\n\nKind regards,\nTom Becker\nAccount Manager\n"
+                  "Northwind Traders\nTel +44 20 7946 0000\n")
+        path = mf.write(os.path.join(self.root, "Sent"), mf.mbox([
+            mf.raw_mail(first, sender="tom@example.com"),
+            mf.raw_mail(second, sender="tom@example.com", headers={"X-Mailer": "Microsoft Outlook 16.0"})]))
+        status, answer = self.engine.post("/api/onb/start", {"lang": "en"})
+        sid = answer["sid"]
+        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        answer = self.upload([path], sid)
+        listed = {(item["w"], item["k"]) for item in answer["import"]["masked"]["items"]}
+        self.assertTrue({("June", "name"), ("Tom", "name"), ("Tom Becker", "name"), ("\u0141ukasz", "name"),
+                         ("M\u00fcller Anlagenbau GmbH", "company"), ("Northwind Traders", "company")} <= listed, listed)
+        self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
+        stored = "\n".join(onb_sessions.stored_texts(self.engine.engine, "en"))
+        self.assertIn(mf.OWN_EN, stored)
+        self.assertEqual([word for word in ("Hi June", "Tom", "Becker", "\u0141ukasz", "M\u00fcller", "Anlagenbau",
+                                            "Northwind", "tom@example.com") if word in stored], [])
+        self.assertEqual([word for word in ("Hope all is well.", "June 3", "May 20", "Will do the summary",
+                                            "This Summer the office", "Many thanks,", "Account Manager",
+                                            "Tel +44 20 7946 0000") if word not in stored], [])
+
+    def test_a_years_japanese_mail_is_stored_without_its_names_and_with_its_words(self):
+        # Mails of one writer: a first-line self-introduction, a signature with the name's reading
+        # and a kana company, a unit-title-name line above a notice, and a name after a request.
+        first = ("佐々木です。\n有限会社さくらの見積もりが届きました。八百屋さんの件も進めます。\n" + OWN * 130
+                 + "\nよろしくお願いいたします。\n\n佐々木　誠（ささき　まこと）\n株式会社みらい\n")
+        second = ("お世話になっております。\n" + OWN * 130 + "\nまことにありがとうございます。\n\n製造部　課長　田中 一郎\n\n"
+                  "本メールは機密情報を含みます。\n")
+        third = "図面を添付しました。\nご確認をお願いします。\n\n木村\n"
+        path = mf.write(os.path.join(self.root, "Sent"), mf.mbox([mf.raw_mail(body) for body in (first, second, third)]))
+        sid = self.session()
+        answer = self.upload([path], sid)
+        listed = {(item["w"], item["k"]) for item in answer["import"]["masked"]["items"]}
+        self.assertTrue({("佐々木", "name"), ("ささき　まこと", "name"), ("有限会社さくら", "company"),
+                         ("株式会社みらい", "company"), ("田中 一郎", "name"), ("木村", "name")} <= listed, listed)
+        self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
+        stored = "\n".join(onb_sessions.stored_texts(self.engine.engine, "ja"))
+        self.assertIn(OWN, stored)
+        self.assertEqual([word for word in ("佐々木", "ささき", "さくら", "みらい", "田中", "一郎", "木村")
+                          if word in stored], [])
+        self.assertEqual([word for word in ("八百屋さん", "まことにありがとうございます。", "製造部　課長", "ご確認をお願いします。",
+                                            "本メールは機密情報を含みます。") if word not in stored], [])
+
     def test_the_kept_texts_are_masked(self):
         letter = ("山田 太郎 さん\n\n" + OWN * 60 + "\n太郎さんにもよろしくお伝えください。連絡先は yamada@example.com です。")
         sid = self.session()

@@ -3,6 +3,15 @@ import unittest
 from tests import fixtures_training as fx
 from tests import mail_name_cases
 import name_finder
+import text_pieces
+
+
+def _sentences(length):
+    """Whole ordinary sentences, with no line break, of exactly `length` characters (at least 8)."""
+    text = fx.MAIL_BODY * ((length - 8) // len(fx.MAIL_BODY))
+    rest = length - len(text)
+    fives = next(n for n in range(3) if (rest - 5 * n) % 3 == 0)
+    return text + "そうです。" * fives + "はい。" * ((rest - 5 * fives) // 3)
 
 
 class NameFinderTest(unittest.TestCase):
@@ -105,6 +114,16 @@ class NameFinderTest(unittest.TestCase):
                 lang = "ja" if "山田" in text else "en"
                 self.assertEqual(name_finder.find_names([text], lang), expected)
 
+    def test_a_long_line_is_read_without_cutting_its_words(self):
+        # A Japanese text longer than a piece of work with no line break: wherever a piece would
+        # end inside the name, neither a fragment ("中", "日株式会社") is listed nor the name missed.
+        tail = "本日株式会社みらい商事の田中さんとお会いしました。"
+        for cut in range(1, len(tail)):
+            with self.subTest(cut=cut):
+                text = _sentences(text_pieces.PIECE_CHARS - cut) + tail + fx.MAIL_BODY
+                self.assertEqual(name_finder.find_names([text], "ja"),
+                                 {"株式会社みらい商事": "company", "田中": "name"})
+
     def test_places_and_hiding(self):
         self.assertEqual(name_finder.count_places("山田", [fx.LETTER, "山田です"]), 3)
         masked = name_finder.mask(fx.LETTER, [fx.COMPANY, "山田", "田中"])
@@ -127,6 +146,7 @@ class NameFinderTest(unittest.TestCase):
             ("マイク", "マイクさんとマイクロソフト。", "〔＊＊＊〕さんとマイクロソフト。"),
             # A Latin name whole; one that is an ordinary word not where it opens a sentence.
             ("Jon", "Jon and Jonathan.", "〔＊＊＊〕 and Jonathan."),
+            ("Łukasz", "Łukasz and Łukaszewski.", "〔＊＊＊＊〕 and Łukaszewski."),
             ("Will", "Hi Will,\nWill you come? Will, call me. Ask Will. Will said yes.",
              "Hi 〔＊＊＊＊〕,\nWill you come? 〔＊＊＊＊〕, call me. Ask 〔＊＊＊＊〕. 〔＊＊＊＊〕 said yes."),
         ]

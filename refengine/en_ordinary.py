@@ -1,0 +1,50 @@
+"""Where an English given name that is also an ordinary word ("June", "May", "Will", "Hope",
+"Summer") is that word: the month beside a day or a year or after a word of time ("June 3", "in
+May"), the noun after a determiner ("this Summer"), and the verb or the noun that opens a
+sentence before the words such a word leads ("Will you send it?", "Hope all is well", "Summer
+hours"). Anywhere else it is taken for the name it was found as ("Hi June,", "ask Will").
+"""
+
+import re
+
+_SENTENCE_OPENING = re.compile(r"(?:^|[.!?][\"')]*[ \t]+|\n[ \t]*)$")
+# How far back a sentence's opening, or the word before, is looked for.
+_REACH = 12
+# The words that follow an ordinary word opening a sentence, not a name ("Will you", "May I",
+# "Mark the date"); a name opening one is followed by what it does ("Will said").
+_ORDINARY_NEXT = re.compile(r"[ \t]+(?:you|we|I|he|she|they|it|the|this|that|these|those|there|a|an|"
+                            r"your|our|his|her|their|my|me|us|them)\b")
+# The words one of them leads in particular: the verb after "Will" and "May", what "Hope" hopes
+# for, the noun "Summer" is said of.
+_NEXT_BY_WORD = {
+    "Will": "do|be|have|send|call|check|get|try|let|look|follow|keep|confirm|update|forward|reply|share|see|"
+            "come|go|take|make|need|review|bring|write|add|fix|ask|book|arrange|prepare|finish|sort|join|"
+            "attend|revert|also|not|just|probably|definitely",
+    "May": "be|have|need|also|not|want|well",
+    "Hope": "all|everything|everyone|things|so|to|life|work|yours|all's",
+    "Summer": "holidays?|hours|break|plans?|vacation|schedule|sale|term|party|season|camp|school|interns?|"
+              "internships?|months|time|is|was",
+}
+_NEXT = {word: re.compile(r"[ \t]+(?:%s)\b" % alternatives) for word, alternatives in _NEXT_BY_WORD.items()}
+_MONTHS = {"April", "May", "June", "August"}
+# A determiner before makes the noun ("this Summer", "last June", "a Will").
+_DETERMINER = re.compile(r"\b(?i:the|a|an|this|these|those|last|next|every|each|our|my|your|their|its|some|"
+                         r"any|no)[ \t]+$")
+# A day or a year beside a month ("June 3", "May 20th", "June, 2025", "3 June", "20th of May").
+_DAY_AFTER = re.compile(r",?[ \t]*\d")
+_DAY_BEFORE = re.compile(r"\d(?:st|nd|rd|th)?[ \t]+(?:of[ \t]+)?$")
+# The words of time before a month ("in May", "by June", "mid-August").
+_TIME_BEFORE = re.compile(r"\b(?i:in|of|by|until|till|since|through|during|early|late|mid|end)(?:[ \t]+|-)$")
+
+
+def reads_as_word(word, text, start, end):
+    """Whether `word` at start..end of the text is the ordinary word, not the name."""
+    reach = max(0, start - _REACH)
+    if _DETERMINER.search(text, reach, start):
+        return True
+    if word in _MONTHS and (_DAY_AFTER.match(text, end) or _DAY_BEFORE.search(text, reach, start)
+                            or _TIME_BEFORE.search(text, reach, start)):
+        return True
+    if not _SENTENCE_OPENING.search(text, reach, start):
+        return False
+    return bool(_ORDINARY_NEXT.match(text, end) or (word in _NEXT and _NEXT[word].match(text, end)))
