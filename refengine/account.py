@@ -9,7 +9,6 @@ import hashlib
 import hmac
 import os
 import re
-import threading
 from pathlib import Path
 
 import browser_open
@@ -157,7 +156,7 @@ def _confirmed(engine, email):
     sign_in(engine, email)
     if page:
         _remove_forward(engine)
-        threading.Thread(target=page.close, daemon=True).start()
+        page.close_soon()
     return True
 
 

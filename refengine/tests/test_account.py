@@ -179,6 +179,10 @@ class ConfirmationPageTest(unittest.TestCase):
         origin = {"Origin": "http://127.0.0.1:%d" % port}
         self.assertEqual(self.page("POST", "/signin", form, origin)[0], 200)
         self.assertEqual(self.e.get("/api/account/browser/status")[1]["state"], "done")
+        # The second post of a double click finds the page still there, and the same answer.
+        status, text = self.page("POST", "/signin", form, origin)
+        self.assertEqual(status, 200, text)
+        self.assertIn("You are signed in.", text)
         self.assertEqual(self.e.get("/api/account")[1],
                          {"signed_in": True, "email": "me@example.com"})
         self.assertEqual(self.e.get("/api/status")[1]["token_store"], "file")

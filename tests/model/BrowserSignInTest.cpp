@@ -1,7 +1,8 @@
 // The browser sign-in of a new user, as the embedded build makes it: the application spawns its
 // engine, which asks for a sign-in; the sign-in sheet's button starts the shared flow; the engine
-// hands its opener the page, which a real (headless) browser opens, fills in and sends; the
-// application is then signed in by its own flow and status.
+// hands its opener the page, which a real (headless) browser opens, fills in and sends with a
+// double click, as many people click (the form goes twice); the application is then signed in by
+// its own flow and status, and the page says so.
 #include "model/AppModelAccess.h"
 
 #include "account/SignInFlow.h"
