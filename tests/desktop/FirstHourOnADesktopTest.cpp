@@ -1308,19 +1308,7 @@ protected:
 
     // The person trained a style before: the engine keeps it for the mock account, so once the
     // application has read the account's guide it offers training a style for another use.
-    void keepATrainedStyle()
-    {
-        // The reference engine names an account's folder by its address's digest.
-        const QByteArray account =
-            QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
-        const QDir folder(QDir(state.path()).filePath(u"state/accounts/"_s + QString::fromLatin1(account)));
-        ASSERT_TRUE(QDir().mkpath(folder.path()));
-        const QJsonObject style{{u"sid"_s, u"blog-1"_s}, {u"date"_s, u"2026-12-01"_s}, {u"lang"_s, u"en"_s},
-                                {u"use"_s, u"blog"_s}, {u"session"_s, u"earlier"_s}};
-        ASSERT_TRUE(TestSupport::writeFile(folder.filePath(u"styles.json"_s),
-                                           QString::fromUtf8(QJsonDocument(QJsonObject{
-                                               {u"styles"_s, QJsonArray{style}}}).toJson())));
-    }
+    void keepATrainedStyle() { ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s))); }
 };
 
 // Where the open menu draws its highlight: the band across it filled with another colour than

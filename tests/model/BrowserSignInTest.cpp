@@ -9,6 +9,7 @@
 #include "engine/answers/AccountInfo.h"
 #include "support/HeadlessBrowser.h"
 #include "support/LogTail.h"
+#include "support/SignInPoll.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -67,23 +68,6 @@ private:
     bool m_had;
 };
 
-// The shared flow's status reads, quicker for the test; put back when it ends.
-class FlowPoll
-{
-public:
-    explicit FlowPoll(std::chrono::nanoseconds interval)
-        : m_saved(SignInFlow::pollInterval())
-    {
-        SignInFlow::setPollInterval(interval);
-    }
-    ~FlowPoll() { SignInFlow::setPollInterval(m_saved); }
-    FlowPoll(const FlowPoll&) = delete;
-    FlowPoll& operator=(const FlowPoll&) = delete;
-
-private:
-    std::chrono::nanoseconds m_saved;
-};
-
 } // namespace
 
 TEST(BrowserSignIn, ANewUserSignsInWithARealBrowser)
@@ -91,7 +75,7 @@ TEST(BrowserSignIn, ANewUserSignsInWithARealBrowser)
     HeadlessBrowser browser(email);
     ASSERT_TRUE(browser.running()) << browser.errors().toStdString();
     const BrowserVariable opener(browser.openerPath());
-    const FlowPoll poll(flowPoll);
+    const SignInPoll poll(flowPoll);
 
     QTemporaryDir dir;
     auto model = A::make(true);
