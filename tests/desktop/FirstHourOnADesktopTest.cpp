@@ -6,16 +6,17 @@
 // the window: the upload chooser opening at home and refusing a name that names nothing, the
 // buttons staying put while a draft is typed, the redo list's previews ending in a whole word,
 // the style picked in the switch still the one in use after a quit and a start, and the writing
-// language's entries in the window's menu starting with a capital in Spanish. A menu of the
-// window or of the tray opened while the engine loads stays open and takes the news when it is
-// ready, and the entry under the pointer stays the highlighted one, the one a click runs, while
-// entries come. While the engine starts, the window keeps the room of what the engine will
+// language's entries in the window's menu starting with a capital in Spanish, and the window in
+// front again once the person signed in with their own browser. A menu of the window or of the
+// tray opened while the engine loads stays open and takes the news when it is ready, and the
+// entry under the pointer stays the highlighted one, the one a click runs, while entries come. While the engine starts, the window keeps the room of what the engine will
 // offer, so the draft box stays put when it answers, and says nothing of a history it has not
 // heard of. On a laptop's screen the whole window opens above the panel, and on the upload page
 // a click lands on what stood under the pointer; on a large screen the window has its usual
 // size. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
+#include "StandInBrowser.h"
 #include "desktop/HUD.h"
 #include "core/AppPaths.h"
 #include "platform/X11SelectionReader.h"
@@ -810,6 +811,53 @@ TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
             << "the entry reads \"" << entry->name.toStdString() << "\"";
     }
     picture(u"spanish-writing-language-menu"_s);
+}
+
+// A new user signs in with their own browser, a program the engine's opener does not know that
+// stays in the foreground: the sheet waits while the browser's window is in front, the person
+// works in it and signs in there, and the window is in front again, as the sheet promised.
+TEST_F(FirstHourRead, AfterSigningInWithTheBrowserTheWindowIsInFrontAgain)
+{
+    StandInBrowser browser;
+    ASSERT_TRUE(browser.ready());
+    // A real engine, which knows no account yet: its sign-in is confirmed on its own page.
+    engineMock = false;
+    const QProcessEnvironment desktop = xEnvironment();
+    engineEnvironment = {{u"BROWSER"_s, browser.program()}};
+    for (const QString& name : {u"DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"DBUS_SESSION_BUS_ADDRESS"_s})
+        engineEnvironment.insert(name, desktop.value(name));
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+    ASSERT_TRUE(signIn.has_value()) << seen() << log.lines().join(u'\n').toStdString();
+    press(*signIn);
+
+    const auto browserWindow = [&]() -> std::optional<ScreenWindow> {
+        for (const ScreenWindow& w : windows()) {
+            if (w.mapped && w.instance == u"kivo_test_textwindow"_s)
+                return w;
+        }
+        return std::nullopt;
+    };
+    std::optional<ScreenWindow> front;
+    ASSERT_TRUE(waitUntil([&] { return (front = browserWindow()) && activeWindow() == front->id; }, roadLimit))
+        << "the browser's window is not in front\n" << log.lines().join(u'\n').toStdString();
+    // The engine answered while the browser stays: the sheet waits for it.
+    EXPECT_TRUE(waitFor(copy("signin_browser_waiting")).has_value()) << seen() << log.lines().join(u'\n').toStdString();
+    picture(u"sign-in-browser-in-front"_s);
+
+    // The person works in the browser's page and signs in there.
+    click(front->frame.center());
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == front->id; }, 10s));
+    EXPECT_TRUE(browser.signIn(u"new.user@example.com"_s).startsWith(u"You are signed in."_s));
+    ASSERT_TRUE(waitUntil([&] { return log.lines().contains(u"signin: browser accepted"_s); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit))
+        << "active " << activeWindow().toStdString() << ", the window " << mainWindow().id.toStdString()
+        << ", the browser " << front->id.toStdString();
+    picture(u"sign-in-window-in-front-again"_s);
 }
 
 // The upload chooser walked with the mouse and the keyboard, as the screen reader finds it.
