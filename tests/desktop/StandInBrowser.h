@@ -41,10 +41,13 @@ public:
         QFile opener(program());
         if (opener.open(QIODevice::WriteOnly)) {
             // A temporary folder's name holds no quote.
-            const auto quoted = [&](const char* name) { return "'" + folder.filePath(QString::fromLatin1(name)).toLocal8Bit() + "'"; };
-            opener.write("#!/bin/sh\necho $$ > " + quoted("pid") + "\nprintf '%s\\n' \"$1\" > " + quoted("address.part")
-                         + " && mv " + quoted("address.part") + " " + quoted("address") + "\nexec '"
-                         + QByteArray(KIVO_TEST_TEXTWINDOW) + "' --cursor 'The sign-in page' < " + quoted("held") + "\n");
+            const auto quoted = [&](const char* name) {
+                return "'" + folder.filePath(QString::fromLatin1(name)).toLocal8Bit() + "'";
+            };
+            opener.write("#!/bin/sh\necho $$ > " + quoted("pid") + "\nprintf '%s\\n' \"$1\" > "
+                         + quoted("address.part") + " && mv " + quoted("address.part") + " " + quoted("address")
+                         + "\nexec '" + QByteArray(KIVO_TEST_TEXTWINDOW) + "' --cursor 'The sign-in page' < "
+                         + quoted("held") + "\n");
             opener.close();
             opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
@@ -94,8 +97,8 @@ public:
         QFile forward(handed->toLocalFile());
         if (!forward.open(QIODevice::ReadOnly))
             return {};
-        const QRegularExpressionMatch found =
-            QRegularExpression(QStringLiteral("content=\"0;url=([^\"]+)\"")).match(QString::fromUtf8(forward.readAll()));
+        const QRegularExpression refresh(QStringLiteral("content=\"0;url=([^\"]+)\""));
+        const QRegularExpressionMatch found = refresh.match(QString::fromUtf8(forward.readAll()));
         if (!found.hasMatch())
             return {};
         const QUrl page(QTextDocumentFragment::fromHtml(found.captured(1)).toPlainText());

@@ -4,8 +4,7 @@ when the engine's opener hands it an address, as a person's browser is.
   headless_browser.py FOLDER EMAIL
 
 Waits for the opener to write an address into FOLDER/address, opens it, types EMAIL into the
-page's form and double-clicks its button as many people do (the browser sends the form twice),
-and prints one JSON line: the address it
+page's form and double-clicks its button, as many do, and prints one JSON line: the address it
 was handed and the text of the page it ended on (or the driver's error). The browser keeps its
 profile and settings in FOLDER, so that each of its processes names FOLDER on its command line,
 its crash handlers too, which leave this process's session; the test ends them all whatever
