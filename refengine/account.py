@@ -9,10 +9,9 @@ import hashlib
 import hmac
 import os
 import re
-import threading
-import webbrowser
 from pathlib import Path
 
+import browser_open
 import signin_page
 import state_files
 from routes import on_start, refuse, route, status_part
@@ -49,23 +48,38 @@ def signin(engine):
     return engine.sub("signin", SignIn)
 
 
-# Replaced by tests; opens the user's browser.
-def open_browser(url):
-    return webbrowser.open(url)
+# Replaced by tests; starts opening the user's browser and returns at once (see browser_open).
+def open_browser(url, failed):
+    return browser_open.start(url, failed)
 
 
 def _open_page(engine, page):
     """Opens the browser on the page through a file of the state folder (0600 in a 0700
     folder) that forwards to it, as the page's address holds the one-time token: on the
     opener's command line any other user could read it and sign the engine in to an address
-    of theirs first. Whether a browser could be opened."""
+    of theirs first. Whether a browser could be started; one that reports later that it could
+    not open the page ends the sign-in then, while it still waits on that page."""
     path = engine.state_dir / FORWARD_FILE
     try:
         state_files.write_bytes(path, page.forward().encode("utf-8"))
     except OSError as error:
         engine.log("[account] could not write the sign-in page's forward: %s" % (error.strerror or error))
         return False
-    return open_browser(path.as_uri())
+    return open_browser(path.as_uri(), lambda: _no_browser(engine, page))
+
+
+def _no_browser(engine, page):
+    s = signin(engine)
+    # Only the sign-in that waits on this page ends: a later start has a page of its own.
+    with engine.lock:
+        if s.page is not page or s.state != "waiting":
+            return
+        s.page = None
+        s.state = "error"
+        s.error = "signin_browser_error_unavailable"
+    engine.log("[account] no browser could be opened")
+    _remove_forward(engine)
+    page.close()
 
 
 def _remove_forward(engine):
@@ -142,7 +156,7 @@ def _confirmed(engine, email):
     sign_in(engine, email)
     if page:
         _remove_forward(engine)
-        threading.Thread(target=page.close, daemon=True).start()
+        page.close_soon()
     return True
 
 
@@ -175,11 +189,7 @@ def browser_start(engine, req):
     with engine.lock:
         s.page = page
     if not _open_page(engine, page):
-        engine.log("[account] no browser could be opened")
-        _close_page(engine)
-        with engine.lock:
-            s.state = "error"
-            s.error = "signin_browser_error_unavailable"
+        _no_browser(engine, page)
     return 200, {"ok": True}
 
 

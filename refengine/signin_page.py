@@ -13,6 +13,11 @@ from urllib.parse import parse_qs, urlsplit
 import conn_limits
 
 MAX_FORM = 4096
+# After the sign-in the page stays this long for a repeat of its post: a double click on its
+# button sends the form twice, and the browser shows the answer to the second.
+REPEAT_SEC = 10
+# How long a repeat waits for the answer of the post it repeats, which is still on its way.
+REPEAT_WAIT_SEC = 10
 
 PAGE = """<!doctype html>
 <html lang="{lang}"><head><meta charset="utf-8"><title>KIVO Vavad</title></head>
@@ -49,6 +54,11 @@ class SignInPage:
         self._token = secrets.token_urlsafe(32)
         self._used = False
         self._lock = threading.Lock()
+        # The post that took the token, its answer once known, and whether the page closed.
+        self._taken_email = None
+        self._outcome = None
+        self._answered = threading.Event()
+        self._closed = False
         self._server = _PageServer(("127.0.0.1", 0), self._handler())
         self.port = self._server.server_address[1]
         threading.Thread(target=self._server.serve_forever, daemon=True).start()
@@ -61,19 +71,49 @@ class SignInPage:
         return FORWARD.format(url=html.escape(self.url(), quote=True))
 
     def close(self):
+        with self._lock:
+            if self._closed:
+                return
+            self._closed = True
         self._server.shutdown()
         self._server.server_close()
+
+    def close_soon(self):
+        """Closes the page once a repeat of its post could no longer come."""
+        timer = threading.Timer(REPEAT_SEC, self.close)
+        timer.daemon = True
+        timer.start()
 
     def _token_ok(self, token):
         return isinstance(token, str) and hmac.compare_digest(
             token.encode("utf-8"), self._token.encode("ascii"))
 
-    def _take(self, token):
+    def _take(self, token, email):
+        """"first" for the post that takes the token, "repeat" for the same post again (the
+        same token and address), None for any other."""
         with self._lock:
-            if self._used or not self._token_ok(token):
-                return False
-            self._used = True
-            return True
+            if not self._token_ok(token):
+                return None
+            if not self._used:
+                self._used = True
+                self._taken_email = email
+                return "first"
+            return "repeat" if email == self._taken_email else None
+
+    def _confirmed(self, email):
+        """(status, text) of the post that took the token, given to its repeats as well."""
+        if self._confirm(email):
+            answer = (200, "You are signed in. You can close this page.")
+        else:
+            answer = (409, "This sign-in has ended.")
+        self._outcome = answer
+        self._answered.set()
+        return answer
+
+    def _repeated(self):
+        if not self._answered.wait(REPEAT_WAIT_SEC):
+            return 503, "Busy."
+        return self._outcome
 
     def _handler(self):
         page = self
@@ -151,14 +191,12 @@ class SignInPage:
                     return
                 if not self._admitted():
                     return
-                if not page._take(token):
+                taken = page._take(token, email)
+                if taken is None:
                     self._answer(403, DONE.format(text="This sign-in link is not valid."))
                     return
-                if page._confirm(email):
-                    self._answer(200, DONE.format(
-                        text="You are signed in. You can close this page."))
-                else:
-                    self._answer(409, DONE.format(text="This sign-in has ended."))
+                status, text = page._confirmed(email) if taken == "first" else page._repeated()
+                self._answer(status, DONE.format(text=text))
 
         return Handler
 

@@ -149,7 +149,7 @@ class ConfirmationPageTest(unittest.TestCase):
     def setUp(self):
         self.opened = []
         self._saved = account.open_browser
-        account.open_browser = lambda url: self.opened.append(url) or True
+        account.open_browser = lambda url, failed: self.opened.append(url) or True
         self.e = InProcess(mock=False)
 
     def tearDown(self):
@@ -179,6 +179,10 @@ class ConfirmationPageTest(unittest.TestCase):
         origin = {"Origin": "http://127.0.0.1:%d" % port}
         self.assertEqual(self.page("POST", "/signin", form, origin)[0], 200)
         self.assertEqual(self.e.get("/api/account/browser/status")[1]["state"], "done")
+        # The second post of a double click finds the page still there, and the same answer.
+        status, text = self.page("POST", "/signin", form, origin)
+        self.assertEqual(status, 200, text)
+        self.assertIn("You are signed in.", text)
         self.assertEqual(self.e.get("/api/account")[1],
                          {"signed_in": True, "email": "me@example.com"})
         self.assertEqual(self.e.get("/api/status")[1]["token_store"], "file")
@@ -211,6 +215,14 @@ class ConfirmationPageTest(unittest.TestCase):
             self.page("GET", "/signin?t=" + token, port=port)
 
 
+def recorded(path):
+    """What an opener wrote once it has written it whole; None before."""
+    try:
+        return json.loads(path.read_text())
+    except (OSError, ValueError):
+        return None
+
+
 class BrowserOpenerTest(unittest.TestCase):
     """The engine program opens the browser through the system's opener, whose command line
     every user of the machine can read: it names a private file that forwards to the page,
@@ -233,7 +245,9 @@ class BrowserOpenerTest(unittest.TestCase):
     def test_the_opener_is_handed_no_token_and_the_private_file_it_names_leads_to_the_page(self):
         self.assertEqual(self.engine_call("POST", "/api/account/browser/start", {"locale": "en"}),
                          (200, {"ok": True}))
-        command_line = json.loads(self.record.read_text())
+        # The start does not wait for the opener: what it was handed comes when it runs.
+        command_line = wait_until(lambda: recorded(self.record), 10)
+        self.assertIsNotNone(command_line, "the opener never ran")
         self.assertEqual(len(command_line), 2, command_line)
         forward, address = forwarded(command_line[1])
         url = urlsplit(address)
@@ -256,6 +270,88 @@ class BrowserOpenerTest(unittest.TestCase):
         self.assertEqual(self.engine_call("GET", "/api/account"),
                          (200, {"signed_in": True, "email": "me@example.com"}))
         self.assertFalse(forward.exists(), "the forward of a finished sign-in is kept")
+
+
+class ForegroundBrowserTest(unittest.TestCase):
+    """A browser the opener does not know, started as the person's "BROWSER": a program that
+    stays in the foreground until its window closes, or one that ends at once with a failure.
+    The start answers while the first still runs, and the engine reaps it when it ends."""
+
+    STAYS_SEC = 15
+
+    def setUp(self):
+        folder = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, folder)
+        self.folder = folder
+
+    def start_engine(self, ends_with):
+        """The engine with an opener that records its address and its process, then stays
+        STAYS_SEC seconds (ends_with None) or ends at once with the status given."""
+        self.record = self.folder / "opened.json"
+        self.ended = self.folder / "ended"
+        opener = self.folder / "opener"
+        if ends_with is None:
+            tail = "time.sleep(%d)\nopen(%r, 'w').close()\n" % (self.STAYS_SEC, str(self.ended))
+        else:
+            tail = "sys.exit(%d)\n" % ends_with
+        opener.write_text("#!%s\nimport json, os, sys, time\n"
+                          "open(%r + '.part', 'w').write(json.dumps([os.getpid()] + sys.argv[1:]))\n"
+                          "os.rename(%r + '.part', %r)\n%s"
+                          % (sys.executable, str(self.record), str(self.record), str(self.record), tail))
+        opener.chmod(0o700)
+        self.engine = Child(key=KEY, mock=False, env={"BROWSER": str(opener)}).started()
+        self.addCleanup(self.engine.close)
+
+    def engine_call(self, method, path, body=None):
+        # Long enough for a start that waited for the browser to answer all the same.
+        return call(self.engine.port, method, path, body, headers={"X-KIVO-Vavad-Key": KEY},
+                    timeout=self.STAYS_SEC + 10)
+
+    def opener_process(self):
+        opened = wait_until(lambda: recorded(self.record), 10)
+        self.assertIsNotNone(opened, "the browser was never started")
+        pid = opened[0]
+
+        def end():
+            try:
+                os.kill(pid, 9)
+            except ProcessLookupError:
+                pass
+        self.addCleanup(end)
+        return pid, opened[1]
+
+    def test_the_start_answers_while_the_browser_stays_and_the_page_signs_in(self):
+        self.start_engine(None)
+        answer = self.engine_call("POST", "/api/account/browser/start", {"locale": "en"})
+        ended_first = self.ended.exists()
+        self.assertEqual(answer, (200, {"ok": True}))
+        pid, opened = self.opener_process()
+        self.assertFalse(ended_first, "the start answered only once the browser had ended")
+        self.assertFalse(self.ended.exists())
+        self.assertEqual(self.engine_call("GET", "/api/account/browser/status"), (200, {"state": "waiting"}))
+        # Signing in on the page works while the browser stays.
+        _, address = forwarded(opened)
+        url = urlsplit(address)
+        form = urlencode({"t": url.query.split("t=", 1)[1], "email": "me@example.com"})
+        origin = {"Origin": "http://127.0.0.1:%d" % url.port}
+        self.assertEqual(page_call(url.port, "POST", "/signin", form, origin)[0], 200)
+        self.assertEqual(self.engine_call("GET", "/api/account/browser/status"), (200, {"state": "done"}))
+        # The browser ends: the engine reaps it, as a process that ended and waits for its
+        # parent to read its status stays listed until then.
+        os.kill(pid, 9)
+        self.assertTrue(wait_until(lambda: not os.path.exists("/proc/%d" % pid), 10),
+                        "the ended browser is left a zombie")
+
+    def test_a_browser_that_ends_with_a_failure_ends_the_sign_in(self):
+        self.start_engine(3)
+        self.assertEqual(self.engine_call("POST", "/api/account/browser/start", {"locale": "en"}),
+                         (200, {"ok": True}))
+        _, opened = self.opener_process()
+        self.assertEqual(urlsplit(opened).scheme, "file")
+        status = wait_until(lambda: (lambda s: s if s["state"] != "waiting" else None)(
+            self.engine_call("GET", "/api/account/browser/status")[1]), 10)
+        self.assertEqual(status, {"state": "error", "error": "signin_browser_error_unavailable"})
+        self.assertFalse(Path(unquote(urlsplit(opened).path)).exists(), "the forward to a closed page is kept")
 
 
 if __name__ == "__main__":

@@ -101,24 +101,74 @@ class SignInFormTest(unittest.TestCase):
         wrong = self.token[:-1] + ("B" if self.token.endswith("A") else "A")
         browser = {"Origin": browser_origin(policy, "http://" + self.own)}
         port = self.page.port
+        me = "me@example.com"
+        refused = "This sign-in link is not valid."
+        signed_in = "You are signed in. You can close this page."
         cases = [
-            ("other host", self.token, dict(browser, Host="evil.example"), 403),
-            ("other host, same port", self.token, dict(browser, Host="localhost:%d" % port), 403),
-            ("other origin", self.token, {"Origin": "http://evil.example"}, 403),
-            ("other port", self.token, {"Origin": "http://127.0.0.1:%d" % (port ^ 1)}, 403),
+            ("other host", self.token, me, dict(browser, Host="evil.example"), 403, refused),
+            ("other host, same port", self.token, me, dict(browser, Host="localhost:%d" % port), 403, refused),
+            ("other origin", self.token, me, {"Origin": "http://evil.example"}, 403, refused),
+            ("other port", self.token, me, {"Origin": "http://127.0.0.1:%d" % (port ^ 1)}, 403, refused),
             # A sandboxed frame of another site, or a file, posts as "null".
-            ("opaque origin", self.token, {"Origin": "null"}, 403),
-            ("wrong token", wrong, browser, 403),
-            ("no token", "", browser, 403),
-            ("as a browser posts the page's own form", self.token, browser, 200),
-            ("used token", self.token, browser, 403),
+            ("opaque origin", self.token, me, {"Origin": "null"}, 403, refused),
+            ("wrong token", wrong, me, browser, 403, refused),
+            ("no token", "", me, browser, 403, refused),
+            ("as a browser posts the page's own form", self.token, me, browser, 200, signed_in),
+            # A double click sends the form a second time: it reads as the first did.
+            ("the same post again", self.token, me, browser, 200, signed_in),
+            ("the used token with another address", self.token, "other@example.com", browser, 403, refused),
+            ("the same post from another origin", self.token, me, {"Origin": "http://evil.example"}, 403, refused),
+            ("the same post to another host", self.token, me, dict(browser, Host="evil.example"), 403, refused),
+            ("the same post with a wrong token", wrong, me, browser, 403, refused),
         ]
-        for name, token, headers, expected in cases:
+        for name, token, email, headers, expected, shown in cases:
             with self.subTest(name):
-                form = urlencode({"t": token, "email": "me@example.com"})
+                form = urlencode({"t": token, "email": email})
                 status, _, text = self.request("POST", "/signin", form, headers)
                 self.assertEqual(status, expected, text)
+                self.assertIn(shown, text)
+        self.assertEqual(self.confirmed, [me])
+
+    def test_a_second_post_while_the_first_is_confirmed_reads_as_the_first_once_it_is_known(self):
+        # The first post's confirmation waits until the second has been taken as its repeat.
+        repeat_taken = threading.Event()
+        take = self.page._take
+
+        def taking(token, email):
+            taken = take(token, email)
+            if taken == "repeat":
+                repeat_taken.set()
+            return taken
+        self.page._take = taking
+        self.page._confirm = lambda email: repeat_taken.wait(10) and self.confirmed.append(email) is None
+        form = urlencode({"t": self.token, "email": "me@example.com"})
+        answers = []
+
+        def post():
+            answers.append(self.request("POST", "/signin", form, {"Origin": "http://" + self.own}))
+        posts = [threading.Thread(target=post) for _ in range(2)]
+        for thread in posts:
+            thread.start()
+        for thread in posts:
+            thread.join(30)
+        self.assertEqual([status for status, _, _ in answers], [200, 200], [text for _, _, text in answers])
         self.assertEqual(self.confirmed, ["me@example.com"])
+
+    def test_after_its_short_life_the_page_is_gone(self):
+        form = urlencode({"t": self.token, "email": "me@example.com"})
+        self.assertEqual(self.request("POST", "/signin", form)[0], 200)
+        saved = signin_page.REPEAT_SEC
+        signin_page.REPEAT_SEC = 0.1
+        self.addCleanup(setattr, signin_page, "REPEAT_SEC", saved)
+        self.page.close_soon()
+
+        def gone():
+            try:
+                self.request("POST", "/signin", form)
+            except OSError:
+                return True
+            return False
+        self.assertTrue(wait_until(gone, 5), "the page still answers")
 
 
 if __name__ == "__main__":

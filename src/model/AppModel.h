@@ -130,7 +130,8 @@ public:
 
     // Whether the sign-in sheet shows; the window follows `shown`.
     const SignInPresenter& signInPresenter() const { return m_signInPresenter; }
-    // The browser sign-in succeeded: the sheet closes for the grace time and the status is read.
+    // The browser sign-in succeeded: the sheet closes for the grace time, the window comes
+    // forward from behind the browser and the status is read.
     void signInSucceeded();
     // The user put the sheet away (only while it shows).
     void cancelSignIn();

@@ -21,6 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The guide's error while the engine loads the account that signed in.
+const QString accountLoadingKey = u"onb_account_loading"_s;
+
 QString flag(bool value)
 {
     return value ? u"true"_s : u"false"_s;
@@ -97,6 +100,14 @@ QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
     // neither its guide nor its consent state, nor a tab switch, may reach it.
     if (!self || m_accountEpoch != account)
         co_return;
+    // Right after a sign-in the engine may call itself ready while it still loads the account:
+    // such a guide holds none of the account's training, so the offers and the tab would follow
+    // an account with nothing. It is read again with a later status.
+    if (guide && guide->errorKey == accountLoadingKey) {
+        NativeLog::write(u"guide: the engine still loads the account; read again with a later status"_s);
+        m_guideDecided = false;
+        co_return;
+    }
     if (guide)
         Onboarding::shared().noteGuide(*guide);
     if (!noStyle)

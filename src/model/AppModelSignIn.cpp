@@ -41,6 +41,9 @@ void AppModel::signInSucceeded()
     m_signInPresenter.signedIn(QDateTime::currentDateTimeUtc());
     emit changed();
     NativeLog::write(u"signin: sheet closed on success; re-reading status"_s);
+    // The sheet promised the person to come back here: the browser they signed in with is in
+    // front, and the window is asked forward as any other activation asks it.
+    bringWindowForward();
     // The signed-in status arrives without waiting for the next poll.
     DetachedTask::start(u"status re-read after sign-in"_s, refreshStatusOnce());
 }

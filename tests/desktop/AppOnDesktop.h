@@ -121,32 +121,14 @@ protected:
         return env;
     }
 
-    // The reference engine in mock mode on a port of its own; the port it took.
+    // The reference engine on a port of its own, in mock mode unless `engineMock` was cleared,
+    // with `engineEnvironment` added to its environment; the port it took.
     std::optional<int> startEngine()
     {
-        const int port = EngineFixture::freePort();
-        const QString portFile = QDir(state.path()).filePath(u"engine.port"_s);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(u"KIVO_VAVAD_AUTH_FILE"_s);
-        env.insert(u"KIVO_VAVAD_STATE_DIR"_s, QDir(state.path()).filePath(u"state"_s));
-        env.insert(u"KIVO_REFENGINE_PART_SEC"_s, u"0.3"_s);
-        env.insert(u"KIVO_REFENGINE_LOAD_SEC"_s, u"0.1"_s);
-        env.insert(u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"0"_s);
-        engine.setProcessEnvironment(env);
-        engine.setWorkingDirectory(state.path());
-        engine.setProcessChannelMode(QProcess::ForwardedChannels);
-        engine.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        engine.start(EngineFixture::realPython(),
-                     {EngineFixture::referenceServer(), u"--mock"_s, u"--port"_s, QString::number(port), u"--port-file"_s,
-                      portFile, u"--parent-pid"_s, QString::number(QCoreApplication::applicationPid())});
-        if (!engine.waitForStarted(processLimitMs))
-            return std::nullopt;
-        std::optional<int> bound;
-        waitUntil([&] {
-            bound = Backend::readPortFile(portFile);
-            return bound.has_value() || engine.state() != QProcess::Running;
-        });
-        return bound;
+        return EngineFixture::startReferenceEngine(
+            engine, QDir(state.path()).filePath(u"state"_s), engineMock,
+            {{u"PART_SEC"_s, u"0.3"_s}, {u"LOAD_SEC"_s, u"0.1"_s}, {u"ACCOUNT_LOADING_SEC"_s, u"0"_s}},
+            engineEnvironment);
     }
 
     void startClient(QProcess& process, const QString& program, const QStringList& args)
@@ -309,6 +291,10 @@ protected:
 
     // A private session bus the programs started are to use; none when empty.
     QString sessionBus;
+    // How `startEngine` starts the engine: a real one (whose account signs in on its own page)
+    // when false, and what it finds in its environment besides the test's own.
+    bool engineMock = true;
+    QHash<QString, QString> engineEnvironment;
     Xvfb server;
     WindowManager manager{server.display()};
     QTemporaryDir state;

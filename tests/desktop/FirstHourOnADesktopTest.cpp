@@ -6,16 +6,17 @@
 // the window: the upload chooser opening at home and refusing a name that names nothing, the
 // buttons staying put while a draft is typed, the redo list's previews ending in a whole word,
 // the style picked in the switch still the one in use after a quit and a start, and the writing
-// language's entries in the window's menu starting with a capital in Spanish. A menu of the
-// window or of the tray opened while the engine loads stays open and takes the news when it is
-// ready, and the entry under the pointer stays the highlighted one, the one a click runs, while
-// entries come. While the engine starts, the window keeps the room of what the engine will
+// language's entries in the window's menu starting with a capital in Spanish, and the window in
+// front again once the person signed in with their own browser. A menu of the window or of the
+// tray opened while the engine loads stays open and takes the news when it is ready, and the
+// entry under the pointer stays the highlighted one, the one a click runs, while entries come. While the engine starts, the window keeps the room of what the engine will
 // offer, so the draft box stays put when it answers, and says nothing of a history it has not
 // heard of. On a laptop's screen the whole window opens above the panel, and on the upload page
 // a click lands on what stood under the pointer; on a large screen the window has its usual
 // size. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
+#include "StandInBrowser.h"
 #include "desktop/HUD.h"
 #include "core/AppPaths.h"
 #include "platform/X11SelectionReader.h"
@@ -812,6 +813,53 @@ TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
     picture(u"spanish-writing-language-menu"_s);
 }
 
+// A new user signs in with their own browser, a program the engine's opener does not know that
+// stays in the foreground: the sheet waits while the browser's window is in front, the person
+// works in it and signs in there, and the window is in front again, as the sheet promised.
+TEST_F(FirstHourRead, AfterSigningInWithTheBrowserTheWindowIsInFrontAgain)
+{
+    StandInBrowser browser;
+    ASSERT_TRUE(browser.ready());
+    // A real engine, which knows no account yet: its sign-in is confirmed on its own page.
+    engineMock = false;
+    const QProcessEnvironment desktop = xEnvironment();
+    engineEnvironment = {{u"BROWSER"_s, browser.program()}};
+    for (const QString& name : {u"DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"DBUS_SESSION_BUS_ADDRESS"_s})
+        engineEnvironment.insert(name, desktop.value(name));
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+    ASSERT_TRUE(signIn.has_value()) << seen() << log.lines().join(u'\n').toStdString();
+    press(*signIn);
+
+    const auto browserWindow = [&]() -> std::optional<ScreenWindow> {
+        for (const ScreenWindow& w : windows()) {
+            if (w.mapped && w.instance == u"kivo_test_textwindow"_s)
+                return w;
+        }
+        return std::nullopt;
+    };
+    std::optional<ScreenWindow> front;
+    ASSERT_TRUE(waitUntil([&] { return (front = browserWindow()) && activeWindow() == front->id; }, roadLimit))
+        << "the browser's window is not in front\n" << log.lines().join(u'\n').toStdString();
+    // The engine answered while the browser stays: the sheet waits for it.
+    EXPECT_TRUE(waitFor(copy("signin_browser_waiting")).has_value()) << seen() << log.lines().join(u'\n').toStdString();
+    picture(u"sign-in-browser-in-front"_s);
+
+    // The person works in the browser's page and signs in there.
+    click(front->frame.center());
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == front->id; }, 10s));
+    EXPECT_TRUE(browser.signIn(u"new.user@example.com"_s).startsWith(u"You are signed in."_s));
+    ASSERT_TRUE(waitUntil([&] { return log.lines().contains(u"signin: browser accepted"_s); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit))
+        << "active " << activeWindow().toStdString() << ", the window " << mainWindow().id.toStdString()
+        << ", the browser " << front->id.toStdString();
+    picture(u"sign-in-window-in-front-again"_s);
+}
+
 // The upload chooser walked with the mouse and the keyboard, as the screen reader finds it.
 class FirstHourChooser : public FirstHourRead
 {
@@ -1308,19 +1356,7 @@ protected:
 
     // The person trained a style before: the engine keeps it for the mock account, so once the
     // application has read the account's guide it offers training a style for another use.
-    void keepATrainedStyle()
-    {
-        // The reference engine names an account's folder by its address's digest.
-        const QByteArray account =
-            QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
-        const QDir folder(QDir(state.path()).filePath(u"state/accounts/"_s + QString::fromLatin1(account)));
-        ASSERT_TRUE(QDir().mkpath(folder.path()));
-        const QJsonObject style{{u"sid"_s, u"blog-1"_s}, {u"date"_s, u"2026-12-01"_s}, {u"lang"_s, u"en"_s},
-                                {u"use"_s, u"blog"_s}, {u"session"_s, u"earlier"_s}};
-        ASSERT_TRUE(TestSupport::writeFile(folder.filePath(u"styles.json"_s),
-                                           QString::fromUtf8(QJsonDocument(QJsonObject{
-                                               {u"styles"_s, QJsonArray{style}}}).toJson())));
-    }
+    void keepATrainedStyle() { ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s))); }
 };
 
 // Where the open menu draws its highlight: the band across it filled with another colour than

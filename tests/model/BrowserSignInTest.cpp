@@ -1,13 +1,15 @@
 // The browser sign-in of a new user, as the embedded build makes it: the application spawns its
 // engine, which asks for a sign-in; the sign-in sheet's button starts the shared flow; the engine
-// hands its opener the page, which a real (headless) browser opens, fills in and sends; the
-// application is then signed in by its own flow and status.
+// hands its opener the page, which a real (headless) browser opens, fills in and sends with a
+// double click, as many people click (the form goes twice); the application is then signed in by
+// its own flow and status, and the page says so.
 #include "model/AppModelAccess.h"
 
 #include "account/SignInFlow.h"
 #include "engine/answers/AccountInfo.h"
 #include "support/HeadlessBrowser.h"
 #include "support/LogTail.h"
+#include "support/SignInPoll.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -66,23 +68,6 @@ private:
     bool m_had;
 };
 
-// The shared flow's status reads, quicker for the test; put back when it ends.
-class FlowPoll
-{
-public:
-    explicit FlowPoll(std::chrono::nanoseconds interval)
-        : m_saved(SignInFlow::pollInterval())
-    {
-        SignInFlow::setPollInterval(interval);
-    }
-    ~FlowPoll() { SignInFlow::setPollInterval(m_saved); }
-    FlowPoll(const FlowPoll&) = delete;
-    FlowPoll& operator=(const FlowPoll&) = delete;
-
-private:
-    std::chrono::nanoseconds m_saved;
-};
-
 } // namespace
 
 TEST(BrowserSignIn, ANewUserSignsInWithARealBrowser)
@@ -90,7 +75,7 @@ TEST(BrowserSignIn, ANewUserSignsInWithARealBrowser)
     HeadlessBrowser browser(email);
     ASSERT_TRUE(browser.running()) << browser.errors().toStdString();
     const BrowserVariable opener(browser.openerPath());
-    const FlowPoll poll(flowPoll);
+    const SignInPoll poll(flowPoll);
 
     QTemporaryDir dir;
     auto model = A::make(true);

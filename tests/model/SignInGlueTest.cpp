@@ -1,6 +1,7 @@
 // The sign-in sheet follows the cloud engine's statuses through the presenter, the user's
 // put-away and the status line's way back, and a successful sign-in holds it closed.
 #include "model/AppModelAccess.h"
+#include "model/FakePresenter.h"
 
 #include "account/SignInFlow.h"
 #include "engine/stubs/StubRegistry.h"
@@ -45,6 +46,7 @@ protected:
         });
         model = A::make(true);
         A::useEngine(*model, port);
+        model->setPresenter(&presenter);
     }
 
     void TearDown() override
@@ -67,6 +69,7 @@ protected:
     };
     std::shared_ptr<Engine> state = std::make_shared<Engine>();
     std::unique_ptr<ScopedStub> stub;
+    FakePresenter presenter;
     std::unique_ptr<AppModel> model;
 };
 
@@ -101,7 +104,7 @@ TEST_F(SignInGlue, PutAwayStaysAwayAndTheStatusLineBringsItBack)
     EXPECT_TRUE(log.take().isEmpty());
 }
 
-TEST_F(SignInGlue, SuccessClosesTheSheetForTheGraceAndReadsTheStatus)
+TEST_F(SignInGlue, SuccessClosesTheSheetForTheGraceBringsTheWindowForwardAndReadsTheStatus)
 {
     read();
     ASSERT_TRUE(model->signInPresenter().shown);
@@ -111,6 +114,8 @@ TEST_F(SignInGlue, SuccessClosesTheSheetForTheGraceAndReadsTheStatus)
     model->signInSucceeded();
     EXPECT_FALSE(model->signInPresenter().shown);
     EXPECT_EQ(log.take().value(0), u"signin: sheet closed on success; re-reading status"_s);
+    // The person signed in in the browser, which is in front: the window comes back.
+    EXPECT_EQ(presenter.windowShown, 1);
     ASSERT_TRUE(waitUntil([&] { return stub->requests().size() > readsBefore; }));
     read();
     EXPECT_FALSE(model->signInPresenter().shown) << "a status inside the grace reopened the sheet";

@@ -1,15 +1,27 @@
 #pragma once
 
 #include "core/AppConfig.h"
+#include "engine/Backend.h"
 #include "engine/ServerLayout.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTcpServer>
+
+#include <csignal>
+#include <optional>
+#include <sys/prctl.h>
 
 // Temporary engine layouts around the reference engine of this checkout.
 namespace EngineFixture {
@@ -94,6 +106,64 @@ inline ServerLayout embeddedLayout(const QString& root, const AppConfig& config)
                                                               dir.filePath(QStringLiteral("app")),
                                                               dir.filePath(QStringLiteral("support")),
                                                               QCoreApplication::applicationPid()});
+}
+
+// The reference engine in `process`, its state in `stateDir` and its port file beside it, on a
+// port of its own, in mock mode unless `mock` is false, with the engine settings given (such as
+// "LOAD_SEC" to "0.1") and more variables of its environment; it ends with this program. The
+// port it took, once it says; none when it did not start.
+inline std::optional<int> startReferenceEngine(QProcess& process, const QString& stateDir, bool mock,
+                                               const QHash<QString, QString>& settings,
+                                               const QHash<QString, QString>& environment = {})
+{
+    const QDir root = QFileInfo(stateDir).dir();
+    const QString portFile = root.filePath(QStringLiteral("engine.port"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KIVO_VAVAD_AUTH_FILE"));
+    env.insert(QStringLiteral("KIVO_VAVAD_STATE_DIR"), stateDir);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        env.insert(QStringLiteral("KIVO_REFENGINE_") + it.key(), it.value());
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(root.path());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    QStringList args{referenceServer()};
+    if (mock)
+        args << QStringLiteral("--mock");
+    args << QStringLiteral("--port") << QString::number(freePort()) << QStringLiteral("--port-file") << portFile
+         << QStringLiteral("--parent-pid") << QString::number(QCoreApplication::applicationPid());
+    process.start(realPython(), args);
+    if (!process.waitForStarted())
+        return std::nullopt;
+    // The engine may move on to a higher port when the free one was taken meanwhile.
+    std::optional<int> bound;
+    TestSupport::waitUntil([&] {
+        bound = Backend::readPortFile(portFile);
+        return bound.has_value() || process.state() != QProcess::Running;
+    });
+    return bound;
+}
+
+// The person trained a style before: the reference engine keeps it for its mock account in
+// `stateDir`, so the account's guide says it has one. False when it could not be written.
+inline bool keepAMockStyle(const QString& stateDir)
+{
+    // The engine names an account's folder by its address's digest.
+    const QByteArray account =
+        QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
+    const QDir folder(QDir(stateDir).filePath(QStringLiteral("accounts/") + QString::fromLatin1(account)));
+    if (!QDir().mkpath(folder.path()))
+        return false;
+    const QJsonObject style{{QStringLiteral("sid"), QStringLiteral("blog-1")},
+                            {QStringLiteral("date"), QStringLiteral("2026-12-01")},
+                            {QStringLiteral("lang"), QStringLiteral("en")},
+                            {QStringLiteral("use"), QStringLiteral("blog")},
+                            {QStringLiteral("session"), QStringLiteral("earlier")}};
+    return TestSupport::writeFile(folder.filePath(QStringLiteral("styles.json")),
+                                  QString::fromUtf8(QJsonDocument(QJsonObject{
+                                      {QStringLiteral("styles"), QJsonArray{style}}}).toJson()));
 }
 
 } // namespace EngineFixture

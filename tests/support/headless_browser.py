@@ -4,7 +4,7 @@ when the engine's opener hands it an address, as a person's browser is.
   headless_browser.py FOLDER EMAIL
 
 Waits for the opener to write an address into FOLDER/address, opens it, types EMAIL into the
-page's form and presses its button as a person does, and prints one JSON line: the address it
+page's form and double-clicks its button, as many do, and prints one JSON line: the address it
 was handed and the text of the page it ended on (or the driver's error). The browser keeps its
 profile and settings in FOLDER, so that each of its processes names FOLDER on its command line,
 its crash handlers too, which leave this process's session; the test ends them all whatever
@@ -17,6 +17,7 @@ import time
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
@@ -26,6 +27,11 @@ DRIVER = "/usr/bin/chromedriver"
 HANDED_SEC = 30
 PAGE_SEC = 15
 POLL_SEC = 0.05
+# A person's double click: the second press this long after the first. The page's answers take
+# a moment to arrive, as on a busy machine, so the second press comes while the answer to the
+# first post is on its way and the browser sends the form again.
+DOUBLE_CLICK_SEC = 0.1
+ANSWER_LATENCY_MS = 1000
 
 # Loopback only, and nothing that reaches out or waits for a machine that has no network.
 FLAGS = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -58,12 +64,17 @@ def browser(profile):
 
 
 def sign_in(driver, address, email):
-    """The text of the page that pressing the form's button led to."""
+    """The text of the page that a double click on the form's button led to."""
     driver.get(address)
     wait = WebDriverWait(driver, PAGE_SEC)
     field = wait.until(lambda d: d.find_elements(By.NAME, "email"))[0]
     field.send_keys(email)
-    driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": False, "latency": ANSWER_LATENCY_MS, "downloadThroughput": -1, "uploadThroughput": -1})
+    button = driver.find_element(By.CSS_SELECTOR, "button[type=submit]")
+    # Pressed where it stands: by the second press the page may be on its way out.
+    ActionChains(driver).move_to_element(button).click().pause(DOUBLE_CLICK_SEC).click().perform()
     wait.until(lambda d: not d.find_elements(By.NAME, "email"))
     return shown(driver)
 
