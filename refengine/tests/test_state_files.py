@@ -591,6 +591,94 @@ class PlantedStateTest(unittest.TestCase):
                     self.assertEqual(log.count(said) if said else None, 1 if said else None, log)
                 self.assertEqual(self.outside_tree(), outside_before)
 
+    @root_rows
+    def test_strangers_at_every_aside_name_keep_neither_the_start_nor_the_state_from_the_engine(self):
+        """Another user's folders at a name the engine uses and at the names it sets such an
+        entry aside as: the entry at the name goes to the next free aside name, those already
+        aside stay as they are, and the engine starts (its port file in the state folder's
+        "run", where the application names it) and keeps a sign-in, the history and a new row."""
+        email = "me@example.com"
+        ident = account.account_for(email)["id"]
+        asides = [state_files.FOREIGN_SUFFIX + number for number in ("", "-2", "-3")]
+
+        def others_folder(path):
+            path.mkdir()
+            (path / "theirs").write_bytes(b"kept")
+            os.chown(path / "theirs", NOBODY, NOBODY)
+            os.chown(path, NOBODY, NOBODY)
+
+        def own_link(path):
+            path.symlink_to(self.outside)
+        # (case, the name, how each entry there and at the aside names is made, only as root)
+        cases = [
+            ("another user's folders at the port file's folder", "run", others_folder, True),
+            ("another user's folders at the sign-in", account.ACCOUNT_FILE, others_folder, True),
+            ("another user's folders at the lock", state_files.PRIVATE_LOCK_FILE, others_folder, True),
+            ("another user's folders at the history", "accounts/%s/history" % ident, others_folder, True),
+            # What earlier starts set aside, a link of the user's own at each name.
+            ("the user's own links at the port file's folder", "run", own_link, False),
+        ]
+        outside_before = self.outside_tree()
+        for name, where, make, as_root in cases:
+            if as_root and not root_only(self, name):
+                continue
+            with self.subTest(name):
+                state = self.root / name / "state"
+                kept = [] if where.startswith("accounts/") else [row(n) for n in range(7, 4, -1)]
+                history_store.write_rows(state / "accounts" / ident, kept)
+                for folder in (state, state / "accounts", state / "accounts" / ident):
+                    os.chmod(folder, 0o777)
+                planted = {}
+                for suffix in [""] + asides:
+                    path = state / (where + suffix)
+                    if os.path.isdir(path) and not path.is_symlink():
+                        shutil.rmtree(path)
+                    make(path)
+                    planted[suffix] = self.entry(path)
+                for start in range(2):
+                    child = Child(state_dir=state, mock=False, port_file=state / "run" / "server-1.port",
+                                  env={"KIVO_REFENGINE_VERIFY_CODE": "424242"})
+                    self.addCleanup(child.close)
+                    self.assertTrue(child.wait_port(), "the engine did not start")
+                    if start == 0:
+                        self.assertEqual(call(child.port, "POST", "/api/account/signup", {"email": email})[0], 200)
+                        self.assertEqual(call(child.port, "POST", "/api/account/verify",
+                                              {"email": email, "code": "424242"})[0], 200)
+                    self.assertEqual(call(child.port, "GET", "/api/account")[1], {"signed_in": True, "email": email})
+                    # Listed once the account has loaded.
+                    history = wait_until(lambda: self.loaded(call(child.port, "GET", "/api/history")), 10)
+                    self.assertEqual([item["input"] for item in history["items"]],
+                                     [LONG[:600]] * start + [item["input"] for item in kept])
+                    if start == 0:
+                        status, job = call(child.port, "POST", "/api/rewrite", {"text": LONG[:600], "lang": "en"})
+                        self.assertEqual(status, 200, job)
+                        self.assertTrue(wait_until(lambda: call(child.port, "GET", "/api/result?id=" + job["id"])[1]
+                                                   ["state"] == "done", 20))
+                    # Ended as the application ends it: its port file goes with it.
+                    child.process.send_signal(signal.SIGTERM)
+                    self.assertTrue(child.exited_within(20), "the engine did not end")
+                    child.close()
+                # The entry that was at the name is at the next free aside name; the others stay.
+                moved = {"": state_files.FOREIGN_SUFFIX + "-4"}
+                for suffix, before in planted.items():
+                    self.assertEqual(self.entry(state / (where + moved.get(suffix, suffix))), before, suffix)
+                self.assertFalse(os.path.lexists(state / (where + state_files.FOREIGN_SUFFIX + "-5")))
+                self.assertEqual(self.outside_tree(), outside_before)
+
+    @staticmethod
+    def entry(path):
+        """What is at `path` as a person would miss it: its owner, and where it leads or what
+        it holds."""
+        info = os.lstat(path)
+        if stat.S_ISLNK(info.st_mode):
+            return info.st_uid, os.readlink(path)
+        return info.st_uid, sorted((item.name, item.read_bytes()) for item in path.iterdir())
+
+    @staticmethod
+    def loaded(reply):
+        status, answer = reply
+        return answer if status == 200 and not answer["account_loading"] else None
+
     def test_no_folder_the_engine_uses_is_reached_through_a_link(self):
         # Planted while the engine runs (no start sweeps them): each folder is looked at as used,
         # every part of its path, whether the link is at the folder itself or above it.
