@@ -19,7 +19,7 @@ import tempfile
 import time
 from email.message import EmailMessage
 
-from engine_import_run import fresh_engine, measured, request
+from engine_import_run import english_session, fresh_engine, measured, request
 
 MAIL_COUNTS = (300, 5000)
 # About 21 MB for the 5,000 mails, as a year of a person's mail.
@@ -70,11 +70,7 @@ def timed(port, method, path, body=None):
 def upload(path):
     """(import seconds, session reads, mask actions, the session answer)."""
     with fresh_engine() as (_engine, port, _):
-        status, started = request(port, "POST", "/api/onb/start", {"lang": "en"})
-        if status != 200:
-            raise SystemExit("no English session: %s %s" % (status, started))
-        sid = started["sid"]
-        request(port, "POST", "/api/onb/route", {"sid": sid, "route": "upload"})
+        sid = english_session(port)
         step = measured(port, "import", "POST", "/api/onb/import", {"sid": sid, "paths": [path]})
         reads = [timed(port, "GET", "/api/onb/session?sid=" + sid)[0] for _ in range(SESSION_READS)]
         actions = []
