@@ -373,6 +373,45 @@ class StateFolderAtStartTest(unittest.TestCase):
                 self.assertFalse(os.path.islink(state / file_name))
 
 
+class HeldFolderTest(unittest.TestCase):
+    """A folder the engine holds open (the signed-in account's) is written only while it is
+    still the folder at its name: when the user moves it away and another folder of theirs
+    takes its name (a backup put back), what is written goes to the folder at the name, and the
+    one moved away gets nothing more."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.state = Path(folder.name) / "state"
+
+    def engine(self):
+        engine = InProcess(state_dir=self.state)
+        self.addCleanup(engine.close)
+        return engine
+
+    def rewritten(self, engine, text):
+        status, job = engine.post("/api/rewrite", {"text": text, "lang": "en"})
+        self.assertEqual(status, 200, job)
+        self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done", 20))
+
+    def test_what_is_written_goes_to_the_folder_now_at_the_held_ones_name(self):
+        first = self.engine()
+        self.rewritten(first, LONG[:600])
+        account_dir = self.state / "accounts" / MOCK_ID
+        moved = account_dir.with_name(MOCK_ID + " moved")
+        os.rename(account_dir, moved)
+        account_dir.mkdir()
+        os.chmod(account_dir, 0o700)
+        before = sorted((path.relative_to(moved), path.read_bytes() if path.is_file() else None)
+                        for path in moved.rglob("*"))
+        self.rewritten(first, LONG[:500])
+        self.assertEqual(sorted((path.relative_to(moved), path.read_bytes() if path.is_file() else None)
+                                for path in moved.rglob("*")), before)
+        first.close()
+        # The row is in the folder at the name, as an engine started on it reads it.
+        self.assertEqual([item["input"] for item in self.engine().get("/api/history")[1]["items"]], [LONG[:500]])
+
+
 class UnlistedFolderAboveTest(unittest.TestCase):
     """A folder above the state folder that its user may pass through but not list, as a
     hardened machine's /home (0711) is: the engine starts and works below it."""
