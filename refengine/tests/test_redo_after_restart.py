@@ -108,7 +108,7 @@ class RedoAfterRestartTest(unittest.TestCase):
             status, done = self.redo(engine, dict(body, id=done["id"]))
             self.assertEqual(status, 200, done)
         if before.get("across"):
-            # Part 2's last letter and the break after it become words of the user's.
+            # The second part's last letter and the break after it become words of the user's.
             second, third = done["pairs"][1]["out"], done["pairs"][2]["out"]
             seam = done["output"].index(third)
             end = done["output"].rindex(second, 0, seam) + len(second)
