@@ -211,7 +211,8 @@ class KeptCountsTest(ImportCase):
         mails += [self.mail(lang, 0), mf.raw_mail("Thanks, will do." if lang == "en" else "了解です。")]
         mails += [self.mail(lang, 900 + n, "sato@example.com") for n in range(3)]
         sentences = self.SENTENCES[lang]
-        # Lines a mail program on another system ended with CR LF, words apart by other spaces.
+        # A document whose lines end in CR LF (as Windows programs write them), its words apart by
+        # other spaces than the plain one.
         document = "\r\n".join(sentences[n % len(sentences)].replace(" ", "\u3000" if n % 5 else "\u2003 ")
                                 for n in range(self.DOCUMENT_SENTENCES[lang]))
         archive = [self.mail(lang, 2000 + n) for n in range(self.ARCHIVE_MAILS)]
