@@ -646,6 +646,10 @@ class PlantedStateTest(unittest.TestCase):
             os.chown(path / "theirs", NOBODY, NOBODY)
             os.chown(path, NOBODY, NOBODY)
 
+        def others_file(path):
+            path.write_bytes(b"theirs\n")
+            os.chown(path, NOBODY, NOBODY)
+
         def own_link(path):
             path.symlink_to(self.outside)
         # (case, the name, how each entry there and at the aside names is made, only as root)
@@ -654,6 +658,8 @@ class PlantedStateTest(unittest.TestCase):
             ("another user's folders at the sign-in", account.ACCOUNT_FILE, others_folder, True),
             ("another user's folders at the lock", state_files.PRIVATE_LOCK_FILE, others_folder, True),
             ("another user's folders at the history", "accounts/%s/history" % ident, others_folder, True),
+            # Else the engine would go on writing its log into their file.
+            ("another user's files at the log", "app.log", others_file, True),
             # What earlier starts set aside, a link of the user's own at each name.
             ("the user's own links at the port file's folder", "run", own_link, False),
         ]
@@ -697,6 +703,9 @@ class PlantedStateTest(unittest.TestCase):
                     child.process.send_signal(signal.SIGTERM)
                     self.assertTrue(child.exited_within(20), "the engine did not end")
                     child.close()
+                # What is at the name now is the engine's own.
+                now = os.lstat(state / where)
+                self.assertEqual((now.st_uid, stat.S_ISLNK(now.st_mode)), (os.geteuid(), False), where)
                 # The entry that was at the name is at the next free aside name; the others stay.
                 moved = {"": state_files.FOREIGN_SUFFIX + "-4"}
                 for suffix, before in planted.items():
@@ -711,6 +720,8 @@ class PlantedStateTest(unittest.TestCase):
         info = os.lstat(path)
         if stat.S_ISLNK(info.st_mode):
             return info.st_uid, os.readlink(path)
+        if stat.S_ISREG(info.st_mode):
+            return info.st_uid, path.read_bytes()
         return info.st_uid, sorted((item.name, item.read_bytes()) for item in path.iterdir())
 
     @staticmethod
