@@ -615,12 +615,15 @@ def _read_text(path, log, limit):
 
 
 def _set_aside(path):
-    aside = Path(str(path) + DAMAGED_SUFFIX)
+    """Renames a damaged file to its first free aside name: an earlier damaged copy, or what
+    another user put at such a name, is neither replaced nor in the way. Answers the name, or
+    None when it could not be renamed."""
     try:
-        os.replace(path, aside)
+        aside = free_aside_name(path, DAMAGED_SUFFIX)
+        os.rename(path, aside)
     except OSError:
         return None
-    return aside.name
+    return Path(aside).name
 
 
 def _say(log, line):

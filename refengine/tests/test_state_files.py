@@ -125,6 +125,25 @@ class DamagedHistoryTest(unittest.TestCase):
                 self.assertIn("history.json damaged: " + said, log)
                 self.assertTrue((folder / "history.json.damaged").exists())
 
+    def test_a_damaged_file_goes_to_the_first_free_aside_name(self):
+        # An earlier damaged copy and a folder (another user's, as only root can make it) at the
+        # first aside names: both stay as they are.
+        engine = InProcess()
+        self.addCleanup(engine.close)
+        folder = engine.state_dir / "accounts" / MOCK_ID
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "history.json").write_bytes(b"[" + compact(row(1)).encode("utf-8") + b",")
+        (folder / "history.json.damaged").write_bytes(b"[earlier")
+        (folder / "history.json.damaged-2").mkdir()
+        if os.geteuid() == 0:
+            os.chown(folder / "history.json.damaged-2", NOBODY, NOBODY)
+        self.assertEqual([item["input"] for item in engine.get("/api/history")[1]["items"]], ["input 1"])
+        self.assertIn("the file as it was is kept as history.json.damaged-3",
+                      (engine.state_dir / "app.log").read_text(encoding="utf-8"))
+        self.assertEqual((folder / "history.json.damaged-3").read_bytes(), b"[" + compact(row(1)).encode("utf-8") + b",")
+        self.assertEqual((folder / "history.json.damaged").read_bytes(), b"[earlier")
+        self.assertEqual(os.listdir(folder / "history.json.damaged-2"), [])
+
     def test_bytes_that_are_not_utf8_drop_only_their_row(self):
         r = [compact(row(n)).encode("utf-8") for n in range(1, 4)]
         content = b"[" + r[0] + b"," + r[1].replace(b"input 2", b"input \xff\xfe") + b"," + r[2] + b"]"
