@@ -178,6 +178,15 @@ def fresh_engine():
         engine.close()
 
 
+def english_session(port):
+    """The id of a new English onboarding session on the upload route."""
+    status, started = request(port, "POST", "/api/onb/start", {"lang": "en"})
+    if status != 200:
+        raise SystemExit("no English session: %s %s" % (status, started))
+    request(port, "POST", "/api/onb/route", {"sid": started["sid"], "route": "upload"})
+    return started["sid"]
+
+
 def import_path(path, then=()):
     """Import `path` into a fresh engine while reading its status, then make each of `then`'s
     calls on the same session: (label, path, body maker) where the body maker is given the

@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from engine_import_run import fresh_engine, measured, request
+from engine_import_run import english_session, fresh_engine, measured, request
 
 SENTENCE = "Here are the figures from the test bench, as the logger wrote them this morning."
 WORDS = ("The review of the second quarter took longer than we planned, so the report goes out "
@@ -40,11 +40,7 @@ def write_text(path, chars, dump):
 def call(path):
     """(import seconds, median session read seconds, slowest status read in ms, the answer)."""
     with fresh_engine() as (engine, port, _):
-        status, started = request(port, "POST", "/api/onb/start", {"lang": "en"})
-        if status != 200:
-            raise SystemExit("no English session: %s %s" % (status, started))
-        sid = started["sid"]
-        request(port, "POST", "/api/onb/route", {"sid": sid, "route": "upload"})
+        sid = english_session(port)
         step = measured(port, "import", "POST", "/api/onb/import", {"sid": sid, "paths": [path]})
         reads = []
         for _ in range(SESSION_READS):

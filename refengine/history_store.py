@@ -45,8 +45,6 @@ _ROW_FIELDS_BYTES = 16 * 1024
 LONGEST_TEXT_BYTES = max(units.table("ja")["rewrite"]["max"] * _CHAR_BYTES,
                          units.table("en")["rewrite"]["max"] * _WORD_BYTES)
 OLD_READ_LIMIT = MAX_ROWS * (2 * LONGEST_TEXT_BYTES + _ROW_FIELDS_BYTES)
-# Entries set aside are renamed so, or with a number after it when that name is taken.
-_ASIDE_NAMES = 3
 
 
 def readable_row(row):
@@ -130,21 +128,16 @@ def _stranger(info):
 
 
 def _set_aside(folder, name, log, what):
-    """Renames the entry beside itself, to the first free name of a few; answers whether it
+    """Renames the entry beside itself, to its first free aside name; answers whether it
     went."""
-    for number in range(1, _ASIDE_NAMES + 1):
-        aside = name + state_files.DAMAGED_SUFFIX + ("" if number == 1 else "-%d" % number)
-        if os.path.lexists(folder / aside):
-            continue
-        try:
-            os.rename(folder / name, folder / aside)
-        except OSError as error:
-            log("[history] %s is %s and could not be set aside: %s" % (name, what, error.strerror or error))
-            return False
-        log("[history] %s is %s: set aside as %s" % (name, what, aside))
-        return True
-    log("[history] %s is %s and could not be set aside: no free name" % (name, what))
-    return False
+    try:
+        aside = os.path.basename(state_files.free_aside_name(folder / name, state_files.DAMAGED_SUFFIX))
+        os.rename(folder / name, folder / aside)
+    except OSError as error:
+        log("[history] %s is %s and could not be set aside: %s" % (name, what, error.strerror or error))
+        return False
+    log("[history] %s is %s: set aside as %s" % (name, what, aside))
+    return True
 
 
 class Store:

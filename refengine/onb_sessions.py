@@ -160,7 +160,7 @@ def load(engine, sid):
     if session is None:
         session = read_json(_path(engine, sid), engine.log)
         if session is not None:
-            _keep(engine, sid, _saves(engine).get(sid, 0), _copy(session))
+            _keep(engine, sid, _saves(engine).get(sid, 0), _copy(with_counts(session)))
     return _owned(engine, session)
 
 
@@ -174,7 +174,7 @@ def load_unlocked(engine, sid):
             seen = _saves(engine).get(sid, 0)
         session = read_json_unlocked(engine, _path(engine, sid))
         if session is not None:
-            kept = _copy(session)
+            kept = _copy(with_counts(session))
             with engine.lock:
                 # A save that came in meanwhile is newer than what was read.
                 if _saves(engine).get(sid, 0) == seen:
@@ -252,18 +252,56 @@ def japanese_share(text):
     return japanese / letters if letters else 0.0
 
 
-def material_text(body, sender, bulk=False):
+def material_text(body, sender, bulk=False, lang=None):
     """A text of the material as the session keeps it, its writing alone, with its language
-    share worked out once: every answer on the session sorts all of its texts again."""
+    share and, for an English session (`lang`), its word count worked out once: every answer on
+    the session sorts all of its texts again, those past the cap too (each is still said to be
+    short, a duplicate or past the cap), and counting a large upload's words took seconds at
+    each answer."""
     body = upload_text.writing(body)
-    item = {"body": body, "sender": sender, "share": japanese_share(units.norm(body))}
+    normed = units.norm(body)
+    item = {"body": body, "sender": sender, "share": japanese_share(normed)}
+    if lang == "en":
+        item[WORD_COUNT] = units.count(normed, lang)
     if bulk:
         item["bulk"] = True
     return item
 
 
-def _exclusion(body, lang, share=None):
-    if units.count(body, lang) < SHORT_MIN[lang]:
+# A text's English word count, kept with it. A Japanese count is the normalised text's length,
+# which costs nothing to take again.
+WORD_COUNT = "word_count"
+
+
+def text_units(text, body, lang):
+    """The length of `text` (whose normalised body is `body`) in the unit of `lang`: the count
+    of a text taken in part, else the one kept with it, else (a session an earlier version
+    kept) counted now."""
+    amount = text.get("counted")
+    if not _is_count(amount) and lang == "en":
+        amount = text.get(WORD_COUNT)
+    return amount if _is_count(amount) else units.count(body, lang)
+
+
+def _is_count(value):
+    return isinstance(value, int) and not isinstance(value, bool) and value >= 0
+
+
+def with_counts(session):
+    """`session` with the word count kept with each text of an English session that has none
+    (a session an earlier version kept), so that the answers from here on take them as they
+    are; answers it."""
+    if session.get("lang") != "en":
+        return session
+    for file in session.get("files", []):
+        for text in file.get("texts", []):
+            if isinstance(text, dict) and not _is_count(text.get(WORD_COUNT)) and isinstance(text.get("body"), str):
+                text[WORD_COUNT] = units.count(units.norm(text["body"]), "en")
+    return session
+
+
+def _exclusion(amount, body, lang, share=None):
+    if amount < SHORT_MIN[lang]:
         return "short"
     if not isinstance(share, float):
         share = japanese_share(body)
@@ -291,11 +329,11 @@ def sort_material(session):
             if picked is not None and sender is not None and sender not in picked:
                 reason = "sender"
             if reason is None:
-                reason = _exclusion(body, lang, text.get("share"))
+                amount = text_units(text, body, lang)
+                reason = _exclusion(amount, body, lang, text.get("share"))
             if reason is None and body in seen:
                 reason = "dup"
             if reason is None:
-                amount = units.count(body, lang)
                 if total + amount > cap:
                     part = _taken_in_part(text, body, lang, cap - total, amount)
                     reason = "over_cap" if part is None else None
@@ -325,7 +363,9 @@ def taken_texts(session):
 
 
 def counted(session):
-    return sum(units.count(body, session["lang"]) for body in taken_texts(session))
+    lang = session["lang"]
+    return sum(text_units(text, units.norm(text["body"]), lang)
+               for _, text, reason in sort_material(session) if reason is None)
 
 
 def _mask_state(session, taken):
@@ -375,7 +415,7 @@ def import_block(engine, session):
             excluded[reason] = excluded.get(reason, 0) + 1
             continue
         taken.append(body)
-        amount = text.get("counted") or units.count(body, lang)
+        amount = text_units(text, body, lang)
         counted_total += amount
         figures = per_file.setdefault(file["n"], [0, 0, 0, 0])
         figures[0] += 1

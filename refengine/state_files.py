@@ -35,7 +35,7 @@ SET_ASIDE_NAME = re.compile(r"(%s|%s)(-\d+)?$" % (re.escape(FOREIGN_SUFFIX), re.
 _ROW_SEAM = ',{"'
 # A link at a private file's name is removed and the open tried again, this many times at most.
 _OPEN_TRIES = 3
-# Names tried for another user's entry that is set aside.
+# Names looked at one by one for an entry that is set aside, before the folder is listed.
 _ASIDE_NAMES = 3
 # Random names tried for a staged copy.
 _TEMP_NAMES = 100
@@ -295,18 +295,49 @@ def clear_away(name, info, dir_fd=None):
 
 
 def _set_aside_foreign(path, dir_fd=None):
-    """Renames the entry beside itself (in the folder `dir_fd` when given); the first
-    free name of a few is taken."""
+    """Renames the entry beside itself (in the folder `dir_fd` when given) to its first free
+    aside name."""
+    aside = free_aside_name(path, FOREIGN_SUFFIX, dir_fd)
+    os.rename(path, aside, src_dir_fd=dir_fd, dst_dir_fd=dir_fd)
+    return aside
+
+
+def _aside(path, suffix, number):
+    return "%s%s%s" % (path, suffix, "" if number == 1 else "-%d" % number)
+
+
+def free_aside_name(path, suffix, dir_fd=None):
+    """The first of `path` + `suffix`, + `suffix` + "-2", "-3"… at which nothing is (in the
+    folder `dir_fd` when given, else beside `path`). Whatever is at the names before it stays
+    there: what an earlier start set aside, and what another user put at such a name while an
+    older build left the folder open to others (itself a stranger, never the engine's to move
+    or use), so that however many names another user took, an entry can still be set aside
+    and the engine can use its own name. Past a few names the folder is listed once: one of
+    as many names as it holds, and one more, is free."""
     for number in range(1, _ASIDE_NAMES + 1):
-        aside = "%s%s%s" % (path, FOREIGN_SUFFIX, "" if number == 1 else "-%d" % number)
+        aside = _aside(path, suffix, number)
         try:
             os.lstat(aside, dir_fd=dir_fd)
-            continue
         except FileNotFoundError:
-            pass
-        os.rename(path, aside, src_dir_fd=dir_fd, dst_dir_fd=dir_fd)
-        return aside
-    raise OSError(errno.EEXIST, "no free name to set it aside", str(path))
+            return aside
+    folder, name = os.path.split(str(path))
+    taken = set(_listed(folder or ".", dir_fd))
+    number = _ASIDE_NAMES + 1
+    while _aside(name, suffix, number) in taken:
+        number += 1
+    return _aside(path, suffix, number)
+
+
+def _listed(folder, dir_fd):
+    """The names in the folder `dir_fd` when given (which may be opened only to pass through,
+    so it is opened again to be read), else in `folder`."""
+    if dir_fd is None:
+        return os.listdir(folder)
+    fd = os.open(".", READABLE_FOLDER_FLAGS, dir_fd=dir_fd)
+    try:
+        return os.listdir(fd)
+    finally:
+        os.close(fd)
 
 
 def open_private(path, flags):
@@ -584,12 +615,15 @@ def _read_text(path, log, limit):
 
 
 def _set_aside(path):
-    aside = Path(str(path) + DAMAGED_SUFFIX)
+    """Renames a damaged file to its first free aside name: an earlier damaged copy, or what
+    another user put at such a name, is neither replaced nor in the way. Answers the name, or
+    None when it could not be renamed."""
     try:
-        os.replace(path, aside)
+        aside = free_aside_name(path, DAMAGED_SUFFIX)
+        os.rename(path, aside)
     except OSError:
         return None
-    return aside.name
+    return Path(aside).name
 
 
 def _say(log, line):

@@ -14,8 +14,8 @@ MAX_PATHS = 200
 MAX_PASTE_CHARS = doc_readers.MAX_TEXT_BYTES // 2
 
 
-def _texts(result):
-    return [onb_sessions.material_text(text.body, text.sender, text.bulk) for text in result.texts]
+def _texts(result, lang):
+    return [onb_sessions.material_text(text.body, text.sender, text.bulk, lang) for text in result.texts]
 
 
 def _account_email(engine):
@@ -74,7 +74,7 @@ def _rows(session, results, paste):
             row["error"] = "too_large"
         else:
             row["texts"] = [onb_sessions.material_text(
-                paste.replace("\r\n", "\n").replace("\r", "\n").strip(), None)]
+                paste.replace("\r\n", "\n").replace("\r", "\n").strip(), None, lang=session["lang"])]
         session["files"].append(row)
     return lines
 
@@ -100,13 +100,14 @@ def import_material(engine, req):
     if len(paths) > MAX_PATHS or (paste is not None and not isinstance(paste, str)):
         refuse(400, "status_error_generic")
     sid = req.text("sid")
-    _upload_route(onb_sessions.load_unlocked(engine, sid))
+    current = onb_sessions.load_unlocked(engine, sid)
+    _upload_route(current)
     # Reading may take long; the engine keeps answering other requests meanwhile.
     results = []
     outputs = out_names.known(engine)
     for path in paths:
         result = doc_readers.read_path(path, outputs)
-        results.append((path, result, _texts(result)))
+        results.append((path, result, _texts(result, current["lang"])))
     lines = []
 
     def add(session):

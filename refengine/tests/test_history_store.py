@@ -178,27 +178,37 @@ class StrangeEntriesTest(StoreTest):
             return info
         return mock.patch.object(os, "lstat", lstat)
 
+    # Aside names already taken (by what earlier loads set aside, or by folders a hand put
+    # there), each name as it is then looked for: the entry goes to the first free one.
+    TAKEN = [([], ".damaged"), ([".damaged", ".damaged-2", ".damaged-3"], ".damaged-4"),
+             ([".damaged", ".damaged-3"], ".damaged-2")]
+
     def test_it_is_set_aside_and_the_other_rows_listed(self):
         for kind, what in self.KINDS:
-            for name, listed in self.PLACES:
-                with self.subTest(kind=kind, at=name):
+            for (name, listed), (taken, free) in [(place, names) for place in self.PLACES for names in self.TAKEN]:
+                with self.subTest(kind=kind, at=name, aside_names_taken=len(taken)):
                     shutil.rmtree(self.folder, ignore_errors=True)
                     self.lines.clear()
                     history_store.write_rows(self.account, [row(n) for n in range(5, 0, -1)])
                     if os.path.lexists(self.folder / name):
                         os.unlink(self.folder / name)
                     self.plant(kind, self.folder / name)
+                    for suffix in taken:
+                        (self.folder / (name + suffix)).mkdir()
+                        (self.folder / (name + suffix) / "inside").write_text(suffix, encoding="utf-8")
                     with self.foreign(kind, self.folder / name):
                         store = self.store()
                     self.assertEqual(inputs(store.page(PAGE)), ["input %d" % n for n in listed])
-                    self.assertIn("[history] %s is %s: set aside as %s%s" % (
-                        name, what, name, state_files.DAMAGED_SUFFIX), self.lines)
-                    aside = self.folder / (name + state_files.DAMAGED_SUFFIX)
+                    self.assertIn("[history] %s is %s: set aside as %s%s" % (name, what, name, free), self.lines)
+                    aside = self.folder / (name + free)
                     self.assertTrue(os.path.lexists(aside))
                     self.assertTrue(store.put(row(6)))
                     self.assertEqual(self.everything(), ["input 6"] + ["input %d" % n for n in listed])
                     if kind == "a folder":
                         self.assertEqual((aside / "inside").read_text(encoding="utf-8"), "kept")
+                    for suffix in taken:
+                        self.assertEqual((self.folder / (name + suffix) / "inside").read_text(encoding="utf-8"),
+                                         suffix)
 
     def test_one_that_cannot_be_set_aside_is_passed_over(self):
         history_store.write_rows(self.account, [row(n) for n in range(3, 0, -1)])

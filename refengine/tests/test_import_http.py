@@ -3,6 +3,7 @@ own errors, default sender picks, and masking of the kept texts."""
 
 import json
 import os
+import shutil
 import threading
 
 from tests import docx_fixtures as dx
@@ -206,6 +207,103 @@ class LongDocumentTest(ImportCase):
         self.assertEqual((rows[0]["texts"], rows[0]["counted_chars"], rows[0]["over_cap"], rows[0].get("error")),
                          (1, block["counted_chars"], total - block["counted_chars"], None))
         self.assertEqual((rows[1]["texts"], block["excluded"]), (0, {"over_cap": 1}))
+
+
+class KeptCountsTest(ImportCase):
+    """A session keeps each text's count from its import on: every answer on it, and what a
+    masking action or a sender click then gives, is what counting every text afresh gives,
+    for the texts taken, short, duplicated, of a sender not picked, taken in part at the cap
+    and past it; and a session an earlier version kept, without counts, answers the same."""
+
+    SENTENCES = {
+        "en": ["The schedule moved by a week, so I will send the updated plan on Friday.",
+               "Could you check the figures in the second table before the review?",
+               "We met the supplier yesterday and agreed on\u00a0the new delivery dates."],
+        "ja": ["先日の打ち合わせでは資料の見直しについて多くの意見をいただきました。",
+               "来週までに修正版をお送りしますので、ご確認をお願いいたします。",
+               "担当者の確認を経て、第二段階の作業に移ります。"],
+    }
+    # Sentences a mail holds, and mails in each store: the own mails come near the cap, the
+    # document after them is taken in part, the archive's mails are past it.
+    MAIL_SENTENCES = {"en": 40, "ja": 28}
+    OWN_MAILS = {"en": 160, "ja": 170}
+    DOCUMENT_SENTENCES = {"en": 3000, "ja": 2000}
+    ARCHIVE_MAILS = 30
+
+    def mail(self, lang, n, sender="yamada@example.com"):
+        sentences = self.SENTENCES[lang]
+        body = " ".join(sentences[(n + k) % len(sentences)] + " (%d)" % n for k in range(self.MAIL_SENTENCES[lang]))
+        greeting, closing = (("Hi Anna,", "Best regards,\nMia Clarke") if lang == "en"
+                             else ("佐藤様", "よろしくお願いいたします。\n山田"))
+        return mf.raw_mail("%s\n\n%s\n\n%s\n" % (greeting, body, closing), sender=sender)
+
+    def material(self, lang):
+        mails = [self.mail(lang, n) for n in range(self.OWN_MAILS[lang])]
+        mails += [self.mail(lang, 0), mf.raw_mail("Thanks, will do." if lang == "en" else "了解です。")]
+        mails += [self.mail(lang, 900 + n, "sato@example.com") for n in range(3)]
+        sentences = self.SENTENCES[lang]
+        # A document whose lines end in CR LF (as Windows programs write them), its words apart by
+        # other spaces than the plain one.
+        document = "\r\n".join(sentences[n % len(sentences)].replace(" ", "\u3000" if n % 5 else "\u2003 ")
+                                for n in range(self.DOCUMENT_SENTENCES[lang]))
+        archive = [self.mail(lang, 2000 + n) for n in range(self.ARCHIVE_MAILS)]
+        return [mf.write(os.path.join(self.root, lang, "Sent"), mf.mbox(mails)),
+                mf.write(os.path.join(self.root, lang, "report.txt"), document.encode("utf-8")),
+                mf.write(os.path.join(self.root, lang, "Archive"), mf.mbox(archive))]
+
+    def counted_afresh(self, sid):
+        """The engine's answer on the session as its file holds it, with no count kept."""
+        path = self.engine.state_dir / onb_sessions.SESSIONS_DIR / (sid + ".json")
+        session = json.loads(path.read_text(encoding="utf-8"))
+        for file in session["files"]:
+            for text in file.get("texts", []):
+                text.pop(onb_sessions.WORD_COUNT, None)
+        return session, json.loads(json.dumps(onb_sessions.answer(self.engine.engine, session)))
+
+    def test_the_answers_are_those_of_every_text_counted_afresh(self):
+        for lang in ("en", "ja"):
+            with self.subTest(lang):
+                sid = self.engine.post("/api/onb/start", {"lang": lang})[1]["sid"]
+                self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})
+                answer = self.upload(self.material(lang), sid)
+                block = answer["import"]
+                # Every way a text is sorted is in the material.
+                self.assertEqual(sorted(block["excluded"]), ["dup", "over_cap", "sender", "short"], block)
+                self.assertTrue(any(row.get("over_cap") for row in answer["files"]), answer["files"])
+                found = block["masked"]["items"][0]
+                steps = [
+                    ("the import", None),
+                    ("a session read", ("GET", "/api/onb/session?sid=" + sid, None)),
+                    ("a word added", ("POST", "/api/onb/mask", {"sid": sid, "op": "word_add", "w": "Friday"
+                                                                if lang == "en" else "資料", "k": "name"})),
+                    ("a name kept", ("POST", "/api/onb/mask", {"sid": sid, "op": "keep", "w": found["w"],
+                                                               "k": found["k"]})),
+                    ("a sender picked", ("POST", "/api/onb/import/senders", {"sid": sid, "pick": ["sato@example.com"]})),
+                    ("every sender picked", ("POST", "/api/onb/import/senders",
+                                             {"sid": sid, "pick": ["sato@example.com", "yamada@example.com"]})),
+                ]
+                for name, call in steps:
+                    if call is not None:
+                        method, path, body = call
+                        status, answer = self.engine.get(path) if method == "GET" else self.engine.post(path, body)
+                        self.assertEqual(status, 200, answer)
+                    stored, afresh = self.counted_afresh(sid)
+                    self.assertEqual(answer, afresh, name)
+                # Kept as an earlier version kept it, then read by an engine started on it.
+                path = self.engine.state_dir / onb_sessions.SESSIONS_DIR / (sid + ".json")
+                path.write_text(json.dumps(stored), encoding="utf-8")
+                # The first engine's folder goes with it.
+                state = os.path.join(self.root, lang, "state")
+                shutil.copytree(self.engine.state_dir, state)
+                self.engine.close()
+                self.engine = InProcess(settings={"part_sec": 0.01, "plan_busy_sec": 30}, state_dir=state)
+                self.addCleanup(self.engine.close)
+                self.engine.engine.set_account(ACCOUNT, loading=False)
+                status, answer = self.engine.get("/api/onb/session?sid=" + sid)
+                self.assertEqual((status, answer), (200, afresh))
+                status, answer = self.engine.post("/api/onb/mask", {"sid": sid, "op": "unkeep", "w": found["w"],
+                                                                    "k": found["k"]})
+                self.assertEqual(answer, self.counted_afresh(sid)[1])
 
 
 class SendersTest(ImportCase):

@@ -7,11 +7,12 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import history
 import redo_rows
 import rewrite
 import state_files
 from tests.engine_harness import InProcess, wait_until
-from tests.test_rewrite import LONG
+from tests.test_rewrite import LONG, SHORT
 
 CORRECTION = " [hand corrected]"
 
@@ -26,6 +27,11 @@ CASES = [
     ("a part beside a correction", {"corrected": True}, {"part": 1}),
     ("the whole corrected result, with revert", {"corrected": True}, {"revert": True}),
     ("a result with no redo left", {"redos": rewrite.REDO_LIMIT}, {}),
+    # Redone once, so that every part's output has a lead of its own, then corrected across
+    # the seam of parts 2 and 3: the redo of one of them shows the other's output again, which
+    # the correction had hidden.
+    ("a part of a correction over two parts", {"redos": 1, "across": True}, {"part": 2, "revert": True}),
+    ("the other part of a correction over two parts", {"redos": 1, "across": True}, {"part": 3, "revert": True}),
     ("a part with no redo left", {"part_redos": rewrite.PART_REDO_LIMIT}, {"part": 2}),
 ]
 
@@ -101,6 +107,16 @@ class RedoAfterRestartTest(unittest.TestCase):
         for body in [{}] * before.get("redos", 0) + [{"part": 2}] * before.get("part_redos", 0):
             status, done = self.redo(engine, dict(body, id=done["id"]))
             self.assertEqual(status, 200, done)
+        if before.get("across"):
+            # The second part's last letter and the break after it become words of the user's.
+            second, third = done["pairs"][1]["out"], done["pairs"][2]["out"]
+            seam = done["output"].index(third)
+            end = done["output"].rindex(second, 0, seam) + len(second)
+            status, _ = engine.post("/api/output", {"id": done["id"], "text": done["output"][:end - 1]
+                                                    + " and, by hand, " + done["output"][seam:]})
+            self.assertEqual(status, 200)
+            done = self.finish(engine, done["id"])
+            self.assertEqual([part.get("reverts") for part in done["redo"]["parts"][1:3]], [[2, 3], [2, 3]])
         return done
 
     def test_a_row_of_an_earlier_run_is_redone_as_in_the_run_that_wrote_it(self):
@@ -143,6 +159,25 @@ class RedoAfterRestartTest(unittest.TestCase):
                     status, answer = third.post("/api/redo", {"id": got[1]["id"], "part": 1})
                     redo = got[1]["redo"]
                     self.assertEqual(status, 200 if redo["left"] and redo["parts"][0]["left"] else 409, answer)
+
+    def test_a_row_past_the_newest_ten_is_redone_from_its_file(self):
+        # The engine keeps the rows of the page it answers in memory; an older row restored (the
+        # application keeps a restored row's id) is read from its file for the redo.
+        state = self.root / "state"
+        first = self.engine(state)
+        done = self.shown(first, state, {})
+        for n in range(history.PAGE_ROWS):
+            status, answer = first.post("/api/rewrite", {"text": "%s (%d)" % (SHORT, n), "lang": "en"})
+            self.assertEqual(status, 200, answer)
+            self.finish(first, answer["id"])
+        restored = self.root / "restored"
+        shutil.copytree(state, restored, symlinks=True)
+        expected = self.redo(first, {"id": done["id"], "part": 2})
+        again = self.engine(restored)
+        self.assertNotIn(done["id"], [row["id"] for row in again.get("/api/history")[1]["items"]])
+        got = self.redo(again, {"id": done["id"], "part": 2})
+        self.assertEqual(got[0], 200, got[1])
+        self.assertEqual((got[1]["output"], figures(got[1])), (expected[1]["output"], figures(expected[1])))
 
     def test_a_run_begun_within_the_second_the_last_one_ended_keeps_its_rows_apart(self):
         state = self.root / "state"

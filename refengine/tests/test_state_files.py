@@ -125,6 +125,25 @@ class DamagedHistoryTest(unittest.TestCase):
                 self.assertIn("history.json damaged: " + said, log)
                 self.assertTrue((folder / "history.json.damaged").exists())
 
+    def test_a_damaged_file_goes_to_the_first_free_aside_name(self):
+        # An earlier damaged copy and a folder (another user's, as only root can make it) at the
+        # first aside names: both stay as they are.
+        engine = InProcess()
+        self.addCleanup(engine.close)
+        folder = engine.state_dir / "accounts" / MOCK_ID
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "history.json").write_bytes(b"[" + compact(row(1)).encode("utf-8") + b",")
+        (folder / "history.json.damaged").write_bytes(b"[earlier")
+        (folder / "history.json.damaged-2").mkdir()
+        if os.geteuid() == 0:
+            os.chown(folder / "history.json.damaged-2", NOBODY, NOBODY)
+        self.assertEqual([item["input"] for item in engine.get("/api/history")[1]["items"]], ["input 1"])
+        self.assertIn("the file as it was is kept as history.json.damaged-3",
+                      (engine.state_dir / "app.log").read_text(encoding="utf-8"))
+        self.assertEqual((folder / "history.json.damaged-3").read_bytes(), b"[" + compact(row(1)).encode("utf-8") + b",")
+        self.assertEqual((folder / "history.json.damaged").read_bytes(), b"[earlier")
+        self.assertEqual(os.listdir(folder / "history.json.damaged-2"), [])
+
     def test_bytes_that_are_not_utf8_drop_only_their_row(self):
         r = [compact(row(n)).encode("utf-8") for n in range(1, 4)]
         content = b"[" + r[0] + b"," + r[1].replace(b"input 2", b"input \xff\xfe") + b"," + r[2] + b"]"
@@ -373,6 +392,45 @@ class StateFolderAtStartTest(unittest.TestCase):
                 self.assertFalse(os.path.islink(state / file_name))
 
 
+class HeldFolderTest(unittest.TestCase):
+    """A folder the engine holds open (the signed-in account's) is written only while it is
+    still the folder at its name: when the user moves it away and another folder of theirs
+    takes its name (a backup put back), what is written goes to the folder at the name, and the
+    one moved away gets nothing more."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.state = Path(folder.name) / "state"
+
+    def engine(self):
+        engine = InProcess(state_dir=self.state)
+        self.addCleanup(engine.close)
+        return engine
+
+    def rewritten(self, engine, text):
+        status, job = engine.post("/api/rewrite", {"text": text, "lang": "en"})
+        self.assertEqual(status, 200, job)
+        self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done", 20))
+
+    def test_what_is_written_goes_to_the_folder_now_at_the_held_ones_name(self):
+        first = self.engine()
+        self.rewritten(first, LONG[:600])
+        account_dir = self.state / "accounts" / MOCK_ID
+        moved = account_dir.with_name(MOCK_ID + " moved")
+        os.rename(account_dir, moved)
+        account_dir.mkdir()
+        os.chmod(account_dir, 0o700)
+        before = sorted((path.relative_to(moved), path.read_bytes() if path.is_file() else None)
+                        for path in moved.rglob("*"))
+        self.rewritten(first, LONG[:500])
+        self.assertEqual(sorted((path.relative_to(moved), path.read_bytes() if path.is_file() else None)
+                                for path in moved.rglob("*")), before)
+        first.close()
+        # The row is in the folder at the name, as an engine started on it reads it.
+        self.assertEqual([item["input"] for item in self.engine().get("/api/history")[1]["items"]], [LONG[:500]])
+
+
 class UnlistedFolderAboveTest(unittest.TestCase):
     """A folder above the state folder that its user may pass through but not list, as a
     hardened machine's /home (0711) is: the engine starts and works below it."""
@@ -590,6 +648,105 @@ class PlantedStateTest(unittest.TestCase):
                     said = line and (line % where if line is swept else line % (where, where))
                     self.assertEqual(log.count(said) if said else None, 1 if said else None, log)
                 self.assertEqual(self.outside_tree(), outside_before)
+
+    @root_rows
+    def test_strangers_at_every_aside_name_keep_neither_the_start_nor_the_state_from_the_engine(self):
+        """Another user's folders at a name the engine uses and at the names it sets such an
+        entry aside as: the entry at the name goes to the next free aside name, those already
+        aside stay as they are, and the engine starts (its port file in the state folder's
+        "run", where the application names it) and keeps a sign-in, the history and a new row."""
+        email = "me@example.com"
+        ident = account.account_for(email)["id"]
+        asides = [state_files.FOREIGN_SUFFIX + number for number in ("", "-2", "-3")]
+
+        def others_folder(path):
+            path.mkdir()
+            (path / "theirs").write_bytes(b"kept")
+            os.chown(path / "theirs", NOBODY, NOBODY)
+            os.chown(path, NOBODY, NOBODY)
+
+        def others_file(path):
+            path.write_bytes(b"theirs\n")
+            os.chown(path, NOBODY, NOBODY)
+
+        def own_link(path):
+            path.symlink_to(self.outside)
+        # (case, the name, how each entry there and at the aside names is made, only as root)
+        cases = [
+            ("another user's folders at the port file's folder", "run", others_folder, True),
+            ("another user's folders at the sign-in", account.ACCOUNT_FILE, others_folder, True),
+            ("another user's folders at the lock", state_files.PRIVATE_LOCK_FILE, others_folder, True),
+            ("another user's folders at the history", "accounts/%s/history" % ident, others_folder, True),
+            # Else the engine would go on writing its log into their file.
+            ("another user's files at the log", "app.log", others_file, True),
+            # What earlier starts set aside, a link of the user's own at each name.
+            ("the user's own links at the port file's folder", "run", own_link, False),
+        ]
+        outside_before = self.outside_tree()
+        for name, where, make, as_root in cases:
+            if as_root and not root_only(self, name):
+                continue
+            with self.subTest(name):
+                state = self.root / name / "state"
+                kept = [] if where.startswith("accounts/") else [row(n) for n in range(7, 4, -1)]
+                history_store.write_rows(state / "accounts" / ident, kept)
+                for folder in (state, state / "accounts", state / "accounts" / ident):
+                    os.chmod(folder, 0o777)
+                planted = {}
+                for suffix in [""] + asides:
+                    path = state / (where + suffix)
+                    if os.path.isdir(path) and not path.is_symlink():
+                        shutil.rmtree(path)
+                    make(path)
+                    planted[suffix] = self.entry(path)
+                for start in range(2):
+                    child = Child(state_dir=state, mock=False, port_file=state / "run" / "server-1.port",
+                                  env={"KIVO_REFENGINE_VERIFY_CODE": "424242"})
+                    self.addCleanup(child.close)
+                    self.assertTrue(child.wait_port(), "the engine did not start")
+                    if start == 0:
+                        self.assertEqual(call(child.port, "POST", "/api/account/signup", {"email": email})[0], 200)
+                        self.assertEqual(call(child.port, "POST", "/api/account/verify",
+                                              {"email": email, "code": "424242"})[0], 200)
+                    self.assertEqual(call(child.port, "GET", "/api/account")[1], {"signed_in": True, "email": email})
+                    # Listed once the account has loaded.
+                    history = wait_until(lambda: self.loaded(call(child.port, "GET", "/api/history")), 10)
+                    self.assertEqual([item["input"] for item in history["items"]],
+                                     [LONG[:600]] * start + [item["input"] for item in kept])
+                    if start == 0:
+                        status, job = call(child.port, "POST", "/api/rewrite", {"text": LONG[:600], "lang": "en"})
+                        self.assertEqual(status, 200, job)
+                        self.assertTrue(wait_until(lambda: call(child.port, "GET", "/api/result?id=" + job["id"])[1]
+                                                   ["state"] == "done", 20))
+                    # Ended as the application ends it: its port file goes with it.
+                    child.process.send_signal(signal.SIGTERM)
+                    self.assertTrue(child.exited_within(20), "the engine did not end")
+                    child.close()
+                # What is at the name now is the engine's own.
+                now = os.lstat(state / where)
+                self.assertEqual((now.st_uid, stat.S_ISLNK(now.st_mode)), (os.geteuid(), False), where)
+                # The entry that was at the name is at the next free aside name; the others stay.
+                moved = {"": state_files.FOREIGN_SUFFIX + "-4"}
+                for suffix, before in planted.items():
+                    self.assertEqual(self.entry(state / (where + moved.get(suffix, suffix))), before, suffix)
+                self.assertFalse(os.path.lexists(state / (where + state_files.FOREIGN_SUFFIX + "-5")))
+                self.assertEqual(self.outside_tree(), outside_before)
+
+    @staticmethod
+    def entry(path):
+        """What is at `path` as a person would miss it: its owner, and where it leads or what
+        it holds."""
+        info = os.lstat(path)
+        if stat.S_ISLNK(info.st_mode):
+            return info.st_uid, os.readlink(path)
+        if stat.S_ISREG(info.st_mode):
+            return info.st_uid, path.read_bytes()
+        return info.st_uid, sorted((item.name, item.read_bytes()) for item in path.iterdir())
+
+    @staticmethod
+    def loaded(reply):
+        status, answer = reply
+        return answer if status == 200 and not answer["account_loading"] else None
 
     def test_no_folder_the_engine_uses_is_reached_through_a_link(self):
         # Planted while the engine runs (no start sweeps them): each folder is looked at as used,
