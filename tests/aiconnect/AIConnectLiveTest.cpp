@@ -189,15 +189,15 @@ protected:
     std::unique_ptr<AppModel> model;
 };
 
-// The same road with an engine that rewrites and takes a few seconds over a part, so that a
-// text can come while a rewrite runs.
+// The same road with an engine that rewrites and takes its time over a part: far longer than the
+// engine waits to tell the AI app what became of a text, so the answer comes while it runs.
 class AIConnectLiveBehindARewrite : public AIConnectLive
 {
 protected:
     AIConnectLiveBehindARewrite() { mockEngine = true; }
 
     // Set before the fixture's set-up spawns the engine, which takes it.
-    InEnvironment slowParts{"KIVO_REFENGINE_PART_SEC", "5"};
+    InEnvironment slowParts{"KIVO_REFENGINE_PART_SEC", "10"};
 };
 
 // What the tool answered: its text and whether it is a tool error.

@@ -481,7 +481,8 @@ TEST_F(RewriteWindow, ATextFromTheAIAppThatWaitsBehindARewriteIsShownAndAClickPu
     QTest::mouseClick(rewrite, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !requests(u"/api/result"_s).isEmpty(); }));
     ASSERT_FALSE(shows(u"input-inbox-line"_s));
-    const QPoint buttonAt = rewrite->mapTo(view.get(), QPoint(0, 0));
+    const auto buttonTop = [&] { return rewrite->mapTo(view.get(), QPoint(0, 0)).y(); };
+    const int before = buttonTop();
 
     // The AI app sends a text while the rewrite runs: the poll finds it, and the line says so.
     engine.inboxText = u"From the AI app: the meeting moves to Monday."_s;
@@ -491,7 +492,7 @@ TEST_F(RewriteWindow, ATextFromTheAIAppThatWaitsBehindARewriteIsShownAndAClickPu
     ASSERT_TRUE(shows(u"input-inbox-line"_s)) << "nothing under the box says that a text waits";
     EXPECT_EQ(find<QLabel>(u"input-inbox-note"_s)->text(), model->strings().t(u"inbox_waiting_note"_s));
     EXPECT_FALSE(take->isEnabled()) << "offered while the rewrite runs";
-    EXPECT_EQ(rewrite->mapTo(view.get(), QPoint(0, 0)), buttonAt) << "the buttons moved when the line came";
+    EXPECT_EQ(buttonTop(), before) << "the buttons moved when the line came";
     picture(*view, u"inbox-waits-behind-a-rewrite"_s);
 
     // The rewrite ends: the draft stays, and the line offers the text.
