@@ -1,5 +1,6 @@
 // The two steps that end a status pass: the guide decision for the signed-in account, and the
-// intake of a text an AI application left in the engine's inbox.
+// intake of a text an AI application left in the engine's inbox; and the user's own take of a
+// text that waits.
 #include "model/AppModel.h"
 
 #include "core/DetachedTask.h"
