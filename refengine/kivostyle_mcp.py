@@ -91,8 +91,9 @@ REFUSALS = {
     "input_in_progress": ("KIVO Vavad's input box holds text the user has not sent yet, so "
                           "nothing was put there. Ask the user to rewrite or clear it first."),
     "form_unavailable": "KIVO Vavad does not take this kind of text from an AI app.",
-    "inbox_waiting": ("KIVO Vavad has not yet taken the text sent before, so this one was not put "
-                      "there. Send it again in a moment."),
+    "inbox_waiting": ("KIVO Vavad has not yet taken the text sent before: it waits until the user "
+                      "empties the input box or puts it in from the note under the box. This one "
+                      "was not put there; send it again after that."),
 }
 NOT_RUNNING = "KIVO Vavad is not running. Ask the user to open it, then send the text again."
 # The request went out but no answer came: the text may have arrived, so it must not be resent
@@ -105,10 +106,12 @@ KEPT = ("KIVO Vavad was closing, so it kept the text; it goes into the input box
         "next opens. Nothing has been rewritten yet.")
 WAITING_TYPING = ("KIVO Vavad's input box holds text the user has not sent yet, so this text waits "
                   "in KIVO Vavad and nothing in the box was replaced. It goes into the box once the "
-                  "user empties it.")
-WAITING_APP = ("KIVO Vavad has the text but has not put it into the input box yet (the app is "
-               "busy). It goes there when the app takes it; typing the user has not sent is never "
-               "replaced.")
+                  "user empties it or puts it in from the note under the box.")
+# Behind a rewrite the box then holds the user's draft, which the text replaces only at their word.
+WAITING_APP = ("KIVO Vavad has the text but has not put it into the input box yet: the app is busy "
+               "or the box holds the user's own text. The text waits in KIVO Vavad until the user "
+               "empties the box or puts it in from the note under the box; nothing in the box is "
+               "replaced without them.")
 CLOSED = ("KIVO Vavad closed before it took the text, so nothing was put into its input box. Ask "
           "the user to open it, then send the text again.")
 # Answers of a text that arrived: not tool errors, though it is not in the box yet.

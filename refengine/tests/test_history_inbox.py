@@ -140,6 +140,19 @@ class InboxTest(unittest.TestCase):
         self.assertEqual(self.e.post("/api/inbox", {"text": second, "form": "draft"})[0], 200)
         self.assertEqual(self.e.post("/api/inbox/take")[1]["item"]["text"], second)
 
+    def test_each_text_has_an_id_of_its_own_and_is_told_its_own_fate(self):
+        first = self.e.post("/api/inbox", {"text": "別の文章です。", "form": "draft"})[1]["id"]
+        self.e.post("/api/inbox/take")
+        second = self.e.post("/api/inbox", {"text": "さらに別の文章です。", "form": "draft"})[1]["id"]
+        self.assertNotEqual(second, first)
+        # A whole pass of the application's poll sees the second without taking it.
+        self.waiting()
+        self.waiting()
+        self.assertEqual(self.e.post("/api/inbox/wait", {"id": second})[1],
+                         {"state": "waiting", "reason": "not_taken"})
+        self.assertEqual(self.e.post("/api/inbox/wait", {"id": first})[1], {"state": "taken"})
+        self.assertEqual(self.e.post("/api/inbox/take")[1]["item"]["text"], "さらに別の文章です。")
+
     def test_refusals(self):
         cases = [
             ("key points", {"text": "・会議を来週火曜に変更", "form": "keypoints"}, False,

@@ -301,6 +301,21 @@ class McpServerTest(McpCase):
                 # The next engine's port file is awaited: a killed one leaves its own.
                 self.engine.port_file.unlink(missing_ok=True)
 
+    def test_a_text_sent_after_one_was_taken_is_told_its_own_fate(self):
+        self.start_engine()
+        self.client.handshake()
+        take = lambda: self.engine_call("POST", "/api/inbox/take", {})
+        # (what the application does with the text, the answer)
+        sends = [("takes the first into the box", take, kivostyle_mcp.SENT),
+                 ("is busy as the second comes", lambda: None, kivostyle_mcp.WAITING_APP)]
+        for name, act, answer in sends:
+            with self.subTest(name):
+                app = StandInApp(self.engine_call, act, True)
+                result = self.send(name)["result"]
+                app.stop()
+                self.assertEqual((result["content"][0]["text"], result["isError"]), (answer, False))
+        self.assertEqual(take()[1]["item"]["text"], "is busy as the second comes")
+
     def test_a_text_no_application_takes_waits_in_the_engine(self):
         self.start_engine()
         self.client.handshake()

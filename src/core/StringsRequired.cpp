@@ -236,6 +236,8 @@ const QStringList& generalKeys()
         u"ai_connect_claude_failed"_s,
         u"ai_connect_manual_label"_s,
         u"ai_connect_mcpb_description"_s,
+        u"inbox_waiting_note"_s,
+        u"inbox_waiting_take"_s,
         u"status_error_no_keypoint_profile"_s,
         u"menu_another_use"_s,
         u"status_open_guide"_s,

@@ -397,6 +397,13 @@ public:
     void setClaudeConnectForSelftest(const std::optional<ClaudeOutcome>& outcome);
     // Puts a text an AI application sent through the engine's inbox into the input box.
     void applyInbox(const QString& text, const QString& form);
+    // A text from an AI app waits and does not come into the box by itself: a job runs, or the
+    // box holds the user's own text, which it may replace only when they say so.
+    bool inboxWaits() const;
+    // The waiting text can be put into the box now: nothing runs that the box belongs to.
+    bool canTakeInbox() const;
+    // The user puts the waiting text into the box, in place of what it holds.
+    void takeInbox();
     // Takes up an inbox text that a quit left kept in the support folder.
     void restoreHeldInbox();
     // A copy text with {minutes} filled from seconds, halves rounded away from zero.
@@ -477,6 +484,11 @@ private:
     void setFatal(const QString& key);
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);
+    // Puts the held text, else the engine's, into the box; `asked` by the user, it replaces
+    // unsent typing too.
+    QCoro::Task<void> bringInboxIn(Backend* backend, bool asked);
+    // The engine's text cannot come in now; the window says so from here on.
+    void noteInboxWaited();
     // At quit: a text still in the engine's inbox is taken and kept for the next start.
     QCoro::Task<void> keepInboxAtQuit(Backend* backend);
     // Keeps an inbox text in the model and the support folder until the box takes it.

@@ -1,7 +1,9 @@
 // The two steps that end a status pass: the guide decision for the signed-in account, and the
-// intake of a text an AI application left in the engine's inbox.
+// intake of a text an AI application left in the engine's inbox; and the user's own take of a
+// text that waits.
 #include "model/AppModel.h"
 
+#include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/Units.h"
 #include "engine/Backend.h"
@@ -132,6 +134,35 @@ void AppModel::holdInbox(const InboxItem& item, const QString& why)
     m_heldInbox = item;
     HeldInbox::keep(item);
     NativeLog::write(u"inbox: "_s + why + u" (chars="_s + QString::number(characters(item.text)) + u")"_s);
+    emit changed();
+}
+
+bool AppModel::inboxWaits() const
+{
+    return m_heldInbox || (m_inboxWaited && m_status && m_status->inbox);
+}
+
+bool AppModel::canTakeInbox() const
+{
+    return inboxWaits() && m_backend && !m_takingInbox && !m_working && !m_startPending && !m_files->busy()
+        && !m_shuttingDown;
+}
+
+void AppModel::takeInbox()
+{
+    if (!canTakeInbox())
+        return;
+    NativeLog::write(u"inbox: the user puts the waiting text into the input box"_s);
+    DetachedTask::start(u"inbox take"_s, bringInboxIn(m_backend.get(), true));
+}
+
+void AppModel::noteInboxWaited()
+{
+    if (m_inboxWaited)
+        return;
+    m_inboxWaited = true;
+    if (inboxWaits())
+        emit changed();
 }
 
 QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
@@ -141,14 +172,14 @@ QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
     // A text that cannot come in now waits. Once it has waited it comes only into an empty box:
     // by then the box may hold the user's own draft, rewritten or not, which it must not replace.
     if (m_working || m_files->busy()) {
-        m_inboxWaited = true;
+        noteInboxWaited();
         co_return;
     }
     const bool waited = m_heldInbox || m_inboxWaited;
     // The item is taken only when it will be applied: taking deletes it at the engine, so while
     // the box holds unsent typing it stays there and is asked for again later.
     if (inputIsUnsent() || (waited && !inputIsEmpty())) {
-        m_inboxWaited = true;
+        noteInboxWaited();
         const QString line = inputIsUnsent()
             ? u"inbox: kept in the engine, the input box has typing that was not rewritten"_s
                 + (composing() ? u" (a conversion is open)"_s : QString())
@@ -159,12 +190,18 @@ QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
         }
         co_return;
     }
+    co_await bringInboxIn(backend, false);
+}
+
+QCoro::Task<void> AppModel::bringInboxIn(Backend* backend, bool asked)
+{
     m_inboxWaitLine.clear();
     if (m_heldInbox) {
         const InboxItem item = *m_heldInbox;
         m_heldInbox.reset();
         applyInbox(item.text, item.form);
         HeldInbox::drop();
+        emit changed();
         co_return;
     }
 
@@ -179,22 +216,28 @@ QCoro::Task<void> AppModel::receiveInbox(Backend* backend)
     if (!self)
         co_return;
     m_takingInbox = false;
-    if (!item)
+    if (!item) {
+        // Taken by no one here: the window offers it again, or no longer when it is gone.
+        emit changed();
         co_return;
+    }
     m_inboxWaited = false;
     // The panes were put away meanwhile: the text was sent for the account that left.
     if (m_panesEpoch != panes) {
         NativeLog::write(u"inbox: dropped, it came for panes that were put away (chars="_s
                          + QString::number(characters(item->text)) + u")"_s);
+        emit changed();
         co_return;
     }
-    // Typing that began while the item was on its way is kept; the item waits here for a free box,
-    // as it does for the next start when the application quits meanwhile.
-    if (m_shuttingDown || m_working || m_files->busy() || inputIsUnsent()) {
+    // Typing that began while the item was on its way is kept, unless the user asked for the
+    // text in its place; the item waits here for a free box, as it does for the next start when
+    // the application quits meanwhile.
+    if (m_shuttingDown || m_working || m_files->busy() || (!asked && inputIsUnsent())) {
         holdInbox(*item, u"held until the input box is free"_s);
         co_return;
     }
     applyInbox(item->text, item->form);
+    emit changed();
 }
 
 QCoro::Task<void> AppModel::keepInboxAtQuit(Backend* backend)

@@ -7,6 +7,7 @@
 #include "window/FileDropCatcher.h"
 #include "window/FileDropHint.h"
 #include "window/FilesButton.h"
+#include "window/InboxWaitingLine.h"
 #include "window/InputFormSwitch.h"
 #include "window/KeypointFieldsPane.h"
 #include "window/KeypointModeSwitch.h"
@@ -81,6 +82,8 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     FileDropCatcher::install(m_editor->viewport(), m_model.files());
     layers->addWidget(new FileDropHint(m_model, m_block), 0, 0);
     m_column->addWidget(m_block, 1);
+    // Under the box, which gives up the line's room: the rows under it stay put as it comes.
+    m_column->addWidget(new InboxWaitingLine(m_model, this));
 
     m_vavad = new VavadSwitch(m_model, this);
     m_column->addWidget(m_vavad);
@@ -121,6 +124,9 @@ DraftPane::DraftPane(AppModel& model, QWidget* parent)
     TextStyles::secondary(m_lengthNote);
     m_column->addWidget(m_lengthNote);
     m_langNote = new WritingLangNoteLine(m_model, this);
+    // Gone in the application's own language, it leaves its room: a change of the writing
+    // language moves neither the buttons nor the box.
+    ViewSync::keepsRoom(m_langNote, true);
     m_column->addWidget(m_langNote);
 
     // Ctrl+Return and Ctrl+Enter (the keypad's) start a rewrite from anywhere in the window.
@@ -197,9 +203,12 @@ void DraftPane::refresh()
                              strings.fill(u"split_note_pattern"_s, {{u"min"_s, widestMinutes}})});
     m_splitNote->setNote(m_model.splitNoteText().value_or(QString()));
 
-    // The live length verdicts; a refusal, kept until the input changes, wins over them.
+    // The live length verdicts; a refusal, kept until the input changes, wins over them. The
+    // verdicts of both units are foreseen, so a change of the writing language keeps the list and
+    // with it the room of a refusal it clears.
     m_lengthNote->setRoomFor({strings.t(m_model.formKey(u"input_too_short"_s)),
-                              strings.t(m_model.formKey(m_model.unitKey(u"input_too_long"_s)))});
+                              strings.t(m_model.formKey(u"input_too_long"_s)),
+                              strings.t(m_model.formKey(u"input_too_long_words"_s))});
     const std::optional<QString> lengthKey = m_model.noteKey() ? m_model.noteKey() : m_model.lengthHintKey();
     m_lengthNote->setNote(lengthKey ? strings.t(m_model.formKey(*lengthKey)) : QString());
 

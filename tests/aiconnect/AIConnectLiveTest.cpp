@@ -3,13 +3,15 @@
 // (no XDG folders, though this run's data folder is not the default one), an MCP client sends a
 // text, and the input box shows it; the same again with the server started as the hand-made
 // configuration of the sheet says. Both for a run whose own support folder the extension names,
-// and for the user's own application, whose extension and configuration name none.
+// and for the user's own application, whose extension and configuration name none. A text sent
+// while a rewrite runs is said to wait, and the user puts it in once the rewrite has ended.
 #include "aiconnect/AIConnectFixture.h"
 #include "model/AppModelAccess.h"
 
 #include "core/AppPaths.h"
 #include "engine/ServerLayout.h"
 #include "support/EngineFixture.h"
+#include "support/InEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -42,6 +44,12 @@ struct McpClient
                 return {};
         }
         return QJsonDocument::fromJson(process.readLine()).object();
+    }
+
+    // The tool call that sends `text`; its answer is read with `answer()`.
+    void sendText(const QString& text)
+    {
+        send(u"tools/call"_s, {{u"name"_s, u"send_to_kivo_vavad"_s}, {u"arguments"_s, QJsonObject{{u"text"_s, text}}}});
     }
 
     void send(const QString& method, const QJsonObject& params)
@@ -118,7 +126,7 @@ protected:
                                                                     AppPaths::supportDir(), QCoreApplication::applicationPid()});
         ASSERT_EQ(layout.stateDir, AIConnect::stateDir());
         model = A::make(false);
-        A::connect(*model, config, layout);
+        A::connect(*model, config, layout, mockEngine);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return model->status() != nullptr; }, 60s));
     }
 
@@ -162,10 +170,43 @@ protected:
         }
     }
 
+    // The checkout's MCP script, started with this run's state folder as the extension names it,
+    // through its handshake.
+    void startScript(McpClient& client) const
+    {
+        const AIConnect::Entry entry = checkoutEntry();
+        client.process.setProcessEnvironment(minimalEnvironment({{u"KIVO_VAVAD_STATE_DIR"_s, layout.stateDir}}));
+        client.process.start(entry.python, {u"-I"_s, u"-B"_s, entry.script});
+        ASSERT_TRUE(client.process.waitForStarted());
+        client.request(u"initialize"_s, {{u"protocolVersion"_s, u"2025-06-18"_s}, {u"capabilities"_s, QJsonObject()}});
+        client.notify(u"notifications/initialized"_s);
+    }
+
+    // The engine in its test mode, signed in to its test account with a style: it rewrites.
+    bool mockEngine = false;
     QTemporaryDir dir;
     ServerLayout layout;
     std::unique_ptr<AppModel> model;
 };
+
+// The same road with an engine that rewrites and takes its time over a part: far longer than the
+// engine waits to tell the AI app what became of a text, so the answer comes while it runs.
+class AIConnectLiveBehindARewrite : public AIConnectLive
+{
+protected:
+    AIConnectLiveBehindARewrite() { mockEngine = true; }
+
+    // Set before the fixture's set-up spawns the engine, which takes it.
+    InEnvironment slowParts{"KIVO_REFENGINE_PART_SEC", "10"};
+};
+
+// What the tool answered: its text and whether it is a tool error.
+std::pair<QString, bool> toolAnswer(const QJsonObject& message)
+{
+    const QJsonObject result = message.value(u"result"_s).toObject();
+    return {result.value(u"content"_s).toArray().first().toObject().value(u"text"_s).toString(),
+            result.value(u"isError"_s).toBool(true)};
+}
 
 // The MCP script's diagnostic once the engine holds the text.
 constexpr QByteArrayView heldLine = "the engine holds the text";
@@ -228,14 +269,11 @@ TEST_F(AIConnectLive, ATextSentAsTheUserTypesIsSaidToWaitAndReplacesNotTheirRewr
     // The user types, and the AI app's text reaches the engine before the next status read says so.
     A::stop(*model);
     model->setInput(own);
-    const AIConnect::Entry entry = checkoutEntry();
     McpClient client;
-    client.process.setProcessEnvironment(minimalEnvironment({{u"KIVO_VAVAD_STATE_DIR"_s, layout.stateDir}}));
-    client.process.start(entry.python, {u"-I"_s, u"-B"_s, entry.script});
-    ASSERT_TRUE(client.process.waitForStarted());
-    client.request(u"initialize"_s, {{u"protocolVersion"_s, u"2025-06-18"_s}, {u"capabilities"_s, QJsonObject()}});
-    client.notify(u"notifications/initialized"_s);
-    client.send(u"tools/call"_s, {{u"name"_s, u"send_to_kivo_vavad"_s}, {u"arguments"_s, QJsonObject{{u"text"_s, text}}}});
+    startScript(client);
+    if (HasFatalFailure())
+        return;
+    client.sendText(text);
     QByteArray diagnostics;
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         diagnostics += client.process.readAllStandardError();
@@ -243,11 +281,10 @@ TEST_F(AIConnectLive, ATextSentAsTheUserTypesIsSaidToWaitAndReplacesNotTheirRewr
     }, 30s)) << diagnostics.toStdString();
     A::startPolling(*model);
 
-    const QJsonObject result = client.answer().value(u"result"_s).toObject();
-    const QString said = result.value(u"content"_s).toArray().first().toObject().value(u"text"_s).toString();
+    const auto [said, isError] = toolAnswer(client.answer());
     EXPECT_TRUE(said.startsWith(u"KIVO Vavad's input box holds text the user has not sent yet, so this text waits"_s))
         << said.toStdString();
-    EXPECT_FALSE(result.value(u"isError"_s).toBool(true));
+    EXPECT_FALSE(isError);
     EXPECT_EQ(model->input().toStdString(), own.toStdString());
 
     // The user rewrites their own draft: it stays in the box beside its result.
@@ -256,4 +293,43 @@ TEST_F(AIConnectLive, ATextSentAsTheUserTypesIsSaidToWaitAndReplacesNotTheirRewr
     // Emptied by the user, the box takes the text that waited.
     model->setInput(QString());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return model->input() == text; }, 30s));
+}
+
+TEST_F(AIConnectLiveBehindARewrite, ATextSentWhileARewriteRunsIsShownWaitingAndPutInWhenTheUserSaysSo)
+{
+    const QString own = u"来週の定例会議の時間を、午後一時から"
+                        u"午後三時に変えたいと考えています。"
+                        u"ご都合はいかがでしょうか。資料は前日までにお送りします。"_s;
+    const QString text = u"From the AI app — 日本語."_s;
+    McpClient client;
+    startScript(client);
+    if (HasFatalFailure())
+        return;
+    // The user rewrites their draft; the AI app sends its text while the rewrite runs.
+    model->setInput(own);
+    ASSERT_TRUE(model->rewrite(std::nullopt));
+    client.sendText(text);
+    const auto [said, isError] = toolAnswer(client.answer());
+    ASSERT_TRUE(model->working()) << "the rewrite ended before the answer came";
+    EXPECT_TRUE(said.contains(u"waits in KIVO Vavad until the user empties the box or puts it in"_s)) << said.toStdString();
+    EXPECT_FALSE(isError);
+    EXPECT_TRUE(model->inboxWaits()) << "the window does not say that a text waits";
+    EXPECT_FALSE(model->canTakeInbox()) << "offered while the rewrite runs";
+
+    // The rewrite ends: the draft stays beside its result, and the window offers the text.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !model->working(); }, 60s));
+    ASSERT_NE(model->result().done(), nullptr);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return model->canTakeInbox(); }, 10s));
+    EXPECT_FALSE(TestSupport::waitUntil([&] { return model->input() != own; }, 3s)) << model->input().toStdString();
+    EXPECT_TRUE(model->inboxWaits());
+
+    // The user puts it in: it takes the draft's place, and the next text is no longer refused.
+    model->takeInbox();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return model->input() == text; }, 30s)) << model->input().toStdString();
+    EXPECT_FALSE(model->inboxWaits());
+    const QString next = u"The next text from the AI app."_s;
+    client.sendText(next);
+    const auto [nextSaid, nextIsError] = toolAnswer(client.answer());
+    EXPECT_FALSE(nextIsError) << nextSaid.toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return model->input() == next; }, 30s)) << model->input().toStdString();
 }

@@ -11,15 +11,16 @@
 // tray opened while the engine loads stays open and takes the news when it is ready, and the
 // entry under the pointer stays the highlighted one, the one a click runs, while entries come. While the engine starts, the window keeps the room of what the engine will
 // offer, so the draft box stays put when it answers, and says nothing of a history it has not
-// heard of. On a laptop's screen the whole window opens above the panel, and on the upload page
-// a click lands on what stood under the pointer; on a large screen the window has its usual
-// size. Pictures of the screen go to <build>/test-output/desktop/.
+// heard of. On a laptop's screen the whole window opens above the panel, on the upload page
+// a click lands on what stood under the pointer, and the Rewrite button stays put as the
+// writing language is changed; on a large screen the window has its usual size. Pictures of the screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "StandInBrowser.h"
 #include "desktop/HUD.h"
 #include "core/AppPaths.h"
 #include "platform/X11SelectionReader.h"
+#include "support/InEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -63,31 +64,6 @@ double blueShare(const QImage& shot, const QRect& patch)
     }
     return inside.isEmpty() ? 0 : double(blue) / (inside.width() * inside.height());
 }
-
-// A setting of the environment that programs started meanwhile take.
-class InEnvironment
-{
-public:
-    InEnvironment(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_before(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~InEnvironment()
-    {
-        if (m_before.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, m_before);
-    }
-    InEnvironment(const InEnvironment&) = delete;
-    InEnvironment& operator=(const InEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_before;
-};
 
 // The UI language that programs started meanwhile take, as a desktop session gives it.
 class InLanguage : public InEnvironment
@@ -1153,6 +1129,68 @@ TEST_F(FirstHourOnALaptop, OnAFreshHomeTheSignInSheetAndTheWindowUnderItAreOnScr
     EXPECT_TRUE(room().contains(decorated(*sheet))) << "the sheet at " << where(decorated(*sheet));
     EXPECT_TRUE(room().contains(decorated(mainWindow()))) << "the window at " << where(decorated(mainWindow()));
     EXPECT_TRUE(inRoom(title, "the sheet's title"));
+}
+
+TEST_F(FirstHourOnALaptop, TheRewriteButtonStaysWhereItWasClickedWhenTheWritingLanguageIsChanged)
+{
+    // The engine checks a draft's language, as the real one does.
+    const InEnvironment checked("KIVO_REFENGINE_SCENARIO", "lang_check");
+    LogTail log;
+    // English on screen, writing Japanese: the first start of an English user.
+    startDesktop(log);
+    if (HasFatalFailure())
+        return;
+    keys.emplace(server.display());
+    ASSERT_TRUE(keys->available());
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    const std::optional<Element> editor = waitFor(copy("input_placeholder"));
+    const std::optional<Element> rewrite = waitFor(copy("rewrite_button"), u"push button"_s);
+    ASSERT_TRUE(editor && rewrite) << seen();
+    const auto filled = [](const char* key, const char* lang) {
+        return copy(key).value(0).replace(u"{lang}"_s, copy(lang).value(0));
+    };
+    const QString langNote = filled("input_writing_lang_note", "writing_lang_name_ja");
+    const QString refusal = filled("input_not_writing_lang", "writing_lang_name_ja");
+    ASSERT_FALSE(reader.named({langNote}, u"label"_s).isEmpty()) << seen();
+
+    // An English draft, typed and rewritten: the engine says it is not Japanese.
+    press(*editor);
+    type(u"dear team the meeting moves to friday at ten and we meet in the small room on the second floor "
+         "so please bring the notes and the figures for the spring plan."_s);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<Element> buttons = reader.named(copy("rewrite_button"), u"push button"_s);
+        return !buttons.isEmpty() && buttons.constFirst().enabled;
+    }, 10s)) << seen();
+    press(*rewrite);
+    ASSERT_TRUE(waitFor({refusal}, u"label"_s).has_value()) << log.lines().join(u'\n').toStdString() << seen();
+    const QRect clicked = reader.again(*rewrite).value_or(Element()).frame;
+    picture(u"laptop-writing-language-refused"_s);
+
+    // The person picks English in the window's menu; the refusal and the language note go.
+    const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+    ASSERT_TRUE(appMenu.has_value()) << seen();
+    press(*appMenu);
+    const std::optional<Element> writing = waitFor(copy("writing_lang_label"), {}, 10s);
+    ASSERT_TRUE(writing.has_value()) << "no writing language entry:\n" << seen();
+    hover(writing->frame.center());
+    const std::optional<Element> english = waitFor(copy("writing_lang_name_en"), u"menu item"_s, 10s);
+    ASSERT_TRUE(english.has_value()) << seen();
+    press(*english);
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"writing language: ja -> en"_s).isEmpty(); }, 10s))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return reader.named({refusal, langNote}, u"label"_s).isEmpty();
+    }, 10s)) << seen();
+    picture(u"laptop-writing-language-changed"_s);
+    EXPECT_EQ(where(reader.again(*rewrite).value_or(Element()).frame), where(clicked))
+        << "the button moved from where it was clicked";
+
+    // A click where the button stood rewrites the draft, now in English.
+    click(clicked.center());
+    EXPECT_TRUE(waitFor(copy("copy_button"), u"push button"_s).has_value())
+        << "the click rewrote nothing:\n" << log.lines().join(u'\n').toStdString() << seen();
+    picture(u"laptop-rewritten-in-the-language-picked"_s);
 }
 
 TEST_F(FirstHourOnALaptop, RemoveClickedWhereARowStoodRemovesThatRowAtThePagesEnd)

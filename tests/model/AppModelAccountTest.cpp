@@ -1,6 +1,7 @@
 // What follows the account on the cloud engine, against an in-process engine with the status
 // poll running: the guide decision once per account, sign-out and the put-away of the old
-// account's state, and the inbox intake that leaves an item in the engine while typing is unsent.
+// account's state, and the inbox intake that leaves an item in the engine while typing is unsent
+// and puts a waiting one in when the user says so.
 #include "files/FilesFlow.h"
 #include "model/AppModelAccess.h"
 #include "model/FakePresenter.h"
@@ -468,6 +469,68 @@ TEST(AppModelInbox, ATextThatWaitedBehindTypingReplacesNotTheRewrittenDraftButCo
         ASSERT_TRUE(waitUntil([&] { return a.model->input() == u"from the AI"_s; }));
         EXPECT_FALSE(a.inboxWaits());
         EXPECT_EQ(HeldInbox::read(), std::nullopt);
+    }
+}
+
+TEST(AppModelInbox, AWaitingTextIsShownAndTheUsersTakeReplacesWhatTheBoxHolds)
+{
+    enum class Road { BehindARewrite, BehindTyping, HeldInTheModel };
+    const struct
+    {
+        const char* name;
+        Road road;
+    } roads[] = {{"behind a rewrite", Road::BehindARewrite},
+                 {"behind unsent typing", Road::BehindTyping},
+                 {"taken as typing began, held in the model", Road::HeldInTheModel}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        HeldInbox::drop();
+        Account a;
+        a.start(local(u"ready"_s));
+        // What the window last read of the wait, each time the model said it changed.
+        bool shown = false;
+        QObject window;
+        QObject::connect(a.model.get(), &AppModel::changed, &window, [&] { shown = a.model->inboxWaits(); });
+        if (road.road == Road::HeldInTheModel) {
+            a.engine->hold(takePath);
+            a.putInbox(u"from the AI"_s);
+            ASSERT_TRUE(waitUntil([&] { return a.engine->count(takePath) == 1; }));
+            a.model->setInput(u"my own words"_s);
+            a.engine->release(takePath);
+            ASSERT_TRUE(waitUntil([&] { return a.model->inboxWaits(); }));
+        } else {
+            a.model->setInput(u"my own words"_s);
+            if (road.road == Road::BehindARewrite) {
+                A::setInputBaseline(*a.model, u"my own words"_s);
+                a.model->setWorking(true);
+            }
+            a.putInbox(u"from the AI"_s);
+            ASSERT_TRUE(a.polled(3));
+        }
+        EXPECT_TRUE(a.model->inboxWaits());
+        EXPECT_TRUE(shown) << "the window was not told that a text waits";
+        EXPECT_EQ(a.model->input(), u"my own words"_s);
+        if (road.road == Road::BehindARewrite) {
+            EXPECT_FALSE(a.model->canTakeInbox()) << "offered while the rewrite runs";
+            a.model->takeInbox();
+            ASSERT_TRUE(a.polled(2));
+            EXPECT_EQ(a.engine->count(takePath), 0);
+            // The rewrite ends; the draft stays in the box beside its result.
+            a.model->setWorking(false);
+            ASSERT_TRUE(a.polled(3));
+            EXPECT_EQ(a.model->input(), u"my own words"_s);
+        }
+        ASSERT_TRUE(a.model->canTakeInbox());
+
+        LogTail log;
+        a.model->takeInbox();
+        ASSERT_TRUE(waitUntil([&] { return a.model->input() == u"from the AI"_s; }, 10s)) << a.model->input().toStdString();
+        EXPECT_FALSE(a.model->inboxWaits());
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(a.inboxWaits());
+        EXPECT_EQ(HeldInbox::read(), std::nullopt);
+        EXPECT_EQ(log.starting(u"inbox: "_s), (QStringList{u"inbox: the user puts the waiting text into the input box"_s,
+                                                          u"inbox: from an AI app form=draft chars=11"_s}));
     }
 }
 

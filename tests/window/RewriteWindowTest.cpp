@@ -1,5 +1,6 @@
 // The rewrite window offscreen against an engine stub: its rows in every result state, a rewrite
-// started with Ctrl+Return growing to its result, the style switch, and the sign-in sheet.
+// started with Ctrl+Return growing to its result, the rows under the draft box staying put, a
+// text from the AI app waiting under the box, the style switch, and the sign-in sheet.
 #include "window/WindowFixture.h"
 
 #include "account/SignInFlow.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QStackedWidget>
@@ -421,6 +423,94 @@ TEST_F(RewriteWindow, NothingUnderTheDraftBoxMovesWhileTheUserTypesPastTheShorte
         picture(*view, u"typed-past-the-shortest-"_s + row.lang);
     }
     EXPECT_TRUE(langNoteShown) << "the writing-language note showed in neither language";
+}
+
+TEST_F(RewriteWindow, NothingUnderTheDraftBoxMovesWhenTheWritingLanguageChanges)
+{
+    auto* button = find<QPushButton>(u"rewrite-button"_s);
+    auto* note = find<QLabel>(u"input-length-note"_s);
+    const auto place = [&] {
+        QApplication::processEvents();
+        const QRect r(button->mapTo(view.get(), QPoint(0, 0)), button->size());
+        return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
+    };
+    // An English draft rewritten as Japanese: the engine refuses it for its language.
+    engine.rewriteRefusal = u"input_not_writing_lang"_s;
+    auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
+    editor->setFocus();
+    QTest::keyClicks(editor, u"Hello team, the meeting moves to Friday at ten. Please bring the notes from last week "
+                             "and the figures for the spring plan so we can close it in one go."_s);
+    // At widths where the refusal takes a line more than the notes foreseen, and where it does not.
+    QSet<bool> langNote;
+    for (int width = 760; width <= 1240; width += 40) {
+        SCOPED_TRACE(width);
+        view->resize(width, windowHeight);
+        model->setWritingLang(u"ja"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !note->text().isEmpty(); }));
+        EXPECT_EQ(note->text(), model->strings().t(u"input_not_writing_lang"_s));
+        const std::string refused = place();
+        if (width == 760)
+            picture(*view, u"writing-language-refused"_s);
+
+        // The user changes the writing language, and back: the refusal and the language note go
+        // and come, and the button stays where it was clicked.
+        for (const QString& lang : {u"en"_s, u"ja"_s, u"en"_s}) {
+            SCOPED_TRACE(lang.toStdString());
+            model->setWritingLang(lang);
+            const std::string now = place();
+            EXPECT_TRUE(note->text().isEmpty());
+            langNote.insert(shows(u"input-writing-lang-note"_s));
+            EXPECT_EQ(now, refused);
+        }
+    }
+    EXPECT_EQ(langNote.size(), 2) << "the writing-language note showed in both languages or in neither";
+    picture(*view, u"writing-language-changed"_s);
+}
+
+TEST_F(RewriteWindow, ATextFromTheAIAppThatWaitsBehindARewriteIsShownAndAClickPutsItIn)
+{
+    engine.job = {runningAnswer(u"Dear team,"_s), doneAnswer(u"Dear team, the meeting moves to Friday."_s)};
+    engine.holdAt(0);
+    auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
+    editor->setFocus();
+    const QString draft = u"Hello team, the meeting moves to Friday at ten. Please bring the notes from last week "
+                          "and the figures for the spring plan so we can close it in one go."_s;
+    QTest::keyClicks(editor, draft);
+    auto* rewrite = find<QPushButton>(u"rewrite-button"_s);
+    QTest::mouseClick(rewrite, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !requests(u"/api/result"_s).isEmpty(); }));
+    ASSERT_FALSE(shows(u"input-inbox-line"_s));
+    const auto buttonTop = [&] { return rewrite->mapTo(view.get(), QPoint(0, 0)).y(); };
+    const int before = buttonTop();
+
+    // The AI app sends a text while the rewrite runs: the poll finds it, and the line says so.
+    engine.inboxText = u"From the AI app: the meeting moves to Monday."_s;
+    ASSERT_TRUE(TestSupport::runTask(A::pollOnce(*model)));
+    QApplication::processEvents();
+    auto* take = find<QPushButton>(u"input-inbox-take"_s);
+    ASSERT_TRUE(shows(u"input-inbox-line"_s)) << "nothing under the box says that a text waits";
+    EXPECT_EQ(find<QLabel>(u"input-inbox-note"_s)->text(), model->strings().t(u"inbox_waiting_note"_s));
+    EXPECT_FALSE(take->isEnabled()) << "offered while the rewrite runs";
+    EXPECT_EQ(buttonTop(), before) << "the buttons moved when the line came";
+    picture(*view, u"inbox-waits-behind-a-rewrite"_s);
+
+    // The rewrite ends: the draft stays, and the line offers the text.
+    engine.holdAt(1);
+    ASSERT_TRUE(waitUntil([&] { return shows(u"result-output"_s); }));
+    ASSERT_TRUE(TestSupport::runTask(A::pollOnce(*model)));
+    QApplication::processEvents();
+    EXPECT_EQ(editor->toPlainText(), draft);
+    ASSERT_TRUE(shows(u"input-inbox-line"_s));
+    ASSERT_TRUE(take->isEnabled());
+    picture(*view, u"inbox-waits-after-the-rewrite"_s);
+
+    QTest::mouseClick(take, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == u"From the AI app: the meeting moves to Monday."_s; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(shows(u"input-inbox-line"_s));
+    EXPECT_EQ(requests(u"/api/inbox/take"_s).size(), 1);
+    picture(*view, u"inbox-put-in"_s);
 }
 
 TEST(ReservedNote, ARefusalNotForeseenKeepsItsRoomWhenTypingClearsIt)

@@ -54,6 +54,10 @@ struct FakeEngine
     int profileStatus = 200;
     // The answer to a plan request for a long text; none answers a plain "ok".
     std::optional<QJsonObject> plan;
+    // The error key a new job is refused with (400, a refusal about the input); none starts it.
+    std::optional<QString> rewriteRefusal;
+    // A text an AI app left in the inbox; the status says so until it is taken.
+    std::optional<QString> inboxText;
 
     // Result reads go no further than this answer until it is raised.
     void holdAt(int index)
@@ -72,8 +76,19 @@ struct FakeEngine
     StubResponse answer(const StubRequest& request)
     {
         QMutexLocker lock(&mutex);
-        if (request.path == u"/api/status"_s)
-            return StubResponse::json(200, status);
+        if (request.path == u"/api/status"_s) {
+            QJsonObject answer = status;
+            answer.insert(u"inbox"_s, inboxText.has_value());
+            return StubResponse::json(200, answer);
+        }
+        if (request.path == u"/api/inbox/take"_s) {
+            const QJsonValue item = inboxText ? QJsonValue(QJsonObject{{u"text"_s, *inboxText}, {u"form"_s, u"draft"_s}})
+                                              : QJsonValue();
+            inboxText.reset();
+            return StubResponse::json(200, {{u"item"_s, item}});
+        }
+        if (request.path == u"/api/rewrite"_s && rewriteRefusal)
+            return StubResponse::json(400, {{u"error"_s, *rewriteRefusal}});
         if (request.path == u"/api/rewrite"_s || request.path == u"/api/redo"_s)
             return StubResponse::json(200, {{u"id"_s, u"job-1"_s}});
         if (request.path == u"/api/result"_s) {
