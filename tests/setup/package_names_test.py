@@ -70,7 +70,7 @@ CASES = [
 class Machine:
     """A temporary system: the stand-ins and the real tools alone on PATH, and its os-release."""
 
-    def __init__(self, test, system, changes):
+    def __init__(self, test, system, changes, package_tools=True):
         holder = tempfile.TemporaryDirectory()
         test.addCleanup(holder.cleanup)
         self.root = holder.name
@@ -82,7 +82,8 @@ class Machine:
             json.dump(state, file)
         self.bin = os.path.join(self.root, "bin")
         os.mkdir(self.bin)
-        tools = ["dpkg-query", "apt-cache", "apt-get", "id"] + (["sudo"] if state["sudo"] else [])
+        tools = (["dpkg-query", "apt-cache", "apt-get"] if package_tools else []) + ["id"]
+        tools += ["sudo"] if state["sudo"] else []
         for tool in tools:
             path = os.path.join(self.bin, tool)
             with open(path, "w", encoding="utf-8") as file:
@@ -135,6 +136,14 @@ class PackageNames(unittest.TestCase):
                 self.assertEqual(run.stderr, "")
                 calls = machine.after()["calls"]
                 self.assertEqual([call for call in calls if call[0] in ("apt-get", "sudo")], [])
+
+    def test_a_system_without_apt_is_told_what_to_install(self):
+        machine = Machine(self, {"name": "Fedora Linux 41"}, {}, package_tools=False)
+        run = machine.setup(["--test"])
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("Fedora Linux 41 has no dpkg-query or apt-get, so nothing is installed here", run.stderr)
+        self.assertIn(" qt6-base-dev ", run.stderr)
+        self.assertIn(" chromium or chromium-browser ", run.stderr)
 
 
 if __name__ == "__main__":
