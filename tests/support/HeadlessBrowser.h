@@ -32,13 +32,14 @@ public:
     static constexpr std::chrono::milliseconds checkLimit{30000};
 
     // What this machine lacks for a run (the browser, its driver, Selenium), a line each, with
-    // where each was looked for; empty when it has it all.
+    // where each was looked for; empty when it has it all, or when the check itself could not
+    // run: then the run goes ahead and fails with the driver's own error.
     static QString missing()
     {
         QProcess check;
         check.start(QStringLiteral(KIVO_SYSTEM_PYTHON), {QStringLiteral("-B"), script(), QStringLiteral("--missing")});
         if (!check.waitForFinished(static_cast<int>(checkLimit.count())) || check.exitCode() != 0)
-            return QStringLiteral("the browser check did not run: ") + QString::fromUtf8(check.readAllStandardError());
+            return {};
         return QString::fromUtf8(check.readAllStandardOutput()).trimmed();
     }
 
