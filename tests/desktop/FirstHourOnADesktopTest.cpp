@@ -1688,10 +1688,16 @@ protected:
         const QString to = QDir(state.path()).filePath(u"bundle/KIVO Vavad"_s);
         if (!QDir().mkpath(QFileInfo(to).path()))
             return {};
-        // Linked, not copied: the executable is large, and nothing in the bundle is written.
-        QProcess copy;
-        copy.start(u"cp"_s, {u"-a"_s, u"--link"_s, from, QFileInfo(to).path()});
-        if (!copy.waitForFinished(processLimitMs) || copy.exitCode() != 0)
+        // Linked, not copied: the executable is large, and nothing in the bundle is written. A
+        // link cannot reach another file system (a /tmp of its own beside the build on disk), or
+        // another user's file under fs.protected_hardlinks: copied then.
+        const auto copied = [&](const QStringList& how) {
+            QProcess copy;
+            copy.start(u"cp"_s, how + QStringList{from, QFileInfo(to).path()});
+            return copy.waitForFinished(processLimitMs) && copy.exitStatus() == QProcess::NormalExit
+                   && copy.exitCode() == 0;
+        };
+        if (!copied({u"-a"_s, u"--link"_s}) && !(QDir(to).removeRecursively() && copied({u"-a"_s})))
             return {};
         const QString python = QDir(to).filePath(u"resources/python/bin/python3.14"_s);
         QFile::remove(python);

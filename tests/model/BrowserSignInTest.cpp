@@ -72,6 +72,8 @@ private:
 
 TEST(BrowserSignIn, ANewUserSignsInWithARealBrowser)
 {
+    if (const QString lacks = HeadlessBrowser::missing(); !lacks.isEmpty())
+        GTEST_SKIP() << lacks.toStdString();
     HeadlessBrowser browser(email);
     ASSERT_TRUE(browser.running()) << browser.errors().toStdString();
     const BrowserVariable opener(browser.openerPath());

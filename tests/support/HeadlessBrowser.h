@@ -28,6 +28,20 @@ public:
     // How long its processes may take to go once killed, and how often they are looked for.
     static constexpr std::chrono::milliseconds endLimit{5000};
     static constexpr std::chrono::milliseconds endPoll{50};
+    // How long the check of what the machine has may take, on a loaded one too.
+    static constexpr std::chrono::milliseconds checkLimit{30000};
+
+    // What this machine lacks for a run (the browser, its driver, Selenium), a line each, with
+    // where each was looked for; empty when it has it all, or when the check itself could not
+    // run: then the run goes ahead and fails with the driver's own error.
+    static QString missing()
+    {
+        QProcess check;
+        check.start(QStringLiteral(KIVO_SYSTEM_PYTHON), {QStringLiteral("-B"), script(), QStringLiteral("--missing")});
+        if (!check.waitForFinished(static_cast<int>(checkLimit.count())) || check.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(check.readAllStandardOutput()).trimmed();
+    }
 
     explicit HeadlessBrowser(const QString& email)
     {
@@ -42,8 +56,7 @@ public:
             opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         m_driver.start(QStringLiteral(KIVO_SYSTEM_PYTHON),
-                       {QStringLiteral("-B"), QStringLiteral(KIVO_SOURCE_DIR "/tests/support/headless_browser.py"),
-                        m_dir.path(), email});
+                       {QStringLiteral("-B"), script(), m_dir.path(), email});
         if (m_driver.waitForStarted())
             m_session = m_driver.processId();
     }
@@ -107,6 +120,8 @@ public:
     }
 
 private:
+    static QString script() { return QStringLiteral(KIVO_SOURCE_DIR "/tests/support/headless_browser.py"); }
+
     QTemporaryDir m_dir;
     QProcess m_driver;
     QByteArray m_out;

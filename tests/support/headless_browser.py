@@ -2,27 +2,37 @@
 when the engine's opener hands it an address, as a person's browser is.
 
   headless_browser.py FOLDER EMAIL
+  headless_browser.py --missing
 
 Waits for the opener to write an address into FOLDER/address, opens it, types EMAIL into the
 page's form and double-clicks its button, as many do, and prints one JSON line: the address it
 was handed and the text of the page it ended on (or the driver's error). The browser keeps its
 profile and settings in FOLDER, so that each of its processes names FOLDER on its command line,
 its crash handlers too, which leave this process's session; the test ends them all whatever
-happens here."""
+happens here. With --missing it prints what this machine lacks for that, in a line each, and
+nothing when it has it all."""
 
 import json
 import os
 import sys
 import time
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    # What --missing reports.
+    webdriver = None
 
-DRIVER = "/usr/bin/chromedriver"
+# Where the distributions put Chromium and its driver: Debian (chromium, chromium-driver), then
+# Ubuntu (chromium-browser and chromium-chromedriver, the snap's or, before it, the package's own).
+BROWSERS = ["/usr/bin/chromium", "/usr/bin/chromium-browser", "/snap/bin/chromium"]
+DRIVERS = ["/usr/bin/chromedriver", "/usr/lib/chromium-browser/chromedriver", "/snap/bin/chromium.chromedriver"]
+INSTALL = "scripts/setup --test installs it"
 # How long the engine may take to hand over the address, and the page to load or answer.
 HANDED_SEC = 30
 PAGE_SEC = 15
@@ -36,6 +46,23 @@ ANSWER_LATENCY_MS = 1000
 # Loopback only, and nothing that reaches out or waits for a machine that has no network.
 FLAGS = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+
+
+def found(paths):
+    """The first of the paths that is a program, or None."""
+    return next((path for path in paths if os.access(path, os.X_OK) and os.path.isfile(path)), None)
+
+
+def missing():
+    """What this machine lacks for a run, each with where it was looked for."""
+    lacks = []
+    if found(BROWSERS) is None:
+        lacks.append("no Chromium at %s (%s)" % (", ".join(BROWSERS), INSTALL))
+    if found(DRIVERS) is None:
+        lacks.append("no chromedriver at %s (%s)" % (", ".join(DRIVERS), INSTALL))
+    if webdriver is None:
+        lacks.append("no Selenium for %s (python3-selenium; %s)" % (sys.executable, INSTALL))
+    return lacks
 
 
 def handed(path):
@@ -60,7 +87,7 @@ def browser(profile):
     # Chromium's sandbox cannot run as root; as any other user it stays on.
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service(DRIVER), options=options)
+    return webdriver.Chrome(service=Service(found(DRIVERS)), options=options)
 
 
 def sign_in(driver, address, email):
@@ -87,6 +114,10 @@ def shown(driver):
 
 
 def main():
+    if sys.argv[1:] == ["--missing"]:
+        for line in missing():
+            print(line)
+        return 0
     folder, email = sys.argv[1], sys.argv[2]
     os.setsid()
     os.environ["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
