@@ -663,6 +663,8 @@ private:
     std::optional<QString> m_lastCompletedOutput;
     bool m_hotkeyJobActive = false;
     std::shared_ptr<TaskHandle> m_resultTask;
+    // The wait of a start for the engine it asked to load; the quit ends it.
+    std::shared_ptr<TaskHandle> m_readyWait;
     std::shared_ptr<TaskHandle> m_overrideTask;
     bool m_startPending = false;
     int m_panesEpoch = 0;

@@ -14,7 +14,6 @@
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
 
-#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QPointer>
 
@@ -303,7 +302,7 @@ QCoro::Task<void> AppModel::runStart(QString text, QString lang, std::optional<Q
         if (!self || !isCurrent(ticket))
             co_return;
         const bool ready = co_await waitForReady(ticket);
-        if (!self || !isCurrent(ticket))
+        if (!self || !isCurrent(ticket) || m_shuttingDown)
             co_return;
         if (!ready) {
             finishWithError(u"status_error_generic"_s);
@@ -335,9 +334,15 @@ QCoro::Task<void> AppModel::submitJob(QCoro::Task<QString> request, RunTicket ti
 QCoro::Task<bool> AppModel::waitForReady(RunTicket ticket)
 {
     QPointer<AppModel> self(this);
+    // A sleep the quit can end: one left waiting when the event loop stops keeps this task and
+    // the start awaiting it for good.
+    if (m_readyWait)
+        m_readyWait->cancel();
+    const std::shared_ptr<TaskHandle> handle = std::make_shared<TaskHandle>(this);
+    m_readyWait = handle;
     const QDeadlineTimer deadline(rewriteTimings.readyDeadline);
     while (true) {
-        if (!self || !isCurrent(ticket))
+        if (!self || handle->cancelled() || !isCurrent(ticket))
             co_return false;
         if (deadline.hasExpired())
             co_return false;
@@ -350,7 +355,7 @@ QCoro::Task<bool> AppModel::waitForReady(RunTicket ticket)
             co_return true;
         if (m_status->state == u"error"_s)
             co_return false;
-        co_await QCoro::sleepFor(rewriteTimings.readyLook);
+        co_await handle->sleep(rewriteTimings.readyLook);
     }
 }
 

@@ -36,6 +36,8 @@ QCoro::Task<void> AppModel::shutdown()
     stopPolling();
     if (m_resultTask)
         m_resultTask->cancel();
+    if (m_readyWait)
+        m_readyWait->cancel();
     stopStoppedWatch();
     if (!m_backend)
         co_return;

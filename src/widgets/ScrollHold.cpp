@@ -22,14 +22,27 @@ int ownHeight(const QWidget* page)
 ScrollHold::ScrollHold(QScrollArea* area)
     : QObject(area)
     , m_area(area)
+    , m_viewport(area->viewport())
 {
-    m_viewHeight = area->viewport()->height();
-    area->viewport()->installEventFilter(this);
+    m_viewHeight = m_viewport->height();
+    m_viewport->installEventFilter(this);
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ScrollHold::scrolled);
+    // A widget says it is going away before it deletes its children, the viewport among them,
+    // which still send events on their way out: from here on nothing of the area is touched.
+    connect(area, &QObject::destroyed, this, &ScrollHold::areaGoing);
+}
+
+void ScrollHold::areaGoing()
+{
+    m_area = nullptr;
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
 }
 
 void ScrollHold::hold()
 {
+    if (!m_area)
+        return;
     setFloor(m_area->verticalScrollBar()->value() + m_area->viewport()->height());
 }
 
@@ -43,6 +56,8 @@ void ScrollHold::scrolled(int value)
     // Scrolled back up, the room below the view is let go as far as the view has left it, and
     // wholly once the page's own height reaches the view's bottom: a later change of the page
     // (another phase) is then not held.
+    if (!m_area)
+        return;
     const int bottom = value + m_area->viewport()->height();
     if (m_floor == 0 || bottom >= m_floor)
         return;
@@ -51,7 +66,7 @@ void ScrollHold::scrolled(int value)
 
 void ScrollHold::setFloor(int floor)
 {
-    QWidget* page = m_area->widget();
+    QWidget* page = m_area ? m_area->widget() : nullptr;
     if (!page || floor == m_floor)
         return;
     m_floor = floor;
@@ -60,8 +75,8 @@ void ScrollHold::setFloor(int floor)
 
 bool ScrollHold::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
-        const int height = m_area->viewport()->height();
+    if (m_area && watched == m_viewport && event->type() == QEvent::Resize) {
+        const int height = m_viewport->height();
         if (height != m_viewHeight) {
             m_viewHeight = height;
             release();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QScrollArea;
+class QWidget;
 
 // Keeps what a scroll area shows where it stands when its page grows shorter under it, as when a
 // row is removed while the page is scrolled to its end: the scroll area would then scroll back by
@@ -26,8 +28,11 @@ protected:
 private:
     void scrolled(int value);
     void setFloor(int floor);
+    void areaGoing();
 
+    // None once the area has begun its destruction.
     QScrollArea* m_area;
+    QPointer<QWidget> m_viewport;
     // The least height the hold gives the page; 0 while not held.
     int m_floor = 0;
     int m_viewHeight = 0;

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <csignal>
 #include <optional>
+#include <string>
 #include <sys/prctl.h>
 
 namespace Desktop {
@@ -94,6 +95,16 @@ protected:
     explicit AppOnDesktop(QSize screen = Xvfb::usualScreen)
         : server(screen)
     {
+        // However a walk ends the application (its quit, SIGTERM at the end), it ends as a quit
+        // does: a sanitizer-built one that found a fault on its way out ends otherwise, after
+        // its report on the standard error the test forwards.
+        QObject::connect(&app, &QProcess::finished, [](int code, QProcess::ExitStatus how) {
+            if (how != QProcess::NormalExit || code != 0)
+                ADD_FAILURE() << "the application ended "
+                              << (how == QProcess::NormalExit ? "with exit status " + std::to_string(code)
+                                                              : std::string("by a signal or a crash"))
+                              << " instead of as a quit does; its standard error above says why";
+        });
     }
 
     void SetUp() override

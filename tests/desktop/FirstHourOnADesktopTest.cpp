@@ -393,6 +393,30 @@ protected:
         startApp(*port, again, {u"--writing-lang"_s, u"en"_s});
     }
 
+    // Another program copies the text; the person pastes it over the draft and rewrites it.
+    void pasteAndRewrite(const Element& editor, const QString& text)
+    {
+        stop(other);
+        startClient(other, QStringLiteral(KIVO_TEST_COPIER),
+                    {u"text/plain;charset=utf-8"_s, QString::fromLatin1(text.toUtf8().toHex())});
+        ASSERT_EQ(readLine(other), "owned");
+        press(editor);
+        press(*keys, u"Control_L"_s, u"a"_s);
+        press(*keys, u"Control_L"_s, u"v"_s);
+        press(*keys, u"Control_L"_s, u"Return"_s);
+    }
+
+    // The engine's next loads of its model take this long, as a real one's take their time; the
+    // engine reads its test settings at each load.
+    void slowTheEngineLoad(int seconds) const
+    {
+        const QDir engineState(QDir(state.path()).filePath(u"state"_s));
+        ASSERT_TRUE(QDir().mkpath(engineState.path()));
+        const QJsonObject settings{{u"scenario"_s, u"slow_load="_s + QString::number(seconds)}};
+        ASSERT_TRUE(TestSupport::writeFile(engineState.filePath(u"refengine-test.json"_s),
+                                           QString::fromUtf8(QJsonDocument(settings).toJson())));
+    }
+
     // The texts of a catalogue key, in either language the application may show.
     static QStringList copy(const char* key, const QString& catalogue = u"app_strings"_s)
     {
@@ -629,6 +653,49 @@ TEST_F(FirstHourRead, TheStylePickedIsStillTheOneInUseAfterAQuitAndAStart)
     EXPECT_TRUE(again.starting(u"profile: POST /api/profile"_s).isEmpty()) << "the style was picked again";
     picture(u"style-kept-after-a-start"_s);
 }
+// The desktop session ends (SIGTERM) while a rewrite waits for the engine to load its model: the
+// application ends as a quit does, the wait ended with it. A wait left behind would be reported
+// by a sanitizer-built application as a leak at its exit, which then ends with another status.
+TEST_F(FirstHourRead, ASigtermWhileARewriteWaitsForTheEngineToLoadEndsTheApplicationAsAQuit)
+{
+    const QString note = u"Thank you for sending the figures so quickly. I read them on the train this morning, "
+                         "and they match what we planned for the spring, so we can go ahead on Monday."_s;
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    // The model the window's warm-up loaded is let go, and the next load outlasts the walk.
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    slowTheEngineLoad(600);
+    // The states the application logs from here on: the earlier ones came with the warm-up.
+    const qsizetype idleBefore = log.starting(u"state=idle "_s).size();
+    const qsizetype loadingBefore = log.starting(u"state=loading "_s).size();
+    const std::optional<int> port = Backend::readPortFile(QDir(state.path()).filePath(u"engine.port"_s));
+    ASSERT_TRUE(port.has_value());
+    Backend client(AppConfig{}, false, ServerLayout{});
+    client.adopt(*port);
+    ASSERT_TRUE(TestSupport::runTask(client.unload()));
+    ASSERT_TRUE(waitUntil([&] { return log.starting(u"state=idle "_s).size() > idleBefore; }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+
+    const std::optional<Element> editor = waitFor(copy("input_placeholder"));
+    ASSERT_TRUE(editor.has_value()) << seen();
+    pasteAndRewrite(*editor, note);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"rewrite: engine idle -> POST /api/load"_s).isEmpty(); },
+                          roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return log.starting(u"state=loading "_s).size() > loadingBefore; }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+
+    // The fixture's watch on the application's end fails the walk on any other end than a quit's.
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(processLimitMs * 2)) << "SIGTERM did not end the application";
+    EXPECT_EQ(log.starting(u"quit: shutdown complete, terminating"_s).size(), 1)
+        << log.lines().join(u'\n').toStdString();
+}
 
 // A row of the history written before a quit, put back after the next start and redone with
 // "Meaning Changed", whole or by a part chosen in the sheet, as the engine kept it.
@@ -666,17 +733,12 @@ TEST_F(FirstHourRead, RowsRewrittenBeforeAQuitAreRedoneWholeAndByAPartAfterTheNe
     };
     const std::optional<Element> editor = waitFor(copy("input_placeholder"));
     ASSERT_TRUE(editor.has_value()) << seen();
-    // Another program copies each text; the person pastes it over the draft and rewrites it.
+    // Each text pasted over the draft and rewritten.
     for (const QString& text : {note, letter}) {
         const qsizetype listed = rows(text == note ? 0 : 1).size();
-        stop(other);
-        startClient(other, QStringLiteral(KIVO_TEST_COPIER),
-                    {u"text/plain;charset=utf-8"_s, QString::fromLatin1(text.toUtf8().toHex())});
-        ASSERT_EQ(readLine(other), "owned");
-        press(*editor);
-        press(*keys, u"Control_L"_s, u"a"_s);
-        press(*keys, u"Control_L"_s, u"v"_s);
-        press(*keys, u"Control_L"_s, u"Return"_s);
+        pasteAndRewrite(*editor, text);
+        if (HasFatalFailure())
+            return;
         // Its row shows in the history once it is written.
         ASSERT_EQ(rows(listed + 1).size(), listed + 1) << log.lines().join(u'\n').toStdString() << seen();
         ASSERT_TRUE(redoButton().has_value()) << log.lines().join(u'\n').toStdString() << seen();
@@ -1358,12 +1420,9 @@ protected:
     // The engine takes its time to load, as a real one does, so a menu is open before it is ready.
     void startWithASlowEngine(LogTail& log)
     {
-        const QDir engineState(QDir(state.path()).filePath(u"state"_s));
-        ASSERT_TRUE(QDir().mkpath(engineState.path()));
-        QFile settings(engineState.filePath(u"refengine-test.json"_s));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QJsonDocument(QJsonObject{{u"scenario"_s, u"slow_load=25"_s}}).toJson());
-        settings.close();
+        slowTheEngineLoad(25);
+        if (HasFatalFailure())
+            return;
         startDesktop(log);
     }
 

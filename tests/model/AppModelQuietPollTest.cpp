@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <list>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using A = AppModelTestAccess;
@@ -63,10 +64,11 @@ TEST(AppModelQuietPoll, AnEqualStatusEmitsNothingAndAChangedOneEmitsOnce)
     const AppConfig config = EngineFixture::developmentConfig(dir.path(), first);
     const ServerLayout layout = EngineFixture::developmentLayout(dir.path(), config);
 
-    std::atomic<bool> ready{false};
-    const std::list<ScopedStub> stubs = sweepStubs(first, [&ready](const StubRequest&) {
+    // The poll goes on to the test's end: a worker answering its last read keeps the flag alive.
+    const auto ready = std::make_shared<std::atomic<bool>>(false);
+    const std::list<ScopedStub> stubs = sweepStubs(first, [ready](const StubRequest&) {
         return StubResponse::json(200, QJsonObject{{u"model_ok"_s, true},
-                                                   {u"state"_s, ready ? u"ready"_s : u"idle"_s},
+                                                   {u"state"_s, *ready ? u"ready"_s : u"idle"_s},
                                                    {u"queue"_s, 0}});
     });
 
@@ -89,7 +91,7 @@ TEST(AppModelQuietPoll, AnEqualStatusEmitsNothingAndAChangedOneEmitsOnce)
     EXPECT_EQ(changes, afterFirst);
     EXPECT_EQ(model->status()->state, u"idle"_s);
 
-    ready = true;
+    *ready = true;
     ASSERT_TRUE(waitUntil([&] { return model->status()->state == u"ready"_s; }));
     EXPECT_EQ(changes, afterFirst + 1);
 

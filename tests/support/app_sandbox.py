@@ -11,6 +11,9 @@ import subprocess
 import sys
 
 STAMP = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] ")
+# The first line of a report of the address, leak or undefined-behaviour sanitizer, which a
+# sanitizer-built application writes to its standard error on a fault before it ends.
+SANITIZER_REPORT = re.compile(r"==\d+==ERROR: \w+Sanitizer|.*: runtime error: |SUMMARY: \w+Sanitizer")
 FOLDERS = ("home", "config", "data", "cache", "support", "runtime")
 
 
@@ -30,6 +33,15 @@ def expect_in_order(lines, patterns, where, prefix=""):
         if at == len(lines):
             raise AssertionError("%s: no line matching %r in order; lines:\n%s" % (where, pattern, "\n".join(lines)))
         at += 1
+
+
+def sanitizer_report(lines):
+    """The sanitizers' report among the lines of a standard error, from its first line on; empty
+    when there is none."""
+    for at, line in enumerate(lines):
+        if SANITIZER_REPORT.match(line):
+            return lines[at:]
+    return []
 
 
 def _link_or_copy(source, target):
@@ -66,7 +78,8 @@ def run_to_end(args, env, limit_s, what, nothing_left=False):
     """Runs the application in a process group of its own until it ends; returns its exit status
     and the log messages of its standard error. A run that outlives the limit, and anything it
     left behind, is killed and fails as `what` + " went on running". With `nothing_left`, a
-    process of its group still running once it ended fails the run too."""
+    process of its group still running once it ended fails the run too; a sanitizer's report on
+    its standard error fails it with the report."""
     proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             env=env, start_new_session=True)
     try:
@@ -83,7 +96,14 @@ def run_to_end(args, env, limit_s, what, nothing_left=False):
             os.killpg(proc.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
-    return proc.returncode, log_lines(err.decode("utf-8", "replace").splitlines())
+    lines = err.decode("utf-8", "replace").splitlines()
+    # A fault a sanitizer found fails the run whatever its status, which may even be the one the
+    # run expects (the sanitizers end with status 1, as a run whose checks failed does).
+    report = sanitizer_report(lines)
+    if report:
+        raise AssertionError("%s ended on a sanitizer's report (exit status %s):\n%s"
+                             % (what, proc.returncode, "\n".join(report)))
+    return proc.returncode, log_lines(lines)
 
 
 def _group_alive(pgid):

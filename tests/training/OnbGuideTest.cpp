@@ -63,7 +63,7 @@ TEST_F(Guide, AGuideOfTheAccountThatSignedOutIsNeverShown)
 {
     Gate gate;
     std::atomic<int> reads = 0;
-    StubEngine stub(47802, [&](const StubRequest&) {
+    StubEngine stub(47802, [gate, &reads](const StubRequest&) {
         if (++reads == 1) {
             gate.wait();
             return json(200, R"({"signed_in": true, "train": {"done": 4, "can_start": false,

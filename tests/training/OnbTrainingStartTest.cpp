@@ -148,7 +148,7 @@ TEST_F(TrainingStart, BusyFlagsOpenAgainOnEveryExit)
 
     // A refusal, and a writing-language change while a call is out.
     Gate gate;
-    StubEngine stub(47903, [&gate](const StubRequest& r) {
+    StubEngine stub(47903, [gate](const StubRequest& r) {
         if (r.path == u"/api/onb/import"_s) {
             gate.wait();
             return json(200, sessionAnswer(u"t"_s, u"blog"_s, 0, 0, u"upload"_s));
@@ -173,7 +173,7 @@ TEST_F(TrainingStart, ALateAnswerNeverOpensAnotherSessionsControls)
     // Session A's refused run is started again once the consent is on record; its answer, a
     // consent refusal, is held back until session B has a call of its own out.
     Gate trainGate;
-    StubEngine first(47904, [&trainGate](const StubRequest& r) {
+    StubEngine first(47904, [trainGate](const StubRequest& r) {
         if (r.path == u"/api/train"_s) {
             trainGate.wait();
             return json(403, R"({"error": "policy_consent_required"})");
@@ -181,7 +181,7 @@ TEST_F(TrainingStart, ALateAnswerNeverOpensAnotherSessionsControls)
         return json(200, R"({"signed_in": true, "train": {"done": 0, "can_start": true}})");
     });
     Gate useGate;
-    StubEngine second(47905, [&useGate](const StubRequest& r) {
+    StubEngine second(47905, [useGate](const StubRequest& r) {
         if (r.path == u"/api/onb/use"_s) {
             useGate.wait();
             return json(200, R"({"ok": true})");

@@ -253,7 +253,7 @@ TEST_F(Upload, TheStartTakesEveryAnswer)
 TEST_F(Upload, AnswersForASessionNoLongerOnScreenAreDropped)
 {
     Gate gate;
-    StubEngine stub(47703, [&gate](const StubRequest&) {
+    StubEngine stub(47703, [gate](const StubRequest&) {
         gate.wait();
         return json(200, uploadSession(9, 900));
     });

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace TrainingTest {
 
 // Small limits so that pieces are short: warm-up 10, tasks 20, target 50, upload floor 100.
@@ -58,15 +60,17 @@ inline OnbSession session(const QJsonObject& answer)
 }
 
 // Holds the stub's answer of one request until `open()`; never longer than the limit, so a
-// failing test cannot hang.
+// failing test cannot hang. A handle to state it shares with its copies: the stub's answer
+// captures it by value, so a worker still on its way out of `wait()` when the test has returned
+// touches what its own copy keeps alive.
 class Gate
 {
 public:
-    void wait() { m_open.tryAcquire(1, 10000); }
-    void open() { m_open.release(1); }
+    void wait() const { m_open->tryAcquire(1, 10000); }
+    void open() const { m_open->release(1); }
 
 private:
-    QSemaphore m_open;
+    std::shared_ptr<QSemaphore> m_open = std::make_shared<QSemaphore>();
 };
 
 class SessionFixture : public ::testing::Test

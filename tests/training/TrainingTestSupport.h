@@ -12,8 +12,11 @@
 #include <QJsonDocument>
 #include <QMutex>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 struct OnboardingTestAccess
 {
@@ -84,10 +87,12 @@ public:
 
     explicit StubEngine(int port, Answer answer)
         : m_shared(std::make_shared<Shared>(std::move(answer)))
-        , m_stub(port, [shared = m_shared](const StubRequest& request) {
-            // A worker may still answer a request after the test let the engine go: it holds
-            // the answer's state itself.
+        , m_stub(std::in_place, port, [shared = m_shared](const StubRequest& request) {
+            // A worker may still be handed a request after the test let the engine go: it holds
+            // the engine's state itself, and no longer calls the answer then.
             QMutexLocker lock(&shared->mutex);
+            if (shared->gone)
+                return StubResponse{503, {}, QByteArray()};
             return shared->answer(request);
         })
         , m_backend(AppConfig{}, false, ServerLayout{})
@@ -95,14 +100,26 @@ public:
         m_backend.adopt(port);
     }
 
+    // The answer may hold the test's locals, declared before the engine and gone right after
+    // it: the engine ends only once no worker is inside the answer, and none enters it later.
+    ~StubEngine()
+    {
+        m_stub.reset();
+        m_shared->gone = true;
+        // Taken once the worker inside the answer, if any, has left it.
+        QMutexLocker lock(&m_shared->mutex);
+    }
+    StubEngine(const StubEngine&) = delete;
+    StubEngine& operator=(const StubEngine&) = delete;
+
     Backend& backend() { return m_backend; }
-    QList<StubRequest> requests() const { return m_stub.requests(); }
+    QList<StubRequest> requests() const { return m_stub->requests(); }
 
     // The requests to one path, in order.
     QList<StubRequest> requests(const QString& path) const
     {
         QList<StubRequest> out;
-        for (const StubRequest& r : m_stub.requests()) {
+        for (const StubRequest& r : m_stub->requests()) {
             if (r.path == path)
                 out.append(r);
         }
@@ -115,9 +132,10 @@ private:
         explicit Shared(Answer a) : answer(std::move(a)) {}
         QMutex mutex;
         Answer answer;
+        std::atomic<bool> gone = false;
     };
     std::shared_ptr<Shared> m_shared;
-    ScopedStub m_stub;
+    std::optional<ScopedStub> m_stub;
     Backend m_backend;
 };
 

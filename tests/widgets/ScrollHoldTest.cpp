@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -101,4 +102,25 @@ TEST(ScrollHold, TheRoomKeptIsLetGoOnScrollingUpAndOnAViewOfAnotherHeight)
         // Let go, the page ends with its last row at the view's bottom again.
         EXPECT_LE(page.area.widget()->height() - page.rows.last()->geometry().bottom(), rowHeight) << c.why;
     }
+}
+
+TEST(ScrollHold, TheAreaDeletedWithItsHoldIsNotTouchedOnItsWayOut)
+{
+    // As the training tab keeps it: the hold a child of an area shown on screen, the page held,
+    // and the whole area deleted with it (as at the quit). The viewport, deleted by the area's
+    // base destructor, still sends events to its filter on its way out.
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    auto* page = new QWidget;
+    page->setMinimumHeight(rowCount * rowHeight);
+    area->setWidget(page);
+    area->resize(300, rowHeight * 3);
+    area->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(area));
+    auto* hold = new ScrollHold(area);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    hold->hold();
+    QPointer<ScrollHold> watched(hold);
+    delete area;
+    EXPECT_TRUE(watched.isNull()) << "the hold outlived its area";
 }
