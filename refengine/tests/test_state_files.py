@@ -715,8 +715,13 @@ class ExposedLogTest(unittest.TestCase):
     def test_a_log_others_could_read_or_reach_by_another_name_is_begun_anew(self):
         def readable(path, elsewhere):
             os.chmod(path, 0o666)
+
+        def group_readable(path, elsewhere):
+            os.chmod(path, 0o640)
         cases = [("the log, readable by others", "app.log", readable),
                  ("the output, readable by others", "server.out", readable),
+                 ("the log, readable by its group", "app.log", group_readable),
+                 ("the output, readable by its group", "server.out", group_readable),
                  ("the log, with another name", "app.log", os.link),
                  ("the output, with another name", "server.out", os.link)]
         for name, file_name, expose in cases:
