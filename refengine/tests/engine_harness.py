@@ -245,12 +245,6 @@ class Child:
             self.process.wait()
         self._dir.cleanup()
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.close()
-
 
 def ended_with(test, engine):
     """`engine` (a Child or an InProcess), closed when `test` ends however it ends: a failed
