@@ -19,6 +19,10 @@ import server  # noqa: E402
 from engine_state import Engine  # noqa: E402
 
 FAST = {"part_sec": 0.12, "load_sec": 0.06, "account_loading_sec": 0.3, "signin_polls": 2}
+# The bound of every wait for an answer, a start or an exit: far beyond what any of them takes on
+# a loaded machine, so only a hang reaches it (the application itself waits up to 600 s for a
+# plan or an import). A wait that ends in time costs nothing of it.
+HANG_S = 120
 
 
 def free_port():
@@ -27,7 +31,7 @@ def free_port():
         return sock.getsockname()[1]
 
 
-def call(port, method, path, body=None, headers=None, host=None, timeout=5):
+def call(port, method, path, body=None, headers=None, host=None, timeout=HANG_S):
     """(status, parsed answer or None)."""
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
     try:
@@ -53,7 +57,7 @@ def call(port, method, path, body=None, headers=None, host=None, timeout=5):
         conn.close()
 
 
-def raw_request(port, data, timeout=5):
+def raw_request(port, data, timeout=HANG_S):
     """Sends the bytes as they are and reads one answer: (status, parsed body or None)."""
     with socket.create_connection(("127.0.0.1", port), timeout=timeout) as sock:
         sock.sendall(data)
@@ -131,7 +135,7 @@ def skip_unless_runnable_by(test, user, python=None):
         test.skipTest("another user cannot run %s on %s" % (python, engine))
 
 
-def wait_until(condition, seconds=5.0, step=0.02):
+def wait_until(condition, seconds=HANG_S, step=0.02):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = condition()
@@ -170,7 +174,9 @@ class InProcess:
 
 
 class Child:
-    """The engine program as a child process."""
+    """The engine program as a child process. It is told this process is its parent (unless the
+    test names one), so it ends with the test's process however that ends, killed at a time-out
+    too; `close` ends it at once."""
 
     def __init__(self, args=(), env=None, key=None, state_dir=None, umask=None, user=None, mock=True,
                  port_file=None, python=None, output=None):
@@ -196,6 +202,8 @@ class Child:
         command = [python or sys.executable, "-I", "-B", "-X", "utf8", str(ENGINE_DIR / "server.py"),
                    "--port-file", str(self.port_file), "--port", str(self.requested_port)]
         command += (["--mock"] if mock else []) + list(args)
+        if "--parent-pid" not in args:
+            command += ["--parent-pid", str(os.getpid())]
         out = subprocess.DEVNULL if output is None else os.open(output, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
         try:
             self.process = subprocess.Popen(command, env=full_env, cwd=str(root), stdout=out, stderr=out,
@@ -206,7 +214,7 @@ class Child:
                 os.close(out)
         self.port = None
 
-    def wait_port(self, seconds=10):
+    def wait_port(self, seconds=HANG_S):
         def read():
             try:
                 text = self.port_file.read_text().strip()
@@ -224,7 +232,7 @@ class Child:
             raise RuntimeError("the engine wrote no port file")
         return self
 
-    def exited_within(self, seconds):
+    def exited_within(self, seconds=HANG_S):
         try:
             self.process.wait(timeout=seconds)
             return True
@@ -236,3 +244,10 @@ class Child:
             self.process.kill()
             self.process.wait()
         self._dir.cleanup()
+
+
+def ended_with(test, engine):
+    """`engine` (a Child or an InProcess), closed when `test` ends however it ends: a failed
+    row of a table, or a failure in the test's own tearDown, leaves none running."""
+    test.addCleanup(engine.close)
+    return engine

@@ -10,14 +10,13 @@ import shutil
 import stat
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 from urllib.parse import unquote, urlencode, urlsplit
 
 import account
 from routes import Refusal
-from tests.engine_harness import Child, InProcess, call, wait_until
+from tests.engine_harness import HANG_S, Child, InProcess, call, wait_until
 
 SHORT = "word " * 30
 KEY = "k" * 43
@@ -39,7 +38,7 @@ def forwarded(opened):
 
 def page_call(port, method, path, body=None, headers=None):
     """(status, page text) of a request to the sign-in page, as the browser makes it."""
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=HANG_S)
     try:
         sent = dict(headers or {})
         if body is not None:
@@ -210,9 +209,14 @@ class ConfirmationPageTest(unittest.TestCase):
         port, token = self.start()
         self.e.post("/api/account/browser/cancel")
         self.assertFalse(self.forward.exists(), "the forward to a closed page is kept")
-        time.sleep(0.1)
-        with self.assertRaises(OSError):
-            self.page("GET", "/signin?t=" + token, port=port)
+
+        def refused():
+            try:
+                self.page("GET", "/signin?t=" + token, port=port)
+            except OSError:
+                return True
+            return False
+        self.assertTrue(wait_until(refused), "the page still answers after the cancel")
 
 
 def recorded(path):

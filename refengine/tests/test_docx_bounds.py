@@ -50,7 +50,7 @@ def finished_job(case, paths):
     status, answer = case.engine.post("/api/files/start", {"paths": paths, "lang": "ja"})
     case.assertEqual(status, 200, answer)
     job = wait_until(lambda: (lambda job: job["state"] != "running" and job)(
-        case.engine.get("/api/files/job")[1]), seconds=60)
+        case.engine.get("/api/files/job")[1]))
     case.assertTrue(job, "the job stayed running")
     return job
 

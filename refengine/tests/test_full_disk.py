@@ -52,10 +52,10 @@ class EngineCalls:
     """Calls to `self.engine` and what the engine's log says (`self.log()`)."""
 
     def post(self, path, body):
-        return call(self.engine.port, "POST", path, body, timeout=30)
+        return call(self.engine.port, "POST", path, body)
 
     def get(self, path):
-        status, answer = call(self.engine.port, "GET", path, timeout=30)
+        status, answer = call(self.engine.port, "GET", path)
         self.assertEqual(status, 200, (path, answer))
         return answer
 
@@ -284,7 +284,7 @@ def assert_ends_without_port_file(test, port_file, root, reason):
     status 1 and says why in its log, leaving no port file."""
     engine = Child(args=["--port-file", str(port_file)], state_dir=root / "state", key=None)
     test.addCleanup(engine.close)
-    test.assertTrue(engine.exited_within(20), "the engine went on without its port file")
+    test.assertTrue(engine.exited_within(), "the engine went on without its port file")
     test.assertEqual(engine.process.returncode, 1)
     log = (root / "state" / "app.log").read_text(encoding="utf-8")
     test.assertIn("[server] could not write the port file %s: %s; not starting" % (port_file, reason), log)

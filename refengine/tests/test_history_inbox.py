@@ -81,7 +81,7 @@ class HistoryTest(unittest.TestCase):
         def with_status(real):
             def step(*args, **kwargs):
                 # A status read made meanwhile, as the window's poll makes them.
-                statuses.append(call(self.e.port, "GET", "/api/status", timeout=3)[0])
+                statuses.append(call(self.e.port, "GET", "/api/status")[0])
                 return real(*args, **kwargs)
             return step
 

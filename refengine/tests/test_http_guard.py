@@ -9,7 +9,7 @@ import socket
 import threading
 import unittest
 
-from tests.engine_harness import Child, call, raw_request, read_to_end, wait_until
+from tests.engine_harness import HANG_S, Child, call, raw_request, read_to_end, wait_until
 
 import http_guard  # noqa: E402 - the harness puts the engine on the path
 import server  # noqa: E402
@@ -116,7 +116,7 @@ class KeyedDoorTest(unittest.TestCase):
         headers = {http_guard.KEY_HEADER: KEY, "Content-Length": str(len(data)),
                    "Content-Type": "application/x-www-form-urlencoded"}
         follow = head(self.port, "GET", "/api/status", {http_guard.KEY_HEADER: KEY})
-        with socket.create_connection(("127.0.0.1", self.port), timeout=5) as sock:
+        with socket.create_connection(("127.0.0.1", self.port), timeout=HANG_S) as sock:
             sock.sendall(head(self.port, "POST", "/api/inbox", headers) + data + follow)
             stream = sock.makefile("rb")
             statuses = []
@@ -263,14 +263,14 @@ class ConnectionThreadsTest(ConnectionLimitsTest):
         for _ in range(server.MAX_UNCHECKED + 40):
             self.connect()
         bound = base + server.MAX_CONNECTIONS + server.MAX_UNCHECKED
-        self.assertTrue(wait_until(lambda: len(os.listdir(task_dir)) <= bound, 5))
+        self.assertTrue(wait_until(lambda: len(os.listdir(task_dir)) <= bound))
         # Every checked slot is taken: a request that passes the checks hears the engine is busy.
         for _ in range(5):
             status, body = raw_request(self.port, head(self.port, "GET", "/api/status", {}))
             self.assertEqual((status, body), (503, {"error": "busy"}))
         for sock in held:
             sock.close()
-        self.assertTrue(wait_until(lambda: self._status() == 200, 5))
+        self.assertTrue(wait_until(lambda: self._status() == 200))
 
     def _status(self):
         try:
@@ -335,7 +335,7 @@ class KeylessFloodTest(unittest.TestCase):
         thread = threading.Thread(target=attacker)
         thread.start()
         try:
-            self.assertTrue(wait_until(lambda: len(reopened) >= self.FLOOD, 10))
+            self.assertTrue(wait_until(lambda: len(reopened) >= self.FLOOD))
             for _ in range(10):
                 status, _ = call(self.port, "GET", "/api/status",
                                  headers={http_guard.KEY_HEADER: KEY}, timeout=2)

@@ -18,7 +18,7 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import ENGINE_DIR, Child, call, free_port, root_only, root_rows, wait_until
+from tests.engine_harness import ENGINE_DIR, Child, call, ended_with, free_port, root_only, root_rows, wait_until
 from tests.test_mcp_bundle import run_tool
 import kivostyle_mcp
 
@@ -227,15 +227,13 @@ class McpCase(unittest.TestCase):
         (self.state / "server.key").write_text(KEY)
         self.engine = None
         self.client = McpClient(self.written, self.home)
-
-    def tearDown(self):
-        self.client.close()
-        if self.engine:
-            self.engine.close()
+        self.addCleanup(self.client.close)
 
     def start_engine(self):
+        """An engine of the test's own; every one a test starts (a table may start one per row)
+        is ended when the test ends, however its rows went."""
         port_file = self.state / "run" / ("server-%d.port" % os.getpid())
-        self.engine = Child(args=["--port-file", str(port_file)], key=KEY, state_dir=self.state)
+        self.engine = ended_with(self, Child(args=["--port-file", str(port_file)], key=KEY, state_dir=self.state))
         self.engine.port_file = port_file
         self.engine.started()
 
@@ -292,14 +290,18 @@ class McpServerTest(McpCase):
             with self.subTest(name):
                 self.start_engine()
                 app = StandInApp(self.engine_call, act, reads_on)
-                result = self.send(text)["result"]
-                app.stop()
-                self.assertEqual((result["content"][0]["text"], result["isError"]), (answer, is_error))
-                if reads_on:
-                    self.assertEqual(self.engine_call("GET", "/api/status")[1]["inbox"], waits)
-                self.engine.close()
-                # The next engine's port file is awaited: a killed one leaves its own.
-                self.engine.port_file.unlink(missing_ok=True)
+                try:
+                    result = self.send(text)["result"]
+                    app.stop()
+                    self.assertEqual((result["content"][0]["text"], result["isError"]), (answer, is_error))
+                    if reads_on:
+                        self.assertEqual(self.engine_call("GET", "/api/status")[1]["inbox"], waits)
+                finally:
+                    # Each row has an engine of its own, whichever way the row went; the next
+                    # engine's port file is awaited, and a killed one leaves its own.
+                    app.stop()
+                    self.engine.close()
+                    self.engine.port_file.unlink(missing_ok=True)
 
     def test_a_text_sent_after_one_was_taken_is_told_its_own_fate(self):
         self.start_engine()

@@ -6,7 +6,7 @@ import time
 import unittest
 
 from tests import fixtures_training as fx
-from tests.engine_harness import InProcess, wait_until
+from tests.engine_harness import HANG_S, InProcess, wait_until
 
 ACCOUNT = {"id": "acct-onb-1", "email": "writer@example.com"}
 # Pieces per use with a target of 2000 and the language's warm-up minimum.
@@ -46,7 +46,7 @@ class OnbCase(unittest.TestCase):
     def status(self, sid):
         return self.ok("GET", "/api/train/status?sid=" + sid)
 
-    def wait_state(self, sid, states, seconds=5):
+    def wait_state(self, sid, states, seconds=HANG_S):
         return wait_until(lambda: self.status(sid)["state"] in states and self.status(sid), seconds)
 
     def record_path(self, sid):

@@ -191,7 +191,7 @@ class EndingTest(unittest.TestCase):
             self.assertIsNone(child.process.poll(), "ended while the parent lived")
             parent.kill()
             parent.wait()
-            self.assertTrue(child.exited_within(3))
+            self.assertTrue(child.exited_within())
         finally:
             if parent.poll() is None:
                 parent.kill()
@@ -203,8 +203,8 @@ class EndingTest(unittest.TestCase):
         try:
             child = self.start("--parent-pid", str(parent.pid))
             parent.kill()
-            self.assertTrue(wait_until(lambda: _state_letter(parent.pid) == "Z", 5))
-            self.assertTrue(child.exited_within(3))
+            self.assertTrue(wait_until(lambda: _state_letter(parent.pid) == "Z"))
+            self.assertTrue(child.exited_within())
             self.assertIn("[server] stop (parent %d gone)" % parent.pid,
                           (child.state_dir / "app.log").read_text(encoding="utf-8"))
         finally:
@@ -214,7 +214,7 @@ class EndingTest(unittest.TestCase):
     def test_unusable_key_file_refuses_to_start(self):
         child = Child(key="short")
         self.children.append(child)
-        self.assertTrue(child.exited_within(5))
+        self.assertTrue(child.exited_within())
         self.assertNotEqual(child.process.returncode, 0)
         self.assertFalse(child.port_file.exists())
 
@@ -245,7 +245,7 @@ class EndingTest(unittest.TestCase):
                 make(path)
                 child = Child(env={"KIVO_VAVAD_AUTH_FILE": str(path)})
                 self.children.append(child)
-                self.assertTrue(child.exited_within(10), "the engine hangs on the key file")
+                self.assertTrue(child.exited_within(), "the engine hangs on the key file")
                 self.assertEqual(child.process.returncode, 2)
                 self.assertFalse(child.port_file.exists())
         self.assertEqual(server.read_key(str(good)), KEY)
@@ -319,11 +319,11 @@ class DevelopmentLayoutTest(unittest.TestCase):
                                        cwd=folder, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
             try:
-                self.assertTrue(wait_until(lambda: _answers(port), 10),
+                self.assertTrue(wait_until(lambda: _answers(port)),
                                 "nothing answers on the settings' port")
                 self.assertEqual(call(port, "GET", "/api/status")[1]["engine"], "cloud")
                 # The start line is logged just after serving began: wait for it.
-                self.assertTrue(wait_until(lambda: (app / "state" / "app.log").exists(), 10))
+                self.assertTrue(wait_until(lambda: (app / "state" / "app.log").exists()))
             finally:
                 process.kill()
                 process.wait()
@@ -354,7 +354,7 @@ class DevelopmentLayoutTest(unittest.TestCase):
                 [sys.executable, str(ENGINE_DIR / "server.py"), "--config", str(config)],
                 env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                self.assertTrue(wait_until(lambda: _answers(port), 10))
+                self.assertTrue(wait_until(lambda: _answers(port)))
                 status, body = call(port, "GET", "/api/status")
                 self.assertEqual(body["engine"], "cloud")
                 self.assertEqual(body["token_store"], "file")

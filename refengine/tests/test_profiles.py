@@ -44,7 +44,7 @@ class ChosenStyleTest(unittest.TestCase):
 
     def quit(self, child):
         self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
-        self.assertTrue(child.exited_within(10))
+        self.assertTrue(child.exited_within())
 
     def status(self, child):
         status, answer = call(child.port, "GET", "/api/status?lang=en")

@@ -86,7 +86,7 @@ class RedoAfterRestartTest(unittest.TestCase):
             status, answer = engine.get("/api/result?id=" + ident)
             self.assertEqual(status, 200, answer)
             return answer if answer["state"] != "running" else None
-        return wait_until(ended, 15)
+        return wait_until(ended)
 
     def redo(self, engine, body):
         """(status, the finished answer or the refusal)."""

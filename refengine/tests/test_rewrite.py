@@ -5,7 +5,7 @@ import unittest
 from urllib.parse import quote
 
 import rewrite
-from tests.engine_harness import InProcess, wait_until
+from tests.engine_harness import HANG_S, InProcess, wait_until
 import splitter
 import units
 
@@ -37,7 +37,7 @@ class RewriteTestBase(unittest.TestCase):
         self.assertEqual(status, 200, body)
         return body
 
-    def finish(self, ident, seconds=10):
+    def finish(self, ident, seconds=HANG_S):
         return wait_until(lambda: (lambda r: r if r["state"] != "running" else None)(
             self.result(ident)), seconds)
 
@@ -326,27 +326,37 @@ class FailAndResumeTest(RewriteTestBase):
 
 class StopTest(RewriteTestBase):
     def test_stop_reasons(self):
-        cases = [("stop=wait,wait_sec=0.6", "wait"), ("stop=limit", "limit")]
-        for scenario, reason in cases:
+        # The wait outlasts any read on a loaded machine; the test then reads the job with the
+        # engine's clock moved past the wait's end instead of waiting for it.
+        wait_sec = 30
+        clock = self.e.engine.clock
+        real_mono = clock.mono
+
+        def after_the_wait(ident):
+            clock.mono = lambda: real_mono() + wait_sec
+            try:
+                return self.result(ident)
+            finally:
+                clock.mono = real_mono
+        for reason in ("wait", "limit"):
             with self.subTest(reason):
-                self.e.engine.settings.overrides["scenario"] = scenario.split(",")[0]
-                self.e.engine.settings.overrides["wait_sec"] = 0.6
+                self.e.engine.settings.overrides["scenario"] = "stop=" + reason
+                self.e.engine.settings.overrides["wait_sec"] = wait_sec
                 ident = self.start()
                 stopped = self.finish(ident)
-                self.assertEqual((stopped["state"], stopped["stop"]), ("error", reason))
+                self.assertEqual((stopped["state"], stopped.get("stop")), ("error", reason))
                 self.assertFalse(stopped["resumable"])
                 self.assertEqual(self.e.post("/api/rewrite/resume", {"id": ident})[0], 409)
                 if reason == "wait":
                     self.assertEqual(stopped["wait_min"], 1)
-                    later = wait_until(lambda: (lambda r: r if "stop" not in r else None)(
-                        self.result(ident)), 3)
+                    later = after_the_wait(ident)
+                    self.assertNotIn("stop", later)
                     self.assertTrue(later["resumable"])
                     self.assertNotIn("wait_min", later)
                     self.assertEqual(self.e.post("/api/rewrite/resume", {"id": ident})[0], 200)
                     self.assertEqual(self.finish(ident)["state"], "done")
                 else:
-                    time.sleep(0.2)
-                    self.assertEqual(self.result(ident)["stop"], "limit")
+                    self.assertEqual(after_the_wait(ident).get("stop"), "limit")
                 self.e.engine.settings.overrides["scenario"] = ""
 
 

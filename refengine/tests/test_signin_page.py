@@ -9,7 +9,7 @@ import threading
 import unittest
 from urllib.parse import urlencode, urlsplit
 
-from tests.engine_harness import read_to_end, wait_until
+from tests.engine_harness import HANG_S, read_to_end, wait_until
 
 import conn_limits  # noqa: E402 - the harness puts the engine on the path
 import signin_page  # noqa: E402
@@ -21,7 +21,7 @@ class SignInPageLimitsTest(unittest.TestCase):
         self.addCleanup(self.page.close)
 
     def open_page(self):
-        conn = http.client.HTTPConnection("127.0.0.1", self.page.port, timeout=5)
+        conn = http.client.HTTPConnection("127.0.0.1", self.page.port, timeout=HANG_S)
         try:
             parts = urlsplit(self.page.url())
             conn.request("GET", parts.path + "?" + parts.query)
@@ -40,7 +40,7 @@ class SignInPageLimitsTest(unittest.TestCase):
             self.addCleanup(sock.close)
             idle.append(sock)
         self.assertTrue(wait_until(
-            lambda: threading.active_count() <= base + conn_limits.MAX_UNCHECKED, 5),
+            lambda: threading.active_count() <= base + conn_limits.MAX_UNCHECKED),
             "%d threads for %d idle connections" % (threading.active_count() - base, len(idle)))
         self.assertEqual(self.open_page(), 200)
         for sock in idle:
@@ -70,7 +70,7 @@ class SignInFormTest(unittest.TestCase):
 
     def request(self, method, path, body=None, headers=None):
         """(status, answer's headers, page text), with the headers given sent as they are."""
-        conn = http.client.HTTPConnection("127.0.0.1", self.page.port, timeout=5)
+        conn = http.client.HTTPConnection("127.0.0.1", self.page.port, timeout=HANG_S)
         try:
             sent = {"Host": self.own}
             sent.update(headers or {})

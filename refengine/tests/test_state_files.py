@@ -14,8 +14,8 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from tests.engine_harness import (Child, InProcess, call, needs_root, root_only, root_rows, skip_unless_runnable_by,
-                                  wait_until)
+from tests.engine_harness import (Child, InProcess, call, ended_with, needs_root, root_only, root_rows,
+                                  skip_unless_runnable_by, wait_until)
 
 import account  # noqa: E402 - the harness puts the engine on the path
 import engine_state  # noqa: E402
@@ -248,7 +248,7 @@ class OneEnginePerFolderTest(unittest.TestCase):
         self.addCleanup(first.close)
         second = Child(state_dir=first.state_dir)
         self.addCleanup(second.close)
-        self.assertTrue(second.exited_within(10))
+        self.assertTrue(second.exited_within())
         self.assertNotEqual(second.process.returncode, 0)
         self.assertFalse(second.port_file.exists())
         log = (first.state_dir / "app.log").read_text(encoding="utf-8")
@@ -260,7 +260,7 @@ class OneEnginePerFolderTest(unittest.TestCase):
         first = Child().started()
         self.addCleanup(first.close)
         self.assertEqual(call(first.port, "POST", "/api/quit", {})[0], 200)
-        self.assertTrue(first.exited_within(5))
+        self.assertTrue(first.exited_within())
         second = Child(state_dir=first.state_dir).started()
         self.addCleanup(second.close)
         self.assertEqual(call(second.port, "GET", "/api/status")[0], 200)
@@ -321,7 +321,7 @@ class LockHeldByAProcessTest(unittest.TestCase):
                 # The engine's own lock still keeps a second engine out.
                 second = Child(state_dir=state)
                 self.addCleanup(second.close)
-                self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
+                self.assertTrue(second.exited_within(), "a second engine runs on the same folder")
                 self.assertEqual(second.process.returncode, 3)
 
     def test_a_lock_of_this_users_keeps_the_engine_out(self):
@@ -331,7 +331,7 @@ class LockHeldByAProcessTest(unittest.TestCase):
                 holder = self.held_by(state / locked, None)
                 child = Child(state_dir=state)
                 self.addCleanup(child.close)
-                self.assertTrue(child.exited_within(10), "the engine runs beside an older one")
+                self.assertTrue(child.exited_within(), "the engine runs beside an older one")
                 self.assertEqual(child.process.returncode, 3)
                 self.assertIn("[server] another engine (pid %d) uses the state folder" % holder.pid,
                               (state / "app.log").read_text(encoding="utf-8"))
@@ -380,9 +380,9 @@ class StateFolderAtStartTest(unittest.TestCase):
                     if starts:
                         self.assertTrue(child.wait_port(), "the engine did not start")
                         self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
-                        self.assertTrue(child.exited_within(5), "the engine did not quit")
+                        self.assertTrue(child.exited_within(), "the engine did not quit")
                     else:
-                        self.assertTrue(child.exited_within(10), "the engine went on")
+                        self.assertTrue(child.exited_within(), "the engine went on")
                         self.assertEqual(child.process.returncode, 3)
                         self.assertIn("[server] the lock file in the state folder",
                                       (state / "app.log").read_text(encoding="utf-8"))
@@ -630,7 +630,7 @@ class PlantedStateTest(unittest.TestCase):
                           else sorted(os.listdir(planted)) if planted.is_dir() else planted.read_bytes())
                 aside = state / (where + state_files.FOREIGN_SUFFIX)
                 for start in range(2):
-                    child = Child(state_dir=state).started()
+                    child = ended_with(self, Child(state_dir=state)).started()
                     self.assertEqual([item["input"] for item in call(child.port, "GET", "/api/history")[1]["items"]],
                                      ["input %d" % n for n in listed])
                     # What is written afterwards goes to folders of the engine's own.
@@ -775,7 +775,7 @@ class PlantedStateTest(unittest.TestCase):
                     self.assertEqual(engine.get("/api/history")[0], 200)
                 status, job = engine.post("/api/rewrite", {"text": LONG[:600], "lang": "en"})
                 self.assertEqual(status, 200, job)
-                self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done", 20))
+                self.assertTrue(wait_until(lambda: engine.get("/api/result?id=" + job["id"])[1]["state"] == "done"))
                 self.assertEqual(engine.post("/api/onb/start", {"lang": "en"})[0], 200)
                 self.assertEqual(self.outside_tree(), outside_before)
                 self.assertEqual([item["input"] for item in engine.get("/api/history")[1]["items"]], [LONG[:600]])
@@ -806,7 +806,7 @@ class PlantedStateTest(unittest.TestCase):
         first.port_file.unlink()
         os.mkfifo(first.port_file)
         first.process.send_signal(signal.SIGTERM)
-        self.assertTrue(first.exited_within(20), "the engine hangs at exit on a pipe at its port file")
+        self.assertTrue(first.exited_within(), "the engine hangs at exit on a pipe at its port file")
         self.assertEqual(first.process.returncode, 0)
         self.assertTrue(stat.S_ISFIFO(os.lstat(first.port_file).st_mode))
         # The lock went with it: the next engine on the folder starts.
@@ -825,7 +825,7 @@ class PlantedStateTest(unittest.TestCase):
                 os.unlink(self.state / name)
                 second = Child(state_dir=self.state)
                 self.addCleanup(second.close)
-                self.assertTrue(second.exited_within(10), "a second engine runs on the same folder")
+                self.assertTrue(second.exited_within(), "a second engine runs on the same folder")
                 self.assertEqual(second.process.returncode, 3)
                 self.assertEqual(call(first.port, "GET", "/api/status")[0], 200)
 
@@ -872,8 +872,13 @@ class ExposedLogTest(unittest.TestCase):
     def test_a_log_others_could_read_or_reach_by_another_name_is_begun_anew(self):
         def readable(path, elsewhere):
             os.chmod(path, 0o666)
+
+        def group_readable(path, elsewhere):
+            os.chmod(path, 0o640)
         cases = [("the log, readable by others", "app.log", readable),
                  ("the output, readable by others", "server.out", readable),
+                 ("the log, readable by its group", "app.log", group_readable),
+                 ("the output, readable by its group", "server.out", group_readable),
                  ("the log, with another name", "app.log", os.link),
                  ("the output, with another name", "server.out", os.link)]
         for name, file_name, expose in cases:
@@ -894,7 +899,7 @@ class ExposedLogTest(unittest.TestCase):
                     self.assertTrue(child.wait_port(), "the engine did not start")
                     self.assertEqual(call(child.port, "GET", "/api/status")[0], 200)
                     self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
-                    self.assertTrue(child.exited_within(10), "the engine did not quit")
+                    self.assertTrue(child.exited_within(), "the engine did not quit")
                 finally:
                     child.close()
                 self.assertEqual(held.read(), b"", "a later line reached the held file")
@@ -921,7 +926,7 @@ class StopMidJobTest(unittest.TestCase):
         def written():
             answer = call(child.port, "GET", "/api/result?id=" + ident)[1]
             return answer["state"] == "running" and answer.get("done_parts", 0) >= parts and answer
-        answer = wait_until(written, 20)
+        answer = wait_until(written)
         self.assertTrue(answer, "the job never got that far")
         return answer
 
@@ -941,7 +946,7 @@ class StopMidJobTest(unittest.TestCase):
                     call(child.port, "POST", "/api/quit", {})
                 else:
                     parent.kill()
-                self.assertTrue(child.exited_within(10))
+                self.assertTrue(child.exited_within())
 
                 again = Child(state_dir=child.state_dir).started()
                 self.addCleanup(again.close)

@@ -69,7 +69,7 @@ class StatusTest(unittest.TestCase):
             status = self.status()
             seen.add((status["state"], status["stage"]))
             return status["state"] == "ready"
-        self.assertTrue(wait_until(ready, 5))
+        self.assertTrue(wait_until(ready))
         self.assertIn(("loading", "read"), seen)
         self.assertIn(("ready", "ready"), seen)
         self.assertTrue({("loading", "weights"), ("loading", "warm")} & seen)
@@ -86,7 +86,7 @@ class StatusTest(unittest.TestCase):
     def test_a_warmup_loads_a_model_that_is_not_loaded(self):
         # (what comes before the warm-up, the state it leaves the model in at once)
         cases = [("idle", lambda: None, "loading"), ("loading", lambda: self.e.post("/api/load"), "loading"),
-                 ("ready", lambda: wait_until(lambda: self.status()["state"] == "ready", 5), "ready"),
+                 ("ready", lambda: wait_until(lambda: self.status()["state"] == "ready"), "ready"),
                  ("unloaded", lambda: self.e.post("/api/unload"), "loading")]
         self.e.engine.settings.overrides["load_sec"] = 0.3
         for name, before, state in cases:
@@ -94,7 +94,7 @@ class StatusTest(unittest.TestCase):
                 before()
                 self.assertEqual(self.e.post("/api/warmup", {"lang": "en"}), (200, {"ok": True, "warm": "sent"}))
                 self.assertEqual(self.status()["state"], state)
-        self.assertTrue(wait_until(lambda: self.status()["state"] == "ready", 5))
+        self.assertTrue(wait_until(lambda: self.status()["state"] == "ready"))
 
     def test_styles_switch_and_refuse_unknown(self):
         status = self.status()

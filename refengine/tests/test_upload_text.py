@@ -44,7 +44,7 @@ class LongRunUploadTest(ImportCase):
         self.assertEqual(status, 200, started)
         sid = started["sid"]
         self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
-        status, answer = self.engine.post("/api/onb/import", {"sid": sid, "paths": [path]}, timeout=60)
+        status, answer = self.engine.post("/api/onb/import", {"sid": sid, "paths": [path]})
         self.assertEqual(status, 200, answer)
         # The words of the letter, without the dump and the address made of one.
         self.assertEqual(answer["import"]["counted_chars"], 26)

@@ -29,7 +29,9 @@ namespace {
 
 using namespace Desktop;
 
-constexpr auto roadLimit = 60s;
+// The bound of every wait of a walk for a window, a line of the log or what the screen reader
+// finds: on a loaded machine any of them can take tens of seconds, so only a hang reaches it.
+constexpr auto roadLimit = 120s;
 const QString appName = u"KIVO Vavad"_s;
 // The screen the tests' X server has.
 const QRect screenArea(0, 0, 1024, 768);
@@ -94,14 +96,14 @@ protected:
         ASSERT_FALSE(trayer.isEmpty()) << "no tray program (trayer) on this machine; scripts/setup installs it";
         startClient(tray, trayer, {u"--edge"_s, u"bottom"_s, u"--SetPartialStrut"_s, u"true"_s});
         // The panel reserves its strip of the screen before the application opens its window.
-        ASSERT_TRUE(waitUntil([&] { return trayPanel().has_value(); }, 30s)) << "the tray's panel never showed";
+        ASSERT_TRUE(waitUntil([&] { return trayPanel().has_value(); }, roadLimit)) << "the tray's panel never showed";
         const std::optional<int> port = startEngine();
         ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
         startApp(*port, log, more);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 30s)) << "the icon never went into the tray";
-        ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty(); }, 30s)) << "no main window";
+        ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, roadLimit)) << "the icon never went into the tray";
+        ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty(); }, roadLimit)) << "no main window";
     }
 
     ScreenWindow mainWindow() const { return appWindows(600).value(0); }
@@ -120,7 +122,7 @@ protected:
                     notice = w;
             }
             return notice.has_value();
-        }, 10s);
+        }, roadLimit);
         return notice;
     }
 
@@ -166,18 +168,18 @@ TEST_F(FirstHour, TheTrayShowsTheMarkAndTheWindowComesBackWhereItWasLeft)
     // The person drags the window by its title bar, closes it, and opens it again from the tray.
     const QPoint grip = before.frame.topLeft() + QPoint(before.frame.width() / 3, -8);
     drag(grip, grip + QPoint(30, 40));
-    ASSERT_TRUE(waitUntil([&] { return mainWindow().frame.topLeft() != before.frame.topLeft(); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return mainWindow().frame.topLeft() != before.frame.topLeft(); }, roadLimit))
         << "the window manager did not move the window";
     const QPoint placed = mainWindow().frame.topLeft();
     X11Keyboard keys(server.display());
     ASSERT_TRUE(keys.available());
     press(keys, u"Alt_L"_s, u"F4"_s);
-    ASSERT_TRUE(waitUntil([&] { return appWindows(600).isEmpty(); }, 10s)) << "the window did not go";
+    ASSERT_TRUE(waitUntil([&] { return appWindows(600).isEmpty(); }, roadLimit)) << "the window did not go";
     EXPECT_EQ(log.starting(u"window: close button -> hidden"_s).size(), 1);
     clickTrayIcon();
-    ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty(); }, 10s)) << "the tray did not bring the window back";
+    ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty(); }, roadLimit)) << "the tray did not bring the window back";
     // The window manager has settled it by the time it is active.
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit));
     EXPECT_EQ(mainWindow().frame.topLeft(), placed) << "the window came back elsewhere";
     picture(u"window-back-from-the-tray"_s);
 }
@@ -188,13 +190,13 @@ TEST_F(FirstHour, AQuestionIsTitledAndKeepsTheKeysWhenTheWindowComesBackFromTheT
     startDesktop(log);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit));
     X11Keyboard keys(server.display());
     ASSERT_TRUE(keys.available());
 
     // Ctrl+Q asks first; the question carries the application's name, not the program's.
     press(keys, u"Control_L"_s, u"q"_s);
-    ASSERT_TRUE(waitUntil([&] { return question().has_value(); }, 10s)) << "no question";
+    ASSERT_TRUE(waitUntil([&] { return question().has_value(); }, roadLimit)) << "no question";
     const ScreenWindow asked = *question();
     EXPECT_EQ(asked.title, appName);
     picture(u"question-titled"_s);
@@ -205,21 +207,21 @@ TEST_F(FirstHour, AQuestionIsTitledAndKeepsTheKeysWhenTheWindowComesBackFromTheT
     ASSERT_NE(activeWindow(), asked.id);
     clickTrayIcon();
     // The keyboard goes to the question in front, not to the window it blocks.
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == asked.id; }, 10s))
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == asked.id; }, roadLimit))
         << "active " << activeWindow().toStdString() << ", question " << asked.id.toStdString();
     picture(u"question-in-front-after-the-tray"_s);
 
     // Escape answers it: the application stays.
     tap(keys, u"Escape"_s);
-    ASSERT_TRUE(waitUntil([&] { return !question().has_value(); }, 10s)) << "Escape did not reach the question";
+    ASSERT_TRUE(waitUntil([&] { return !question().has_value(); }, roadLimit)) << "Escape did not reach the question";
     EXPECT_EQ(log.starting(u"quit: cancelled at the confirmation"_s).size(), 1) << log.lines().join(u'\n').toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
 
     // Asked again, Return quits.
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit));
     press(keys, u"Control_L"_s, u"q"_s);
-    ASSERT_TRUE(waitUntil([&] { return question().has_value(); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == question()->id; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return question().has_value(); }, roadLimit));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == question()->id; }, roadLimit));
     tap(keys, u"Return"_s);
     EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
     EXPECT_EQ(log.starting(u"quit: confirmed"_s).size(), 1);
@@ -291,7 +293,7 @@ TEST_F(FirstHour, InATerminalThePastedResultIsTheSelectionTooAndTheNoticeSaysHow
     EXPECT_EQ(log.starting(u"keystroke: xterm is a terminal without a copy or paste key"_s).size(), 1)
         << log.lines().join(u'\n').toStdString();
     EXPECT_TRUE(log.starting(u"paste: path="_s).value(0).startsWith(u"paste: path=clipboard "_s));
-    EXPECT_TRUE(noticeComes(log, u"hud_copied_result"_s, {}, 5s));
+    EXPECT_TRUE(noticeComes(log, u"hud_copied_result"_s, {}, roadLimit));
     EXPECT_TRUE(catalogueTexts(u"hud_copied_result"_s).value(0).contains(u"Shift+Insert"_s))
         << "the notice does not say how a terminal pastes";
 
@@ -299,7 +301,7 @@ TEST_F(FirstHour, InATerminalThePastedResultIsTheSelectionTooAndTheNoticeSaysHow
     // clipboard does, and no longer the sentence.
     X11SelectionReader reader(server.display());
     const auto read = [&](SelectionReader::Selection which) {
-        const auto got = TestSupport::runTask(reader.read(which, "UTF8_STRING", 5s));
+        const auto got = TestSupport::runTask(reader.read(which, "UTF8_STRING", roadLimit));
         return got && got->data ? *got->data : QByteArray();
     };
     const QByteArray result = read(SelectionReader::Selection::Clipboard);
@@ -381,10 +383,10 @@ protected:
     // Then the engine and the application start again over the same state, writing English.
     void quitAndStartAgain(LogTail& again)
     {
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit));
         press(*keys, u"Control_L"_s, u"q"_s);
-        ASSERT_TRUE(waitUntil([&] { return otherWindow(mainWindow().id).has_value(); }, 10s)) << "no question";
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow(mainWindow().id)->id; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return otherWindow(mainWindow().id).has_value(); }, roadLimit)) << "no question";
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow(mainWindow().id)->id; }, roadLimit));
         tap(*keys, u"Return"_s);
         ASSERT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
         stop(engine);
@@ -459,7 +461,7 @@ TEST_F(FirstHourRead, TheUploadChooserOpensAtHomeAndRefusesANameThatNamesNothing
     ASSERT_TRUE(waitUntil([&] {
         chooser = otherWindow(main);
         return chooser && activeWindow() == chooser->id;
-    }, 10s)) << "no chooser";
+    }, roadLimit)) << "no chooser";
     picture(u"upload-chooser-at-home"_s);
 
     // A name that names nothing, typed and confirmed with Return: the chooser says so and stays.
@@ -469,11 +471,11 @@ TEST_F(FirstHourRead, TheUploadChooserOpensAtHomeAndRefusesANameThatNamesNothing
     ASSERT_TRUE(waitUntil([&] {
         refusal = otherWindow(main, chooser->id);
         return refusal && activeWindow() == refusal->id;
-    }, 10s)) << "nothing refused the name:\n" << log.lines().join(u'\n').toStdString();
+    }, roadLimit)) << "nothing refused the name:\n" << log.lines().join(u'\n').toStdString();
     picture(u"upload-chooser-refuses-a-missing-name"_s);
     EXPECT_TRUE(log.starting(u"onb: import add"_s).isEmpty()) << "a name that names nothing was taken";
     tap(*keys, u"Return"_s);
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == chooser->id; }, 10s)) << "the chooser went with the note";
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == chooser->id; }, roadLimit)) << "the chooser went with the note";
 
     // The name of the letters at home, typed in its place, is taken: the chooser was at home.
     press(*keys, u"Control_L"_s, u"a"_s);
@@ -481,7 +483,7 @@ TEST_F(FirstHourRead, TheUploadChooserOpensAtHomeAndRefusesANameThatNamesNothing
     tap(*keys, u"Return"_s);
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 1 file(s)"_s).isEmpty(); }, roadLimit))
         << "the letters at home were not found by their name:\n" << log.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit));
     picture(u"upload-letters-from-home"_s);
 }
 
@@ -522,7 +524,7 @@ TEST_F(FirstHourRead, TypingIntoAnEmptyDraftPastTheShortestTextMovesNoButton)
     QString counted = reader.again(*count)->name;
     for (int word = 1; word <= 26; ++word) {
         tap(*keys, u"w"_s);
-        ASSERT_TRUE(waitUntil([&] { return reader.again(*count).value_or(Element()).name != counted; }, 10s))
+        ASSERT_TRUE(waitUntil([&] { return reader.again(*count).value_or(Element()).name != counted; }, roadLimit))
             << "the count did not follow word " << word;
         counted = reader.again(*count)->name;
         tap(*keys, u"space"_s);
@@ -533,7 +535,7 @@ TEST_F(FirstHourRead, TypingIntoAnEmptyDraftPastTheShortestTextMovesNoButton)
         ASSERT_EQ(places(), before) << "after word " << word;
     }
     EXPECT_TRUE(shortShown) << "the too-short note did not show";
-    EXPECT_TRUE(waitUntil([&] { return reader.named(copy("input_too_short"), u"label"_s).isEmpty(); }, 10s))
+    EXPECT_TRUE(waitUntil([&] { return reader.named(copy("input_too_short"), u"label"_s).isEmpty(); }, roadLimit))
         << "the too-short note stayed past the shortest text";
     EXPECT_EQ(places(), before);
     picture(u"draft-past-the-shortest"_s);
@@ -556,20 +558,20 @@ TEST_F(FirstHourRead, TheRedoSheetsPreviewsEndInAWholeWord)
     ASSERT_TRUE(editor.has_value()) << seen();
     press(*editor);
     press(*keys, u"Control_L"_s, u"v"_s);
-    ASSERT_TRUE(waitUntil([&] { return reader.named(copy("input_placeholder"), u"label"_s).isEmpty(); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return reader.named(copy("input_placeholder"), u"label"_s).isEmpty(); }, roadLimit))
         << "nothing was pasted";
     press(*keys, u"Control_L"_s, u"Return"_s);
     // A text of this many parts asks first; Return starts it.
     std::optional<ScreenWindow> question;
     ASSERT_TRUE(waitUntil([&] { return (question = otherWindow(main)).has_value() && activeWindow() == question->id; },
-                          10s))
+                          roadLimit))
         << "no question before a long rewrite:\n" << log.lines().join(u'\n').toStdString();
     tap(*keys, u"Return"_s);
     const std::optional<Element> redo = waitFor(copy("redo_button"), u"push button"_s, roadLimit);
     ASSERT_TRUE(redo.has_value()) << log.lines().join(u'\n').toStdString() << seen();
     press(*redo);
     std::optional<ScreenWindow> sheet;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)).has_value(); }, 10s)) << "no redo sheet";
+    ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)).has_value(); }, roadLimit)) << "no redo sheet";
     // The rows' previews: "1. The opening words…".
     QList<Element> previews;
     ASSERT_TRUE(waitUntil([&] {
@@ -579,7 +581,7 @@ TEST_F(FirstHourRead, TheRedoSheetsPreviewsEndInAWholeWord)
                 previews << e;
         }
         return previews.size() >= 4;
-    }, 10s)) << seen();
+    }, roadLimit)) << seen();
     picture(u"redo-sheet-previews"_s);
     for (const Element& preview : std::as_const(previews)) {
         SCOPED_TRACE(preview.name.toStdString());
@@ -628,7 +630,7 @@ TEST_F(FirstHourRead, TheStylePickedIsStillTheOneInUseAfterAQuitAndAStart)
                 other = e;
         }
         return other.has_value();
-    }, 10s)) << "the switch showed no list:\n" << seen();
+    }, roadLimit)) << "the switch showed no list:\n" << seen();
     picture(u"style-switch-open"_s);
     press(*other);
     std::optional<Element> switched;
@@ -750,7 +752,7 @@ TEST_F(FirstHourRead, RowsRewrittenBeforeAQuitAreRedoneWholeAndByAPartAfterTheNe
         return;
 
     // The note put back and redone whole: one redo fewer, and no failure.
-    ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty() && activeWindow() == mainWindow().id; }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty() && activeWindow() == mainWindow().id; }, roadLimit))
         << "the window is not in front after the start";
     // The window opens taller than this laptop-sized screen, the history below its edge: the
     // person maximises it with a double click on its title bar.
@@ -758,14 +760,14 @@ TEST_F(FirstHourRead, RowsRewrittenBeforeAQuitAreRedoneWholeAndByAPartAfterTheNe
     const QPoint title(opened.center().x(), std::max(opened.top() - titleBarReach, 1));
     click(title);
     click(title);
-    ASSERT_TRUE(waitUntil([&] { return screenArea.contains(mainWindow().frame); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return screenArea.contains(mainWindow().frame); }, roadLimit))
         << "the window is not on the screen: " << mainWindow().frame.height() << " high";
     const QList<Element> listed = rows(2);
     ASSERT_EQ(listed.size(), 2) << "the rows are not listed after the start:\n" << seen();
     press(listed[1]);
     std::optional<Element> redo = redoButton();
     ASSERT_TRUE(redo.has_value()) << again.lines().join(u'\n').toStdString() << seen();
-    ASSERT_TRUE(waitFor({u"3 redos left."_s}, u"label"_s, 10s).has_value()) << seen();
+    ASSERT_TRUE(waitFor({u"3 redos left."_s}, u"label"_s, roadLimit).has_value()) << seen();
     press(*redo);
     EXPECT_TRUE(waitFor({u"2 redos left."_s}, u"label"_s).has_value())
         << again.lines().join(u'\n').toStdString() << seen();
@@ -790,14 +792,14 @@ TEST_F(FirstHourRead, RowsRewrittenBeforeAQuitAreRedoneWholeAndByAPartAfterTheNe
                     count = e;
             }
             return count.has_value();
-        }, 10s);
+        }, roadLimit);
         return count ? head : std::nullopt;
     };
     press(*redo);
     const std::optional<Element> second = sheetRow(2, u"2 left"_s);
     ASSERT_TRUE(second.has_value()) << "no sheet with the report's parts:\n" << seen();
     press(*second);
-    ASSERT_TRUE(waitUntil([&] { return !again.starting(u"redo: POST /api/redo id="_s).isEmpty(); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return !again.starting(u"redo: POST /api/redo id="_s).isEmpty(); }, roadLimit))
         << again.lines().join(u'\n').toStdString();
     redo = redoButton();
     ASSERT_TRUE(redo.has_value()) << again.lines().join(u'\n').toStdString() << seen();
@@ -825,7 +827,7 @@ TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
         << log.lines().join(u'\n').toStdString();
     press(*appMenu);
-    const std::optional<Element> writing = waitFor(spanish("writing_lang_label"), {}, 10s);
+    const std::optional<Element> writing = waitFor(spanish("writing_lang_label"), {}, roadLimit);
     ASSERT_TRUE(writing.has_value()) << "no writing language entry:\n" << seen();
     // Its submenu opens as the pointer rests on it.
     hover(writing->frame.center());
@@ -842,7 +844,7 @@ TEST_F(FirstHourRead, InSpanishTheWritingLanguagesOfTheMenuStartWithACapital)
                     entry = e;
             }
             return entry.has_value();
-        }, 10s)) << seen();
+        }, roadLimit)) << seen();
         if (!entry)
             continue;
         EXPECT_TRUE(entry->name.front().isUpper() && entry->name.mid(1) == inText.mid(1))
@@ -934,7 +936,7 @@ protected:
         const bool active = waitUntil([&] {
             chooser = otherWindow(main);
             return chooser && activeWindow() == chooser->id;
-        }, 10s);
+        }, roadLimit);
         return active ? chooser : std::nullopt;
     }
 
@@ -959,7 +961,7 @@ protected:
                     found = e;
             }
             return found.has_value();
-        }, 10s);
+        }, roadLimit);
         return found;
     }
 
@@ -1056,13 +1058,13 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     EXPECT_TRUE(waitUntil([&] {
         const std::optional<Element> now = entry(*chooser, u"Open"_s, u"push button"_s);
         return now && now->enabled;
-    }, 10s)) << "Open is greyed with a file chosen";
+    }, roadLimit)) << "Open is greyed with a file chosen";
     press(*open);
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add"_s).isEmpty(); }, roadLimit))
         << "a click on Open took nothing:\n" << log.lines().join(u'\n').toStdString();
     EXPECT_TRUE(log.starting(u"onb: import add"_s).constFirst().startsWith(u"onb: import add 1 file(s) -> units=1 "_s))
         << "what was taken before the file:\n" << log.starting(u"onb: import add"_s).join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit));
 
     // The next chooser opens where that file was: two files and a folder clicked, then Open.
     chooser = openUploadChooser(main);
@@ -1076,7 +1078,7 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
     press(*openAgain);
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 3 file(s)"_s).isEmpty(); }, roadLimit))
         << "a click on Open did not take two files and a folder:\n" << log.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit));
     picture(u"upload-two-files-and-a-folder-taken"_s);
 
     // The folder already in the list chosen again, beside the one file not taken yet: only the
@@ -1289,7 +1291,7 @@ TEST_F(FirstHourOnALaptop, RemoveClickedWhereARowStoodRemovesThatRowAtThePagesEn
     press(*open);
     ASSERT_TRUE(waitUntil([&] { return !log.starting(u"onb: import add 2 file(s)"_s).isEmpty(); }, roadLimit))
         << log.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit));
     picture(u"laptop-upload-two-mail-stores"_s);
 
     // The choose button stays where it was clicked: clicked there again, the chooser opens.
@@ -1301,13 +1303,13 @@ TEST_F(FirstHourOnALaptop, RemoveClickedWhereARowStoodRemovesThatRowAtThePagesEn
     ASSERT_TRUE(waitUntil([&] {
         chooser = otherWindow(main);
         return chooser && activeWindow() == chooser->id;
-    }, 10s)) << "a click where the choose button was opened no chooser";
+    }, roadLimit)) << "a click where the choose button was opened no chooser";
     const std::optional<Element> openAgain = select(*chooser, {u"letters"_s, u"notes.txt"_s});
     ASSERT_TRUE(openAgain) << seen();
     press(*openAgain);
     ASSERT_TRUE(waitUntil([&] { return log.starting(u"onb: import add"_s).size() == 2; }, roadLimit))
         << log.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit));
 
     // The page scrolled to its end with the wheel, over the page.
     const QRect window = mainWindow().frame;
@@ -1440,7 +1442,7 @@ protected:
             return std::nullopt;
         rightClick(icon->frame.center());
         std::optional<ScreenWindow> menu;
-        waitUntil([&] { return (menu = openMenu()).has_value(); }, 10s);
+        waitUntil([&] { return (menu = openMenu()).has_value(); }, roadLimit);
         return menu;
     }
 
@@ -1448,7 +1450,7 @@ protected:
     // the menu.
     bool chooserOpens(const QByteArray& menu) const
     {
-        return waitUntil([&] { return otherWindow(mainWindow().id, menu).has_value(); }, 10s);
+        return waitUntil([&] { return otherWindow(mainWindow().id, menu).has_value(); }, roadLimit);
     }
 
     // The person trained a style before: the engine keeps it for the mock account, so once the
@@ -1507,7 +1509,7 @@ TEST_F(FirstHourMenus, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIs
         const QList<Element> found = reader.named(copy("files_button"), u"menu item"_s);
         return found.isEmpty() ? std::nullopt : std::optional<Element>(found.constFirst());
     };
-    ASSERT_TRUE(waitUntil([&] { return filesEntry().has_value(); }, 10s)) << "the menu did not open:\n" << seen();
+    ASSERT_TRUE(waitUntil([&] { return filesEntry().has_value(); }, roadLimit)) << "the menu did not open:\n" << seen();
     const std::optional<ScreenWindow> menu = openMenu();
     ASSERT_TRUE(menu.has_value());
     picture(u"menu-open-while-loading"_s);
@@ -1519,7 +1521,7 @@ TEST_F(FirstHourMenus, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIs
     const bool current = waitUntil([&] {
         const std::optional<Element> entry = filesEntry();
         return entry && entry->enabled;
-    }, 10s);
+    }, roadLimit);
     picture(u"menu-open-when-ready"_s);
     ASSERT_TRUE(filesEntry().has_value()) << "the open menu closed as the engine became ready:\n" << seen();
     ASSERT_TRUE(current) << "the open menu still offers no file rewriting";
@@ -1546,7 +1548,7 @@ TEST_F(FirstHourMenus, TheTraysMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentW
         files = rows.size() > 3 ? std::optional<MenuRow>(rows.at(3)) : std::nullopt;
         return files.has_value();
     };
-    ASSERT_TRUE(waitUntil([&] { return filesRow(u"tray-menu-open-while-loading"_s); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return filesRow(u"tray-menu-open-while-loading"_s); }, roadLimit))
         << "the tray's menu shows no rows";
     ASSERT_FALSE(engineReady(log)) << "the engine was ready before the menu opened";
     EXPECT_FALSE(files->usable) << "no files can be rewritten while the engine loads";
@@ -1555,7 +1557,7 @@ TEST_F(FirstHourMenus, TheTraysMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentW
     const bool current = waitUntil([&] {
         const std::optional<ScreenWindow> now = openMenu();
         return now && now->id == menu->id && filesRow(u"tray-menu-open-when-ready"_s) && files->usable;
-    }, 10s);
+    }, roadLimit);
     const std::optional<ScreenWindow> now = openMenu();
     ASSERT_TRUE(now && now->id == menu->id) << "the tray's open menu closed as the engine became ready";
     ASSERT_TRUE(current) << "the tray's open menu still offers no file rewriting";
@@ -1585,7 +1587,7 @@ protected:
     {
         hover(pointer);
         const bool lit = waitUntil(
-            [&] { return pointerRowHighlighted(picture(name + u"-while-loading"_s), menu.frame, pointer); }, 10s);
+            [&] { return pointerRowHighlighted(picture(name + u"-while-loading"_s), menu.frame, pointer); }, roadLimit);
         EXPECT_TRUE(lit) << "the row under the pointer is not highlighted";
         EXPECT_FALSE(engineReady(log)) << "the engine was ready before the pointer rested on the entry";
         // The style trained before is found once the engine is ready.
@@ -1606,7 +1608,7 @@ protected:
     }
 
     // The sheet of the AI connection, once it shows: the entry that ran was the highlighted one.
-    bool aiSheetOpens(const QStringList& title) const { return waitFor(title, {}, 10s).has_value(); }
+    bool aiSheetOpens(const QStringList& title) const { return waitFor(title, {}, roadLimit).has_value(); }
 };
 
 TEST_F(FirstHourMenuUnderThePointer, InTheTraysMenuTheHighlightedEntryIsTheOneAClickRunsWhenTheEngineIsReady)
@@ -1620,7 +1622,7 @@ TEST_F(FirstHourMenuUnderThePointer, InTheTraysMenuTheHighlightedEntryIsTheOneAC
     // Its sixth row, after the capture, the paste, the window, the files and style training,
     // connects an AI app.
     QList<MenuRow> rows;
-    ASSERT_TRUE(waitUntil([&] { return (rows = menuRows(picture(u"tray-menu-open"_s), menu->frame)).size() > 5; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return (rows = menuRows(picture(u"tray-menu-open"_s), menu->frame)).size() > 5; }, roadLimit))
         << "the tray's menu shows " << rows.size() << " rows";
     const qsizetype rowsWhileLoading = rows.size();
     const QPoint pointer = rows.at(5).frame.center();
@@ -1633,15 +1635,15 @@ TEST_F(FirstHourMenuUnderThePointer, InTheTraysMenuTheHighlightedEntryIsTheOneAC
     ASSERT_TRUE(connecting) << "the click did not connect an AI app:\n" << log.lines().join(u'\n').toStdString();
 
     // Opened again once the sheet is closed, the menu holds the entry that came, inside the screen.
-    const std::optional<Element> ok = waitFor({u"OK"_s}, u"push button"_s, 10s);
+    const std::optional<Element> ok = waitFor({u"OK"_s}, u"push button"_s, roadLimit);
     ASSERT_TRUE(ok.has_value()) << seen();
     press(*ok);
-    ASSERT_TRUE(waitUntil([&] { return !openMenu().has_value(); }, 10s)) << "the sheet stayed";
+    ASSERT_TRUE(waitUntil([&] { return !openMenu().has_value(); }, roadLimit)) << "the sheet stayed";
     const std::optional<ScreenWindow> again = openTheTraysMenu();
     ASSERT_TRUE(again.has_value()) << "the tray's menu did not open again";
     EXPECT_TRUE(waitUntil([&] {
         return menuRows(picture(u"tray-menu-opened-again"_s), again->frame).size() == rowsWhileLoading + 1;
-    }, 10s)) << "the menu opened again does not hold one row more";
+    }, roadLimit)) << "the menu opened again does not hold one row more";
     EXPECT_TRUE(screenArea.contains(again->frame));
 }
 
@@ -1664,7 +1666,7 @@ protected:
         const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
         ASSERT_TRUE(appMenu.has_value()) << seen();
         press(*appMenu);
-        const std::optional<Element> ai = waitFor(texts("menu_ai_connect"), u"menu item"_s, 10s);
+        const std::optional<Element> ai = waitFor(texts("menu_ai_connect"), u"menu item"_s, roadLimit);
         ASSERT_TRUE(ai.has_value()) << "the menu did not open:\n" << seen();
         const std::optional<ScreenWindow> menu = openMenu();
         ASSERT_TRUE(menu.has_value());
@@ -1781,15 +1783,15 @@ protected:
         ASSERT_FALSE(trayer.isEmpty()) << "no tray program (trayer) on this machine; scripts/setup installs it";
         startClient(tray, trayer, {});
         startClient(app, bundled, {u"--mock"_s, u"--writing-lang"_s, u"en"_s});
-        ASSERT_TRUE(waitUntil([&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, 30s))
+        ASSERT_TRUE(waitUntil([&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, roadLimit))
             << log.lines().join(u'\n').toStdString();
-        ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty(); }, 30s)) << "no main window";
+        ASSERT_TRUE(waitUntil([&] { return !appWindows(600).isEmpty(); }, roadLimit)) << "no main window";
     }
 
     // The draft box where the screen reader finds it, by the placeholder it is named after.
     std::optional<QRect> draftBox() const
     {
-        const std::optional<Element> box = waitFor(copy("input_placeholder"), {}, 10s);
+        const std::optional<Element> box = waitFor(copy("input_placeholder"), {}, roadLimit);
         return box ? std::optional<QRect>(box->frame) : std::nullopt;
     }
 };
@@ -1815,7 +1817,7 @@ TEST_F(FirstHourStart, TheDraftBoxStaysPutWhenTheEngineAnswersAndTheHistorySaysN
     // The window has taken the ready engine in once the form switch and the files button show.
     const bool taken = waitUntil([&] {
         return !reader.named(copy("input_form_choice_draft")).isEmpty() && !reader.named(copy("files_button")).isEmpty();
-    }, 10s);
+    }, roadLimit);
     picture(u"window-when-ready"_s);
     ASSERT_TRUE(taken) << "the window did not take the ready engine in:\n" << seen();
     const std::optional<QRect> ready = draftBox();

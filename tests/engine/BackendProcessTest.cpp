@@ -638,7 +638,9 @@ TEST(BackendEmbedded, QuitStopsTheChild)
 
     LogTail log;
     EXPECT_TRUE(runTask(backend.sendQuit()));
-    EXPECT_TRUE(runTask(backend.waitForSpawnedExit(3.0), std::chrono::seconds(15)));
+    // Given as long as only a hang takes: asked to quit, the child ends by itself, however busy
+    // the machine, and no termination follows.
+    EXPECT_TRUE(runTask(backend.waitForSpawnedExit(60.0), std::chrono::seconds(90)));
     EXPECT_EQ(log.starting(u"quit: "_s),
               (QStringList{u"quit: POST /api/quit -> 200"_s, u"quit: spawned server running=false"_s}));
     EXPECT_FALSE(backend.childRunning());

@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """The real application of the embedded-engine bundle, with its own engine, is sent a text by an
 AI app through the bundle's MCP script and ends by SIGTERM a moment after the engine took it.
-Whatever the tool answered must be true: a text said to be in the input box was put there, a text
-said to be kept for the next start is put there at the next start, and one lost with the engine is
-not said to be sent."""
+The text is never lost: the application put it into the input box before it ended, or kept it at
+the quit and the next start puts it there, whatever the tool answered; and the answer says which."""
 
 import json
 import os
@@ -35,7 +34,6 @@ HELD_LINE = b"the engine holds the text"
 TEXT_CHARS = len(TEXT)
 SENT_START = "Sent to the KIVO Vavad input box."
 KEPT_START = "KIVO Vavad was closing, so it kept the text"
-CLOSED_START = "KIVO Vavad closed before it took the text"
 
 
 def wait_for(condition, limit_s):
@@ -170,20 +168,24 @@ def one_quit(exe_name, built, quit_after):
             problems.append("the first run ended with status %s" % status)
         print("quit %.1f s after the engine took the text: %s" % (quit_after, answer), flush=True)
 
+        # The engine held the text before the quit began: the application put it into the box,
+        # or kept it at the quit for the next start, and the answer says which.
+        if first.said(shown):
+            if not answer.startswith(SENT_START):
+                problems.append("the text reached the input box, but the answer says otherwise")
+            return problems
         if answer.startswith(SENT_START):
-            if not first.said(shown):
-                problems.append("told it was sent, but the text never reached the input box")
-            return problems
-        if answer.startswith(CLOSED_START):
-            return problems
+            return problems + ["told it was sent, but the text never reached the input box"]
         if not answer.startswith(KEPT_START):
-            return problems + ["an answer that says nothing of the text: %r" % answer]
+            problems.append("the answer does not say the text was kept for the next start")
 
+        # Whatever the answer said, the next start puts the kept text into the box.
         second = App(exe, env)
         try:
-            if not wait_for(lambda: second.said(shown) or second.proc.poll() is not None, ARRIVAL_LIMIT_S):
-                problems.append("told it was kept, but the next start never put it into the input box; log:\n"
-                                + "\n".join(app_sandbox.log_lines(list(second.lines))))
+            if not wait_for(lambda: second.said(shown) or second.proc.poll() is not None, ARRIVAL_LIMIT_S) \
+                    or not second.said(shown):
+                problems.append("the text was not kept at the quit: the next start never put it into the input "
+                                "box; log:\n" + "\n".join(app_sandbox.log_lines(list(second.lines))))
         finally:
             if second.end() != 0:
                 problems.append("the second run did not end with status 0")

@@ -652,6 +652,29 @@ def held_logs_read_nothing_new(run):
     return problems
 
 
+# The logs the application and its engine write in place, each left 0640 by an older build: the
+# group could open them then and read every later line.
+GROUP_READABLE_LOGS = ("native.log", "state/app.log", "state/server.out")
+
+
+def plant_group_readable_logs(run):
+    for name in GROUP_READABLE_LOGS:
+        write(run.at(name), STRANGER_LINE, 0o640)
+
+
+def logs_begun_anew(run):
+    problems = []
+    for name in GROUP_READABLE_LOGS:
+        aside = run.at(name + FOREIGN_SUFFIX)
+        if not plain_file(aside) or open(aside, "rb").read() != STRANGER_LINE:
+            problems.append("%s was not set aside as it was" % name)
+        if not plain_file(run.at(name)) or STRANGER_LINE in open(run.at(name), "rb").read():
+            problems.append("%s was not begun anew" % name)
+        elif mode(run.at(name)) != 0o600:
+            problems.append("the new %s is %o, not 600" % (name, mode(run.at(name))))
+    return problems
+
+
 # The user's own settings and held text with a second name of theirs: a link from a dotfiles
 # folder, or a backup made with `cp -al`. The input form the settings hold shows when a text from
 # the AI app switches it, and the save that follows reaches the user's file.
@@ -753,6 +776,26 @@ def settings_link_not_used(set_aside):
     return check
 
 
+def second_name_not_used(name, data):
+    """A second name that a user in the file's group could have made while they could write it:
+    the file is set aside as it was, and what it holds is not used."""
+    def check(run):
+        problems = []
+        if name == "defaults.ini":
+            problems += switch_form(run)
+            if FORM_SWITCHED in app_log(run):
+                problems.append("the settings with the second name were used")
+        elif "inbox: a text held at the last quit" in app_log(run):
+            problems.append("the held text with the second name was taken")
+        aside = run.at(name + FOREIGN_SUFFIX)
+        if not plain_file(aside) or open(aside, "rb").read() != data:
+            problems.append("%s was not set aside as it was" % name)
+        if open(backup_of(run, name), "rb").read() != data:
+            problems.append("the second name was written through")
+        return problems
+    return check
+
+
 def held_text(file_mode):
     return json.dumps({"text": HELD_TEXT, "form": "draft"}).encode("utf-8"), file_mode
 
@@ -800,9 +843,23 @@ def plant_nothing(_run):
     pass
 
 
-def case(name, plant, check=none, override=True, root_only=False, size_limit=None):
+def case(name, plant, check=none, override=True, root_only=False, size_limit=None, guarded_links=False):
+    """`guarded_links`: a row whose outcome depends on the system letting a user give a second
+    name only to a file they may read and write (fs.protected_hardlinks); it cannot run where the
+    system does not."""
     return {"name": name, "plant": plant, "check": check, "override": override, "root_only": root_only,
-            "size_limit": size_limit}
+            "size_limit": size_limit, "guarded_links": guarded_links}
+
+
+HARDLINK_GUARD = "/proc/sys/fs/protected_hardlinks"
+
+
+def links_guarded():
+    try:
+        with open(HARDLINK_GUARD, "rb") as setting:
+            return setting.read().strip() == b"1"
+    except OSError:
+        return False
 
 
 # Each case is one start of the application.
@@ -846,9 +903,15 @@ CASES = [
     case("the user's own link at defaults.ini under XDG_CONFIG_HOME", plant_settings_link(("user", "user"), "config"),
          own_settings_used(linked=True, where="config"), override=False),
     case("a second name of the user's own for defaults.ini", plant_second_name("defaults.ini", OWN_SETTINGS, 0o600),
-         own_settings_used(linked=False)),
+         own_settings_used(linked=False), guarded_links=True),
     case("a second name of the user's own for inbox-held.json",
-         plant_second_name("inbox-held.json", *held_text(0o600)), held_text_restored),
+         plant_second_name("inbox-held.json", *held_text(0o600)), held_text_restored, guarded_links=True),
+    case("a second name of defaults.ini left 0660, which the group could write",
+         plant_second_name("defaults.ini", OWN_SETTINGS, 0o660), second_name_not_used("defaults.ini", OWN_SETTINGS),
+         guarded_links=True),
+    case("a second name of inbox-held.json left 0660, which the group could write",
+         plant_second_name("inbox-held.json", *held_text(0o660)),
+         second_name_not_used("inbox-held.json", held_text(0o660)[0]), guarded_links=True),
     case("the user's inbox-held.json left 0644", plant_held_text(0o644), held_text_restored),
     case("another user's link at defaults.ini to the user's file", plant_settings_link(("other", "user")),
          settings_link_not_used(set_aside=False), root_only=True),
@@ -861,6 +924,7 @@ CASES = [
          preferences_written("defaults.ini.lock")),
     case("another user's locked pipe at instance.lock", plant_locked_pipe, no_pipe_left("instance.lock")),
     case("the user's own logs left 0666 and held open by another user", plant_held_logs, held_logs_read_nothing_new),
+    case("the user's own logs left 0640, which the group could read", plant_group_readable_logs, logs_begun_anew),
 ]
 
 
@@ -942,6 +1006,10 @@ def main():
     failures = []
     for spec in CASES:
         if (only and only not in spec["name"]) or spec["root_only"] != root_rows:
+            continue
+        if spec["guarded_links"] and not links_guarded():
+            print("%s: skipped: %s is not 1 here, so the application trusts no second name of a file, and "
+                  "which ones it would trust cannot be seen" % (spec["name"], HARDLINK_GUARD), flush=True)
             continue
         with tempfile.TemporaryDirectory() as root:
             started = time.monotonic()

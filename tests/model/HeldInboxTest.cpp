@@ -39,6 +39,7 @@ TEST(HeldInbox, OnlyATextNobodyElseCouldWriteIsTakenAndAWiderOneIsNotLostSilentl
         {"others may read", 0644, false, true},
         {"private, with a second name of the user's", 0600, true, true},
         {"others may write", 0666, false, false},
+        {"its group may write", 0660, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -89,6 +89,8 @@ TEST(OwnFileUses, WhatStaysAtANameDependsOnHowItIsUsed)
     } cases[] = {
         {"the user's private file", privateFile, nothing, true, keep, keep, keep, keep},
         {"the user's file others may read", changed(file, true, 1, 0644), nothing, true, keep, keep, aside, gone},
+        // The group alone is others too: a log it could read while it was open is read on.
+        {"the user's file its group may read", changed(file, true, 1, 0640), nothing, true, keep, keep, aside, gone},
         {"the user's file others may write", changed(file, true, 1, 0602), nothing, true, keep, keep, aside, gone},
         // Nobody else could have given it a second name: a backup of the user's, made with `cp -al`.
         {"the user's private file with a second name", changed(file, true, 2, 0600), nothing, true, keep, keep, aside,
@@ -97,6 +99,8 @@ TEST(OwnFileUses, WhatStaysAtANameDependsOnHowItIsUsed)
          aside, gone},
         // Others could link it while they could write it.
         {"the user's file others may write with a second name", changed(file, true, 2, 0666), nothing, true, aside,
+         aside, aside, gone},
+        {"the user's file its group may write with a second name", changed(file, true, 2, 0660), nothing, true, aside,
          aside, aside, gone},
         {"the user's private file with a second name, the system not guarding them", changed(file, true, 2, 0600),
          nothing, false, aside, aside, aside, gone},
@@ -111,6 +115,8 @@ TEST(OwnFileUses, WhatStaysAtANameDependsOnHowItIsUsed)
          keep, gone, gone},
         {"the user's link to their file others may write with a second name", ownLink, changed(file, true, 2, 0666),
          true, gone, aside, gone, gone},
+        {"the user's link to their file its group may write with a second name", ownLink,
+         changed(file, true, 2, 0660), true, gone, aside, gone, gone},
         {"the user's link to another user's file", ownLink, changed(file, false, 1, 0600), true, gone, aside, gone,
          gone},
         {"the user's link to their folder", ownLink, changed(folder, true, 2, 0700), true, gone, aside, gone, gone},

@@ -70,8 +70,10 @@ inline bool runTask(QCoro::Task<void> task, std::chrono::milliseconds limit = st
     return done;
 }
 
-// Runs the event loop until `done` holds, at most for `limit`; answers whether it held.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+// Runs the event loop until `done` holds, at most for `limit`; answers whether it held. Unless
+// told, the bound is one that only a hang reaches, even on a loaded machine; a wait that ends in
+// time costs nothing of it.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     if (done())
         return true;
