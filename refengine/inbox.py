@@ -104,22 +104,28 @@ def wait(engine, req):
     box = inbox(engine)
     deadline = time.monotonic() + DECISION_WAIT_SEC
     with engine.lock:
+        # The sender counts as waiting until its answer has gone out, not only until its fate
+        # is decided: the engine's end waits for the waiting, and a thread held up between the
+        # two would otherwise end with the engine before the sender learns the text was lost.
         box.waiters += 1
-        try:
-            while ident not in box.fates:
-                now = time.monotonic()
-                if box.item is None or box.item["id"] != ident:
-                    return 200, {"state": "unknown"}
-                if engine.quit_requested.is_set():
-                    decide(box, {"state": "closed"})
-                elif now >= deadline or now - box.last_read >= APP_SILENT_SEC:
-                    decide(box, {"state": "waiting", "reason": "not_taken"})
-                else:
-                    box.changed.wait(min(WAIT_STEP_SEC, deadline - now))
-            return 200, dict(box.fates[ident])
-        finally:
-            box.waiters -= 1
-            box.changed.notify_all()
+        req.after_answer.append(lambda: answered(box))
+        while ident not in box.fates:
+            now = time.monotonic()
+            if box.item is None or box.item["id"] != ident:
+                return 200, {"state": "unknown"}
+            if engine.quit_requested.is_set():
+                decide(box, {"state": "closed"})
+            elif now >= deadline or now - box.last_read >= APP_SILENT_SEC:
+                decide(box, {"state": "waiting", "reason": "not_taken"})
+            else:
+                box.changed.wait(min(WAIT_STEP_SEC, deadline - now))
+        return 200, dict(box.fates[ident])
+
+
+def answered(box):
+    with box.changed:
+        box.waiters -= 1
+        box.changed.notify_all()
 
 
 @on_start

@@ -1,8 +1,8 @@
 """The route table: every module registers its handlers here, the server dispatches through it.
 
 A handler is `handler(engine, req) -> (status, body)` where body is a dict (sent as JSON) or a
-`Raw` answer. A refusal is raised with `refuse(status, key, **extra)` and answered as
-{"error": key, **extra}.
+`Raw` answer; what it appends to `req.after_answer` is called once that answer was sent. A
+refusal is raised with `refuse(status, key, **extra)` and answered as {"error": key, **extra}.
 """
 
 ROUTES = {}
@@ -60,6 +60,9 @@ class Request:
         self.raw = raw
         # What several parts of one answer read, read once for all of them ({name: value}).
         self.read_once = {}
+        # Called once the answer went out (or could not be sent), in order, whatever the handler
+        # returned: for a handler whose caller must not be let go before its answer is sent.
+        self.after_answer = []
 
     def text(self, name, default=""):
         value = self.body.get(name, default)

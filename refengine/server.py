@@ -113,9 +113,13 @@ class Handler(conn_limits.LimitedHandler):
         if close:
             self.send_header("Connection", "close")
             self.close_connection = True
-        self.end_headers()
+        # Head and body leave in one write. The engine's threads stop with it, so one that ends
+        # while answering then sends the whole answer or none, never a head whose body is cut
+        # off: a client reads no answer as the engine gone, but a head as an answer it got.
+        self._headers_buffer.append(b"\r\n")
         if self.command != "HEAD":
-            self.wfile.write(data)
+            self._headers_buffer.append(data)
+        self.flush_headers()
 
     def _refuse(self, status, key="status_error_generic", close=False):
         try:
@@ -231,6 +235,9 @@ class Handler(conn_limits.LimitedHandler):
             self._send(status, answer)
         except OSError:
             self.close_connection = True
+        finally:
+            for hook in req.after_answer:
+                hook()
 
 
 class Server(idle_wait.WakeableServe, conn_limits.LimitedServer, ThreadingHTTPServer):

@@ -8,9 +8,28 @@ from tests.engine_harness import InProcess, call, wait_until
 import account  # noqa: E402 - the harness puts the engine folder on the path
 import history  # noqa: E402
 import history_store  # noqa: E402
+import inbox  # noqa: E402
+import server  # noqa: E402
 import state_files  # noqa: E402
 
 TEXT = "word " * 30
+# Longer than any wait here but a hang.
+HANG_S = 30
+
+
+class RecordingWriter:
+    """A connection's writing side that keeps each write made on it."""
+
+    def __init__(self, raw, writes):
+        self._raw = raw
+        self._writes = writes
+
+    def write(self, data):
+        self._writes.append(bytes(data))
+        return self._raw.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self._raw, name)
 
 
 class HistoryTest(unittest.TestCase):
@@ -152,6 +171,45 @@ class InboxTest(unittest.TestCase):
                          {"state": "waiting", "reason": "not_taken"})
         self.assertEqual(self.e.post("/api/inbox/wait", {"id": first})[1], {"state": "taken"})
         self.assertEqual(self.e.post("/api/inbox/take")[1]["item"]["text"], "さらに別の文章です。")
+
+    def test_a_sender_counts_as_waiting_until_its_answer_went_out(self):
+        # The engine's end waits for the senders it counts as waiting. A loaded machine may hold
+        # the answering thread after the fate is decided; were the sender let go then, the
+        # engine could end before the answer left, and the sender would never learn the text
+        # was lost.
+        ident = self.e.post("/api/inbox", {"text": "別の文章です。", "form": "draft"})[1]["id"]
+        box = inbox.inbox(self.e.engine)
+        counted = []
+        real_send = server.Handler._send
+
+        def send(handler, status, body, close=False):
+            if handler.path == "/api/inbox/wait":
+                with self.e.engine.lock:
+                    counted.append(box.waiters)
+            real_send(handler, status, body, close)
+        self.e.engine.quit_requested.set()
+        with mock.patch.object(server.Handler, "_send", send):
+            self.assertEqual(self.e.post("/api/inbox/wait", {"id": ident}), (200, {"state": "closed"}))
+        self.assertEqual(counted, [1])
+        self.assertTrue(wait_until(lambda: box.waiters == 0, seconds=HANG_S),
+                        "the sender was never let go")
+
+    def test_an_answer_leaves_whole_in_one_write(self):
+        # An engine that ends while answering then sends all of the answer or none of it: a head
+        # without its body would read as an answer with nothing in it.
+        ident = self.e.post("/api/inbox", {"text": "別の文章です。", "form": "draft"})[1]["id"]
+        writes = []
+        real_setup = server.Handler.setup
+
+        def setup(handler):
+            real_setup(handler)
+            handler.wfile = RecordingWriter(handler.wfile, writes)
+        self.e.engine.quit_requested.set()
+        with mock.patch.object(server.Handler, "setup", setup):
+            self.assertEqual(self.e.post("/api/inbox/wait", {"id": ident}), (200, {"state": "closed"}))
+        self.assertEqual(len(writes), 1, writes)
+        self.assertTrue(writes[0].startswith(b"HTTP/1.1 200 "), writes)
+        self.assertTrue(writes[0].endswith(b'\r\n\r\n{"state":"closed"}'), writes)
 
     def test_refusals(self):
         cases = [
