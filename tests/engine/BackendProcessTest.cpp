@@ -152,6 +152,14 @@ public:
         StubRegistry::shared().install(port, std::move(answer));
         m_ports << port;
     }
+    // Every port of a sweep from `first` answers as no engine does, until a later install takes
+    // it: an engine of a parallel test (or the person's own) that took one of these ports from
+    // the system is then never found.
+    void fence(int first)
+    {
+        for (int port = first; port < first + Backend::sweepWidth; ++port)
+            install(port, [](const StubRequest&) { return StubResponse::json(404, {}); });
+    }
 
 private:
     QList<int> m_ports;
@@ -307,6 +315,7 @@ TEST(BackendSweep, TakesTheLowestAnsweringPort)
     QTemporaryDir dir;
     StubPorts stubs;
     const int first = stubBase();
+    stubs.fence(first);
     stubs.install(first + 3, [](const StubRequest&) { return statusAnswer(std::nullopt, std::nullopt); });
     stubs.install(first + 1, [](const StubRequest&) {
         QThread::msleep(200);   // answers later than first + 3
@@ -324,6 +333,7 @@ TEST(BackendSweep, PassesOverACloudEngineThatMayKeepTheSignInOnce)
     QTemporaryDir dir;
     StubPorts stubs;
     const int first = stubBase();
+    stubs.fence(first);
     stubs.install(first + 2, [](const StubRequest&) { return statusAnswer(u"cloud"_s, u"keychain"_s); });
     Backend backend(sweepConfig(first), false, shellLayout(dir.path(), "exit 0\n"));
     LogTail log;
@@ -350,6 +360,7 @@ TEST(BackendSweep, ACloudEngineWithoutTokenStoreIsTakenOnlyInMockRuns)
     QTemporaryDir dir;
     StubPorts stubs;
     const int first = stubBase();
+    stubs.fence(first);
     stubs.install(first, [](const StubRequest&) { return statusAnswer(u"cloud"_s, std::nullopt); });
     {
         Backend backend(sweepConfig(first), false, noEngineLayout(dir.path()));
@@ -364,10 +375,8 @@ TEST(BackendSweep, ACloudEngineWithoutTokenStoreIsTakenOnlyInMockRuns)
     Backend mock(sweepConfig(first - 100), true, layout);
     if (mock.resolvedMockPort() != Backend::defaultMockPort)
         GTEST_SKIP() << "a --port override is in this process's arguments";
-    // Every port of the mock sweep is a stub, so no engine of a parallel run can answer.
+    stubs.fence(Backend::defaultMockPort);
     stubs.install(Backend::defaultMockPort, [](const StubRequest&) { return statusAnswer(u"cloud"_s, std::nullopt); });
-    for (int port = Backend::defaultMockPort + 1; port < Backend::defaultMockPort + Backend::sweepWidth; ++port)
-        stubs.install(port, [](const StubRequest&) { return StubResponse::json(404, {}); });
     EXPECT_EQ(runTask(mock.findRunning()).value_or(0), Backend::defaultMockPort);
 }
 
@@ -394,6 +403,7 @@ TEST(BackendSweep, ACancelledSearchEndsAtOnceAndFindsNothing)
 
     // The next search runs as usual.
     StubPorts stubs;
+    stubs.fence(first);
     stubs.install(first + 4, [](const StubRequest&) { return statusAnswer(std::nullopt, std::nullopt); });
     EXPECT_EQ(runTask(backend.findRunning()).value_or(std::nullopt), first + 4);
 }
