@@ -33,8 +33,9 @@ READ_LIMIT_S = 30
 # takes DRIP_S for its answer.
 DRIP_EVERY_S = 0.1
 DRIP_S = 30
-# The tool call's deadline in the cases of a peer that does not answer.
-CALL_DEADLINE_S = 2
+# The tool call's deadline in the cases of a peer that does not answer: time for the call to see
+# its connection taken on a busy machine (it reads /proc for the peer), and still far below DRIP_S.
+CALL_DEADLINE_S = 6
 # How often the stand-in application reads the status.
 APP_POLL_S = 0.05
 
