@@ -9,6 +9,7 @@
 #include "widgets/FileChooser.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -61,6 +62,11 @@ void showListed(QFileDialog& chooser, const QString& folder, const QString& pict
     chooser.grab().save(QDir(out).filePath(picture + u".png"_s));
 }
 
+// A folder a person keeps their documents in, its user name a long one: of a length the test owns,
+// and long enough that the German title, were it not wrapped to its share, would squeeze the box
+// too narrow for it.
+const QString personsFolder = u"/home/friederike.mustermann/Dokumente/Korrespondenz 2024"_s;
+
 } // namespace
 
 TEST(ChooserLayout, TheColumnsAndTheFolderBoxAreWholeAtTheOpeningSizeInEnglishAndGerman)
@@ -97,6 +103,12 @@ TEST(ChooserLayout, TheColumnsAndTheFolderBoxAreWholeAtTheOpeningSizeInEnglishAn
         files.setMessage(title);
         showListed(files, folder, code + u"-files-chooser"_s);
         EXPECT_EQ(ChooserLayout::cutColumns(files).join(u'\n').toStdString(), "");
+        // The box shows the sandbox's path, as long as the developer's TMPDIR makes it: the box is
+        // measured against the person's folder put in its place.
+        auto* box = files.findChild<QComboBox*>(u"lookInCombo"_s);
+        ASSERT_TRUE(box);
+        box->setItemText(box->currentIndex(), personsFolder);
+        ASSERT_EQ(box->currentText().toStdString(), personsFolder.toStdString());
         EXPECT_EQ(ChooserLayout::squeezedFolderBox(files).join(u'\n').toStdString(), "");
 
         QApplication::removeTranslator(toolkit.get());
