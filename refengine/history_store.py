@@ -131,12 +131,12 @@ def _set_aside(folder, name, log, what):
     """Renames the entry beside itself, to its first free aside name; answers whether it
     went."""
     try:
-        aside = os.path.basename(state_files.free_aside_name(folder / name, state_files.DAMAGED_SUFFIX))
-        os.rename(folder / name, folder / aside)
+        aside = state_files.free_aside_name(folder / name, state_files.DAMAGED_SUFFIX)
+        os.rename(folder / name, aside)
     except OSError as error:
         log("[history] %s is %s and could not be set aside: %s" % (name, what, error.strerror or error))
         return False
-    log("[history] %s is %s: set aside as %s" % (name, what, aside))
+    log("[history] %s is %s: set aside as %s" % (name, what, os.path.basename(aside)))
     return True
 
 
