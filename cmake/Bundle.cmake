@@ -11,6 +11,7 @@ set(KIVO_RESOURCE_FILES
   "${CMAKE_SOURCE_DIR}/resources/config.default.json"
   "${CMAKE_SOURCE_DIR}/resources/THIRD_PARTY_NOTICES")
 file(GLOB KIVO_ENGINE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*.py")
+file(GLOB KIVO_ENGINE_MASKING_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/masking/*.py")
 
 # The UI languages (the list in src/core/AppLanguage.cpp; a test holds the two together) and the
 # toolkit's translation each one takes: Qt's own where it has one (the traditional Chinese ones
@@ -106,8 +107,11 @@ add_custom_target(embedded_bundle ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KIVO_ENGINE_FILES}
           "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/masking"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KIVO_ENGINE_MASKING_FILES}
+          "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/masking/"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/python/bin"
   COMMAND ${CMAKE_COMMAND} -E create_symlink "${KIVO_SYSTEM_PYTHON}"
           "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/python/bin/python3.14"
-  DEPENDS kivo-vavad bundle_resources ${KIVO_ENGINE_FILES}
+  DEPENDS kivo-vavad bundle_resources ${KIVO_ENGINE_FILES} ${KIVO_ENGINE_MASKING_FILES}
   VERBATIM)

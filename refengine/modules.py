@@ -12,7 +12,7 @@ MODULES = [
     # training side
     "onboarding",
     "uploads",
-    "masking",
+    "masking.mask_actions",
     "training",
     "guide",
     "files",

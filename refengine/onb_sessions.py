@@ -9,7 +9,7 @@ read, so the figures always follow the material.
 import re
 import secrets
 
-import name_finder
+import masking
 import state_files
 import text_pieces
 import units
@@ -370,12 +370,12 @@ def counted(session):
 
 def _mask_state(session, taken):
     kept = {(kind, word) for kind, word in session.get("kept", [])}
-    found = name_finder.find_names(taken, session["lang"])
+    found = masking.find_names(taken, session["lang"])
     items = []
     places = 0
     kept_n = 0
     for word, kind in found.items():
-        n = name_finder.count_places(word, taken)
+        n = masking.count_places(word, taken)
         is_kept = (kind, word) in kept
         items.append({"w": word, "k": kind, "n": n, "kept": is_kept})
         if is_kept:
@@ -384,7 +384,7 @@ def _mask_state(session, taken):
             places += n
     for extra in session.get("words", []):
         if extra["w"] not in found:
-            places += name_finder.count_places(extra["w"], taken)
+            places += masking.count_places(extra["w"], taken)
     listed = items[:MASKED_LIST_MAX]
     return {"n": places, "kept": kept_n, "items": listed, "more": len(items) - len(listed)}
 
@@ -393,7 +393,7 @@ def hidden_words(session):
     """Every word the training must not see: found names not kept, and the added words."""
     taken = taken_texts(session)
     kept = {(kind, word) for kind, word in session.get("kept", [])}
-    words = [word for word, kind in name_finder.find_names(taken, session["lang"]).items()
+    words = [word for word, kind in masking.find_names(taken, session["lang"]).items()
              if (kind, word) not in kept]
     return words + [extra["w"] for extra in session.get("words", [])]
 

@@ -8,7 +8,7 @@ engine trains nothing: a run stays "running" for a while and then finishes with 
 import os
 import time
 
-import name_finder
+import masking
 import onb_sessions
 import profiles
 import units
@@ -196,7 +196,7 @@ def _begin(engine, session, use_stored, own):
         # What was handed over is kept for later trainings, with the names hidden.
         hidden = onb_sessions.hidden_words(session)
         onb_sessions.keep_stored(engine, session["lang"], [
-            name_finder.mask(body, hidden) for body in onb_sessions.taken_texts(session)])
+            masking.mask(body, hidden) for body in onb_sessions.taken_texts(session)])
     engine.log("[train] %s started (route=%s counted=%d stored=%s)" % (
         session["id"], session["route"], own, "yes" if use_stored else "no"))
 

@@ -12,7 +12,7 @@ from tests import mail_fixtures as mf
 from tests.engine_harness import InProcess, wait_until
 from tests.test_files_keypoints_http import ACCOUNT, EngineCase
 import doc_readers
-import name_finder
+import masking
 import onb_sessions
 
 OWN = mf.OWN
@@ -351,10 +351,10 @@ class MaskingTest(ImportCase):
         ]
         for text, masked in cases:
             with self.subTest(text):
-                words = name_finder.find_names([text], "ja")
-                self.assertEqual(name_finder.mask(text, list(words)), masked)
+                words = masking.find_names([text], "ja")
+                self.assertEqual(masking.mask(text, list(words)), masked)
         english = "Dear John Smith,\nJohn and Johnson met. Write to j.smith@example.com."
-        self.assertEqual(name_finder.mask(english, list(name_finder.find_names([english], "en"))),
+        self.assertEqual(masking.mask(english, list(masking.find_names([english], "en"))),
                          "Dear 〔＊＊＊＊〕,\n〔＊＊＊＊〕 and Johnson met. Write to 〔＊＊＊＊〕.")
 
     def test_company_names_are_listed_whole(self):

@@ -2,7 +2,7 @@ import unittest
 
 from tests import fixtures_training as fx
 from tests import mail_name_cases
-import name_finder
+import masking
 import text_pieces
 
 
@@ -67,7 +67,7 @@ class NameFinderTest(unittest.TestCase):
         ]
         for lang, text, expected in cases:
             with self.subTest(text[:24]):
-                self.assertEqual(name_finder.find_names([text], lang), expected)
+                self.assertEqual(masking.find_names([text], lang), expected)
 
     def test_every_legal_form_is_hidden_with_its_name_and_no_more(self):
         hidden = "〔＊＊＊＊〕"
@@ -98,7 +98,7 @@ class NameFinderTest(unittest.TestCase):
         ]
         for text, masked in cases:
             with self.subTest(text):
-                self.assertEqual(name_finder.mask(text, name_finder.find_names([text], "ja")), masked)
+                self.assertEqual(masking.mask(text, masking.find_names([text], "ja")), masked)
 
     def test_addresses_and_names_beside_long_runs_of_letters_and_digits(self):
         dump = "".join("0123456789abcdef"[(n * 7) % 16] for n in range(200000))
@@ -112,7 +112,7 @@ class NameFinderTest(unittest.TestCase):
         for name, text, expected in cases:
             with self.subTest(name):
                 lang = "ja" if "山田" in text else "en"
-                self.assertEqual(name_finder.find_names([text], lang), expected)
+                self.assertEqual(masking.find_names([text], lang), expected)
 
     def test_a_long_line_is_read_without_cutting_its_words(self):
         # A Japanese text longer than a piece of work with no line break: wherever a piece would
@@ -121,18 +121,18 @@ class NameFinderTest(unittest.TestCase):
         for cut in range(1, len(tail)):
             with self.subTest(cut=cut):
                 text = _sentences(text_pieces.PIECE_CHARS - cut) + tail + fx.MAIL_BODY
-                self.assertEqual(name_finder.find_names([text], "ja"),
+                self.assertEqual(masking.find_names([text], "ja"),
                                  {"株式会社みらい商事": "company", "田中": "name"})
 
     def test_places_and_hiding(self):
-        self.assertEqual(name_finder.count_places("山田", [fx.LETTER, "山田です"]), 3)
-        masked = name_finder.mask(fx.LETTER, [fx.COMPANY, "山田", "田中"])
+        self.assertEqual(masking.count_places("山田", [fx.LETTER, "山田です"]), 3)
+        masked = masking.mask(fx.LETTER, [fx.COMPANY, "山田", "田中"])
         for word in (fx.COMPANY, "山田", "田中"):
             self.assertNotIn(word, masked)
         self.assertIn("佐藤さん", masked)
         # A family name alone at the end of a sentence is hidden with the full name it came from.
         text = "Dear John Brown,\nThe plan is fine. I told Brown."
-        masked = name_finder.mask(text, name_finder.find_names([text], "en"))
+        masked = masking.mask(text, masking.find_names([text], "en"))
         self.assertNotIn("Brown", masked)
         self.assertNotIn("John", masked)
 
@@ -152,15 +152,15 @@ class NameFinderTest(unittest.TestCase):
         ]
         for word, text, masked in cases:
             with self.subTest(text):
-                self.assertEqual(name_finder.mask(text, [word]), masked)
-                self.assertEqual(name_finder.count_places(word, [text]), masked.count("〔"))
+                self.assertEqual(masking.mask(text, [word]), masked)
+                self.assertEqual(masking.count_places(word, [text]), masked.count("〔"))
 
     def test_mail_greetings_and_signatures(self):
         rows = [("en",) + row for row in mail_name_cases.EN] + [("ja",) + row for row in mail_name_cases.JA]
         for lang, text, hidden, kept in rows:
             with self.subTest(text[:30]):
-                found = name_finder.find_names([text], lang)
-                masked = name_finder.mask(text, found)
+                found = masking.find_names([text], lang)
+                masked = masking.mask(text, found)
                 if not hidden:
                     self.assertEqual(masked, text)
                 for word in hidden:
@@ -168,7 +168,7 @@ class NameFinderTest(unittest.TestCase):
                 for word in kept:
                     self.assertIn(word, masked)
                 # Every item listed hides a place in the text it was found in.
-                self.assertEqual([word for word in found if not name_finder.count_places(word, [text])], [])
+                self.assertEqual([word for word in found if not masking.count_places(word, [text])], [])
 
 
 if __name__ == "__main__":

@@ -312,6 +312,7 @@ class DevelopmentLayoutTest(unittest.TestCase):
             app = Path(folder)
             for source in ENGINE_DIR.glob("*.py"):
                 shutil.copy(source, app / source.name)
+            shutil.copytree(ENGINE_DIR / "masking", app / "masking")
             port = free_port()
             (app / "config.json").write_text(json.dumps({"port_start": port, "gpu_limit_gb": 44}))
             env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}

@@ -20,12 +20,12 @@ are never taken for names.
 
 import re
 
-import en_signature
-import ja_signature
-import name_words
+from . import en_signature
+from . import ja_signature
+from . import name_words
 import text_codec
 import text_pieces
-from name_places import count_places, mask  # noqa: F401 (the finder's callers hide through it)
+from .name_places import count_places, mask  # noqa: F401 (the finder's callers hide through it)
 
 KIND_NAME = name_words.KIND_NAME
 KIND_COMPANY = name_words.KIND_COMPANY

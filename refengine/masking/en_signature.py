@@ -6,7 +6,7 @@ figure, address or sentence in it, and no department ("Sales & Marketing").
 
 import re
 
-import name_words
+from . import name_words
 
 # The words a writer's title holds ("Senior Manager, Sales", "Head of Marketing", "CEO").
 _TITLE = re.compile(

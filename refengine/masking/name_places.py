@@ -10,8 +10,8 @@ least ("弊社山田が", "山田太郎"). An honorific or a title after a name 
 
 import re
 
-import en_ordinary
-import name_words
+from . import en_ordinary
+from . import name_words
 import text_pieces
 
 _KANJI = re.compile("[%s]" % name_words.KANJI)

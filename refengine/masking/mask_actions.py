@@ -1,11 +1,11 @@
 """Masking names in uploaded writing: keep, unkeep, add and remove words, and find a word."""
 
-import name_finder
+import masking
 import onb_sessions
 from routes import refuse, route
 
 OPS = ("keep", "unkeep", "word_add", "word_remove", "find")
-KINDS = (name_finder.KIND_NAME, name_finder.KIND_COMPANY)
+KINDS = (masking.KIND_NAME, masking.KIND_COMPANY)
 
 
 def _kind(req):
@@ -22,7 +22,7 @@ def mask(engine, req):
     sid = req.text("sid")
     if op == "find":
         session = onb_sessions.load_unlocked(engine, sid)
-        return 200, {"n": name_finder.count_places(word, onb_sessions.taken_texts(session))}
+        return 200, {"n": masking.count_places(word, onb_sessions.taken_texts(session))}
     kind = _kind(req)
 
     def change(session):

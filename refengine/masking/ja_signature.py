@@ -14,7 +14,7 @@ opening greeting ("お世話になっております。みらい商事の山田�
 
 import re
 
-import name_words
+from . import name_words
 
 KIND_NAME = name_words.KIND_NAME
 KIND_COMPANY = name_words.KIND_COMPANY
