@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include <QTimeZone>
+
 using IcuText::fromIcu;
 using IcuText::toIcu;
 
@@ -89,5 +91,5 @@ std::optional<QDateTime> DateFormat::parse(const QString& text) const
     const UDate date = m_format->parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(date)), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(date)), QTimeZone::utc());
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include <QTimeZone>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -59,7 +61,7 @@ QDateTime fromSeconds(double seconds)
 {
     if (!std::isfinite(seconds))
         return {};
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), QTimeZone::utc());
 }
 
 QString formatDate(const DateFormat& iso, const DateFormat& monthDay, const std::optional<QString>& text)

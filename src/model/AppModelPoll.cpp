@@ -213,7 +213,7 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
     const bool changedForLog = first || m_status->state != next->state || m_status->stage != next->stage
         || m_status->engine != next->engine || m_status->signedIn != next->signedIn;
     // An equal read changes nothing that is shown: no signal, so idle views neither lay out nor paint.
-    const bool published = applyStatus(std::move(*next)) || m_fatalKey.has_value();
+    const bool published = applyStatus(*next) || m_fatalKey.has_value();
     m_failStreak = 0;
     m_fatalKey.reset();
     if (published)
@@ -315,6 +315,6 @@ QCoro::Task<void> AppModel::refreshStatusOnce()
     const std::optional<StatusSnapshot> next = co_await readStatus(m_backend.get(), &failed);
     if (!self || !next || statusPinnedForSelftest)
         co_return;
-    if (applyStatus(std::move(*next)))
+    if (applyStatus(*next))
         emit changed();
 }

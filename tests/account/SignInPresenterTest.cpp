@@ -1,6 +1,7 @@
 #include "account/SignInPresenter.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
 
 QDateTime at(qint64 seconds)
 {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 namespace {
 
-const QDateTime noonUtc = QDateTime(QDate(2026, 9, 22), QTime(12, 0), Qt::UTC);
+const QDateTime noonUtc = QDateTime(QDate(2026, 9, 22), QTime(12, 0), QTimeZone::utc());
 
 TEST(DateFormat, TemplatesBecomeTheLanguagesPatterns)
 {
@@ -24,7 +26,7 @@ TEST(DateFormat, AlwaysTheGregorianCalendar)
 TEST(DateFormat, FixedPatternParsesOnlyWholeValidDates)
 {
     const DateFormat iso = DateFormat::fixed(QStringLiteral("yyyy-MM-dd"), QStringLiteral("en_US_POSIX"), "UTC");
-    EXPECT_EQ(iso.parse(QStringLiteral("2026-09-22")), QDateTime(QDate(2026, 9, 22), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(iso.parse(QStringLiteral("2026-09-22")), QDateTime(QDate(2026, 9, 22), QTime(0, 0), QTimeZone::utc()));
     for (const char* text : {"2026-02-30", "2026-13-01", "2026-09-22x", "x2026-09-22", "", "2026/09/22"})
         EXPECT_FALSE(iso.parse(QString::fromLatin1(text)).has_value()) << text;
     EXPECT_EQ(iso.format(noonUtc), QStringLiteral("2026-09-22"));
@@ -35,7 +37,7 @@ TEST(DateFormat, TheZoneDecidesTheDay)
 {
     const DateFormat tokyo = DateFormat::fromTemplate(QStringLiteral("en"), QStringLiteral("MMMd"), "Asia/Tokyo");
     const DateFormat honolulu = DateFormat::fromTemplate(QStringLiteral("en"), QStringLiteral("MMMd"), "Pacific/Honolulu");
-    const QDateTime lateUtc = QDateTime(QDate(2026, 9, 22), QTime(20, 0), Qt::UTC);
+    const QDateTime lateUtc = QDateTime(QDate(2026, 9, 22), QTime(20, 0), QTimeZone::utc());
     EXPECT_EQ(tokyo.format(lateUtc), QStringLiteral("Sep 23"));
     EXPECT_EQ(honolulu.format(lateUtc), QStringLiteral("Sep 22"));
 }

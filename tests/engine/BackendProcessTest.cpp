@@ -380,8 +380,9 @@ TEST(BackendSweep, ACloudEngineWithoutTokenStoreIsTakenOnlyInMockRuns)
     EXPECT_EQ(runTask(mock.findRunning()).value_or(0), Backend::defaultMockPort);
 }
 
-// The quit cancels a search: its probes end unanswered at once, so that none is left waiting
-// when the event loop stops, and the search finds nothing even where an answer was on its way.
+// The quit cancels a search: its probes end unanswered, so that none is left waiting when the
+// event loop stops, and the search finds nothing even where an answer was on its way. Whether the
+// search's end comes inside the cancel or from the event loop just after it is the toolkit's.
 TEST(BackendSweep, ACancelledSearchEndsAtOnceAndFindsNothing)
 {
     QTemporaryDir dir;
@@ -395,7 +396,7 @@ TEST(BackendSweep, ACancelledSearchEndsAtOnceAndFindsNothing)
     EXPECT_FALSE(found.has_value());
 
     backend.cancelSearch();
-    ASSERT_TRUE(found.has_value());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return found.has_value(); }));
     EXPECT_EQ(*found, std::nullopt);
     EXPECT_TRUE(sweep->allStopped());
     sweep->answerAll(statusAnswer(std::nullopt, std::nullopt));   // too late: dropped

@@ -14,7 +14,9 @@ nothing when it has it all."""
 
 import json
 import os
+import subprocess
 import sys
+import tempfile
 import time
 
 try:
@@ -36,6 +38,8 @@ INSTALL = "scripts/setup --test installs it"
 # How long the engine may take to hand over the address, and the page to load or answer.
 HANDED_SEC = 30
 PAGE_SEC = 15
+# How long the browser may take to show an empty page when the sandbox is checked.
+SANDBOX_CHECK_SEC = 20
 POLL_SEC = 0.05
 # A person's double click: the second press this long after the first. The page's answers take
 # a moment to arrive, as on a busy machine, so the second press comes while the answer to the
@@ -53,11 +57,32 @@ def found(paths):
     return next((path for path in paths if os.access(path, os.X_OK) and os.path.isfile(path)), None)
 
 
+def unsandboxed(program):
+    """Chromium's own word when it cannot start its sandbox here (a container or chroot without
+    user namespaces, as another user than root), else None."""
+    if os.geteuid() == 0:
+        return None
+    with tempfile.TemporaryDirectory() as profile:
+        try:
+            run = subprocess.run([program, *FLAGS, "--user-data-dir=" + profile, "--dump-dom", "about:blank"],
+                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=SANDBOX_CHECK_SEC)
+        except (OSError, subprocess.TimeoutExpired):
+            return None
+    said = run.stderr.decode("utf-8", "replace")
+    at = said.find("No usable sandbox")
+    return None if at < 0 else said[at:].split("!")[0] + "!"
+
+
 def missing():
     """What this machine lacks for a run, each with where it was looked for."""
     lacks = []
-    if found(BROWSERS) is None:
+    program = found(BROWSERS)
+    if program is None:
         lacks.append("no Chromium at %s (%s)" % (", ".join(BROWSERS), INSTALL))
+    elif (said := unsandboxed(program)) is not None:
+        lacks.append("Chromium at %s cannot start its sandbox on this machine (no user namespaces"
+                     " here, as in a container or chroot), and runs without it only as root: %s"
+                     % (program, said))
     if found(DRIVERS) is None:
         lacks.append("no chromedriver at %s (%s)" % (", ".join(DRIVERS), INSTALL))
     if webdriver is None:

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include <QTimeZone>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace TrainingTest;
@@ -23,7 +25,7 @@ protected:
     {
         onb.now = [this] { return clock; };
     }
-    QDateTime clock = QDateTime(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
+    QDateTime clock = QDateTime(QDate(2026, 1, 1), QTime(9, 0), QTimeZone::utc());
 };
 
 TEST_F(Guide, UnforcedReadsAreThrottledAndForcedOnesCollapse)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 using namespace Qt::StringLiterals;
 using namespace TrainingTest;
 using Access = OnboardingTestAccess;
@@ -35,7 +37,7 @@ protected:
         return guide;
     }
 
-    QDateTime clock = QDateTime(QDate(2026, 12, 16), QTime(9, 30), Qt::UTC);
+    QDateTime clock = QDateTime(QDate(2026, 12, 16), QTime(9, 30), QTimeZone::utc());
     std::unique_ptr<TrainingMonitor> monitor = TrainingMonitorTestAccess::make();
     std::unique_ptr<Onboarding> model;
 };

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include <QTimeZone>
+
 using namespace Qt::StringLiterals;
 using Access = OnboardingTestAccess;
 using Phase = Onboarding::Phase;
@@ -283,7 +285,7 @@ TEST_F(OnbTexts, TimesFloorsAndErrors)
     EXPECT_EQ(model->elapsedLine(std::nan("")), u"status_minutes_pattern minutes=0"_s);
     EXPECT_EQ(model->elapsedLine(std::numeric_limits<double>::infinity()), u"status_minutes_pattern minutes=0"_s);
 
-    const QDateTime fixed = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const QDateTime fixed = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
     model->now = [fixed] { return fixed; };
     Access::setStarted(*model, 1'700'000'000 - 150);
     EXPECT_EQ(model->minutes(), 3); // 2.5 rounds away from zero

@@ -68,7 +68,10 @@ public:
         int starts = 0;
         int cancels = 0;
         std::optional<QString> startError;
-        QList<BrowserSignInStatus> statuses;
+        // Replaced whole, as a new list: a braced list assigned into one that was taken from its
+        // front trips the toolkit's own assertion in Qt 6.8.
+        using Statuses = QList<BrowserSignInStatus>;
+        Statuses statuses;
         std::uint64_t startDelayNS = 0;
     };
     static SignInFlow::Transport scripted(std::shared_ptr<Script> script);

@@ -76,7 +76,7 @@ QCoro::Task<QStringList> AccountSelftest::checkFlow()
             u"does not open on the one button"_s);
 
     // 2. Success.
-    script->statuses = {answer(State::Waiting), answer(State::Waiting), answer(State::Done)};
+    script->statuses = Script::Statuses{answer(State::Waiting), answer(State::Waiting), answer(State::Done)};
     f->start();
     c.check(f->sending() && !f->canStart(), u"a second start was possible mid-request"_s);
     const std::function<bool()> signedInOnce = [signIns] { return *signIns == 1; };
@@ -88,7 +88,7 @@ QCoro::Task<QStringList> AccountSelftest::checkFlow()
     c.check(f->step() == SignInFlow::Step::Start && f->canStart(), u"start-over did not return to the button"_s);
 
     // 3. Timeout.
-    script->statuses = {answer(State::Waiting), answer(State::Error, u"browser_timeout"_s)};
+    script->statuses = Script::Statuses{answer(State::Waiting), answer(State::Error, u"browser_timeout"_s)};
     f->start();
     const std::function<bool()> anyError = [f] { return f->errorKey().has_value(); };
     co_await waitFor(anyError, f, &SignInFlow::changed);
@@ -97,7 +97,7 @@ QCoro::Task<QStringList> AccountSelftest::checkFlow()
     c.check(*signIns == 1, u"a timed-out wait signed in"_s);
 
     // 4. Failed redeem.
-    script->statuses = {answer(State::Error, u"browser_failed"_s)};
+    script->statuses = Script::Statuses{answer(State::Error, u"browser_failed"_s)};
     f->start();
     const std::function<bool()> otherThanTimeout = [f] {
         return f->errorKey() && *f->errorKey() != u"signin_browser_error_timeout"_s;
@@ -106,7 +106,7 @@ QCoro::Task<QStringList> AccountSelftest::checkFlow()
     c.check(f->errorKey() == u"signin_browser_error_failed"_s, u"a failed redeem showed "_s + errorText());
 
     // 5. Rate limit.
-    script->statuses = {answer(State::Error, u"too_many_requests"_s)};
+    script->statuses = Script::Statuses{answer(State::Error, u"too_many_requests"_s)};
     f->start();
     const std::function<bool()> rateLimited = [f] { return f->errorKey() == u"signin_error_rate_limited"_s; };
     co_await waitFor(rateLimited, f, &SignInFlow::changed);
@@ -156,7 +156,7 @@ QCoro::Task<QStringList> AccountSelftest::checkFlow()
 
     // 10. An engine that forgets the wait.
     script->startDelayNS = 0;
-    script->statuses = {answer(State::Waiting), answer(State::Idle)};
+    script->statuses = Script::Statuses{answer(State::Waiting), answer(State::Idle)};
     f->start();
     co_await waitFor(waiting, f, &SignInFlow::changed);
     const std::function<bool()> notWaiting = [f] { return f->step() != SignInFlow::Step::Waiting; };

@@ -8,6 +8,7 @@
 #include "engine/TransportError.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <functional>
 #include <stdexcept>
@@ -66,7 +67,7 @@ QStringList AccountSelftest::checkMessageKeys()
 
 QStringList AccountSelftest::checkPresenter()
 {
-    const QDateTime base = QDateTime::fromSecsSinceEpoch(1'790'000'000, Qt::UTC);
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1'790'000'000, QTimeZone::utc());
     const auto at = [&base](double seconds) { return base.addMSecs(qint64(seconds * 1000)); };
     SignInPresenter p;
     QStringList failures;

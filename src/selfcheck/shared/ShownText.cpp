@@ -84,8 +84,11 @@ protected:
             return int(m_like.devicePixelRatio());
         case PdmDevicePixelRatioScaled:
             return int(m_like.devicePixelRatio() * QPaintDevice::devicePixelRatioFScale());
+        default:
+            // Newer toolkits add metrics (the ratio's exact encoding) that they derive from the
+            // ones above.
+            return QPaintDevice::metric(metric);
         }
-        return 0;
     }
 
 private:
