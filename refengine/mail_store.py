@@ -67,12 +67,11 @@ def expunged(message):
 
 def gmail_labels(value):
     """The labels of a Google Takeout message's "X-Gmail-Labels" header: apart by commas, a label
-    with a comma of its own in quotes. A header written in raw UTF-8 is read as such."""
+    with a comma of its own in quotes."""
     if not value.strip():
         return []
-    value = value.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
     try:
-        row = next(csv.reader([value.replace("\r", " ").replace("\n", " ")], skipinitialspace=True), [])
+        row = next(csv.reader([value], skipinitialspace=True), [])
     except csv.Error:
         row = value.split(",")
     return [label.strip() for label in row if label.strip()]

@@ -173,7 +173,7 @@ class TrashAndLabelsTest(PickCase):
                      # A sent mail the user deleted, and a mail under a label of the user's with a
                      # comma in its name.
                      mail(22, "me-deleted@example.com", "%s,%s,Opened" % (sent, trash)),
-                     mail(23, "client@example.com", '"Clients, %s",Inbox' % spam)]
+                     mail(23, "client@example.com", '"Clients, %s, 2024",Inbox' % spam)]
         return mf.write(os.path.join(folder, "Takeout", "Mail", "All mail Including Spam and Trash.mbox"),
                         mf.mbox(messages))
 
