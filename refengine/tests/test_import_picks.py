@@ -11,6 +11,7 @@ from tests import fixtures_training as fx
 from tests import mail_fixtures as mf
 from tests.test_files_keypoints_http import ACCOUNT
 from tests.test_import_http import ImportCase
+import onb_sessions
 
 OWN = mf.OWN
 # Other people's mail, from addresses that are not the signed-in one.
@@ -124,6 +125,22 @@ class SentFoldersTest(PickCase):
                     listed, picked = self.picks(self.read([root]))
                     self.assertNotIn(ACCOUNT["email"], listed)
                     self.assertEqual(picked, sorted(own))
+
+    def test_a_training_on_a_german_mail_store_keeps_only_the_users_mail(self):
+        root = os.path.join(self.root, "Mail")
+        theirs = ["Die Lieferung Nummer %d kommt am Montag an. " % n for n in range(15)]
+        maildir(os.path.join(root, "INBOX"), [mf.raw_mail(text * 70, sender="sato@example.com") for text in theirs])
+        mine = ["Ich schicke den überarbeiteten Plan bis Freitag, Entwurf %d. " % n for n in range(15)]
+        maildir(os.path.join(root, "Gesendet"), [mf.raw_mail(text * 70, sender="me@example.com") for text in mine])
+        # The mails are German; the writing language is English, the one of those with spaces.
+        status, answer = self.engine.post("/api/onb/start", {"lang": "en"})
+        sid = answer["sid"]
+        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        self.upload([root], sid)
+        self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
+        stored = "\n".join(onb_sessions.stored_texts(self.engine.engine, "en"))
+        self.assertEqual(([text for text in theirs if text in stored], len([text for text in mine if text in stored])),
+                         ([], len(mine)))
 
     def test_a_folder_that_only_resembles_a_sent_one_names_no_one(self):
         # With nothing that says who the user is, every sender is taken, as before.
