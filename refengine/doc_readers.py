@@ -1,8 +1,9 @@
 """Reading the user's own writing out of a handed-over path: a document (.txt, .md, .docx), a
 mail (.eml), a mail store (.mbox, a Thunderbird folder file, a "….mbox" export, Maildir with
-its Maildir++ sub-folders) or a folder of them. In a folder, empty mail folder files, trash and
-junk mail folders, mail the user deleted and the documents the file rewrite wrote beside their
-sources are passed over.
+its Maildir++ sub-folders, an MH folder) or a folder of them. In a folder, empty mail folder
+files, trash and junk mail folders and the mail in a folder so named, mail the user deleted or
+labelled as junk, and the documents the file rewrite wrote beside their sources are passed over
+(such a document handed over by itself is known by `is_rewrite_output`).
 
 Every path answers texts or an error code ("unsupported", "unreadable", "too_large",
 "no_text"); a folder also names each file it skipped and why. Files inside a given folder are
@@ -12,6 +13,7 @@ handed. Reading never raises.
 
 import os
 import time
+import unicodedata
 
 import docx_package
 import mail_store
@@ -49,11 +51,13 @@ IGNORED_EXTS = (".msf",)
 class Text:
     """One text taken from the material, with the sender when it came from a mail."""
 
-    def __init__(self, body, sender=None, source="", bulk=False):
+    def __init__(self, body, sender=None, source="", bulk=False, labelled_sent=False):
         self.body = body
         self.sender = sender
         self.source = source
         self.bulk = bulk
+        # Whether the mail's Gmail labels (a Google Takeout's) say the user sent it.
+        self.labelled_sent = labelled_sent
 
 
 class Result:
@@ -127,8 +131,13 @@ def _message_into(data, result, source, store):
     time.sleep(0)
     try:
         message = mail_text.parse(data)
+        labels = mail_store.gmail_labels(mail_text.header(message, "X-Gmail-Labels"))
+        if mail_store.labelled_deleted_or_junk(labels):
+            # Deleted by the user or junk, as a trash folder's messages are: passed over unnamed.
+            return
         body, dropped = mail_text.clean_body(mail_text.body_of(message))
-        text = Text(body, mail_text.sender_of(message), source, mail_text.is_bulk(message)) if body else None
+        text = Text(body, mail_text.sender_of(message), source, mail_text.is_bulk(message),
+                    mail_store.labelled_sent(labels)) if body else None
     except ReadError:
         raise
     except Exception:
@@ -142,9 +151,12 @@ def _message_into(data, result, source, store):
 
 
 def _note_store(result, path, texts):
-    """The dominant sender of a sent-mail store is the user."""
+    """The dominant sender of a sent-mail store is the user, and so is that of the mails a store
+    of all mail (a Google Takeout's) labels as sent."""
+    if not mail_store.is_sent_store(path):
+        texts = [text for text in texts if text.labelled_sent]
     senders = [text.sender for text in texts if text.sender and not text.bulk]
-    if not senders or not mail_store.is_sent_store(path):
+    if not senders:
         return
     top = max(set(senders), key=senders.count)
     if senders.count(top) > DOMINANT_SHARE * len(senders):
@@ -216,13 +228,15 @@ def _read_file_into(path, kind, result, follow):
         raise ReadError("unsupported")
 
 
-def _walk(folder, root, depth, found, result, output_suffixes):
-    """Collect (kind, path) of what the folder holds; note what it skips."""
+def _walk(folder, root, depth, found, result, output_suffixes, in_trash=False):
+    """Collect (kind, path) of what the folder holds; note what it skips. In a folder named as a
+    deleted or junk mail folder (`in_trash`: an MH store's, as Claws Mail keeps its "trash"), and
+    in the folders inside it, mail is passed over; a document there is the user's as anywhere."""
     try:
         entries = sorted(os.scandir(folder), key=lambda entry: entry.name)
     except OSError:
         raise ReadError("unreadable")
-    names = {entry.name for entry in entries}
+    names = _composed_names(entry.name for entry in entries)
     for entry in entries:
         if len(found) >= MAX_FOLDER_FILES:
             result.skipped_more += 1
@@ -233,10 +247,10 @@ def _walk(folder, root, depth, found, result, output_suffixes):
                 result.skip(name, "unreadable")
             elif entry.is_dir(follow_symlinks=False):
                 if mail_store.is_maildir(entry.path):
-                    if not mail_store.is_trash_or_junk(entry.name):
+                    if not in_trash and not mail_store.is_trash_or_junk(entry.name, maildir=True):
                         found += _maildir_stores(entry.path)
                 elif mail_store.export_mbox(entry.path):
-                    if not mail_store.is_trash_or_junk(entry.name):
+                    if not in_trash and not mail_store.is_trash_or_junk(entry.name):
                         found.append(("mbox", mail_store.export_mbox(entry.path)))
                 elif entry.name.startswith(".") or entry.name in ("tmp",):
                     continue
@@ -244,7 +258,8 @@ def _walk(folder, root, depth, found, result, output_suffixes):
                     # Thunderbird's folders inside its trash: folders the user deleted.
                     continue
                 elif depth < MAX_FOLDER_DEPTH:
-                    _walk(entry.path, root, depth + 1, found, result, output_suffixes)
+                    _walk(entry.path, root, depth + 1, found, result, output_suffixes,
+                          in_trash or mail_store.is_trash_or_junk(entry.name))
             elif entry.name.startswith(".") or ext_of(entry.name) in IGNORED_EXTS:
                 continue
             elif _rewrite_output(entry.name, names, output_suffixes):
@@ -259,6 +274,8 @@ def _walk(folder, root, depth, found, result, output_suffixes):
                 if kind == "mbox" and mail_store.is_trash_or_junk(entry.name):
                     # A mail program's trash or junk folder, as a Maildir's is passed over.
                     continue
+                if kind in ("eml", "mbox") and in_trash:
+                    continue
                 if kind is None:
                     result.skip(name, "unsupported")
                 else:
@@ -267,11 +284,35 @@ def _walk(folder, root, depth, found, result, output_suffixes):
             result.skip(name, "unreadable")
 
 
+def _composed(name):
+    return unicodedata.normalize("NFC", name)
+
+
+def _composed_names(names):
+    """A folder's names as they are compared: composed, since a Mac and some copies write a name
+    decomposed ("메모" as its letters' parts, "é" as "e" and its accent)."""
+    return {_composed(name) for name in names}
+
+
 def _rewrite_output(name, names, output_suffixes):
     """Whether the file is one the file rewrite wrote beside its source: the engine's words, not
-    the user's."""
+    the user's. `names` are the folder's and `output_suffixes` the suffixes, composed."""
     return ext_of(name) in DOC_EXTS and any(
-        source in names for source in out_names.sources_of(name, output_suffixes))
+        source in names for source in out_names.sources_of(_composed(name), output_suffixes))
+
+
+def is_rewrite_output(path, output_suffixes):
+    """Whether a file handed over by itself is an output the file rewrite wrote beside its
+    source, as one found in a handed-over folder is; a file of the user's is not."""
+    folder, name = os.path.split(path)
+    suffixes = [_composed(suffix) for suffix in output_suffixes]
+    if ext_of(name) not in DOC_EXTS or not out_names.sources_of(_composed(name), suffixes) or os.path.isdir(path):
+        return False
+    try:
+        names = _composed_names(os.listdir(folder or "."))
+    except OSError:
+        return False
+    return _rewrite_output(name, names, suffixes)
 
 
 # The kind a row shows for a store skipped whole: a Maildir's messages are mails.
@@ -339,7 +380,7 @@ def read_path(path, output_suffixes=()):
             raise ReadError("unreadable")
         if os.path.isdir(path):
             result.from_folder = True
-            _read_folder(path, result, output_suffixes)
+            _read_folder(path, result, [_composed(suffix) for suffix in output_suffixes])
         else:
             check_regular(path)
             kind = _kind_of_file(path, follow=True)

@@ -7,6 +7,7 @@ An mbox is read as a stream: a message starts only at a "From " line shaped like
 ">From " lines (">>From " in mboxrd) get their escape back.
 """
 
+import csv
 import os
 import re
 
@@ -19,10 +20,6 @@ _SEPARATOR = re.compile(
     rb"(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\s+\d{1,2}\s+\d{1,2}:\d{2}(?::\d{2})?\s")
 _ESCAPED_FROM = re.compile(rb"^>(>*From )")
 _HEADER_LINE = re.compile(rb"^[A-Za-z0-9][A-Za-z0-9-]*:[ \t]")
-# Names of the folders that hold what the user sent, in the common mail programs' languages.
-_SENT_NAMES = re.compile(
-    r"^(?:sent|sent items|sent mail|sent messages|sentmail|outbox|送信済み|送信済みアイテム|"
-    r"送信済みメール|送信箱|送信トレイ|送信済みトレイ)$", re.I)
 
 
 def is_separator(line):
@@ -68,6 +65,28 @@ def expunged(message):
     return bool(found) and bool(int(found.group(1), 16) & MOZILLA_EXPUNGED)
 
 
+def gmail_labels(value):
+    """The labels of a Google Takeout message's "X-Gmail-Labels" header: apart by commas, a label
+    with a comma of its own in quotes."""
+    if not value.strip():
+        return []
+    try:
+        row = next(csv.reader([value], skipinitialspace=True), [])
+    except csv.Error:
+        row = value.split(",")
+    return [label.strip() for label in row if label.strip()]
+
+
+def labelled_deleted_or_junk(labels):
+    """Whether a message's Gmail labels put it in the trash or the junk mail (Takeout keeps both
+    in its one mailbox of all mail)."""
+    return any(mail_folder_names.holds_no_writing(label) for label in labels)
+
+
+def labelled_sent(labels):
+    return any(mail_folder_names.holds_sent_mail(label) for label in labels)
+
+
 def sniff(path, follow=True):
     """"mbox", "eml" or None: what a file without a known extension holds, by its first line."""
     try:
@@ -91,11 +110,11 @@ def is_maildir(folder):
                for sub in ("cur", "new"))
 
 
-def is_trash_or_junk(name):
-    """Whether a mail folder's name (a Maildir++ folder, a Thunderbird folder file or its ".sbd"
-    folder of sub-folders, a "….mbox" export) says it holds deleted or junk mail."""
+def is_trash_or_junk(name, maildir=False):
+    """Whether a mail folder's name (a Maildir++ folder, a Maildir, a Thunderbird folder file or
+    its ".sbd" folder of sub-folders, a "….mbox" export) says it holds deleted or junk mail."""
     stem = name[:-5] if name.lower().endswith(".mbox") else name[:-4] if name.lower().endswith(".sbd") else name
-    return any(mail_folder_names.holds_no_writing(part) for part in _folder_parts(stem))
+    return any(mail_folder_names.holds_no_writing(part) for part in _folder_parts(stem, maildir))
 
 
 def maildir_subfolders(folder):
@@ -145,18 +164,35 @@ def export_mbox(folder):
 
 
 def is_sent_store(path):
-    """Whether the store's name says it holds the mail the user sent."""
-    name = os.path.basename(path.rstrip("/"))
+    """Whether the store's name says it holds the mail the user sent: its own, or that of the
+    Thunderbird folder whose ".sbd" it is kept in."""
+    path = path.rstrip("/")
+    name = os.path.basename(path)
     if name.lower() == "mbox":
-        name = os.path.basename(os.path.dirname(path.rstrip("/")))
-    if name.lower() in ("cur", "new"):
-        name = os.path.basename(os.path.dirname(os.path.dirname(path.rstrip("/"))))
+        path = os.path.dirname(path)
+    elif name.lower() in ("cur", "new"):
+        path = os.path.dirname(os.path.dirname(path))
+    name = os.path.basename(path)
     stem = name[:-5] if name.lower().endswith(".mbox") else name
-    return any(_SENT_NAMES.match(part.strip()) for part in _folder_parts(stem))
+    if any(mail_folder_names.holds_sent_mail(part) for part in _folder_parts(stem, is_maildir(path))):
+        return True
+    parent = os.path.basename(os.path.dirname(path))
+    while parent.lower().endswith(".sbd") and len(parent) > 4:
+        if mail_folder_names.holds_sent_mail(mail_folder_names.decode_modified_utf7(parent[:-4])):
+            return True
+        path = os.path.dirname(path)
+        parent = os.path.basename(os.path.dirname(path))
+    return False
 
 
-def _folder_parts(name):
-    """A Maildir++ folder's name is its path with dots (".INBOX.Sent"); another name is whole.
-    Each part as its user sees it."""
-    parts = name[1:].split(".") if name.startswith(".") else [name]
+def _folder_parts(name, maildir=False):
+    """A Maildir++ folder's name is its path with dots (".INBOX.Sent"), and so is a Maildir's
+    that mbsync keeps flattened ("INBOX.Sent", "Trash.2023"); another name is whole. Each part
+    as its user sees it."""
+    if name.startswith("."):
+        parts = name[1:].split(".")
+    elif maildir:
+        parts = name.split(".")
+    else:
+        parts = [name]
     return [mail_folder_names.decode_modified_utf7(part) for part in parts]

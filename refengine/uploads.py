@@ -106,6 +106,9 @@ def import_material(engine, req):
     results = []
     outputs = out_names.known(engine)
     for path in paths:
+        if doc_readers.is_rewrite_output(path, outputs):
+            # Picked one by one, an output beside its source is passed over as in its folder.
+            continue
         result = doc_readers.read_path(path, outputs)
         results.append((path, result, _texts(result, current["lang"])))
     lines = []

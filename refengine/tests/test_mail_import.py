@@ -425,6 +425,8 @@ class MailFolderNamesTest(MailCase):
         ("es", ["Papelera", "Elementos eliminados", "Correo no deseado", "No deseado"]),
         ("it", ["Cestino", "Posta eliminata", "Posta indesiderata", "Indesiderata"]),
         ("pt-BR", ["Lixeira", "Lixo", "Itens Excluídos", "Lixo Eletrônico"]),
+        ("nl", ["Prullenbak", "Verwijderde items", "Ongewenste e-mail"]),
+        ("pl", ["Kosz", "Elementy usunięte", "Wiadomości-śmieci"]),
         ("id", ["Sampah", "Tong Sampah", "Item Terhapus", "Email Sampah"]),
         ("vi", ["Thùng rác", "Mục đã xóa", "Mục đã xoá", "Thư rác", "Email rác"]),
         ("th", ["ถังขยะ", "รายการที่ถูกลบ", "สแปม", "จดหมายขยะ", "อีเมลขยะ"]),
