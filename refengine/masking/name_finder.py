@@ -42,6 +42,10 @@ _JA_BEFORE_TITLE = re.compile(r"(%s{1,4}?)(?:%s)" % (_JA_WORD, _HONORIFIC_ALT))
 # "山田 太郎 さん", "山田 さん": the honorific after a space, a given name after the family name.
 _JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
     _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
+_JA_KATAKANA_CHAR = re.compile("[%s]" % _KATAKANA)
+# Katakana words that end a role or a unit ("チームメンバー", "サポートセンター"): never a name.
+_JA_KATAKANA_ROLE_ENDS = tuple(word for word in name_words.JA_STOP
+                               if len(word) >= 4 and all(_JA_KATAKANA_CHAR.match(ch) for ch in word))
 _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|と申し上げます)" % _KANJI)
 # The legal forms of Japanese companies and other bodies, written out (the longer first, so
 # that "医療法人社団" is read whole) or short: "(株)" in either width of bracket, or "㈱".
@@ -377,11 +381,18 @@ def _ja_names(text):
             found.setdefault(parts[0], KIND_NAME)
             found.setdefault(parts[1], KIND_NAME)
     for match in _JA_BEFORE_TITLE.finditer(text):
+        katakana = _katakana_name(text, match)
+        if katakana is not None:
+            for word in katakana:
+                found.setdefault(word, KIND_NAME)
+            continue
         word = _without_lead(match.group(1))
         # A word after お or ご is a polite noun ("お子様", "ご苦労様").
         if word in _JA_STOP or word in _HONORIFICS + _TITLES \
                 or text[match.start(1) - 1:match.start(1)] in ("お", "ご") \
                 or _garbled(text, match.start(1), match.end(1)):
+            continue
+        if _ja_title_fragment(text, match):
             continue
         company = _company_before(text, match.end(1))
         if company:
@@ -394,6 +405,37 @@ def _ja_names(text):
     for word, kind in ja_signature.names(text, _is_company, _garbled).items():
         found.setdefault(word, kind)
     return found
+
+
+def _ja_title_fragment(text, match):
+    """Whether the word read before an honorific or a title is a piece of a longer word: a title
+    itself ("表取締役" of "代表取締役社長"), or a unit with the title's first letter ("営業本" of
+    "営業本部長")."""
+    word = match.group(1)
+    title = match.group(0)[len(word):]
+    return name_words.ja_title(word) or name_words.ja_unit(word + title[:-1])
+
+
+def _katakana_name(text, match):
+    """The words to hide for a katakana name read before an honorific or a title, which the
+    pattern reads no further back than four letters: the whole name however long, and each part
+    of a full name with "・" ("ウィルキンソン様", "アレクサンダー・ハミルトン様"); [] for a role
+    ("インストラクターさん"); None where the word is no tail of a longer katakana run, or the run is a
+    company's name ("…グループ様"), which is read as the others are."""
+    start, end = match.start(1), match.end(1)
+    if not (start > 0 and _JA_KATAKANA_CHAR.match(text[start - 1]) or text[start - 1:start] == "・") \
+            or not _JA_KATAKANA_CHAR.match(text[start]):
+        return None
+    while start > 0 and (_JA_KATAKANA_CHAR.match(text[start - 1]) or text[start - 1] == "・"):
+        start -= 1
+    word = text[start:end].lstrip("・")
+    if _company_before(text, end):
+        return None
+    if word in _JA_STOP or word.endswith(_JA_KATAKANA_ROLE_ENDS) or text[start - 1:start] in ("お", "ご") \
+            or _garbled(text, start, end):
+        return []
+    parts = [part for part in word.split("・") if len(part) > 1] if "・" in word else []
+    return [word] + parts
 
 
 def _without_lead(word):
