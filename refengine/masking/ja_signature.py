@@ -7,9 +7,14 @@ a name after the company ("みらい商事 山田", "㈱あおば建設 高橋")
 signature's lines follow it (the company, units, titles, contact lines, rules); and a name alone
 ("山田 太郎", "山田") there too, once a closing ("よろしくお願いいたします。", "以上", "敬具") or a rule of
 dashes has opened the signature or under a line of units ("技術部"), and on the mail's last line
-after a request ("ご確認をお願いします。"). A reading in brackets ("（やまだ たろう）", "(Taro Yamada)")
-spells the name too. The writer's name is read too where they say who they are right after the
-opening greeting ("お世話になっております。みらい商事の山田です。") or as the mail's first line ("佐々木です。").
+after a request or a statement ("ご確認をお願いします。", "次回は来月に開催します。"). A reading in brackets
+("（やまだ たろう）", "(Taro Yamada)") spells the name too, and an extension after it ("(内線 123)") is
+none of it. A name line may hold a katakana full name ("デイビッド・ミラー"), a given name in hiragana
+("森田 あかり"), or a label before the name ("担当：平野", "幹事：人事課 今井"); a shop or a brand before its
+unit ("洋菓子店ミモザ 店舗運営部") is a company, as are those of the head lines right over and under the
+name. The writer's name is read too where they say who they are right after the opening greeting
+("お世話になっております。みらい商事の山田です。", "お疲れ様です。広報の西村です。") or as the mail's first line
+("佐々木です。", "経理の川口です。").
 """
 
 import re
@@ -262,7 +267,7 @@ def names(text, is_company, garbled):
         if match.start(1) == opening and _alone_on_line(text, match):
             found.setdefault(word, KIND_NAME)
             continue
-        org = _introducing(text, match.start(1), is_company, opening if _alone_on_line(text, match) else None)
+        org = _introducing(text, match.start(1), is_company, opening)
         if org is not None:
             if is_company(org):
                 found.setdefault(org, KIND_COMPANY)
@@ -273,8 +278,8 @@ def names(text, is_company, garbled):
 def _introducing(text, start, is_company, opening):
     """The company or unit before の and the name at `start` ("" when none is there), when the
     opening greeting comes right before them; else None. A unit may be said without 部 or 課
-    ("広報の西村です。"), and a unit or a title alone may open the mail's first line, `opening`
-    ("経理の川口です。"; None where the self-introduction is not alone on its line)."""
+    ("広報の西村です。"), and a unit or a title alone may open the mail's first line, at `opening`
+    ("経理の川口です。")."""
     if text.startswith("の", start - 1):
         org = start - 1
         while org > 0 and start - 1 - org < _SELF_ORG_REACH and _ORG_CHAR.match(text[org - 1]):

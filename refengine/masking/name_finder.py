@@ -1,6 +1,7 @@
 """Finding the names of people and companies in uploaded writing, deterministically.
 
-Japanese: the word before an honorific or a title (さん, 様, 部長 ...), the name in "…と申します",
+Japanese: the word before an honorific or a title (さん, 様, 部長 ...; a katakana name whole however long,
+"ウィリアムズ様"), the name in "…と申します",
 and company names with their legal form (株式会社, 合同会社, 一般社団法人 and the others) or its
 short form ((株), ㈱, (有), ㈲ ...) before or after the name, kana and all, across a space; the name
 ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names (with accents,
@@ -157,7 +158,9 @@ _JA_COMPANY_WORDS = (
     "物産", "商事", "産業", "工業", "興業", "商店", "商会", "工務店", "製作所", "建設", "電機", "電気",
     "電工", "銀行", "信金", "証券", "保険", "不動産", "運輸", "物流", "食品", "製薬", "化学", "精機",
     "技研", "通信", "電力", "鉄道", "印刷", "出版", "新聞", "放送", "薬品", "工房", "事務所",
-    "研究所", "法律事務所", "ホールディングス", "グループ", "システムズ", "コーポレーション")
+    "研究所", "法律事務所", "ホールディングス", "グループ", "システムズ", "コーポレーション",
+    # Schools, hospitals and the banks of a region, whose signatures read as a company's.
+    "大学", "大学院", "学園", "学院", "病院", "クリニック", "信用金庫", "信用組合")
 # One-letter company words ("にこにこ堂", "でんでん社", "ひので屋") end a name only after kana or
 # Latin letters: after a kanji they end ordinary words ("御社", "本社", "弊社", "部屋").
 _JA_SHORT_COMPANY_WORDS = "堂社屋舎会"
@@ -395,6 +398,9 @@ def _ja_names(text):
         if _ja_title_fragment(text, match):
             continue
         company = _company_before(text, match.end(1))
+        # A company word alone names no company ("病院さん", "銀行さん").
+        if company in _JA_COMPANY_WORDS:
+            continue
         if company:
             found.setdefault(company, KIND_COMPANY)
         elif not any(word in company for company, kind in found.items() if kind == KIND_COMPANY):
