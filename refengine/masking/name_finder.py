@@ -44,9 +44,6 @@ _JA_BEFORE_TITLE = re.compile(r"(%s{1,4}?)(?:%s)" % (_JA_WORD, _HONORIFIC_ALT))
 _JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
     _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
 _JA_KATAKANA_CHAR = re.compile("[%s]" % _KATAKANA)
-# Katakana words that end a role or a unit ("チームメンバー", "サポートセンター"): never a name.
-_JA_KATAKANA_ROLE_ENDS = tuple(word for word in name_words.JA_STOP
-                               if len(word) >= 4 and all(_JA_KATAKANA_CHAR.match(ch) for ch in word))
 _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|と申し上げます)" % _KANJI)
 # The legal forms of Japanese companies and other bodies, written out (the longer first, so
 # that "医療法人社団" is read whole) or short: "(株)" in either width of bracket, or "㈱".
@@ -437,7 +434,7 @@ def _katakana_name(text, match):
     word = text[start:end].lstrip("・")
     if _company_before(text, end):
         return None
-    if word in _JA_STOP or word.endswith(_JA_KATAKANA_ROLE_ENDS) or text[start - 1:start] in ("お", "ご") \
+    if word in _JA_STOP or word.endswith(name_words.JA_KATAKANA_ROLE_ENDS) or text[start - 1:start] in ("お", "ご") \
             or _garbled(text, start, end):
         return []
     parts = [part for part in word.split("・") if len(part) > 1] if "・" in word else []

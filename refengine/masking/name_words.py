@@ -47,14 +47,19 @@ JA_STOP = {
     "御担当", "御担当者", "御一同", "御家族"}
 # People called by their role in katakana ("インストラクターさん", "スタッフさん"): read whole, however
 # long, they name no one.
-JA_STOP.update((
+JA_KATAKANA_ROLES = (
     "インストラクター", "カウンセラー", "トレーナー", "スタッフ", "オーナー", "マネージャー", "マネジャー", "リーダー",
     "ディレクター", "プロデューサー", "アシスタント", "コンサルタント", "アドバイザー", "コーディネーター", "オペレーター",
     "アナウンサー", "カメラマン", "バイヤー", "ヘルパー", "ガイド", "コーチ", "キャスト", "セラピスト", "ドクター",
     "ナース", "シェフ", "ママ", "パパ", "サンタ", "ライター", "プログラマー", "テスター", "サポーター", "メンバー",
     "ゲスト", "ホスト", "オーガナイザー", "ファン", "フォロワー", "リスナー", "ショップ", "サロン", "スポンサー",
     "サプライヤー", "ディーラー", "ファシリテーター", "プレゼンター", "モニター", "テナント", "エージェント",
-    "エージェンシー", "アーティスト", "クリエイター", "インフルエンサー", "ボランティア", "コンシェルジュ"))
+    "エージェンシー", "アーティスト", "クリエイター", "インフルエンサー", "ボランティア", "コンシェルジュ")
+JA_STOP.update(JA_KATAKANA_ROLES)
+# The katakana words that end a role or a unit ("チームメンバー", "サポートセンター"): a katakana word
+# ending in one names no one.
+JA_KATAKANA_ROLE_ENDS = tuple(word for word in JA_KATAKANA_ROLES if len(word) >= 4) + (
+    "センター", "サポート", "サービス", "システム", "チーム")
 # The departments of a company ("営業部", "経理課", "技術部長"): never a name.
 JA_DEPARTMENTS = (
     "営業", "経理", "総務", "人事", "技術", "開発", "企画", "広報", "法務", "財務", "購買", "品質", "管理", "業務",
@@ -71,7 +76,6 @@ JA_DEPARTMENTS += (
     "インフラ", "ネットワーク", "セキュリティ", "プロジェクト", "グローバル", "テクノロジー", "イノベーション",
     "コーポレート", "リテール", "オペレーション", "ロジスティクス")
 JA_STOP.update(JA_DEPARTMENTS)
-JA_STOP.add("センター")
 # Shops and trades called by what they sell ("八百屋さん", "パン屋さん"): no one's name, nor a company's.
 JA_TRADES = (
     "八百屋", "花屋", "本屋", "床屋", "酒屋", "米屋", "魚屋", "肉屋", "薬屋", "靴屋", "問屋", "質屋", "寿司屋", "蕎麦屋",
@@ -91,8 +95,8 @@ JA_AFTER_FORM = ("化", "等", "設立", "組織", "形態", "制度", "登記",
 JA_KANA_AFTER_FORM = ("だ", "じゃ", "ばかり", "ほど", "くらい", "ぐらい", "しか", "さえ", "すら", "こそ", "ごと", "かどう",
                       "ずつ", "らし", "っぽ", "みたい", "すべて", "それぞれ", "いずれ", "どちら", "ほとんど", "など",
                       "なみ", "さま", "さん", "くん", "ちゃん", "かな", "かも", "けど", "けれど", "よう", "そう", "ってい")
-# Units of a company in a signature ("営業部", "東京支店", "営業一課").
-# A unit is one department word or more ("営業推進部", "店舗運営部").
+# Units of a company in a signature ("営業部", "東京支店", "営業一課"), named by one department word
+# or more ("営業推進部", "店舗運営部").
 _JA_DEPARTMENT = "(?:%s)+" % "|".join(sorted(JA_DEPARTMENTS, key=len, reverse=True))
 _JA_UNIT = re.compile(
     r"^(?:%s(?:第?[一二三四五六七八九十0-9０-９]+)?(?:部|課|室|係|局|班|グループ|チーム)|"
