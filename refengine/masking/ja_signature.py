@@ -165,6 +165,14 @@ def _under_head(lines, index, is_company):
     return index > 0 and bool(lines[index - 1]) and _head_line(_tokens(lines[index - 1]), is_company)
 
 
+def _company_over(lines, index, is_company):
+    """Whether the line right above `index` is a signature's head that names a company or a shop."""
+    if index == 0 or not lines[index - 1]:
+        return False
+    tokens = _tokens(lines[index - 1])
+    return _head_line(tokens, is_company) and bool(_orgs(tokens, is_company))
+
+
 def _last_after_request(lines, index):
     """Whether the line at `index` is the mail's last and the line above it, past blank ones,
     ends in a request ("ご確認をお願いします。") or a statement ("次回は来月に開催します。")."""
@@ -220,23 +228,21 @@ def names(text, is_company, garbled):
             continue
         head, name = read
         companies = _orgs(head, is_company)
-        # A name after a company, or a full name after a unit and a title ("製造部　課長　田中 一郎"),
-        # is a signature's line wherever it stands; one after a unit or a title only where a
-        # signature's lines alone follow it, and a name alone only there, after a closing or
-        # under a signature's head ("技術部" over "木村 誠"), or on the mail's last line after a
-        # request.
+        # A name after a company, a full name after a unit and a title ("製造部　課長　田中 一郎") or
+        # under a company's head line ("パン工房こむぎ 店舗事業部" over "平田 浩二"), is a signature's
+        # line wherever it stands; one after a unit or a title only where a signature's lines
+        # alone follow it, and a name alone only there, after a closing or under a signature's
+        # head ("技術部" over "木村 誠"), or on the mail's last line after a request or a statement.
         titled = len(name) == 2 and any(map(name_words.ja_unit, head)) and any(map(name_words.ja_title, head))
-        if not (companies or titled):
-            if lines is None:
-                lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
-            index = text.count("\n", 0, start)
+        if lines is None:
+            lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
+        index = text.count("\n", 0, start)
+        if not (companies or titled or (len(name) == 2 and _company_over(lines, index, is_company))):
             after_request = not head and len(name) == 1 and _last_after_request(lines, index)
             if not after_request and not (_ends_signature(lines, index, is_company) and (
                     head or _in_signature(lines, index) or _under_head(lines, index, is_company))):
                 continue
-        if lines is None:
-            lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
-        for company in companies + _heads_around(lines, text.count("\n", 0, start), is_company):
+        for company in companies + _heads_around(lines, index, is_company):
             found.setdefault(company, KIND_COMPANY)
             shop = _SHOP.match(company)
             if shop:
