@@ -132,7 +132,8 @@ def _name_tokens(tokens, is_company):
             continue
         if size == 1 and not (_ALONE.match(name[0]) or _KATAKANA_FULL.match(name[0])):
             continue
-        if any(_stop(part) for part in name):
+        if any(_stop(part) for part in name) or (
+                _KATAKANA_FULL.match(name[-1]) and any(map(_stop, name[-1].split("・")))):
             continue
         if _heads(head, is_company):
             return head, name
