@@ -41,8 +41,12 @@ _TITLES = name_words.TITLES
 _HONORIFIC_ALT = name_words.HONORIFIC_ALT
 _JA_BEFORE_TITLE = re.compile(r"(%s{1,4}?)(?:%s)" % (_JA_WORD, _HONORIFIC_ALT))
 # "山田 太郎 さん", "山田 さん": the honorific after a space, a given name after the family name.
-_JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
+# The given name may be in hiragana ("石川 さくら様").
+_JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4}|[\u3041-\u3096]{2,4})[ \u3000]?|[ \u3000])(?:%s)" % (
     _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
+# Hiragana after a space before an honorific that address people in general ("関係者 みなさま",
+# "お客さま"), not a given name.
+_JA_KANA_NOT_GIVEN = ("みな", "みんな", "お", "ご")
 _JA_KATAKANA_CHAR = re.compile("[%s]" % _KATAKANA)
 _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|と申し上げます)" % _KANJI)
 # The legal forms of Japanese companies and other bodies, written out (the longer first, so
@@ -371,15 +375,20 @@ def _ja_names(text):
         if parts[0] in _JA_STOP or parts[0] in _HONORIFICS + _TITLES or name_words.ja_unit_or_title(parts[0]) \
                 or _garbled(text, match.start(), match.end()):
             continue
+        kana_given = len(parts) > 1 and _all_hiragana(parts[1])
+        if kana_given and parts[1].startswith(_JA_KANA_NOT_GIVEN):
+            continue
         company = _company_before(text, match.end(len(parts)))
         if company:
             found.setdefault(company, KIND_COMPANY)
             continue
         found.setdefault(text[match.start(1):match.end(len(parts))], KIND_NAME)
         if len(parts) > 1:
-            # Each part where it stands alone ("太郎さん", "…と山田。").
+            # Each part where it stands alone ("太郎さん", "…と山田。"); a given name in hiragana
+            # alone is often an ordinary word ("さくら").
             found.setdefault(parts[0], KIND_NAME)
-            found.setdefault(parts[1], KIND_NAME)
+            if not kana_given:
+                found.setdefault(parts[1], KIND_NAME)
     for match in _JA_BEFORE_TITLE.finditer(text):
         katakana = _katakana_name(text, match)
         if katakana is not None:
