@@ -12,6 +12,8 @@ import onb_sessions
 
 
 class JapaneseLeaksTest(ImportCase):
+    maxDiff = None
+
     def kept_text(self, n, body):
         """The mail as the training keeps it, after its upload and the session read; and the
         items the read listed."""
@@ -25,8 +27,6 @@ class JapaneseLeaksTest(ImportCase):
         taken = onb_sessions.taken_texts(session)
         self.assertEqual(len(taken), 1, body)
         return masking.mask(taken[0], hidden), answer["import"]["masked"]["items"]
-
-    maxDiff = None
 
     def test_no_name_reaches_the_training_and_the_writers_words_do(self):
         leaks, lost, idle = [], [], []
