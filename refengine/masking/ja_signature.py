@@ -7,9 +7,14 @@ a name after the company ("みらい商事 山田", "㈱あおば建設 高橋")
 signature's lines follow it (the company, units, titles, contact lines, rules); and a name alone
 ("山田 太郎", "山田") there too, once a closing ("よろしくお願いいたします。", "以上", "敬具") or a rule of
 dashes has opened the signature or under a line of units ("技術部"), and on the mail's last line
-after a request ("ご確認をお願いします。"). A reading in brackets ("（やまだ たろう）", "(Taro Yamada)")
-spells the name too. The writer's name is read too where they say who they are right after the
-opening greeting ("お世話になっております。みらい商事の山田です。") or as the mail's first line ("佐々木です。").
+after a request or a statement ("ご確認をお願いします。", "次回は来月に開催します。"). A reading in brackets
+("（やまだ たろう）", "(Taro Yamada)") spells the name too, and an extension after it ("(内線 123)") is
+none of it. A name line may hold a katakana full name ("デイビッド・ミラー"), a given name in hiragana
+("森田 あかり"), or a label before the name ("担当：平野", "幹事：人事課 今井"); a shop or a brand before its
+unit ("洋菓子店ミモザ 店舗運営部") is a company, as are those of the head lines right over and under the
+name. The writer's name is read too where they say who they are right after the opening greeting
+("お世話になっております。みらい商事の山田です。", "お疲れ様です。広報の西村です。") or as the mail's first line
+("佐々木です。", "経理の川口です。").
 """
 
 import re
@@ -42,9 +47,29 @@ _QUOTE = re.compile(r"^(?:[>＞]|-+ ?Original Message|差出人|From:|On .* wrot
 _CONTACT = re.compile(r"TEL|Tel|tel|FAX|Fax|fax|[Mm]ail|〒|https?://|www\.|@|電話|携帯|住所|丁目|番地|"
                       r"[0-9０-９].*[0-9０-９].*[0-9０-９]|^[\x00-\x7f]+$|から送信$|"
                       r"^(?:[^\s。、！？]{1,4}[都道府県])?[^\s。、！？]{1,6}[市区町村郡][^\s。、！？]*$")
-_KANJI_END = re.compile("[%s]" % name_words.KANJI)
-# The end of a line that may be a signature's name line: kanji, or a reading in brackets.
-_LINE_END = re.compile("(?:[%s]|[A-Za-z\u3041-\u3096\u30a1-\u30fa\u30fc][)）])[ \u3000\t\r]*(?:\n|$)" % name_words.KANJI)
+# A katakana full name with its parts apart by "・" ("デイビッド・ミラー"), alone on its line.
+_KATAKANA_FULL = re.compile("^[%s]+(?:・[%s]+)+$" % (name_words.KATAKANA, name_words.KATAKANA))
+# An extension or a number in brackets after the name ("上田 (内線 123)"): no part of it.
+_EXTENSION = re.compile(r"[ \u3000]*[(（](?:内線|内|ext\.?|Ext\.?|EXT\.?|直通)[^)）]*[)）]$")
+# The end of a line that may be a signature's name line: kanji, a reading or an extension in
+# brackets, a katakana full name with "・", or a given name in hiragana after the family name. It
+# is looked for at the end of the short lines only, found by the quicker pattern of line ends.
+_LINE_END = re.compile(
+    "(?:[%s]|[A-Za-z\u3041-\u3096\u30a1-\u30fa\u30fc][)）]|[(（](?:内線|内|ext|Ext|EXT|直通)[^)）\n]{0,16}[)）]|"
+    "[%s]・[%s]+|[%s][ \u3000]+[\u3041-\u3096]{2,4})$" % (
+        name_words.KANJI, name_words.KATAKANA, name_words.KATAKANA, name_words.KANJI))
+_EOL = re.compile("[ \u3000\t\r]*(?:\n|$)")
+# A label before the writer's name ("担当：水野", "幹事：総務課 岡田"): a head of the name, as a title is.
+_LABEL = re.compile(r"^(?:担当者?|幹事|文責|作成者?|記入者|発信者|送信者|連絡先|問い合わせ先|お問い合わせ先?|責任者)[：:][ \u3000]*")
+# A shop's or a brand's name before its unit ("洋菓子店ミモザ 店舗運営部", "花屋フローラ 店舗事業部"): it
+# holds kana; a word in kanji alone there is often a place ("東京 営業部").
+_BRAND = re.compile("^(?=.*[\u3041-\u3096\u30a1-\u30fa])[%s%s\u3041-\u3096A-Za-z&＆・]{2,16}$" % (
+    name_words.KANJI, name_words.KATAKANA))
+# The name after a shop's trade ("洋菓子店ミモザ": "ミモザ"), which stands alone too.
+_SHOP = re.compile("^[%s]{1,5}[店屋]([\u3041-\u3096%s・]{2,})$" % (name_words.KANJI, name_words.KATAKANA))
+# A line ending in a full stop or a question: the body's last statement, after which a name alone
+# on the mail's last line is the writer's.
+_STATEMENT = re.compile(r"[。．！!？?]$")
 # The longest line read as a signature's name line ("株式会社みらい商事 東京支店 営業部 課長 山田 太郎
 # (Taro Yamada)"): longer ones are the writer's sentences.
 _NAME_LINE_MAX = 60
@@ -68,6 +93,33 @@ def _stop(word):
         or word.endswith(name_words.HONORIFICS) or name_words.ja_ordinary_alone(word)
 
 
+def _tokens(line):
+    """A line's words, a label before the name ("担当：") one of them."""
+    label = _LABEL.match(line)
+    if not label:
+        return _SPACE.split(line)
+    rest = line[label.end():]
+    return [label.group(0).rstrip(" \u3000")] + (_SPACE.split(rest) if rest else [])
+
+
+def _brand(tokens, at):
+    """Whether the token at `at` is a shop's or a brand's name before its unit."""
+    token = tokens[at]
+    return at + 1 < len(tokens) and name_words.ja_unit(tokens[at + 1]) and bool(_BRAND.match(token)) \
+        and not _stop(token)
+
+
+def _heads(tokens, is_company):
+    """Whether every token is a company, a shop before its unit, a unit, a title or a label."""
+    return all(is_company(token) or name_words.ja_unit_or_title(token) or _LABEL.match(token)
+               or _brand(tokens, at) for at, token in enumerate(tokens))
+
+
+def _orgs(tokens, is_company):
+    """The companies and shops a signature's head line names."""
+    return [token for at, token in enumerate(tokens) if is_company(token) or _brand(tokens, at)]
+
+
 def _name_tokens(tokens, is_company):
     """(the tokens before the name, the name tokens) of a line read as a signature's name line,
     or None: the name is the last token or two, and every token before it a company, a unit or a
@@ -78,32 +130,57 @@ def _name_tokens(tokens, is_company):
         head, name = tokens[:-size], tokens[-size:]
         if size == 2 and not (_FAMILY.match(name[0]) and _GIVEN.match(name[1])):
             continue
-        if size == 1 and not _ALONE.match(name[0]):
+        if size == 1 and not (_ALONE.match(name[0]) or _KATAKANA_FULL.match(name[0])):
             continue
-        if any(_stop(part) for part in name):
+        if any(_stop(part) for part in name) or (
+                _KATAKANA_FULL.match(name[-1]) and any(map(_stop, name[-1].split("・")))):
             continue
-        if all(is_company(token) or name_words.ja_unit_or_title(token) for token in head):
+        if _heads(head, is_company):
             return head, name
     return None
 
 
 def _head_line(tokens, is_company):
     """Whether a line holds only a company, units and titles: a signature's head."""
-    return bool(tokens) and all(is_company(token) or name_words.ja_unit_or_title(token) for token in tokens)
+    return bool(tokens) and _heads(tokens, is_company)
+
+
+def _heads_around(lines, index, is_company):
+    """The companies and shops of the signature's head lines right above and below the name's
+    line ("こもれび工房" over "代表 藤井 真理")."""
+    found = []
+    for step in (-1, 1):
+        at = index + step
+        while 0 <= at < len(lines) and lines[at] and not _QUOTE.match(lines[at]):
+            tokens = _tokens(lines[at])
+            if _head_line(tokens, is_company):
+                found += _orgs(tokens, is_company)
+            elif not _CONTACT.search(lines[at]):
+                break
+            at += step
+    return found
 
 
 def _under_head(lines, index, is_company):
     """Whether the line right above `index` is a signature's head ("技術部" over "木村 誠")."""
-    return index > 0 and bool(lines[index - 1]) and _head_line(_SPACE.split(lines[index - 1]), is_company)
+    return index > 0 and bool(lines[index - 1]) and _head_line(_tokens(lines[index - 1]), is_company)
+
+
+def _company_over(lines, index, is_company):
+    """Whether the line right above `index` is a signature's head that names a company or a shop."""
+    if index == 0 or not lines[index - 1]:
+        return False
+    tokens = _tokens(lines[index - 1])
+    return _head_line(tokens, is_company) and bool(_orgs(tokens, is_company))
 
 
 def _last_after_request(lines, index):
     """Whether the line at `index` is the mail's last and the line above it, past blank ones,
-    ends in a request ("ご確認をお願いします。")."""
+    ends in a request ("ご確認をお願いします。") or a statement ("次回は来月に開催します。")."""
     if any(lines[index + 1:]):
         return False
     above = [line for line in lines[:index] if line]
-    return bool(above) and bool(_REQUEST.search(above[-1]))
+    return bool(above) and bool(_REQUEST.search(above[-1]) or _STATEMENT.search(above[-1]))
 
 
 def _in_signature(lines, index):
@@ -123,8 +200,7 @@ def _ends_signature(lines, index, is_company):
     for line in lines[index + 1:]:
         if _QUOTE.match(line):
             return True
-        if line and not (_CONTACT.search(line) or _RULE.match(line) or all(
-                is_company(token) or name_words.ja_unit_or_title(token) for token in _SPACE.split(line))):
+        if line and not (_CONTACT.search(line) or _RULE.match(line) or _heads(_tokens(line), is_company)):
             return False
     return True
 
@@ -133,41 +209,55 @@ def names(text, is_company, garbled):
     """word -> kind for the names a signature or a self-introduction holds."""
     found = {}
     lines = None
-    for match in _LINE_END.finditer(text):
+    for match in _EOL.finditer(text):
         start = text.rfind("\n", 0, match.start()) + 1
-        line = text[start:match.end()].strip(" \u3000\t\r\n")
+        if match.start() - start > 2 * _NAME_LINE_MAX or not _LINE_END.search(text, start, match.start()):
+            continue
+        line = text[start:match.start()].strip(" \u3000\t\r\n")
         if len(line) > _NAME_LINE_MAX:
             continue
-        reading = _READING.search(line) if line[-1] in ")）" else None
+        extension = _EXTENSION.search(line)
+        if extension:
+            line = line[:extension.start()]
+        reading = _READING.search(line) if line and line[-1] in ")）" else None
         if reading:
             line = line[:reading.start()]
-        elif not _KANJI_END.match(line[-1]):
+        elif not line or line[-1] in ")）":
             continue
-        read = _name_tokens(_SPACE.split(line), is_company) if line else None
+        read = _name_tokens(_tokens(line), is_company)
         if not read or garbled(text, start, match.end()):
             continue
         head, name = read
-        companies = [token for token in head if is_company(token)]
-        # A name after a company, or a full name after a unit and a title ("製造部　課長　田中 一郎"),
-        # is a signature's line wherever it stands; one after a unit or a title only where a
-        # signature's lines alone follow it, and a name alone only there, after a closing or
-        # under a signature's head ("技術部" over "木村 誠"), or on the mail's last line after a
-        # request.
+        companies = _orgs(head, is_company)
+        # A name after a company, a full name after a unit and a title ("製造部　課長　田中 一郎") or
+        # under a company's head line ("パン工房こむぎ 店舗事業部" over "平田 浩二"), is a signature's
+        # line wherever it stands; one after a unit or a title only where a signature's lines
+        # alone follow it, and a name alone only there, after a closing or under a signature's
+        # head ("技術部" over "木村 誠"), or on the mail's last line after a request or a statement.
         titled = len(name) == 2 and any(map(name_words.ja_unit, head)) and any(map(name_words.ja_title, head))
-        if not (companies or titled):
-            if lines is None:
-                lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
-            index = text.count("\n", 0, start)
+        if lines is None:
+            lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
+        index = text.count("\n", 0, start)
+        if not (companies or titled or (len(name) == 2 and _company_over(lines, index, is_company))):
             after_request = not head and len(name) == 1 and _last_after_request(lines, index)
             if not after_request and not (_ends_signature(lines, index, is_company) and (
                     head or _in_signature(lines, index) or _under_head(lines, index, is_company))):
                 continue
-        for company in companies:
+        for company in companies + _heads_around(lines, index, is_company):
             found.setdefault(company, KIND_COMPANY)
+            shop = _SHOP.match(company)
+            if shop:
+                found.setdefault(shop.group(1), KIND_COMPANY)
         if len(name) == 2:
             found.setdefault(line[line.rindex(name[0], 0, len(line) - len(name[1])):], KIND_NAME)
         for part in name:
-            found.setdefault(part, KIND_NAME)
+            # A given name in hiragana alone is often an ordinary word ("あかり"): it is hidden
+            # with the family name before it.
+            if not _HIRAGANA_WORD.match(part):
+                found.setdefault(part, KIND_NAME)
+            if _KATAKANA_FULL.match(part):
+                for piece in part.split("・"):
+                    found.setdefault(piece, KIND_NAME)
         if reading:
             found.setdefault(reading.group(1), KIND_NAME)
             for part in _SPACE.split(reading.group(1)):
@@ -184,7 +274,7 @@ def names(text, is_company, garbled):
         if match.start(1) == opening and _alone_on_line(text, match):
             found.setdefault(word, KIND_NAME)
             continue
-        org = _introducing(text, match.start(1), is_company)
+        org = _introducing(text, match.start(1), is_company, opening)
         if org is not None:
             if is_company(org):
                 found.setdefault(org, KIND_COMPANY)
@@ -192,16 +282,20 @@ def names(text, is_company, garbled):
     return found
 
 
-def _introducing(text, start, is_company):
+def _introducing(text, start, is_company, opening):
     """The company or unit before の and the name at `start` ("" when none is there), when the
-    opening greeting comes right before them; else None."""
+    opening greeting comes right before them; else None. A unit may be said without 部 or 課
+    ("広報の西村です。"), and a unit or a title alone may open the mail's first line, at `opening`
+    ("経理の川口です。")."""
     if text.startswith("の", start - 1):
         org = start - 1
         while org > 0 and start - 1 - org < _SELF_ORG_REACH and _ORG_CHAR.match(text[org - 1]):
             org -= 1
         word = text[org:start - 1]
-        known = bool(word) and (is_company(word) or name_words.ja_unit_or_title(word))
-        return word if known and _opens(text, org) else None
+        known = bool(word) and (is_company(word) or name_words.ja_unit_or_title(word)
+                                or name_words.ja_department(word))
+        unit = bool(word) and (name_words.ja_unit_or_title(word) or name_words.ja_department(word))
+        return word if known and (_opens(text, org) or (unit and org == opening)) else None
     return "" if _opens(text, start) else None
 
 

@@ -1,6 +1,7 @@
 """Finding the names of people and companies in uploaded writing, deterministically.
 
-Japanese: the word before an honorific or a title (さん, 様, 部長 ...), the name in "…と申します",
+Japanese: the word before an honorific or a title (さん, 様, 部長 ...; a katakana name whole however long,
+"ウィリアムズ様"), the name in "…と申します",
 and company names with their legal form (株式会社, 合同会社, 一般社団法人 and the others) or its
 short form ((株), ㈱, (有), ㈲ ...) before or after the name, kana and all, across a space; the name
 ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names (with accents,
@@ -40,8 +41,13 @@ _TITLES = name_words.TITLES
 _HONORIFIC_ALT = name_words.HONORIFIC_ALT
 _JA_BEFORE_TITLE = re.compile(r"(%s{1,4}?)(?:%s)" % (_JA_WORD, _HONORIFIC_ALT))
 # "山田 太郎 さん", "山田 さん": the honorific after a space, a given name after the family name.
-_JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4})[ \u3000]?|[ \u3000])(?:%s)" % (
+# The given name may be in hiragana ("石川 さくら様").
+_JA_SPACED = re.compile(r"(?<![%s%s])(%s{1,4})(?:[ \u3000](%s{1,4}|[\u3041-\u3096]{2,4})[ \u3000]?|[ \u3000])(?:%s)" % (
     _KANJI, _KATAKANA, _JA_WORD, _JA_WORD, _HONORIFIC_ALT))
+# Hiragana after a space before an honorific that address people in general ("関係者 みなさま",
+# "お客さま"), not a given name.
+_JA_KANA_NOT_GIVEN = ("みな", "みんな", "お", "ご")
+_JA_KATAKANA_CHAR = re.compile("[%s]" % _KATAKANA)
 _JA_SELF = re.compile(r"(?:^|[のはが、。\s])([%s]{1,4})(?:と申します|と申し上げます)" % _KANJI)
 # The legal forms of Japanese companies and other bodies, written out (the longer first, so
 # that "医療法人社団" is read whole) or short: "(株)" in either width of bracket, or "㈱".
@@ -153,7 +159,9 @@ _JA_COMPANY_WORDS = (
     "物産", "商事", "産業", "工業", "興業", "商店", "商会", "工務店", "製作所", "建設", "電機", "電気",
     "電工", "銀行", "信金", "証券", "保険", "不動産", "運輸", "物流", "食品", "製薬", "化学", "精機",
     "技研", "通信", "電力", "鉄道", "印刷", "出版", "新聞", "放送", "薬品", "工房", "事務所",
-    "研究所", "法律事務所", "ホールディングス", "グループ", "システムズ", "コーポレーション")
+    "研究所", "法律事務所", "ホールディングス", "グループ", "システムズ", "コーポレーション",
+    # Schools, hospitals and the banks of a region, whose signatures read as a company's.
+    "大学", "大学院", "学園", "学院", "病院", "クリニック", "信用金庫", "信用組合")
 # One-letter company words ("にこにこ堂", "でんでん社", "ひので屋") end a name only after kana or
 # Latin letters: after a kanji they end ordinary words ("御社", "本社", "弊社", "部屋").
 _JA_SHORT_COMPANY_WORDS = "堂社屋舎会"
@@ -367,23 +375,38 @@ def _ja_names(text):
         if parts[0] in _JA_STOP or parts[0] in _HONORIFICS + _TITLES or name_words.ja_unit_or_title(parts[0]) \
                 or _garbled(text, match.start(), match.end()):
             continue
+        kana_given = len(parts) > 1 and _all_hiragana(parts[1])
+        if kana_given and parts[1].startswith(_JA_KANA_NOT_GIVEN):
+            continue
         company = _company_before(text, match.end(len(parts)))
         if company:
             found.setdefault(company, KIND_COMPANY)
             continue
         found.setdefault(text[match.start(1):match.end(len(parts))], KIND_NAME)
         if len(parts) > 1:
-            # Each part where it stands alone ("太郎さん", "…と山田。").
+            # Each part where it stands alone ("太郎さん", "…と山田。"); a given name in hiragana
+            # alone is often an ordinary word ("さくら").
             found.setdefault(parts[0], KIND_NAME)
-            found.setdefault(parts[1], KIND_NAME)
+            if not kana_given:
+                found.setdefault(parts[1], KIND_NAME)
     for match in _JA_BEFORE_TITLE.finditer(text):
+        katakana = _katakana_name(text, match)
+        if katakana is not None:
+            for word in katakana:
+                found.setdefault(word, KIND_NAME)
+            continue
         word = _without_lead(match.group(1))
         # A word after お or ご is a polite noun ("お子様", "ご苦労様").
         if word in _JA_STOP or word in _HONORIFICS + _TITLES \
                 or text[match.start(1) - 1:match.start(1)] in ("お", "ご") \
                 or _garbled(text, match.start(1), match.end(1)):
             continue
+        if _ja_title_fragment(text, match):
+            continue
         company = _company_before(text, match.end(1))
+        # A company word alone names no company ("病院さん", "銀行さん").
+        if company in _JA_COMPANY_WORDS:
+            continue
         if company:
             found.setdefault(company, KIND_COMPANY)
         elif not any(word in company for company, kind in found.items() if kind == KIND_COMPANY):
@@ -394,6 +417,37 @@ def _ja_names(text):
     for word, kind in ja_signature.names(text, _is_company, _garbled).items():
         found.setdefault(word, kind)
     return found
+
+
+def _ja_title_fragment(text, match):
+    """Whether the word read before an honorific or a title is a piece of a longer word: a title
+    itself ("表取締役" of "代表取締役社長"), or a unit with the title's first letter ("営業本" of
+    "営業本部長")."""
+    word = match.group(1)
+    title = match.group(0)[len(word):]
+    return name_words.ja_title(word) or name_words.ja_unit(word + title[:-1])
+
+
+def _katakana_name(text, match):
+    """The words to hide for a katakana name read before an honorific or a title, which the
+    pattern reads no further back than four letters: the whole name however long, and each part
+    of a full name with "・" ("ウィルキンソン様", "アレクサンダー・ハミルトン様"); [] for a role
+    ("インストラクターさん"); None where the word is no tail of a longer katakana run, or the run is a
+    company's name ("…グループ様"), which is read as the others are."""
+    start, end = match.start(1), match.end(1)
+    if not (start > 0 and _JA_KATAKANA_CHAR.match(text[start - 1]) or text[start - 1:start] == "・") \
+            or not _JA_KATAKANA_CHAR.match(text[start]):
+        return None
+    while start > 0 and (_JA_KATAKANA_CHAR.match(text[start - 1]) or text[start - 1] == "・"):
+        start -= 1
+    word = text[start:end].lstrip("・")
+    if _company_before(text, end):
+        return None
+    if word in _JA_STOP or word.endswith(name_words.JA_KATAKANA_ROLE_ENDS) or text[start - 1:start] in ("お", "ご") \
+            or _garbled(text, start, end):
+        return []
+    parts = [part for part in word.split("・") if len(part) > 1] if "・" in word else []
+    return [word] + parts
 
 
 def _without_lead(word):
