@@ -359,15 +359,21 @@ class StateFolderAtStartTest(unittest.TestCase):
         # What an older build's open state folder may hold at the names the engine writes.
         def link_to_notes(path):
             path.symlink_to(path.parent.parent / "notes.txt")
+
+        def folder_of_notes(path):
+            path.mkdir()
+            (path / "notes.txt").write_bytes(b"kept in the folder\n")
         cases = [
-            ("a link at the log", "app.log", link_to_notes, True),
-            ("a link at the lock", "engine.lock", link_to_notes, True),
+            ("a link at the log", "app.log", link_to_notes),
+            ("a link at the lock", "engine.lock", link_to_notes),
             # Opening a pipe to write waits for a reader: the engine's first log line would hold
             # it for good, and it would never quit.
-            ("a pipe at the log", "app.log", os.mkfifo, True),
-            ("a folder at the lock", "engine.lock", os.mkdir, False),
+            ("a pipe at the log", "app.log", os.mkfifo),
+            # Set aside with what it holds, as a folder at any other state name is.
+            ("a folder at the lock", state_files.LOCK_FILE, folder_of_notes),
+            ("a folder at the private lock", state_files.PRIVATE_LOCK_FILE, folder_of_notes),
         ]
-        for name, file_name, make, starts in cases:
+        for name, file_name, make in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 notes = Path(folder) / "notes.txt"
                 notes.write_bytes(b"the user's own words\n")
@@ -377,19 +383,20 @@ class StateFolderAtStartTest(unittest.TestCase):
                 make(state / file_name)
                 child = Child(state_dir=state)
                 try:
-                    if starts:
-                        self.assertTrue(child.wait_port(), "the engine did not start")
-                        self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
-                        self.assertTrue(child.exited_within(), "the engine did not quit")
-                    else:
-                        self.assertTrue(child.exited_within(), "the engine went on")
-                        self.assertEqual(child.process.returncode, 3)
-                        self.assertIn("[server] the lock file in the state folder",
-                                      (state / "app.log").read_text(encoding="utf-8"))
+                    self.assertTrue(child.wait_port(), "the engine did not start: %s" % (
+                        (state / "app.log").read_text(encoding="utf-8")))
+                    self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
+                    self.assertTrue(child.exited_within(), "the engine did not quit")
                 finally:
                     child.close()
                 self.assertEqual((notes.read_bytes(), mode(notes)), (b"the user's own words\n", 0o644))
                 self.assertFalse(os.path.islink(state / file_name))
+                if make is folder_of_notes:
+                    aside = file_name + state_files.FOREIGN_SUFFIX
+                    self.assertEqual((state / aside / "notes.txt").read_bytes(), b"kept in the folder\n")
+                    self.assertTrue((state / file_name).is_file())
+                    self.assertIn("[state] a folder stood at %s; set aside as %s" % (file_name, aside),
+                                  (state / "app.log").read_text(encoding="utf-8"))
 
 
 class HeldFolderTest(unittest.TestCase):
