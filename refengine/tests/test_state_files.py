@@ -144,6 +144,20 @@ class DamagedHistoryTest(unittest.TestCase):
         self.assertEqual((folder / "history.json.damaged").read_bytes(), b"[earlier")
         self.assertEqual(os.listdir(folder / "history.json.damaged-2"), [])
 
+    def test_each_damaged_copy_of_a_state_file_keeps_a_name_of_its_own(self):
+        # Past the names looked at one by one, the folder is listed: a fifth and a sixth copy
+        # still overwrite none before them.
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "styles.json"
+            said = []
+            for n in range(1, 7):
+                path.write_text('{"styles": [damaged %d' % n, encoding="utf-8")
+                self.assertIsNone(state_files.read_json(path, said.append))
+            copies = {name: (Path(folder) / name).read_text(encoding="utf-8") for name in os.listdir(folder)}
+            self.assertEqual(copies, {"styles.json.damaged" + ("" if n == 1 else "-%d" % n): '{"styles": [damaged %d' % n
+                                      for n in range(1, 7)})
+            self.assertEqual(said[-1], "[state] styles.json dropped (not JSON); kept as styles.json.damaged-6")
+
     def test_bytes_that_are_not_utf8_drop_only_their_row(self):
         r = [compact(row(n)).encode("utf-8") for n in range(1, 4)]
         content = b"[" + r[0] + b"," + r[1].replace(b"input 2", b"input \xff\xfe") + b"," + r[2] + b"]"
