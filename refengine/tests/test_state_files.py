@@ -22,6 +22,7 @@ import engine_state  # noqa: E402
 import history  # noqa: E402
 import history_store  # noqa: E402
 import keypoints  # noqa: E402
+import log_bounds  # noqa: E402
 import state_files  # noqa: E402
 import training  # noqa: E402
 from engine_state import Engine  # noqa: E402
@@ -934,6 +935,40 @@ class ExposedLogTest(unittest.TestCase):
                     self.assertIn(b"[server] start", fresh.read_bytes(), fresh)
                 self.assertIn("[state] %s could be read by others or had another name; set aside as %s" % (
                     file_name, aside.name), (state / "app.log").read_text(encoding="utf-8"))
+
+
+class OutputBegunAnewTest(unittest.TestCase):
+    """The engine's output, one file for its standard output and error as the application gives
+    it: once the file is moved away (set aside, or past its bound), both go on in a new file at
+    the file's own name, and nothing more reaches the old one."""
+
+    SCRIPT = """
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import log_bounds
+path, way = sys.argv[2], sys.argv[3]
+print("before", flush=True)
+if way == "set aside":
+    os.rename(path, path + ".foreign")
+    log_bounds.output_set_aside(path, path + ".foreign")
+else:
+    log_bounds.LOG_BOUND = 1
+    log_bounds.bound_output()
+print("after, standard output", flush=True)
+print("after, standard error", file=sys.stderr, flush=True)
+"""
+
+    def test_both_streams_go_on_under_the_outputs_own_name(self):
+        for way, moved_to in (("set aside", ".foreign"), ("past its bound", log_bounds.OLDER_SUFFIX)):
+            with self.subTest(way), tempfile.TemporaryDirectory() as folder:
+                out = Path(folder) / "server.out"
+                with open(out, "ab") as output:
+                    done = subprocess.run([sys.executable, "-c", self.SCRIPT, str(Path(state_files.__file__).parent),
+                                           str(out), way], stdout=output, stderr=output, timeout=60)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(Path(str(out) + moved_to).read_text(encoding="utf-8"), "before\n")
+                self.assertEqual(out.read_text(encoding="utf-8"), "after, standard output\nafter, standard error\n")
+                self.assertEqual(mode(out), 0o600)
 
 
 class StopMidJobTest(unittest.TestCase):
