@@ -149,6 +149,9 @@ class NameFinderTest(unittest.TestCase):
             ("Łukasz", "Łukasz and Łukaszewski.", "〔＊＊＊＊〕 and Łukaszewski."),
             ("Will", "Hi Will,\nWill you come? Will, call me. Ask Will. Will said yes.",
              "Hi 〔＊＊＊＊〕,\nWill you come? 〔＊＊＊＊〕, call me. Ask 〔＊＊＊＊〕. 〔＊＊＊＊〕 said yes."),
+            # The month with its year after a comma; the name with a comma before what is asked.
+            ("June", "Hi June,\nThe launch date is June, 2025. June, call me.",
+             "Hi 〔＊＊＊＊〕,\nThe launch date is June, 2025. 〔＊＊＊＊〕, call me."),
         ]
         for word, text, masked in cases:
             with self.subTest(text):
