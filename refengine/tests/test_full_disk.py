@@ -156,7 +156,6 @@ class EngineCalls:
         self.assertNotIn("Traceback", self.log())
 
 
-@needs_root
 @contextlib.contextmanager
 def full(disk):
     """While open, the disk has no room left."""
@@ -167,6 +166,7 @@ def full(disk):
         filler.unlink()
 
 
+@needs_root
 class FullDiskTest(EngineCalls, unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
