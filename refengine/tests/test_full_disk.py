@@ -258,7 +258,7 @@ class FullDiskTest(EngineCalls, unittest.TestCase):
         os.truncate(filler, filler.stat().st_size - ROOM_LEFT)
         return filler
 
-    def running_record(self, sid):
+    def train_record(self, sid):
         return json.loads((self.disk / "state" / "train" / (sid + ".json")).read_text(encoding="utf-8"))
 
     def test_a_training_that_ends_on_a_full_disk_fails_and_a_retry_with_room_keeps_its_style(self):
@@ -277,7 +277,7 @@ class FullDiskTest(EngineCalls, unittest.TestCase):
             self.assertNotIn("work-mail-1", self.profile_ids())
             status = self.get("/api/train/status?sid=" + sid)
             self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "status_error_generic"))
-        self.assertEqual((self.running_record(sid)["state"], self.running_record(sid)["note"]),
+        self.assertEqual((self.train_record(sid)["state"], self.train_record(sid)["note"]),
                          ("failed", "status_error_generic"))
         filler.unlink()
         self.assertEqual(self.styles_file().read_bytes(), kept)
