@@ -340,31 +340,29 @@ def _listed(folder, dir_fd):
         os.close(fd)
 
 
-def open_private(path, flags):
+def open_private(path, flags, log=None):
     """An fd of a 0600 regular file (created when missing), opened with the given extra flags.
 
     The name is never followed and the open never waits: a link planted there (while an older
     build left the folder open to others) would have the engine write into, or cut, whatever
     file it names, and a pipe would hold the engine at start. Such an entry is removed and a
     file of the engine's own made in its place (a link of this user's is set aside, as
-    `clear_away` does). A folder at the name is refused with an OSError."""
+    `clear_away` does). A folder at the name is set aside, as everything it holds may be
+    someone's, and said so through `log` when given."""
     for _ in range(_OPEN_TRIES):
         try:
             fd = open_in_folder(path, os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW | os.O_NONBLOCK | flags)
         except OSError as error:
-            # ELOOP: a link; ENXIO: a pipe with no reader, or a socket.
-            if error.errno not in (errno.ELOOP, errno.ENXIO):
+            # ELOOP: a link; ENXIO: a pipe with no reader, or a socket; EISDIR: a folder.
+            if error.errno not in (errno.ELOOP, errno.ENXIO, errno.EISDIR):
                 raise
-            _unlink_planted(path)
+            _unlink_planted(path, log)
             continue
         try:
-            kind = os.fstat(fd).st_mode
-            if not stat.S_ISREG(kind):
-                if stat.S_ISDIR(kind):
-                    raise OSError(errno.EISDIR, "a folder, not a file", str(path))
+            if not stat.S_ISREG(os.fstat(fd).st_mode):
                 os.close(fd)
                 fd = None
-                _unlink_planted(path)
+                _unlink_planted(path, log)
                 continue
             os.set_blocking(fd, True)
         except BaseException:
@@ -379,13 +377,16 @@ def open_private(path, flags):
     raise OSError(errno.ELOOP, "something that is no file keeps coming back", str(path))
 
 
-def _unlink_planted(path):
-    """Clears the name away when it is still no regular file and no folder; what took its place
-    meanwhile is left alone."""
+def _unlink_planted(path, log=None):
+    """Clears the name away when it is still no regular file; what took its place meanwhile is
+    left alone. A folder set aside is said through `log` when given."""
     try:
         info = os.lstat(path)
-        if not stat.S_ISREG(info.st_mode) and not stat.S_ISDIR(info.st_mode):
-            clear_away(path, info)
+        if not stat.S_ISREG(info.st_mode):
+            aside = clear_away(path, info)
+            if aside is not None and stat.S_ISDIR(info.st_mode):
+                _say(log, "[state] a folder stood at %s; set aside as %s" % (
+                    os.path.basename(path), os.path.basename(aside)))
     except FileNotFoundError:
         pass
 
@@ -752,7 +753,7 @@ def lock_folder(folder, log=None):
     held = [folder_fd]
     try:
         for _ in range(_OPEN_TRIES):
-            private = _private_lock(folder_fd)
+            private = _private_lock(folder_fd, log)
             if not _try_lock(private):
                 holder = _holder_named(private)
                 _close_all(held + [private])
@@ -763,7 +764,7 @@ def lock_folder(folder, log=None):
         else:
             raise OSError(errno.ENOENT, "the lock file keeps going from its name", PRIVATE_LOCK_FILE)
         held.append(private)
-        older = open_private(Path(folder) / LOCK_FILE, os.O_RDWR)
+        older = open_private(Path(folder) / LOCK_FILE, os.O_RDWR, log)
         held.append(older)
         for fd, what in ((folder_fd, "the state folder"), (older, LOCK_FILE)):
             if _try_lock(fd):
@@ -792,25 +793,24 @@ def lock_folder(folder, log=None):
 PRIVATE_LOCK_FILE = "engine-private.lock"
 
 
-def _private_lock(folder_fd):
+def _private_lock(folder_fd, log=None):
     """An fd of the private lock file in the folder `folder_fd`, locked or not. Anything at its
     name that is not a file of this user with one name and no rights for others (so that no one
     else can have opened it) is cleared away and a new file made: a file of this user's removed
-    (a lock file holds a pid, nothing more), anything else as `clear_away` says; a folder of
-    this user's is refused (OSError)."""
+    (a lock file holds a pid, nothing more), anything else as `clear_away` says (a folder set
+    aside is said through `log`)."""
     for _ in range(_OPEN_TRIES):
         try:
             info = os.lstat(PRIVATE_LOCK_FILE, dir_fd=folder_fd)
         except FileNotFoundError:
             info = None
         if info is not None and not _private_file(info):
-            ours = info.st_uid == os.geteuid()
-            if stat.S_ISDIR(info.st_mode) and ours:
-                raise OSError(errno.EISDIR, "a folder, not a file", PRIVATE_LOCK_FILE)
-            if stat.S_ISREG(info.st_mode) and ours:
+            if stat.S_ISREG(info.st_mode) and info.st_uid == os.geteuid():
                 os.unlink(PRIVATE_LOCK_FILE, dir_fd=folder_fd)
             else:
-                clear_away(PRIVATE_LOCK_FILE, info, folder_fd)
+                aside = clear_away(PRIVATE_LOCK_FILE, info, folder_fd)
+                if aside is not None and stat.S_ISDIR(info.st_mode):
+                    _say(log, "[state] a folder stood at %s; set aside as %s" % (PRIVATE_LOCK_FILE, aside))
         try:
             fd = os.open(PRIVATE_LOCK_FILE, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
                          FILE_MODE, dir_fd=folder_fd)

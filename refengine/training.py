@@ -24,6 +24,9 @@ STYLES_READ_LIMIT = 1024 * 1024
 # Long enough that the training monitor's 5 s poll sees the run going.
 DEFAULT_TRAIN_SEC = 6.0
 STAGES = ("pairs", "learn", "save")
+# Why a run failed whose style could not be kept (a full disk): the key the engine refuses any
+# request with that cannot save. The same material can be trained again once there is room.
+NOT_KEPT = "status_error_generic"
 # Failures after which the same material cannot simply be trained again.
 NOT_RETRYABLE = ("upload_too_little", "training_purged", "policy_consent_required", "no_stored_texts")
 # Why texts were left out, in the words of the training's selection.
@@ -37,8 +40,9 @@ class Runs:
         self.refused = {}
         # Runs this process started and has not seen end; the status moves them on.
         self.going = set()
-        # Runs whose end could not be kept yet; their failure was logged once.
-        self.unkept = set()
+        # sid -> the ended record of a run this process ended, answered while the disk (full)
+        # still holds it as running.
+        self.ended = {}
 
 
 def _runs(engine):
@@ -117,6 +121,9 @@ def settle(engine, sid, record):
     """Move a running record on by the time that passed; answers the record as it now is."""
     if not record or record.get("state") != "running":
         return record
+    ended = _runs(engine).ended.get(sid)
+    if ended is not None and ended.get("started") == record.get("started"):
+        return dict(ended)
     now = engine.clock.now()
     if record.get("pid") != os.getpid():
         # No process of this engine runs it any more: the run is lost and may be retried.
@@ -136,28 +143,22 @@ def settle(engine, sid, record):
         session = onb_sessions.load(engine, sid)
     except Exception:
         session = None
-    unkept = _runs(engine).unkept
     try:
-        # Done only once its style is kept: until then the run stays in its last stage, and
-        # the next read tries again.
         if session is not None:
             _add_style(engine, session, now)
         record.update(state="done", stage="save", updated=now)
-        write_record(engine, sid, record)
     except (OSError, ValueError) as error:
-        record.update(state="running", stage="save")
-        if sid not in unkept:
-            unkept.add(sid)
-            engine.log("[train] %s: the trained style could not be kept yet: %s" % (
-                sid, getattr(error, "strerror", None) or error))
-            # Once, so that a run ended meanwhile says where it stopped; the small record may
-            # fit where the style did not.
-            try:
-                write_record(engine, sid, record)
-            except (OSError, ValueError):
-                pass
-        return record
-    unkept.discard(sid)
+        # The run fails rather than waiting for room; the styles kept before stay as they were,
+        # and a retry trains it again.
+        record.update(state="failed", stage="save", note=NOT_KEPT, updated=now)
+        engine.log("[train] %s: the trained style could not be kept: %s" % (
+            sid, getattr(error, "strerror", None) or error))
+    _runs(engine).ended[sid] = dict(record)
+    try:
+        # The small record may fit where the style did not; then the end outlives a restart.
+        write_record(engine, sid, record)
+    except (OSError, ValueError):
+        pass
     return record
 
 
@@ -188,6 +189,7 @@ def _begin(engine, session, use_stored, own):
         record["use_stored"] = True
     write_record(engine, session["id"], record)
     _runs(engine).refused.pop(session["id"], None)
+    _runs(engine).ended.pop(session["id"], None)
     _runs(engine).going.add(session["id"])
     if session["route"] == "upload":
         session["fired_counted"] = own

@@ -74,6 +74,54 @@ class EngineCalls:
         self.assertEqual(answer, (422, {"error": "status_error_generic"}))
         self.assertIn(why, self.log())
 
+    def start_training(self):
+        """A training on the write route, started by its last piece; answers its session id."""
+        started = self.post("/api/onb/start", {"lang": "en"})[1]
+        sid = started["sid"]
+        self.assertEqual(self.post("/api/onb/use", {"sid": sid, "use": "work_mail"})[0], 200)
+        piece = "This morning went to meetings, and only after lunch did I get to the slides. " * 6
+        n = 0
+        while self.get("/api/train/status?sid=" + sid)["state"] == "none":
+            n += 1
+            status, answer = self.post("/api/onb/piece", {"sid": sid, "task": "t%d" % n, "scene": 0,
+                                                           "material": None, "text": piece, "sec": 30})
+            self.assertEqual(status, 200, answer)
+        return sid
+
+    def styles_file(self):
+        (folder,) = (self.engine.state_dir / "accounts").iterdir()
+        return folder / "styles.json"
+
+    def profile_ids(self):
+        return [ref["sid"] for ref in self.get("/api/status")["profiles"]]
+
+    def check_a_training_that_cannot_keep_its_style_fails(self, no_room, reason):
+        """While `no_room()` is open, a training that ends cannot keep its style: it fails with
+        the engine's error key and may be retried, the style kept before stays, and once there
+        is room a retry keeps the new one."""
+        sid = self.start_training()
+        self.styles_file().write_text(json.dumps({"styles": [
+            {"sid": "blog-1", "date": "2026-01-05", "lang": "en", "use": "blog", "session": "onb-%012x" % 1}]}),
+            encoding="utf-8")
+        kept = self.styles_file().read_bytes()
+        status_path = "/api/train/status?sid=" + sid
+        with no_room():
+            ended = wait_until(lambda: (lambda status: status["state"] != "running" and status)(
+                self.get(status_path)), 20)
+            self.assertTrue(ended, "the run still waits for room: %s" % self.get(status_path))
+            self.assertEqual((ended["state"], ended["stage"], ended["error"], ended["retry"]),
+                             ("failed", "save", "status_error_generic", True), ended)
+            self.assertIn("blog-1", self.profile_ids())
+            self.assertNotIn("work-mail-1", self.profile_ids())
+        self.assertEqual(self.get(status_path)["state"], "failed")
+        self.assertEqual(self.styles_file().read_bytes(), kept)
+        self.assertIn("[train] %s: the trained style could not be kept: %s" % (sid, reason), self.log())
+
+        self.assertEqual(self.post("/api/train", {"sid": sid, "retry": True}), (200, {"ok": True, "sid": sid}))
+        self.assertTrue(wait_until(lambda: self.get(status_path)["state"] == "done", 20), self.get(status_path))
+        self.assertLessEqual({"blog-1", "work-mail-1"}, set(self.profile_ids()))
+        self.assertNotIn("Traceback", self.log())
+
     def check_read_only_refusals(self, state, read_only):
         """While `read_only(folders)` is open, the folders the requests below write in take no
         writes: each request is refused, and the rows that could not be removed are listed."""
@@ -106,6 +154,16 @@ class EngineCalls:
                                 "[server] POST /api/profile: could not save: " + reason)
             self.assertEqual(self.get("/api/status")["profile"]["sid"], "default")
         self.assertNotIn("Traceback", self.log())
+
+
+@contextlib.contextmanager
+def full(disk):
+    """While open, the disk has no room left."""
+    filler = fill(disk)
+    try:
+        yield
+    finally:
+        filler.unlink()
 
 
 @needs_root
@@ -188,20 +246,6 @@ class FullDiskTest(EngineCalls, unittest.TestCase):
         self.check_unkept_correction_and_style_choice(lambda: contextlib.nullcontext(fill(self.disk)),
                                                       "No space left on device")
 
-    def start_training(self):
-        """A training on the write route, started by its last piece; answers its session id."""
-        started = self.post("/api/onb/start", {"lang": "en"})[1]
-        sid = started["sid"]
-        self.assertEqual(self.post("/api/onb/use", {"sid": sid, "use": "work_mail"})[0], 200)
-        piece = "This morning went to meetings, and only after lunch did I get to the slides. " * 6
-        n = 0
-        while self.get("/api/train/status?sid=" + sid)["state"] == "none":
-            n += 1
-            status, answer = self.post("/api/onb/piece", {"sid": sid, "task": "t%d" % n, "scene": 0,
-                                                           "material": None, "text": piece, "sec": 30})
-            self.assertEqual(status, 200, answer)
-        return sid
-
     def refuse_the_styles_write_alone(self):
         """A disk nearly full: the account's styles file is larger than the room left, while a
         training's small record still fits. Answers the filler, whose removal makes room."""
@@ -214,50 +258,41 @@ class FullDiskTest(EngineCalls, unittest.TestCase):
         os.truncate(filler, filler.stat().st_size - ROOM_LEFT)
         return filler
 
-    def running_record(self, sid):
+    def train_record(self, sid):
         return json.loads((self.disk / "state" / "train" / (sid + ".json")).read_text(encoding="utf-8"))
 
-    def test_a_training_that_ends_on_a_full_disk_is_done_once_its_style_is_kept(self):
-        sid = self.start_training()
-        filler = fill(self.disk)
-        # Past the run's length, the style cannot be kept: the run is not done yet.
-        self.assertTrue(wait_until(lambda: self.get("/api/train/status?sid=" + sid) and (
-            "the trained style could not be kept yet: No space left on device" in self.log()), 20), self.log())
-        status = self.get("/api/train/status?sid=" + sid)
-        self.assertEqual((status["state"], status["stage"]), ("running", "save"))
-        self.assertNotIn("work-mail-1", [ref["sid"] for ref in self.get("/api/status")["profiles"]])
-        filler.unlink()
-        self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "done")
-        self.assertIn("work-mail-1", [ref["sid"] for ref in self.get("/api/status")["profiles"]])
+    def test_a_training_that_ends_on_a_full_disk_fails_and_a_retry_with_room_keeps_its_style(self):
+        self.check_a_training_that_cannot_keep_its_style_fails(lambda: full(self.disk), "No space left on device")
         self.restart()
-        self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "done")
-        self.assertEqual(self.log().count("the trained style could not be kept yet"), 1)
+        self.assertIn("work-mail-1", self.profile_ids())
 
-    def test_a_training_whose_style_alone_cannot_be_kept_waits_for_room(self):
+    def test_a_training_whose_style_alone_cannot_be_kept_fails_and_keeps_the_styles(self):
         sid = self.start_training()
         filler = self.refuse_the_styles_write_alone()
+        kept = self.styles_file().read_bytes()
         # The status reads, as the application makes them, move the run on past its length.
         self.assertTrue(wait_until(lambda: self.get("/api/status") and (
-            "the trained style could not be kept yet: No space left on device" in self.log()), 20), self.log())
+            "the trained style could not be kept: No space left on device" in self.log()), 20), self.log())
         for _ in range(3):
-            self.assertNotIn("work-mail-1", [ref["sid"] for ref in self.get("/api/status")["profiles"]])
+            self.assertNotIn("work-mail-1", self.profile_ids())
             status = self.get("/api/train/status?sid=" + sid)
-            self.assertEqual((status["state"], status["stage"]), ("running", "save"))
-        self.assertEqual((self.running_record(sid)["state"], self.running_record(sid)["stage"]), ("running", "save"))
+            self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "status_error_generic"))
+        self.assertEqual((self.train_record(sid)["state"], self.train_record(sid)["note"]),
+                         ("failed", "status_error_generic"))
         filler.unlink()
-        self.assertIn("work-mail-1", [ref["sid"] for ref in self.get("/api/status")["profiles"]])
-        self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "done")
-        self.assertEqual(self.log().count("the trained style could not be kept yet"), 1)
+        self.assertEqual(self.styles_file().read_bytes(), kept)
+        self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "failed")
+        self.assertEqual(self.log().count("the trained style could not be kept"), 1)
         self.assertNotIn("Traceback", self.log())
 
-    def test_a_training_ended_by_a_restart_while_its_style_could_not_be_kept_says_so(self):
+    def test_a_training_whose_style_could_not_be_kept_is_still_failed_after_a_restart(self):
         sid = self.start_training()
         self.refuse_the_styles_write_alone()
         self.assertTrue(wait_until(lambda: self.get("/api/status") and (
-            "the trained style could not be kept yet" in self.log()), 20), self.log())
+            "the trained style could not be kept" in self.log()), 20), self.log())
         self.restart()
         status = self.get("/api/train/status?sid=" + sid)
-        self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "lost"))
+        self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "status_error_generic"))
         self.assertTrue(status["retry"])
 
     def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):
@@ -375,7 +410,7 @@ class WithoutMountsTest(EngineCalls, unittest.TestCase):
         self.start_engine()
 
     def start_engine(self):
-        self.engine = InProcess(state_dir=self.state)
+        self.engine = InProcess(state_dir=self.state, settings={"train_sec": 1})
         self.engine.engine.echo = True
         self.addCleanup(self.engine.close)
 
@@ -399,6 +434,9 @@ class WithoutMountsTest(EngineCalls, unittest.TestCase):
 
     def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):
         self.check_read_only_refusals(self.state, read_only)
+
+    def test_a_training_that_ends_when_no_file_can_grow_fails_and_a_retry_keeps_its_style(self):
+        self.check_a_training_that_cannot_keep_its_style_fails(no_file_grows, "File too large")
 
 class ClosedPortFolderTest(unittest.TestCase):
     def test_an_engine_that_may_not_write_its_port_file_ends_and_says_why(self):

@@ -124,6 +124,17 @@ class NameFinderTest(unittest.TestCase):
                 self.assertEqual(masking.find_names([text], "ja"),
                                  {"株式会社みらい商事": "company", "田中": "name"})
 
+    def test_a_long_line_without_a_sentence_end_is_cut_after_a_comma_or_a_space(self):
+        # No line end and no full stop: each piece but the last ends with the mark, never inside
+        # a word, and the pieces give the text back whole.
+        for mark in ("、", "\u3000", "，"):
+            with self.subTest(mark=mark):
+                text = ("田中さんと打ち合わせ" + mark) * (3 * text_pieces.PIECE_CHARS // 11)
+                cut = list(text_pieces.pieces(text))
+                self.assertGreater(len(cut), 2)
+                self.assertEqual("".join(cut), text)
+                self.assertEqual([piece[-1:] for piece in cut[:-1] if not piece.endswith(mark)], [])
+
     def test_places_and_hiding(self):
         self.assertEqual(masking.count_places("山田", [fx.LETTER, "山田です"]), 3)
         masked = masking.mask(fx.LETTER, [fx.COMPANY, "山田", "田中"])
@@ -149,6 +160,9 @@ class NameFinderTest(unittest.TestCase):
             ("Łukasz", "Łukasz and Łukaszewski.", "〔＊＊＊＊〕 and Łukaszewski."),
             ("Will", "Hi Will,\nWill you come? Will, call me. Ask Will. Will said yes.",
              "Hi 〔＊＊＊＊〕,\nWill you come? 〔＊＊＊＊〕, call me. Ask 〔＊＊＊＊〕. 〔＊＊＊＊〕 said yes."),
+            # The month with its year after a comma; the name with a comma before what is asked.
+            ("June", "Hi June,\nThe launch date is June, 2025. June, call me.",
+             "Hi 〔＊＊＊＊〕,\nThe launch date is June, 2025. 〔＊＊＊＊〕, call me."),
         ]
         for word, text, masked in cases:
             with self.subTest(text):

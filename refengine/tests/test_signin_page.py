@@ -154,6 +154,19 @@ class SignInFormTest(unittest.TestCase):
         self.assertEqual([status for status, _, _ in answers], [200, 200], [text for _, _, text in answers])
         self.assertEqual(self.confirmed, ["me@example.com"])
 
+    def test_a_repeat_of_a_refused_post_reads_as_the_first(self):
+        # A double click on a sign-in that has ended: the browser shows the answer to the second
+        # post, which says what the first said.
+        def refused(email):
+            self.confirmed.append(email)
+            return False
+        self.page._confirm = refused
+        form = urlencode({"t": self.token, "email": "me@example.com"})
+        for post in ("first", "repeat"):
+            status, _, text = self.request("POST", "/signin", form, {"Origin": "http://" + self.own})
+            self.assertEqual((status, "This sign-in has ended." in text), (409, True), (post, text))
+        self.assertEqual(self.confirmed, ["me@example.com"])
+
     def test_after_its_short_life_the_page_is_gone(self):
         form = urlencode({"t": self.token, "email": "me@example.com"})
         self.assertEqual(self.request("POST", "/signin", form)[0], 200)

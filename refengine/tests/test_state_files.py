@@ -22,6 +22,7 @@ import engine_state  # noqa: E402
 import history  # noqa: E402
 import history_store  # noqa: E402
 import keypoints  # noqa: E402
+import log_bounds  # noqa: E402
 import state_files  # noqa: E402
 import training  # noqa: E402
 from engine_state import Engine  # noqa: E402
@@ -143,6 +144,20 @@ class DamagedHistoryTest(unittest.TestCase):
         self.assertEqual((folder / "history.json.damaged-3").read_bytes(), b"[" + compact(row(1)).encode("utf-8") + b",")
         self.assertEqual((folder / "history.json.damaged").read_bytes(), b"[earlier")
         self.assertEqual(os.listdir(folder / "history.json.damaged-2"), [])
+
+    def test_each_damaged_copy_of_a_state_file_keeps_a_name_of_its_own(self):
+        # Past the names looked at one by one, the folder is listed: a fifth and a sixth copy
+        # still overwrite none before them.
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "styles.json"
+            said = []
+            for n in range(1, 7):
+                path.write_text('{"styles": [damaged %d' % n, encoding="utf-8")
+                self.assertIsNone(state_files.read_json(path, said.append))
+            copies = {name: (Path(folder) / name).read_text(encoding="utf-8") for name in os.listdir(folder)}
+            self.assertEqual(copies, {"styles.json.damaged" + ("" if n == 1 else "-%d" % n): '{"styles": [damaged %d' % n
+                                      for n in range(1, 7)})
+            self.assertEqual(said[-1], "[state] styles.json dropped (not JSON); kept as styles.json.damaged-6")
 
     def test_bytes_that_are_not_utf8_drop_only_their_row(self):
         r = [compact(row(n)).encode("utf-8") for n in range(1, 4)]
@@ -359,15 +374,21 @@ class StateFolderAtStartTest(unittest.TestCase):
         # What an older build's open state folder may hold at the names the engine writes.
         def link_to_notes(path):
             path.symlink_to(path.parent.parent / "notes.txt")
+
+        def folder_of_notes(path):
+            path.mkdir()
+            (path / "notes.txt").write_bytes(b"kept in the folder\n")
         cases = [
-            ("a link at the log", "app.log", link_to_notes, True),
-            ("a link at the lock", "engine.lock", link_to_notes, True),
+            ("a link at the log", "app.log", link_to_notes),
+            ("a link at the lock", "engine.lock", link_to_notes),
             # Opening a pipe to write waits for a reader: the engine's first log line would hold
             # it for good, and it would never quit.
-            ("a pipe at the log", "app.log", os.mkfifo, True),
-            ("a folder at the lock", "engine.lock", os.mkdir, False),
+            ("a pipe at the log", "app.log", os.mkfifo),
+            # Set aside with what it holds, as a folder at any other state name is.
+            ("a folder at the lock", state_files.LOCK_FILE, folder_of_notes),
+            ("a folder at the private lock", state_files.PRIVATE_LOCK_FILE, folder_of_notes),
         ]
-        for name, file_name, make, starts in cases:
+        for name, file_name, make in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 notes = Path(folder) / "notes.txt"
                 notes.write_bytes(b"the user's own words\n")
@@ -377,19 +398,20 @@ class StateFolderAtStartTest(unittest.TestCase):
                 make(state / file_name)
                 child = Child(state_dir=state)
                 try:
-                    if starts:
-                        self.assertTrue(child.wait_port(), "the engine did not start")
-                        self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
-                        self.assertTrue(child.exited_within(), "the engine did not quit")
-                    else:
-                        self.assertTrue(child.exited_within(), "the engine went on")
-                        self.assertEqual(child.process.returncode, 3)
-                        self.assertIn("[server] the lock file in the state folder",
-                                      (state / "app.log").read_text(encoding="utf-8"))
+                    self.assertTrue(child.wait_port(), "the engine did not start: %s" % (
+                        (state / "app.log").read_text(encoding="utf-8")))
+                    self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
+                    self.assertTrue(child.exited_within(), "the engine did not quit")
                 finally:
                     child.close()
                 self.assertEqual((notes.read_bytes(), mode(notes)), (b"the user's own words\n", 0o644))
                 self.assertFalse(os.path.islink(state / file_name))
+                if make is folder_of_notes:
+                    aside = file_name + state_files.FOREIGN_SUFFIX
+                    self.assertEqual((state / aside / "notes.txt").read_bytes(), b"kept in the folder\n")
+                    self.assertTrue((state / file_name).is_file())
+                    self.assertIn("[state] a folder stood at %s; set aside as %s" % (file_name, aside),
+                                  (state / "app.log").read_text(encoding="utf-8"))
 
 
 class HeldFolderTest(unittest.TestCase):
@@ -913,6 +935,40 @@ class ExposedLogTest(unittest.TestCase):
                     self.assertIn(b"[server] start", fresh.read_bytes(), fresh)
                 self.assertIn("[state] %s could be read by others or had another name; set aside as %s" % (
                     file_name, aside.name), (state / "app.log").read_text(encoding="utf-8"))
+
+
+class OutputBegunAnewTest(unittest.TestCase):
+    """The engine's output, one file for its standard output and error as the application gives
+    it: once the file is moved away (set aside, or past its bound), both go on in a new file at
+    the file's own name, and nothing more reaches the old one."""
+
+    SCRIPT = """
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import log_bounds
+path, way = sys.argv[2], sys.argv[3]
+print("before", flush=True)
+if way == "set aside":
+    os.rename(path, path + ".foreign")
+    log_bounds.output_set_aside(path, path + ".foreign")
+else:
+    log_bounds.LOG_BOUND = 1
+    log_bounds.bound_output()
+print("after, standard output", flush=True)
+print("after, standard error", file=sys.stderr, flush=True)
+"""
+
+    def test_both_streams_go_on_under_the_outputs_own_name(self):
+        for way, moved_to in (("set aside", ".foreign"), ("past its bound", log_bounds.OLDER_SUFFIX)):
+            with self.subTest(way), tempfile.TemporaryDirectory() as folder:
+                out = Path(folder) / "server.out"
+                with open(out, "ab") as output:
+                    done = subprocess.run([sys.executable, "-c", self.SCRIPT, str(Path(state_files.__file__).parent),
+                                           str(out), way], stdout=output, stderr=output, timeout=60)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(Path(str(out) + moved_to).read_text(encoding="utf-8"), "before\n")
+                self.assertEqual(out.read_text(encoding="utf-8"), "after, standard output\nafter, standard error\n")
+                self.assertEqual(mode(out), 0o600)
 
 
 class StopMidJobTest(unittest.TestCase):

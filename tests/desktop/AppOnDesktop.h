@@ -3,6 +3,7 @@
 // The real application on a private X server with a window manager, as a person has it on a
 // desktop: the reference engine in mock mode behind it, other X programs beside it, keys held
 // as people hold them, and the screen's windows and pictures read through a small X client.
+#include "AppEnd.h"
 #include "WindowManager.h"
 #include "Xvfb.h"
 #include "engine/Backend.h"
@@ -96,15 +97,9 @@ protected:
         : server(screen)
     {
         // However a walk ends the application (its quit, SIGTERM at the end), it ends as a quit
-        // does: a sanitizer-built one that found a fault on its way out ends otherwise, after
-        // its report on the standard error the test forwards.
-        QObject::connect(&app, &QProcess::finished, [](int code, QProcess::ExitStatus how) {
-            if (how != QProcess::NormalExit || code != 0)
-                ADD_FAILURE() << "the application ended "
-                              << (how == QProcess::NormalExit ? "with exit status " + std::to_string(code)
-                                                              : std::string("by a signal or a crash"))
-                              << " instead of as a quit does; its standard error above says why";
-        });
+        // does, and a sanitizer-built one that found a fault on its way says so on its standard
+        // error.
+        watchTheEnd(app);
     }
 
     void SetUp() override
@@ -145,7 +140,8 @@ protected:
     void startClient(QProcess& process, const QString& program, const QStringList& args)
     {
         process.setProcessEnvironment(xEnvironment());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (&process != &app)
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel); // the app's is read
         process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process.start(program, args);
         ASSERT_TRUE(process.waitForStarted(processLimitMs));
