@@ -24,9 +24,9 @@ STYLES_READ_LIMIT = 1024 * 1024
 # Long enough that the training monitor's 5 s poll sees the run going.
 DEFAULT_TRAIN_SEC = 6.0
 STAGES = ("pairs", "learn", "save")
-# Why a run failed whose style could not be kept (a full disk): the key the engine refuses any
-# request with that cannot save. The same material can be trained again once there is room.
-NOT_KEPT = "status_error_generic"
+# Why a run failed whose style could not be kept (a full disk, a quota): the screen says so and
+# offers a retry, since the same material can be trained again once there is room.
+NOT_KEPT = "training_error_not_kept"
 # Failures after which the same material cannot simply be trained again.
 NOT_RETRYABLE = ("upload_too_little", "training_purged", "policy_consent_required", "no_stored_texts")
 # Why texts were left out, in the words of the training's selection.

@@ -110,7 +110,7 @@ class EngineCalls:
                 self.get(status_path)), 20)
             self.assertTrue(ended, "the run still waits for room: %s" % self.get(status_path))
             self.assertEqual((ended["state"], ended["stage"], ended["error"], ended["retry"]),
-                             ("failed", "save", "status_error_generic", True), ended)
+                             ("failed", "save", "training_error_not_kept", True), ended)
             self.assertIn("blog-1", self.profile_ids())
             self.assertNotIn("work-mail-1", self.profile_ids())
         self.assertEqual(self.get(status_path)["state"], "failed")
@@ -276,9 +276,9 @@ class FullDiskTest(EngineCalls, unittest.TestCase):
         for _ in range(3):
             self.assertNotIn("work-mail-1", self.profile_ids())
             status = self.get("/api/train/status?sid=" + sid)
-            self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "status_error_generic"))
+            self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "training_error_not_kept"))
         self.assertEqual((self.train_record(sid)["state"], self.train_record(sid)["note"]),
-                         ("failed", "status_error_generic"))
+                         ("failed", "training_error_not_kept"))
         filler.unlink()
         self.assertEqual(self.styles_file().read_bytes(), kept)
         self.assertEqual(self.get("/api/train/status?sid=" + sid)["state"], "failed")
@@ -292,7 +292,7 @@ class FullDiskTest(EngineCalls, unittest.TestCase):
             "the trained style could not be kept" in self.log()), 20), self.log())
         self.restart()
         status = self.get("/api/train/status?sid=" + sid)
-        self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "status_error_generic"))
+        self.assertEqual((status["state"], status["stage"], status["error"]), ("failed", "save", "training_error_not_kept"))
         self.assertTrue(status["retry"])
 
     def test_a_read_only_state_folder_refuses_what_it_cannot_keep(self):

@@ -90,6 +90,7 @@ const QStringList& generalKeys()
         u"training_done"_s,
         u"training_done_note"_s,
         u"training_failed"_s,
+        u"training_error_not_kept"_s,
         u"training_retry_button"_s,
         u"onb_resume_notice"_s,
         u"tab_rewrite"_s,

@@ -278,14 +278,14 @@ TEST_F(Screens, TrainingShowsFiveStates)
     EXPECT_EQ(consentPagesOpened, 1);
 }
 
-// The engine's answer for a run whose style could not be kept (a full disk): the screen says
-// what the engine's key says, not the bare "did not finish", and offers the retry on either route.
+// The engine's answer for a run whose style could not be kept (a full disk): the screen says so
+// with the engine's key, not the bare "did not finish", and offers the retry on either route.
 TEST_F(Screens, AStyleThatCouldNotBeKeptShowsTheEnginesFailureAndARetry)
 {
     const auto answer = TrainStatus::fromJson(QJsonDocument::fromJson(R"({
         "state": "failed", "stage": "save", "sid": "s1", "elapsed_sec": 7.5, "use_stored": false,
-        "error": "status_error_generic", "retry": true,
-        "log_tail": "[train] s1 failed in save: status_error_generic"})").object());
+        "error": "training_error_not_kept", "retry": true,
+        "log_tail": "[train] s1 failed in save: training_error_not_kept"})").object());
     ASSERT_TRUE(answer);
     const Strings strings = appCatalogue();
     for (const QString& route : {u"upload"_s, u"write"_s}) {
@@ -294,7 +294,7 @@ TEST_F(Screens, AStyleThatCouldNotBeKeptShowsTheEnginesFailureAndARetry)
         monitor->ingestForSelftest(*answer);
         settle();
         EXPECT_EQ(TrainingView::state(*monitor), TrainingView::State::Failed);
-        EXPECT_EQ(textOf(u"training-headline"_s).toStdString(), strings.t(u"status_error_generic"_s).toStdString());
+        EXPECT_EQ(textOf(u"training-headline"_s).toStdString(), strings.t(u"training_error_not_kept"_s).toStdString());
         EXPECT_TRUE(shows(u"training-retry"_s));
         EXPECT_FALSE(shows(u"training-start-over"_s) || shows(u"training-add-writing"_s));
     }
