@@ -64,6 +64,10 @@ ROWS = [
     ("Dear Mr Kowalczyk,\n\nwe accept the terms of the offer and will send the signed copy by post.\n\n"
      "Z poważaniem,\nWojciech Zieliński",
      ["Kowalczyk", "Wojciech", "Zieliński"], ["Z poważaniem,", "the signed copy by post."]),
+    ("Hi Simone,\n\nthe stand for the trade fair is booked and paid.\n\nViele Grüße aus Hamburg\nJens Albrecht",
+     ["Simone", "Jens", "Albrecht"], ["Viele Grüße aus Hamburg", "booked and paid."]),
+    ("Hallo Frau Brenner,\n\nthe samples are packed and leave on Monday.\n\nMit freundlichen Grüßen\nKai Ostermann",
+     ["Brenner", "Kai", "Ostermann"], ["Hallo Frau", "leave on Monday."]),
     ("Hallo Benedikt,\n\ncould you send me the layout files as PDF? The printer needs them by tomorrow noon.\n\n"
      "Danke und viele Grüße\nLeonie",
      ["Benedikt", "Leonie"], ["Danke und viele Grüße", "The printer needs them"]),
@@ -131,6 +135,10 @@ ROWS = [
      ["Alder", "Corvin", "Vantage", "Esther"], ["framework agreement", "starts in June.", "declined."]),
     ("Thanks for the update. I forwarded it to Gregory T. Hollis in legal, who will review it this week.",
      ["Gregory", "Hollis"], ["Thanks for the update.", "in legal, who will review it"]),
+    ("I sent the draft to Laura Pritchard Monday morning, so expect her comments this week.",
+     ["Laura", "Pritchard"], ["Monday morning", "expect her comments"]),
+    ("Councillor Helen Carmody will open the summer fair on Saturday.", ["Helen", "Carmody"],
+     ["Councillor", "will open the summer fair"]),
     ("Will Thompson from the regional office called about the May order. Please call him back today.\n\n"
      "Regards,\nHeidi",
      ["Will", "Thompson", "Heidi"], ["the regional office", "the May order."]),
@@ -161,6 +169,9 @@ ROWS = [
     ("Please send the report to the Board before the Annual Meeting in March. We visited Santa Clara and "
      "San Diego in April.",
      [], ["the Board", "Annual Meeting in March", "Santa Clara", "San Diego in April"]),
+    ("Our new office is at 12 George Street, a short walk from Albert Square. Invoices still go to the "
+     "branch at 400 Main Street, Calgary, AB T2P 1J9.",
+     [], ["George Street", "Albert Square", "Calgary, AB"]),
     ("The new opening hours start next week; the shop closes at six on Saturdays.\n\nBest,\nSales Team\n\n"
      "Kind regards,\nCustomer Service", [], ["Sales Team", "Customer Service"]),
 ]
