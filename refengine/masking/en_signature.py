@@ -77,14 +77,15 @@ def companies(text, after_name, titled=False):
 
 def unsigned_company(text, under):
     """The business that signs with no person under a closing, from the line at `under` on: its
-    name on the first line, or under its department's ("Accounts Receivable"), without the
+    name on the first line, or under its department's or a title's ("Accounts Receivable",
+    "Purchasing Director"), without the
     article it opens with ("The Old Mill Hotel"); never a line that opens with an abbreviation, as
     a person's honorific is written ("Dr. Jane Moss")."""
     for line in text[under:].split("\n", _TITLE_LINES + 1)[:_TITLE_LINES + 1]:
         line = line.strip()
         if line.startswith("The "):
             line = line[4:].lstrip()
-        if line and set(line.split()) <= _DEPARTMENT:
+        if line and (set(line.split()) <= _DEPARTMENT or _TITLE.search(line)):
             continue
         return _company(line) if line and not line.split()[0].endswith(".") else None
     return None

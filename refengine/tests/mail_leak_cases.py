@@ -11,9 +11,9 @@ ROWS = [
     # Closings in German, French, Spanish, Italian, Dutch, Polish, Portuguese and Swedish, with
     # the legal forms of those countries.
     ("Hi Henrik,\n\nthanks for sending the drawings so quickly. We will check the tolerances on Monday and "
-     "come back to you with questions.\n\nMit freundlichen Grüßen\ni. A. Ulrike Brandt\nWeserstahl GmbH\n"
+     "come back to you with questions.\n\nMit freundlichen Grüßen\ni. A. Gerlinde Brandt\nWeserstahl GmbH\n"
      "Tel. +49 421 555 0192",
-     ["Henrik", "Ulrike", "Brandt", "Weserstahl"],
+     ["Henrik", "Gerlinde", "Brandt", "Weserstahl"],
      ["Mit freundlichen Grüßen", "i. A.", "Tel. +49 421 555 0192", "come back to you with questions"]),
     ("Hello Marta,\n\nthe workshop room is booked for the whole afternoon. Could you bring the printed "
      "agenda?\n\nViele Grüße\nTobias Reinhardt",
@@ -64,8 +64,8 @@ ROWS = [
     ("Dear Mr Kowalczyk,\n\nwe accept the terms of the offer and will send the signed copy by post.\n\n"
      "Z poważaniem,\nWojciech Zieliński",
      ["Kowalczyk", "Wojciech", "Zieliński"], ["Z poważaniem,", "the signed copy by post."]),
-    ("Hi Simone,\n\nthe stand for the trade fair is booked and paid.\n\nViele Grüße aus Hamburg\nJens Albrecht",
-     ["Simone", "Jens", "Albrecht"], ["Viele Grüße aus Hamburg", "booked and paid."]),
+    ("Hi Simone,\n\nthe stand for the trade fair is booked and paid.\n\nViele Grüße aus Hamburg\nHartmut Albrecht",
+     ["Simone", "Hartmut", "Albrecht"], ["Viele Grüße aus Hamburg", "booked and paid."]),
     ("Hallo Frau Brenner,\n\nthe samples are packed and leave on Monday.\n\nMit freundlichen Grüßen\nKai Ostermann",
      ["Brenner", "Kai", "Ostermann"], ["Hallo Frau", "leave on Monday."]),
     ("Hallo Benedikt,\n\ncould you send me the layout files as PDF? The printer needs them by tomorrow noon.\n\n"
@@ -106,8 +106,10 @@ ROWS = [
      "Kind regards,\nPhysician Assistant Derek Nguyen, PA-C\nLakeside Family Clinic",
      ["Derek", "Nguyen", "Lakeside"], ["Physician Assistant", "PA-C", "your annual review."]),
     ("Hi team,\n\nthe fire drill is scheduled for Wednesday at 10 am. Please leave the building by the east "
-     "stairs.\n\nRegards,\nSenior Project Manager Ravi Menon",
-     ["Ravi", "Menon"], ["Senior Project Manager", "the east stairs."]),
+     "stairs.\n\nRegards,\nSenior Project Manager Tanvir Hossain",
+     ["Tanvir", "Hossain"], ["Senior Project Manager", "the east stairs."]),
+    ("Please find the signed order attached.\n\nKind regards,\nPurchasing Director\nDelmore Foods",
+     ["Delmore"], ["Purchasing Director", "the signed order attached."]),
     # Hyphenated given names.
     ("Hi Daniel,\n\nthe translated brochure is attached. I kept the product names in English.\n\nBest regards,\n"
      "Seo-yeon Jung",
@@ -169,6 +171,8 @@ ROWS = [
     ("Please send the report to the Board before the Annual Meeting in March. We visited Santa Clara and "
      "San Diego in April.",
      [], ["the Board", "Annual Meeting in March", "Santa Clara", "San Diego in April"]),
+    ("We close for the May Bank Holiday, and the Summer Sale starts the week after.", [],
+     ["May Bank Holiday", "Summer Sale"]),
     ("Our new office is at 12 George Street, a short walk from Albert Square. Invoices still go to the "
      "branch at 400 Main Street, Calgary, AB T2P 1J9.",
      [], ["George Street", "Albert Square", "Calgary, AB"]),

@@ -131,6 +131,14 @@ class NameFinderTest(unittest.TestCase):
                 self.assertEqual(masking.find_names([text], "ja"),
                                  {"株式会社みらい商事": "company", "田中": "name"})
 
+    def test_a_name_glued_to_letters_before_it_lists_no_fragment(self):
+        # A product's name that runs a given name or a company on from a small letter: no part of
+        # it is listed, since none would hide a place.
+        for text in ("Log in to the iSarah Planner before Friday.", "Orders go through the eShop Ltd portal."):
+            with self.subTest(text):
+                found = masking.find_names([text], "en")
+                self.assertEqual([word for word in found if not masking.count_places(word, [text])], [])
+
     def test_places_and_hiding(self):
         self.assertEqual(masking.count_places("山田", [fx.LETTER, "山田です"]), 3)
         masked = masking.mask(fx.LETTER, [fx.COMPANY, "山田", "田中"])
