@@ -160,8 +160,8 @@ ROWS = [
      "for May 12 and the Summer Terrace for June 3.\n\nCheers,\nRupert",
      ["Tessa", "Rupert"], ["Frank feedback", "the Rose Garden", "May 12", "Summer Terrace", "June 3"]),
     ("Hi Bill,\n\nthe bill for the catering came in today. Can you approve it so I can pay the bill before "
-     "Friday?\n\nThanks,\nDana",
-     ["Bill", "Dana"], ["the bill for the catering", "pay the bill before"]),
+     "Friday? Please bill the room hire to project 12.\n\nThanks,\nDana",
+     ["Bill", "Dana"], ["the bill for the catering", "pay the bill before", "Please bill the room hire"]),
     ("Hi Grace,\n\nthere is a grace period of ten days on the payment, so no rush. Mark the date in your "
      "calendar anyway.\n\nBest,\nMiles",
      ["Grace", "Miles"], ["a grace period of ten days", "Mark the date", "no rush."]),
