@@ -132,31 +132,28 @@ Ali Mei Ling Jin Wei Ming Hui Xin
 # Family names common in the same languages: what makes an ambiguous given name before it a name.
 FAMILY = _words("""
 Smith Johnson Williams Brown Jones Miller Davis Wilson Anderson Taylor Thomas Moore Jackson Martin Lee
-Thompson Harris Clark Lewis Robinson Walker Allen Wright Scott Adams Baker
-Nelson Carter Mitchell Roberts Turner Phillips Campbell Parker Evans Edwards Collins Stewart Morris Murphy
-Rogers Morgan Cooper Peterson Reed Bailey Kelly Howard Ward Cox Richardson Watson
-Bennett James Hughes Sanders Myers Ross Foster Powell Jenkins Perry Russell Sullivan
-Fisher Henderson Coleman Simmons Patterson Jordan Reynolds Hamilton Graham Wallace Cole Hayes Gibson
-Ellis Stevens Murray Marshall Owens Harrison McDonald Kennedy Wells Chapman Mason Palmer
-Webb Robertson Holmes Lawrence Hudson Spencer Gardner Payne Pierce Berry Matthews
-Arnold Willis Watkins Olson Carroll Duncan Snyder Andrews Harper Riley Armstrong Carpenter
-Weaver Greene Elliott Peters Kelley Franklin Lawson Davies Owen Lloyd Griffiths Jenkins Kerr
-Walsh Byrne Ryan Doyle McCarthy Gallagher Lynch Quinn Kelly Brennan O'Brien O'Sullivan O'Connor Nolan
-Müller Schmidt Schneider Fischer Weber Meyer Wagner Becker Schulz Hoffmann Koch Richter Klein
-Schröder Neumann Schwarz Braun Zimmermann Krüger Hartmann Lange Werner Krause Lehmann Köhler Vogt Bauer
-Bernard Dubois Robert Richard Petit Durand Leroy Moreau Simon Laurent Lefebvre Lefèvre Michel Garcia
-David Bertrand Roux Vincent Fournier Morel Girard André Mercier Dupont Lambert Bonnet Rousseau García
-González Rodríguez Fernández López Martínez Sánchez Pérez Gómez Jiménez Ruiz Hernández Díaz Moreno
-Álvarez Romero Navarro Torres Gutiérrez Ramírez Flores Castro Ortiz Morales Silva Santos Oliveira Souza
-Pereira Costa Ferreira Almeida Carvalho Rossi Russo Ferrari Esposito Bianchi Romano Colombo Ricci Marino
-Greco Bruno Gallo Conti Giordano Mancini Rizzo Lombardi Moretti Jansen Bakker Visser Smit Meijer Mulder
-Nowak Kowalski Wiśniewski Wójcik Kowalczyk Kamiński Lewandowski Zieliński Szymański Woźniak Andersson
-Johansson Karlsson Nilsson Eriksson Larsson Olsson Persson Svensson Hansen Jensen Nielsen Pedersen
-Olsen Lindqvist Lindgren Berg Kim Park Choi Jung Jeong Kang Cho Yoon Jang Lim Han Wang Zhang Liu Chen
-Yang Huang Zhao Zhou Sun Zhu Guo Lin Wong Chan Leung Cheung Sato Suzuki Takahashi Tanaka Watanabe Ito
-Yamamoto Nakamura Kobayashi Kato Yoshida Yamada Sasaki Matsumoto Inoue Kimura Patel Sharma Singh Kumar
-Gupta Shah Mehta Reddy Nair Iyer Rao Joshi Menon Pillai Khan Nguyen Tran Pham Hoang Ivanov Petrov
-Kuznetsov Popov Novak Horvat Kovač Papadopoulos
+Thompson Harris Clark Lewis Robinson Walker Allen Wright Scott Adams Baker Nelson Carter Mitchell Roberts
+Turner Phillips Campbell Parker Evans Edwards Collins Stewart Morris Murphy Rogers Morgan Cooper Peterson Reed
+Bailey Kelly Howard Ward Cox Richardson Watson Bennett James Hughes Sanders Myers Ross Foster Powell Jenkins
+Perry Russell Sullivan Fisher Henderson Coleman Simmons Patterson Jordan Reynolds Hamilton Graham Wallace Cole
+Hayes Gibson Ellis Stevens Murray Marshall Owens Harrison McDonald Kennedy Wells Chapman Mason Palmer Webb
+Robertson Holmes Lawrence Hudson Spencer Gardner Payne Pierce Berry Matthews Arnold Willis Watkins Olson
+Carroll Duncan Snyder Andrews Harper Riley Armstrong Carpenter Weaver Greene Elliott Peters Kelley Franklin
+Lawson Davies Owen Lloyd Griffiths Jenkins Kerr Walsh Byrne Ryan Doyle McCarthy Gallagher Lynch Quinn Kelly
+Brennan O'Brien O'Sullivan O'Connor Nolan Müller Schmidt Schneider Fischer Weber Meyer Wagner Becker Schulz
+Hoffmann Koch Richter Klein Schröder Neumann Schwarz Braun Zimmermann Krüger Hartmann Lange Werner Krause
+Lehmann Köhler Vogt Bauer Bernard Dubois Robert Richard Petit Durand Leroy Moreau Simon Laurent Lefebvre
+Lefèvre Michel Garcia David Bertrand Roux Vincent Fournier Morel Girard André Mercier Dupont Lambert Bonnet
+Rousseau García González Rodríguez Fernández López Martínez Sánchez Pérez Gómez Jiménez Ruiz Hernández Díaz
+Moreno Álvarez Romero Navarro Torres Gutiérrez Ramírez Flores Castro Ortiz Morales Silva Santos Oliveira Souza
+Pereira Costa Ferreira Almeida Carvalho Rossi Russo Ferrari Esposito Bianchi Romano Colombo Ricci Marino Greco
+Bruno Gallo Conti Giordano Mancini Rizzo Lombardi Moretti Jansen Bakker Visser Smit Meijer Mulder Nowak
+Kowalski Wiśniewski Wójcik Kowalczyk Kamiński Lewandowski Zieliński Szymański Woźniak Andersson Johansson
+Karlsson Nilsson Eriksson Larsson Olsson Persson Svensson Hansen Jensen Nielsen Pedersen Olsen Lindqvist
+Lindgren Berg Kim Park Choi Jung Jeong Kang Cho Yoon Jang Lim Han Wang Zhang Liu Chen Yang Huang Zhao Zhou Sun
+Zhu Guo Lin Wong Chan Leung Cheung Sato Suzuki Takahashi Tanaka Watanabe Ito Yamamoto Nakamura Kobayashi Kato
+Yoshida Yamada Sasaki Matsumoto Inoue Kimura Patel Sharma Singh Kumar Gupta Shah Mehta Reddy Nair Iyer Rao
+Joshi Menon Pillai Khan Nguyen Tran Pham Hoang Ivanov Petrov Kuznetsov Popov Novak Horvat Kovač Papadopoulos
 """)
 
 # Capitalised words that follow a given name in what names no one: places, buildings and things

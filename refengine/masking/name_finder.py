@@ -142,14 +142,14 @@ _EN_MORE_FORMS = (
     r"GmbH%s*&%s*Co\.?%s*KG|S\.A\.R\.L\.|SARL|S\.A\.S\.|S\.A\.U\.|S\.L\.U\.|S\.L\.|SLU|S\.R\.L\.|S\.r\.l\.|SRL|Srl|"
     r"S\.p\.A\.|S\.P\.A\.|SpA|Ltda\.?|LTDA\.?|[Ss]p\.%s?z%s?o\.%s?o\.|KGaA|KG|OHG|UG|BV|Oyj|Oy|(?<![,\uff0c]%s)AB|"
     r"A/S|ApS|s\.r\.o\.|Kft\.|Zrt\.|d\.o\.o\." % ((_SP,) * 7))
-# The small words inside a company's name ("Banco del Sol S.A.", "Bank of Ireland plc").
+# The particles inside a company's name ("Banco del Sol S.A.", "Brouwerij van Dijk B.V."); not
+# the English "and" or "of", which join the writer's words to one ("Anna and Contoso Ltd").
 _EN_COMPANY_JOINERS = ("de", "del", "della", "di", "da", "do", "dos", "das", "du", "des", "la", "le", "van", "der",
-                       "den", "von", "und", "y", "e", "et", "and", "of", "the")
+                       "den", "von")
 _EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&|%s)" % (_UP, name_words.LATIN, "|".join(_EN_COMPANY_JOINERS))
 # A company's name in Latin letters ends where they end, also against Japanese letters
-# ("Contoso Co., Ltd.の皆様"); it opens with a capitalised word.
-# Its first capital opens the pattern, the letter before it looked at after, so that only the
-# places of capitals are tried.
+# ("Contoso Co., Ltd.の皆様"). Its first capital opens the pattern, the letter before it looked at
+# after, so that only the places of capitals are tried.
 _EN_COMPANY = re.compile(r"(%s(?<![%s0-9_&].)(?:[%s0-9&]+%s(?:%s%s){0,2}%s)?[%s0-9&]+,?%s(?:%s|%s))(?![%s0-9_])" % (
     _UP, name_words.LATIN, name_words.LATIN, _SP, _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP,
     _EN_MORE_FORMS, _EN_FORMS, name_words.LATIN))

@@ -190,7 +190,7 @@ EN_CLOSING_FROM = r"(?:%s+(?i:aus|from|de|da|desde|uit|från|fra|z)%s+%s)" % (EN
 # Who signs for another: "i. A." and "i. V." in German, "pp" in English.
 EN_PROXY = r"(?:i\.%s?[AV]\.|p\.%s?p\.|pp\.?|per pro\.?)" % (EN_SP, EN_SP)
 # Greetings in those languages, before the name as "Dear" is.
-EN_FOREIGN_GREETINGS = ("Good morning", "Good afternoon", "Good evening", "Morning", "Hallo", "Lieber", "Liebe",
+EN_FOREIGN_GREETINGS = ("Good morning", "Good afternoon", "Good evening", "Hallo", "Lieber", "Liebe",
                         "Hej", "Hei", "Hoi", "Bonjour", "Salut", "Cher", "Chère", "Hola", "Estimado", "Estimada",
                         "Querido", "Querida", "Buongiorno", "Ciao", "Caro", "Cara", "Gentile", "Beste", "Olá",
                         "Prezado", "Prezada", "Servus", "Moin")
