@@ -5,11 +5,15 @@ Japanese: the word before an honorific or a title (さん, 様, 部長 ...; a ka
 and company names with their legal form (株式会社, 合同会社, 一般社団法人 and the others) or its
 short form ((株), ㈱, (有), ㈲ ...) before or after the name, kana and all, across a space; the name
 ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names (with accents,
-apostrophes, initials and particles: "Łukasz", "Sean O'Brien", "A. K. Singh", "Jan van der Berg")
-after a greeting, a title (Mr., Ms., Dr. ...) or a closing, on its line or under it, the company a
-signature block names without a legal form (en_signature), and company names ending in Inc.,
-Ltd. and the like (without the word that opens the sentence, nor a full stop that is not the
-abbreviation's), in Japanese text too.
+apostrophes, initials, particles, two given names, a nickname and a hyphen: "Łukasz", "Sean
+O'Brien", "A. K. Singh", "Jan van der Berg", "Mary Beth Calloway", 'Robert "Bobby" Fischer',
+"Min-jun Park") after a greeting, a title (Mr., Ms., Dr., Herr ...) or a closing, in English or in
+the languages around English mail ("Mit freundlichen Grüßen", "Cordialement", "-- "), on its line
+or under it after a dash, "i. A." or the writer's title ("Nurse Practitioner Lisa Chang"); the
+company a signature block names without a legal form, or that signs with no person
+(en_signature); company names ending in Inc., Ltd., GmbH, SARL, S.r.l., Ltda. and the like (without
+the word that opens the sentence, nor a full stop that is not the abbreviation's), in Japanese
+text too; and full names in running sentences, from a list of given names (en_sentence).
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
 stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
 is a company, and honorifics ("Mr", "様") are never names, nor the words that only stand before
@@ -21,6 +25,7 @@ are never taken for names.
 
 import re
 
+from . import en_sentence
 from . import en_signature
 from . import ja_signature
 from . import name_words
@@ -85,36 +90,49 @@ _JA_KANA_OPENING_LEN = 5
 _JA_JOINING = ("から", "まで", "より", "には", "では", "とは", "にも", "でも") + tuple("のはがをにへとでもや")
 
 # A name or a company ends at a line break: its words are apart by spaces on one line only.
-_SP = r"[ \t\u00a0]"
+_SP = name_words.EN_SP
 _UP = "[%s]" % name_words.LATIN_UPPER
-_LOW = "[%s]" % name_words.LATIN_LOWER
-# A name's word as mail writes it: capitals outside ASCII ("Łukasz"), an apostrophe after the
-# first letter ("O'Brien", "O’Neil"), a capital inside ("McDonald") and a hyphen ("Jean-Luc").
-_WORD_PART = r"%s(?:['\u2019]%s)?%s+(?:%s%s+)?" % (_UP, _UP, _LOW, _UP, _LOW)
-_CAP = r"%s(?:-%s)?" % (_WORD_PART, _WORD_PART)
-_INITIAL = r"%s\." % _UP
+_CAP = name_words.EN_CAP
+_INITIAL = name_words.EN_INITIAL
 # A given name and a family name, the initials before them or between ("A. K. Singh", "John F.
-# Kennedy"), and the particles that open the family name ("Jan van der Berg").
-_NAME = r"(?:%s%s*){0,2}%s(?:%s+(?:%s%s+)?(?:(?:%s)%s+){0,2}%s)?" % (
-    _INITIAL, _SP, _CAP, _SP, _INITIAL, _SP, "|".join(name_words.EN_PARTICLES), _SP, _CAP)
+# Kennedy"), a second given name or a nickname between ("Mary Beth Calloway", 'Robert "Bob"
+# Fischer'), and the particles that open the family name ("Jan van der Berg").
+_NAME = r"(?:%s%s*){0,2}%s(?:%s+(?:%s%s+)?(?:(?:%s|%s)%s+){0,2}(?:(?:%s)%s+){0,2}%s)?" % (
+    _INITIAL, _SP, _CAP, _SP, _INITIAL, _SP, name_words.EN_NICK, _CAP, _SP, "|".join(name_words.EN_PARTICLES),
+    _SP, _CAP)
 # After a greeting the name ends its clause ("Hi Will,", "Thanks John for", "Hello Ann\n"); a
-# capitalised word that runs on into the sentence opens it ("Thanks, Monday works").
-_EN_GREETING = re.compile(r"(?m)\b(?:Dear|Hi|Hello|Hey|Thanks|Thank you|Regards|Best regards|Kind regards|Cheers),?%s+(%s)(?=%s*(?:[,.!?:;]|$)|%s+(?:for|and)\b)" % (
-    _SP, _NAME, _SP, _SP))
-_EN_TITLE = re.compile(r"\b(?:Mr|Mrs|Ms|Miss|Dr|Prof)\.?%s+(%s)" % (_SP, _NAME))
+# capitalised word that runs on into the sentence opens it ("Thanks, Monday works"). Greetings,
+# titles and closings are each read as one tree of their words, with no word boundary before it:
+# the pattern is then looked for only where one of their first letters stands (the boundary is
+# the finder's to check).
+_GREETINGS = name_words.trie(("Dear", "Hi", "Hello", "Hey", "Thanks", "Thank you", "Regards", "Best regards",
+                              "Kind regards", "Cheers") + name_words.EN_FOREIGN_GREETINGS)
+_EN_GREETING = re.compile(r"(?m)(?:%s),?%s+(?P<name>%s)(?=%s*(?:[,.!?:;]|$)|%s+(?:for|and)\b)" % (
+    _GREETINGS, _SP, _NAME, _SP, _SP))
+_EN_TITLE = re.compile(r"(?:%s)\.?%s+(?P<name>%s)" % (
+    name_words.trie(("Mr", "Mrs", "Ms", "Miss", "Dr", "Prof") + name_words.EN_FOREIGN_TITLES), _SP, _NAME))
 # The name line under a closing, after a blank line or none, alone or before the writer's title
-# ("Emily Clark | Account Manager").
-_CLOSINGS = (r"(?i:best regards|kind regards|warm regards|warmest regards|regards|best wishes|best|cheers|"
-             r"sincerely|yours sincerely|yours truly|yours|respectfully|thanks|thank you|thanks again|many thanks|"
-             r"with thanks|all the best|take care)")
+# ("Emily Clark | Account Manager"); closings in other languages too, one after another in two
+# ("Mit freundlichen Grüßen / Kind regards").
+_CLOSING_WORDS = ("best regards", "kind regards", "warm regards", "warmest regards", "regards", "best wishes", "best",
+                  "cheers", "sincerely", "yours sincerely", "yours truly", "yours", "respectfully", "thanks",
+                  "thank you", "thanks again", "many thanks", "with thanks", "all the best", "take care")
+_CLOSINGS = r"(?i:%s)" % name_words.trie(
+    _CLOSING_WORDS + name_words.EN_FOREIGN_CLOSINGS + name_words.EN_MORE_CLOSINGS)
+_CLOSING = r"%s?%s(?:%s*[/|]%s*%s)?%s?" % (
+    name_words.EN_CLOSING_LEAD, _CLOSINGS, _SP, _SP, _CLOSINGS, name_words.EN_CLOSING_FROM)
 # What may follow a signature's name on its line: the end, or the writer's title after a mark.
 _NAME_LINE_END = r"(?=%s*(?:$|[|,/(\u2013\u2014-]))" % _SP
+# Under a closing the name may follow a dash ("- Hannah"), the mark of who signs for another
+# ("i. A. Jürgen Hoffmann") and the writer's title ("Nurse Practitioner Lisa Chang, RN").
+_SIGNED_NAME = r"(?:[-\u2013\u2014~]%s*)?(?:%s%s*)?(?P<title>(?:%s%s+){0,3}%s%s+)?(?P<name>%s)%s" % (
+    _SP, name_words.EN_PROXY, _SP, _CAP, _SP, en_signature.TITLE_WORD, _SP, _NAME, _NAME_LINE_END)
 # Read ahead from each line's start, so that a closing word read as the name under another
-# closing ("Thanks.\n\nBest,\nÅsa") does not hide the closing that comes next.
-_EN_CLOSING = re.compile(r"(?m)^(?=%s[,.!]?%s*\n(?:%s*\n)?%s*(%s)%s)" % (
-    _CLOSINGS, _SP, _SP, _SP, _NAME, _NAME_LINE_END))
-# The name on the closing's own line ("Cheers, Mia", "Many thanks, Tom"): the line ends with it.
-_EN_CLOSING_LINE = re.compile(r"(?m)^%s*%s,%s+(%s)%s*$" % (_SP, _CLOSINGS, _SP, _NAME, _SP))
+# closing ("Thanks.\n\nBest,\nÅsa") does not hide the closing that comes next. The name under
+# it is optional: under a closing with none, a business may sign ("The Old Mill Hotel"). Or the
+# name on the closing's own line ("Cheers, Mia", "Many thanks, Tom"): the line ends with it.
+_EN_CLOSING = re.compile(r"(?m)^(?=%s*%s(?:[,.!]*%s*\n(?P<under>)(?:%s*\n)?%s*(?:%s)?|,%s+(?P<inline>%s)%s*$))" % (
+    _SP, _CLOSING, _SP, _SP, _SP, _SIGNED_NAME, _SP, _NAME, _SP))
 # The abbreviations (Inc., Ltd., Corp., Co., K.K., and the compound ones) take their full stop,
 # and B.V., N.V. and S.A. are written with theirs; the other forms are written without one, so a
 # full stop after them ends the sentence.
@@ -123,15 +141,30 @@ _EN_CLOSING_LINE = re.compile(r"(?m)^%s*%s,%s+(%s)%s*$" % (_SP, _CLOSINGS, _SP, 
 _EN_FORMS = (
     r"(?:(?:Co|CO|Pte|PTE|Pty|PTY)\.?[,\uff0c]?%s*(?:Ltd|LTD)|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
     r"B\.V\.|N\.V\.|S\.A\.|Limited|LIMITED|Corporation|CORPORATION|LLC|LLP|GmbH|GMBH|plc|PLC|AG|SAS" % (_SP, _SP))
-_EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&)" % (_UP, name_words.LATIN)
+# The legal forms of the rest of Europe and of Latin America, the longer first: "S.A.S." before
+# "S.A.", "GmbH & Co. KG" whole, "Sp. z o.o." however its spaces are written. "AB" after a
+# comma is a Canadian province's ("Calgary, AB"), not a Swedish company's.
+_EN_MORE_FORMS = (
+    r"GmbH%s*&%s*Co\.?%s*KG|S\.A\.R\.L\.|SARL|S\.A\.S\.|S\.A\.U\.|S\.L\.U\.|S\.L\.|SLU|S\.R\.L\.|S\.r\.l\.|SRL|Srl|"
+    r"S\.p\.A\.|S\.P\.A\.|SpA|Ltda\.?|LTDA\.?|[Ss]p\.%s?z%s?o\.%s?o\.|KGaA|KG|OHG|UG|BV|Oyj|Oy|(?<![,\uff0c]%s)AB|"
+    r"A/S|ApS|s\.r\.o\.|Kft\.|Zrt\.|d\.o\.o\." % ((_SP,) * 7))
+# The particles inside a company's name ("Banco del Sol S.A.", "Brouwerij van Dijk B.V."); not
+# the English "and" or "of", which join the writer's words to one ("Anna and Contoso Ltd").
+_EN_COMPANY_JOINERS = ("de", "del", "della", "di", "da", "do", "dos", "das", "du", "des", "la", "le", "van", "der",
+                       "den", "von")
+_EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&|%s)" % (_UP, name_words.LATIN, "|".join(_EN_COMPANY_JOINERS))
 # A company's name in Latin letters ends where they end, also against Japanese letters
-# ("Contoso Co., Ltd.の皆様").
-_EN_COMPANY = re.compile(r"(?<![%s0-9_&])((?:%s%s){0,3}%s[%s0-9&]+,?%s(?:%s))(?![%s0-9_])" % (
-    name_words.LATIN, _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP, _EN_FORMS, name_words.LATIN))
+# ("Contoso Co., Ltd.の皆様"). Its first capital opens the pattern, the letter before it looked at
+# after, so that only the places of capitals are tried.
+_EN_COMPANY = re.compile(r"(%s(?<![%s0-9_&].)(?:[%s0-9&]+%s(?:%s%s){0,2}%s)?[%s0-9&]+,?%s(?:%s|%s))(?![%s0-9_])" % (
+    _UP, name_words.LATIN, name_words.LATIN, _SP, _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP,
+    _EN_MORE_FORMS, _EN_FORMS, name_words.LATIN))
 # Letters that each legal form holds ("Co" those of "Corp." and "Corporation" too), looked for
 # before the full pattern is tried.
 _EN_FORM_HINTS = ("Co", "CO", "Ltd", "LTD", "Inc", "INC", "Bhd", "K.K", ".V.", "S.A.", "imited", "IMITED", "LL",
-                  "GmbH", "GMBH", "plc", "PLC", "AG", "SAS")
+                  "GmbH", "GMBH", "plc", "PLC", "AG", "SAS", "SARL", "S.L", "SLU", "S.r.l", "S.R.L", "SRL", "Srl",
+                  "S.p.A", "S.P.A", "SpA", "Ltda", "LTDA", "o.o.", "KG", "OHG", "UG", "BV", "Oy", "AB", "A/S", "ApS",
+                  "s.r.o", "Kft", "Zrt", "d.o.o")
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -148,6 +181,7 @@ _ADDRESS = re.compile(r"(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\
 # Characters that only garbled text puts next to a name: replacement characters, half-width
 # kana glued to kanji, and the kanji that lead UTF-8 kana read as Windows-31J.
 _GARBLED_CHAR = re.compile("[\ufffd\uff61-\uff9f\ue000-\uf8ff縺繧繝]")
+_WORD_CHAR = re.compile(r"\w")
 _EN_STOP = {"Dear", "Hi", "Hello", "Hey", "Thanks", "The", "This", "That", "I", "We"}
 
 
@@ -173,6 +207,7 @@ _JA_COMPANY_CHAR = re.compile(r"[%s%s\u3041-\u3096A-Za-zＡ-Ｚａ-ｚ&＆・]" 
 _JA_COMPANY_WORD_REACH = 16
 # Honorifics are never names.
 _EN_HONORIFICS = {"Mr", "Mrs", "Ms", "Miss", "Mx", "Dr", "Prof", "Sir", "Madam", "Dame", "Lord", "Lady"}
+_EN_HONORIFICS.update(name_words.EN_FOREIGN_TITLES)
 
 
 def _all_hiragana(name):
@@ -479,34 +514,85 @@ def _en_companies(text):
 
 def _en_names(text):
     found = _en_companies(text)
-    for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING, _EN_CLOSING_LINE):
+    for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING):
         for match in pattern.finditer(text):
-            words = [word for word in match.group(1).split()
-                     if word not in _EN_STOP and word not in _EN_HONORIFICS]
-            if words and not name_words.EN_ADDRESSEES.intersection(words):
-                # As written where no word was left out, so that it is found where it came from.
-                whole = len(words) == len(match.group(1).split())
-                found.setdefault(match.group(1) if whole else " ".join(words), KIND_NAME)
-                for part in _en_parts(words):
-                    found.setdefault(part, KIND_NAME)
-                if pattern in (_EN_CLOSING, _EN_CLOSING_LINE):
-                    for company in en_signature.companies(text, match.end(1)):
+            if match.start() and _WORD_CHAR.match(text, match.start() - 1):
+                # A greeting or a title only where a word starts.
+                continue
+            group = "inline" if pattern is _EN_CLOSING and match.group("inline") else "name"
+            named = _en_person(match.group(group)) if match.group(group) else None
+            if named is None:
+                if group == "name" and pattern is _EN_CLOSING:
+                    company = en_signature.unsigned_company(text, match.start("under"))
+                    if company:
                         found.setdefault(company, KIND_COMPANY)
+                continue
+            name, words, person, titled = named
+            if not person:
+                # More words than a person's name holds, not led by given names: a business.
+                found.setdefault(name, KIND_COMPANY)
+                continue
+            found.setdefault(name, KIND_NAME)
+            for part in _en_parts(words):
+                found.setdefault(part, KIND_NAME)
+            if pattern is _EN_CLOSING:
+                titled = titled or (group == "name" and bool(match.group("title")))
+                for company in en_signature.companies(text, match.end(group), titled):
+                    found.setdefault(company, KIND_COMPANY)
     return found
 
 
+def _en_person(written):
+    """(the name as it stands, its words, whether a person's, whether the writer's title led it)
+    for what a greeting, a title or a closing names, or None when it names no one: its
+    honorifics and the words that open a line left out, and the writer's title before it
+    ("Senior Engineer Ravi Menon"). A name of more than two words, beside its initials, particles
+    and nickname, is a person's when the words before its family name are given names ("Mary
+    Beth Calloway", not "Willow Creek Lodge")."""
+    tokens = [token for token in re.finditer(r"\S+", written)
+              if token.group(0) not in _EN_STOP and token.group(0) not in _EN_HONORIFICS]
+    title = en_signature.title_words([token.group(0) for token in tokens])
+    tokens = tokens[title:]
+    words = [token.group(0) for token in tokens]
+    if not words or name_words.EN_ADDRESSEES.intersection(words):
+        return None
+    # As written where no word inside it was left out, so that it is found where it came from.
+    whole = written[tokens[0].start():tokens[-1].end()]
+    name = whole if len(whole.split()) == len(words) else " ".join(words)
+    names = _en_name_words(words)
+    person = len(names) <= 2 or all(en_sentence.given(word) for word in names[:-1])
+    return name, words, person, bool(title)
+
+
+def _en_name_words(words):
+    """The words of a full name that name the person: not its initials or particles; the
+    nickname without its marks ("Teddy" of '"Teddy"')."""
+    return [word.strip("\"'()\u201c\u201d\u2018\u2019") for word in words
+            if not re.match(_INITIAL + "$", word) and word not in name_words.EN_PARTICLES]
+
+
 def _en_parts(words):
-    """The parts of a full name that stand alone too ("Thanks, John", "ask Smith."): the given
-    name and the family name, and that with its particles ("van der Berg"); never an initial."""
-    names = [at for at, word in enumerate(words) if not re.match(_INITIAL + "$", word)
-             and word not in name_words.EN_PARTICLES]
+    """The parts of a full name that stand alone too ("Thanks, John", "ask Smith."): its given
+    names, its nickname and its family name, and that with its particles ("van der Berg");
+    never an initial."""
+    names = _en_name_words(words)
     if len(words) < 2 or not names:
         return []
-    parts = [words[names[0]], words[names[-1]]]
+    parts = list(names)
     particles = [at for at, word in enumerate(words) if word in name_words.EN_PARTICLES]
     if particles:
         parts.append(" ".join(words[particles[0]:]))
     return [part for part in dict.fromkeys(parts) if part != " ".join(words)]
+
+
+def _en_sentence_names(text):
+    """word -> kind for the full names standing in the text's sentences, and their parts."""
+    found = {}
+    for name in en_sentence.full_names(text):
+        found.setdefault(name, KIND_NAME)
+        for part in _en_parts(name.split()):
+            found.setdefault(part, KIND_NAME)
+    return found
 
 
 def find_names(texts, lang):
@@ -516,6 +602,9 @@ def find_names(texts, lang):
     for text in texts:
         for piece in text_pieces.pieces(text):
             for word, kind in finder(piece).items():
+                found.setdefault(word, kind)
+            # Full names in Latin letters in running sentences, in the text of either language.
+            for word, kind in _en_sentence_names(piece).items():
                 found.setdefault(word, kind)
             for match in _ADDRESS.finditer(piece):
                 found.setdefault(match.group(0), KIND_NAME)

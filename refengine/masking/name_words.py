@@ -180,3 +180,86 @@ EN_ORDINARY_NAMES = {
 # The words that join a family name's parts ("Jan van der Berg", "Maria de la Cruz").
 EN_PARTICLES = ("van", "von", "der", "den", "de", "del", "della", "di", "da", "du", "dos", "das", "la", "le",
                 "ter", "ten", "bin", "ibn", "al", "el", "zu")
+
+# -- Latin-script mail: the words of a name, and those of greetings, closings and titles in the
+# languages the writers and their correspondents use around English mail.
+
+# A name or a company ends at a line break: its words are apart by spaces on one line only.
+EN_SP = r"[ \t\u00a0]"
+_EN_UP = "[%s]" % LATIN_UPPER
+_EN_LOW = "[%s]" % LATIN_LOWER
+# A name's word as mail writes it: capitals outside ASCII ("Łukasz"), an apostrophe after the
+# first letter ("O'Brien", "O’Neil"), a capital inside ("McDonald") and a hyphen, before a
+# capital ("Jean-Luc") or not ("Min-jun", one given name).
+# A word after its first capital, for the patterns that open with that capital.
+_EN_WORD_REST = r"(?:['\u2019]%s)?%s+(?:%s%s+)?" % (_EN_UP, _EN_LOW, _EN_UP, _EN_LOW)
+EN_CAP_REST = r"%s(?:-(?:%s%s|%s+))?" % (_EN_WORD_REST, _EN_UP, _EN_WORD_REST, _EN_LOW)
+EN_UP = _EN_UP
+EN_CAP = _EN_UP + EN_CAP_REST
+EN_INITIAL = r"%s\." % _EN_UP
+# A nickname between a given name and a family name: 'Robert "Bob" Fischer', "Alexandra (Alex) Novak".
+EN_NICK = r"(?:\"%s\"|\u201c%s\u201d|'%s'|\u2018%s\u2019|\(%s\))" % ((EN_CAP,) * 5)
+
+# Closings in the languages around English mail, as written in small letters: German, French,
+# Spanish, Italian, Dutch, Polish, Portuguese, the Nordic ones and Czech.
+EN_FOREIGN_CLOSINGS = (
+    "mit freundlichen grüßen", "mit freundlichen grüssen", "mit freundlichem gruß", "mit freundlichem gruss",
+    "freundliche grüße", "freundliche grüsse", "viele grüße", "viele grüsse", "beste grüße", "beste grüsse",
+    "liebe grüße", "liebe grüsse", "herzliche grüße", "herzliche grüsse", "schöne grüße", "schöne grüsse",
+    "grüße", "grüsse", "gruß", "gruss", "lg", "vg", "mfg", "vielen dank", "danke",
+    "cordialement", "bien cordialement", "très cordialement", "bien à vous", "bien à toi", "salutations",
+    "sincères salutations", "meilleures salutations", "bien amicalement", "amicalement", "bonne journée",
+    "bonne soirée", "à bientôt", "merci beaucoup", "merci",
+    "saludos", "saludos cordiales", "un saludo", "un cordial saludo", "atentamente", "un abrazo", "abrazos",
+    "muchas gracias", "gracias",
+    "un saluto", "saluti", "cordiali saluti", "distinti saluti", "cari saluti", "un caro saluto", "a presto",
+    "grazie mille", "grazie",
+    "met vriendelijke groet", "met vriendelijke groeten", "vriendelijke groet", "vriendelijke groeten",
+    "met hartelijke groet", "hartelijke groet", "hartelijke groeten", "groeten", "groetjes", "met groet",
+    "mvg", "bedankt",
+    "pozdrawiam", "pozdrawiam serdecznie", "serdecznie pozdrawiam", "z poważaniem", "pozdrowienia",
+    "dziękuję",
+    "atenciosamente", "cumprimentos", "com os melhores cumprimentos", "melhores cumprimentos", "abraços",
+    "um abraço", "saudações", "obrigado", "obrigada",
+    "med vänliga hälsningar", "vänliga hälsningar", "hälsningar", "mvh", "med venlig hilsen",
+    "venlig hilsen", "med vennlig hilsen", "vennlig hilsen", "hilsen", "ystävällisin terveisin",
+    "terveisin", "tack", "s pozdravem")
+# English closings beside the common ones.
+EN_MORE_CLOSINGS = ("yours faithfully", "faithfully", "ta", "cheers mate", "kindest regards", "with best regards",
+                    "with kind regards", "warm wishes", "warmly", "all best", "rgds", "thx", "thanks so much",
+                    "thank you so much", "speak soon", "talk soon", "--")
+# A thanks that leads a closing ("Danke und viele Grüße", "Thanks and best regards").
+EN_CLOSING_LEAD = r"(?i:(?:danke|thanks|thank you|merci|gracias|grazie|obrigad[oa]|dziękuję|bedankt|tack)" \
+                  r"(?:%s*,|%s+(?:und|and|et|y|e|i|en|och|og)|%s*&)%s+)" % (EN_SP, EN_SP, EN_SP, EN_SP)
+# Where the closing is sent from ("Viele Grüße aus Berlin").
+EN_CLOSING_FROM = r"(?:%s+(?i:aus|from|de|da|desde|uit|från|fra|z)%s+%s)" % (EN_SP, EN_SP, EN_CAP)
+# Who signs for another: "i. A." and "i. V." in German, "pp" in English.
+EN_PROXY = r"(?:i\.%s?[AV]\.|p\.%s?p\.|pp\.?|per pro\.?)" % (EN_SP, EN_SP)
+# Greetings in those languages, before the name as "Dear" is.
+EN_FOREIGN_GREETINGS = ("Good morning", "Good afternoon", "Good evening", "Hallo", "Lieber", "Liebe",
+                        "Hej", "Hei", "Hoi", "Bonjour", "Salut", "Cher", "Chère", "Hola", "Estimado", "Estimada",
+                        "Querido", "Querida", "Buongiorno", "Ciao", "Caro", "Cara", "Gentile", "Beste", "Olá",
+                        "Prezado", "Prezada", "Servus", "Moin")
+# Titles in those languages, before the family name as "Mr" is.
+EN_FOREIGN_TITLES = ("Herr", "Frau", "Monsieur", "Madame", "Mademoiselle", "Mme", "Mlle", "Señor", "Señora",
+                     "Señorita", "Sra", "Srta", "Signor", "Signora", "Sig", "Dott", "Dhr", "Mevr")
+# Words of a closing, which the name under a greeting written like one is not ("Liebe Grüße").
+EN_ADDRESSEES.update({"Grüße", "Grüsse", "Gruß", "Gruss", "Groeten", "Groet", "Groetjes", "Wishes", "Saluti",
+                      "Saludos", "Salutations", "Regards"})
+
+
+def trie(words):
+    """A pattern of the words that shares their common beginnings ("H(?:ello|ey|i)"), so that a
+    text is read past each place in a few steps however many words there are."""
+    branches = {}
+    for word in words:
+        if word:
+            branches.setdefault(word[0], set()).add(word[1:])
+    alternatives = []
+    for head in sorted(branches):
+        rest = branches[head]
+        tail = trie(rest)
+        if tail and ("" in rest or "|" in tail):
+            tail = "(?:%s)%s" % (tail, "?" if "" in rest else "")
+        alternatives.append(re.escape(head) + tail)
+    return "|".join(alternatives)

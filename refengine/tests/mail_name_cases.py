@@ -28,6 +28,8 @@ EN = [
     ("Cheers, Mate\n\nKind regards,\nAccounts Payable", [], []),
     ("Thanks, Looking forward to it.\nThanks, Sounds good.\nThanks, Perfect timing on the draft.", [],
      ["Looking forward", "Sounds good", "Perfect timing"]),
+    # A greeting's or a title's word inside another word greets no one.
+    ("The helpdesk moved to the eHello Portal, which replaces the old one.", [], ["eHello Portal"]),
     # A name that is also an ordinary word is hidden where it names someone only.
     ("Hi Will,\nWill you send the draft? I will check it and ask Will later.", ["Hi Will", "ask Will"],
      ["Will you send the draft?", "I will check"]),

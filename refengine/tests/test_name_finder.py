@@ -61,6 +61,13 @@ class NameFinderTest(unittest.TestCase):
             # The particle that joins the name to the words before it is not the name's.
             ("ja", "先日はのぞみ証券株式会社の方と、御社とやまと運輸株式会社に伺いました。",
              {"のぞみ証券株式会社": "company", "やまと運輸株式会社": "company"}),
+            # A signature's name of three words is a person's when led by given names, else a
+            # business's, listed whole.
+            ("en", "Kind regards,\nMary Beth Calloway", {"Mary Beth Calloway": "name", "Mary": "name", "Beth": "name",
+                                                          "Calloway": "name"}),
+            ("en", "Warm regards,\nThe Willow Creek Lodge", {"Willow Creek Lodge": "company"}),
+            ("en", "Our supplier Hartmann Antriebe GmbH & Co. KG raised its prices.",
+             {"Hartmann Antriebe GmbH & Co. KG": "company"}),
             # Neither the word that opens the sentence nor its full stop is the company's.
             ("en", "Then Fabrikam GmbH. signed it. We met Contoso Ltd. today and Northwind LLC.",
              {"Fabrikam GmbH": "company", "Contoso Ltd.": "company", "Northwind LLC": "company"}),
@@ -134,6 +141,14 @@ class NameFinderTest(unittest.TestCase):
                 self.assertGreater(len(cut), 2)
                 self.assertEqual("".join(cut), text)
                 self.assertEqual([piece[-1:] for piece in cut[:-1] if not piece.endswith(mark)], [])
+
+    def test_a_name_glued_to_letters_before_it_lists_no_fragment(self):
+        # A product's name that runs a given name or a company on from a small letter: no part of
+        # it is listed, since none would hide a place.
+        for text in ("Log in to the iSarah Planner before Friday.", "Orders go through the eShop Ltd portal."):
+            with self.subTest(text):
+                found = masking.find_names([text], "en")
+                self.assertEqual([word for word in found if not masking.count_places(word, [text])], [])
 
     def test_places_and_hiding(self):
         self.assertEqual(masking.count_places("山田", [fx.LETTER, "山田です"]), 3)
