@@ -1099,9 +1099,10 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
 
 // The first hour on a laptop's screen (1366 × 768, the tray's panel at its bottom reserving its
 // strip): the whole window is on screen at the first start, the history bar included, as are
-// the sign-in sheet of a fresh home and the style-training tab; on the upload page the button
-// that was clicked stays where it was once the first files are taken, and Remove clicked where
-// a row stood removes that row, also at the page's end.
+// the sign-in sheet of a fresh home and the style-training tab; the sheet keeps its size when the
+// browser is opened again; on the upload page the button that was clicked stays where it was
+// once the first files are taken, and Remove clicked where a row stood removes that row, also at
+// the page's end.
 class FirstHourOnALaptop : public FirstHourChooser
 {
 protected:
@@ -1193,6 +1194,55 @@ TEST_F(FirstHourOnALaptop, OnAFreshHomeTheSignInSheetAndTheWindowUnderItAreOnScr
     EXPECT_TRUE(room().contains(decorated(*sheet))) << "the sheet at " << where(decorated(*sheet));
     EXPECT_TRUE(room().contains(decorated(mainWindow()))) << "the window at " << where(decorated(mainWindow()));
     EXPECT_TRUE(inRoom(title, "the sheet's title"));
+}
+
+// The person opens the browser again from the waiting sheet, then clicks Cancel where it stood:
+// the sheet kept its size and Cancel its place, so the click puts the sign-in away.
+TEST_F(FirstHourOnALaptop, OpeningTheBrowserAgainLeavesCancelWhereItWas)
+{
+    // A fresh home, and a sign-in that waits for the browser as long as the walk takes.
+    const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
+    engineEnvironment = {{u"KIVO_REFENGINE_SIGNIN_POLLS"_s, u"100000"_s}};
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+    ASSERT_TRUE(signIn) << seen() << log.lines().join(u'\n').toStdString();
+    press(*signIn);
+    const auto reopenReady = [&] {
+        std::optional<Element> reopen;
+        waitUntil([&] { return (reopen = waitFor(copy("signin_browser_reopen_button"), u"push button"_s)) && reopen->enabled; },
+                  roadLimit);
+        return reopen;
+    };
+    const std::optional<Element> reopen = reopenReady();
+    ASSERT_TRUE(reopen && reopen->enabled) << seen();
+    // Qt's own Cancel, in English here.
+    const std::optional<Element> cancel = waitFor({u"Cancel"_s}, u"push button"_s);
+    ASSERT_TRUE(cancel) << seen();
+    const std::optional<ScreenWindow> before = otherWindow(main);
+    ASSERT_TRUE(before);
+    picture(u"sign-in-waiting"_s);
+
+    press(*reopen);
+    ASSERT_TRUE(waitUntil([&] { return log.starting(u"signin: browser requested"_s).size() == 2; }, roadLimit))
+        << "the click did not open the browser again\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(reopenReady()) << seen();
+    picture(u"sign-in-waiting-again"_s);
+    const std::optional<ScreenWindow> after = otherWindow(main);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(where(after->frame), where(before->frame)) << "the sheet changed its size";
+    const std::optional<Element> cancelNow = reader.again(*cancel);
+    ASSERT_TRUE(cancelNow) << seen();
+    EXPECT_EQ(where(cancelNow->frame), where(cancel->frame)) << "Cancel moved";
+
+    // Clicked where Cancel stood before: the sign-in is put away and the sheet goes.
+    press(*cancel);
+    EXPECT_TRUE(waitUntil([&] { return !log.starting(u"signin: browser wait put away"_s).isEmpty(); }, roadLimit))
+        << "the click missed Cancel\n" << seen();
+    EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit)) << "the sheet stayed";
 }
 
 TEST_F(FirstHourOnALaptop, TheRewriteButtonStaysWhereItWasClickedWhenTheWritingLanguageIsChanged)
