@@ -3,6 +3,7 @@
 #include "account/SignInFlow.h"
 #include "core/Strings.h"
 #include "widgets/Badge.h"
+#include "widgets/QuitKey.h"
 #include "widgets/SheetText.h"
 
 #include <QDialogButtonBox>
@@ -116,6 +117,8 @@ SignInSheet::SignInSheet(SignInFlow& flow, std::function<const Strings&()> strin
     connect(m_signIn, &QPushButton::clicked, &m_flow, &SignInFlow::start);
     connect(m_cancel, &QPushButton::clicked, this, &SignInSheet::reject);
     connect(&m_flow, &SignInFlow::changed, this, &SignInSheet::refresh);
+    // The sheet holds the keyboard while it is up; the main window's menu does not hear it.
+    QuitKey::give(this);
 
     refresh();
 }

@@ -1245,6 +1245,84 @@ TEST_F(FirstHourOnALaptop, OpeningTheBrowserAgainLeavesCancelWhereItWas)
     EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit)) << "the sheet stayed";
 }
 
+// Ctrl+Q while the sign-in sheet holds the keyboard: the application asks, as from its window,
+// and the Return that answers quits instead of opening the browser.
+TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)
+{
+    const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    std::optional<ScreenWindow> sheet;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)) && activeWindow() == sheet->id; }, roadLimit))
+        << "no sign-in sheet with the keyboard:\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitFor(copy("signin_browser_button"), u"push button"_s)) << seen();
+
+    press(*keys, u"Control_L"_s, u"q"_s);
+    std::optional<ScreenWindow> asked;
+    ASSERT_TRUE(waitUntil([&] { return (asked = otherWindow(main, sheet->id)) && activeWindow() == asked->id; },
+                          roadLimit))
+        << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
+    picture(u"sign-in-sheet-quit-question"_s);
+    tap(*keys, u"Return"_s);
+    EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
+    EXPECT_TRUE(log.starting(u"signin: browser requested"_s).isEmpty()) << "Return opened the browser";
+}
+
+// The licences window, opened from the window's menu, closes by its Close button and by Escape,
+// and Ctrl+Q in it asks to quit, as from the window.
+TEST_F(FirstHourOnALaptop, TheLicencesWindowClosesByItsButtonOrEscapeAndCtrlQInItQuits)
+{
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    // The menus are built again as the engine becomes ready, which closes one left open.
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    const auto openLicences = [&]() -> std::optional<ScreenWindow> {
+        const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+        if (!appMenu)
+            return std::nullopt;
+        press(*appMenu);
+        const std::optional<Element> entry = waitFor(copy("menu_licenses"), u"menu item"_s);
+        if (!entry)
+            return std::nullopt;
+        press(*entry);
+        std::optional<ScreenWindow> licences;
+        waitUntil([&] {
+            return (licences = otherWindow(main)) && licences->title.startsWith(copy("menu_licenses").value(0))
+                && activeWindow() == licences->id;
+        }, roadLimit);
+        return licences && activeWindow() == licences->id ? licences : std::nullopt;
+    };
+    const auto gone = [&] { return waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit); };
+
+    ASSERT_TRUE(openLicences()) << "no licences window with the keyboard:\n" << seen();
+    const std::optional<Element> close = waitFor(copy("files_close"), u"push button"_s);
+    picture(u"licences-window"_s);
+    ASSERT_TRUE(close) << "no Close button:\n" << seen();
+    press(*close);
+    EXPECT_TRUE(gone()) << "Close left the window";
+
+    ASSERT_TRUE(openLicences()) << "no licences window the second time:\n" << seen();
+    tap(*keys, u"Escape"_s);
+    EXPECT_TRUE(gone()) << "Escape left the window";
+
+    const std::optional<ScreenWindow> licences = openLicences();
+    ASSERT_TRUE(licences) << "no licences window the third time:\n" << seen();
+    press(*keys, u"Control_L"_s, u"q"_s);
+    std::optional<ScreenWindow> asked;
+    ASSERT_TRUE(waitUntil([&] { return (asked = otherWindow(main, licences->id)) && activeWindow() == asked->id; },
+                          roadLimit))
+        << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
+    tap(*keys, u"Return"_s);
+    EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
+}
+
 TEST_F(FirstHourOnALaptop, TheRewriteButtonStaysWhereItWasClickedWhenTheWritingLanguageIsChanged)
 {
     // The engine checks a draft's language, as the real one does.
