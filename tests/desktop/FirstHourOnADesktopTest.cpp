@@ -24,6 +24,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QTest>
 
 namespace {
 
@@ -1321,6 +1322,67 @@ TEST_F(FirstHourOnALaptop, TheLicencesWindowClosesByItsButtonOrEscapeAndCtrlQInI
         << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
     tap(*keys, u"Return"_s);
     EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
+}
+
+// A long rewrite ends as the person clicks Cancel: the result's buttons have come where Cancel
+// stood, and the click presses none of them. Once the person has seen the result, a click there
+// presses the button that stands there.
+TEST_F(FirstHourOnALaptop, AClickOnCancelAsALongRewriteEndsPressesNoResultButton)
+{
+    // The person's desktop takes two clicks up to 1.5 s apart as a double click (a KDE session's
+    // setting, which the toolkit reads), so the walk's own pace between seeing the end and
+    // clicking stays well inside that moment on a loaded machine.
+    constexpr auto doubleClickTime = 1500ms;
+    ASSERT_TRUE(TestSupport::writeFile(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                           .filePath(u"kdeglobals"_s),
+                                       u"[KDE]\nDoubleClickInterval=%1\n"_s.arg(doubleClickTime.count())));
+    const InEnvironment kde("XDG_CURRENT_DESKTOP", "KDE");
+    const InEnvironment kdeSession("KDE_SESSION_VERSION", "5");
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    const std::optional<Element> editor = waitFor(copy("input_placeholder"));
+    ASSERT_TRUE(editor) << seen();
+    pasteAndRewrite(*editor, report(10, 5));
+    // A text of this many parts asks first; Return starts it.
+    std::optional<ScreenWindow> asked;
+    ASSERT_TRUE(waitUntil([&] { return (asked = otherWindow(main)) && activeWindow() == asked->id; }, roadLimit))
+        << "no question before a long rewrite:\n" << log.lines().join(u'\n').toStdString();
+    tap(*keys, u"Return"_s);
+    const std::optional<Element> cancel = waitFor(copy("cancel_button"), u"push button"_s);
+    ASSERT_TRUE(cancel) << seen();
+    picture(u"long-rewrite-cancel"_s);
+
+    // The person follows Cancel (it moves aside for the spinner once text comes) and clicks it as
+    // the last part comes: the click lands once the result shows.
+    QRect aimed = cancel->frame;
+    ASSERT_TRUE(waitUntil([&] {
+        if (const std::optional<Element> now = reader.again(*cancel); now && !now->frame.isEmpty())
+            aimed = now->frame;
+        return !reader.named(copy("again_button"), u"push button"_s).isEmpty();
+    }, roadLimit)) << seen();
+    click(aimed.center());
+    picture(u"long-rewrite-late-cancel-click"_s);
+    std::optional<Element> there;
+    for (const Element& e : reader.elements()) {
+        if (e.role == u"push button"_s && e.showing && e.frame.contains(aimed.center()))
+            there = e;
+    }
+    // "Rewrite Again" asks before a second long rewrite; the redo opens the list of parts.
+    ASSERT_TRUE(there && (copy("again_button") + copy("redo_button")).contains(there->name))
+        << "no result button that opens a window where Cancel stood:\n" << seen();
+
+    // The person reads the result a moment, then clicks the button there: it opens its window,
+    // which the click meant for Cancel had not.
+    QTest::qWait(int((doubleClickTime * 2).count()));
+    const QList<Element> now = reader.named({there->name}, u"push button"_s);
+    ASSERT_TRUE(!otherWindow(main).has_value() && !now.isEmpty() && now.constFirst().enabled)
+        << "the click meant for Cancel pressed \"" << there->name.toStdString() << "\"";
+    press(*there);
+    EXPECT_TRUE(waitUntil([&] { return otherWindow(main).has_value(); }, roadLimit))
+        << "a click on \"" << there->name.toStdString() << "\" opened nothing:\n" << seen();
 }
 
 TEST_F(FirstHourOnALaptop, TheRewriteButtonStaysWhereItWasClickedWhenTheWritingLanguageIsChanged)
