@@ -40,16 +40,20 @@ bool VacatedPlace::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !m_window || widget->window() != m_window)
         return false;
-    if (type == QEvent::MouseButtonRelease) {
+    if (type == QEvent::MouseButtonRelease && m_eaten) {
         if (widget != m_eaten)
             return false;
         m_eaten.clear();
-        if (m_since.elapsed() >= m_moment)
-            deleteLater();
         return true;
     }
+    if (m_since.elapsed() >= m_moment) {
+        deleteLater();
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease)
+        return false;
     const QPoint at = widget->mapTo(m_window, static_cast<QMouseEvent*>(event)->position().toPoint());
-    if (m_since.elapsed() >= m_moment || !m_place.contains(at))
+    if (!m_place.contains(at))
         return false;
     m_eaten = widget;
     return true;

@@ -1101,9 +1101,10 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
 // The first hour on a laptop's screen (1366 × 768, the tray's panel at its bottom reserving its
 // strip): the whole window is on screen at the first start, the history bar included, as are
 // the sign-in sheet of a fresh home and the style-training tab; the sheet keeps its size when the
-// browser is opened again; on the upload page the button that was clicked stays where it was
-// once the first files are taken, and Remove clicked where a row stood removes that row, also at
-// the page's end.
+// browser is opened again, and Ctrl+Q on it asks to quit, as it does in the licences window, which
+// closes by its button or Escape; a click on Cancel as a long rewrite ends presses no result
+// button; on the upload page the button that was clicked stays where it was once the first files
+// are taken, and Remove clicked where a row stood removes that row, also at the page's end.
 class FirstHourOnALaptop : public FirstHourChooser
 {
 protected:

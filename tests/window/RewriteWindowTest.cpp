@@ -1,6 +1,7 @@
 // The rewrite window offscreen against an engine stub: its rows in every result state, a rewrite
-// started with Ctrl+Return growing to its result, the rows under the draft box staying put, a
-// text from the AI app waiting under the box, the style switch, and the sign-in sheet.
+// started with Ctrl+Return growing to its result, a click meant for Cancel as it ends pressing no
+// result button, the rows under the draft box staying put, a text from the AI app waiting under
+// the box, the style switch, and the sign-in sheet.
 #include "window/WindowFixture.h"
 
 #include "account/SignInFlow.h"
