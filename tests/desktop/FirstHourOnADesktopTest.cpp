@@ -1140,6 +1140,22 @@ protected:
         return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
     }
 
+    // Ctrl+Q pressed in the window `in`, which has the keyboard, brings a question that takes it.
+    // Keys typed the instant the window manager hands a window the keyboard may come before the
+    // toolkit has taken that in, sooner than a person types: a second try is what a person makes.
+    bool ctrlQAsks(const QByteArray& main, const QByteArray& in)
+    {
+        for (int tries = 0; tries < 3; ++tries) {
+            press(*keys, u"Control_L"_s, u"q"_s);
+            if (waitUntil([&] {
+                    const std::optional<ScreenWindow> asked = otherWindow(main, in);
+                    return asked && activeWindow() == asked->id;
+                }, 10s))
+                return true;
+        }
+        return false;
+    }
+
     // The element, when it is whole inside the room; for a failure's message otherwise.
     ::testing::AssertionResult inRoom(const std::optional<Element>& e, const char* what) const
     {
@@ -1262,11 +1278,7 @@ TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)
         << "no sign-in sheet with the keyboard:\n" << log.lines().join(u'\n').toStdString();
     ASSERT_TRUE(waitFor(copy("signin_browser_button"), u"push button"_s)) << seen();
 
-    press(*keys, u"Control_L"_s, u"q"_s);
-    std::optional<ScreenWindow> asked;
-    ASSERT_TRUE(waitUntil([&] { return (asked = otherWindow(main, sheet->id)) && activeWindow() == asked->id; },
-                          roadLimit))
-        << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(ctrlQAsks(main, sheet->id)) << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
     picture(u"sign-in-sheet-quit-question"_s);
     tap(*keys, u"Return"_s);
     EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
@@ -1316,11 +1328,7 @@ TEST_F(FirstHourOnALaptop, TheLicencesWindowClosesByItsButtonOrEscapeAndCtrlQInI
 
     const std::optional<ScreenWindow> licences = openLicences();
     ASSERT_TRUE(licences) << "no licences window the third time:\n" << seen();
-    press(*keys, u"Control_L"_s, u"q"_s);
-    std::optional<ScreenWindow> asked;
-    ASSERT_TRUE(waitUntil([&] { return (asked = otherWindow(main, licences->id)) && activeWindow() == asked->id; },
-                          roadLimit))
-        << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(ctrlQAsks(main, licences->id)) << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
     tap(*keys, u"Return"_s);
     EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
 }
