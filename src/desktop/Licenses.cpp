@@ -2,13 +2,17 @@
 
 #include "core/AppPaths.h"
 #include "model/AppModel.h"
+#include "widgets/QuitKey.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +86,15 @@ void Licenses::show(const std::optional<QString>& text)
         layout->setSpacing(labelGap);
         layout->addWidget(intro);
         layout->addWidget(view, 1);
+
+        // Closed as a dialog is: its Close button or Escape.
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+        buttons->button(QDialogButtonBox::Close)->setText(strings.t(u"files_close"_s));
+        layout->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QWidget::close);
+        auto* escape = new QShortcut(QKeySequence::Cancel, window);
+        QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+        QuitKey::give(window);
 
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(), windowSize);

@@ -7,7 +7,8 @@
 
 class QWidget;
 
-// The window that shows the third-party licence notices.
+// The window that shows the third-party licence notices; its Close button and Escape close it,
+// and Ctrl+Q in it quits as from the main window.
 class Licenses
 {
 public:

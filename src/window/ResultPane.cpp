@@ -7,6 +7,7 @@
 #include "widgets/Typesetting.h"
 #include "widgets/Badge.h"
 #include "widgets/GrowingText.h"
+#include "widgets/VacatedPlace.h"
 #include "widgets/ViewSync.h"
 #include "window/CanceledView.h"
 #include "window/DiffBody.h"
@@ -302,6 +303,10 @@ void ResultPane::refresh()
 
 void ResultPane::turnTo(QWidget* page)
 {
+    // The result's buttons come where Cancel stood: a click aimed at Cancel as the job ends must
+    // not press one of them.
+    if (page != m_runningPage && m_runningPage && m_pages->currentWidget() == m_runningPage)
+        VacatedPlace::hold(m_cancel);
     // Showing the page in the shown stack gives it the stack's size; a page filled before that
     // lays a long text out at the size it was made with, then again at its own.
     m_pages->setCurrentWidget(page);

@@ -3,9 +3,11 @@
 #include "account/SignInFlow.h"
 #include "core/Strings.h"
 #include "widgets/Badge.h"
+#include "widgets/QuitKey.h"
 #include "widgets/SheetText.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -115,6 +117,8 @@ SignInSheet::SignInSheet(SignInFlow& flow, std::function<const Strings&()> strin
     connect(m_signIn, &QPushButton::clicked, &m_flow, &SignInFlow::start);
     connect(m_cancel, &QPushButton::clicked, this, &SignInSheet::reject);
     connect(&m_flow, &SignInFlow::changed, this, &SignInSheet::refresh);
+    // The sheet holds the keyboard while it is up; the main window's menu does not hear it.
+    QuitKey::give(this);
 
     refresh();
 }
@@ -144,18 +148,35 @@ void SignInSheet::refresh()
     m_signIn->setText(strings.t(u"signin_browser_button"_s));
     m_signIn->setEnabled(m_flow.canStart());
 
-    // The column's width is fixed; its height follows the wrapped texts.
     if (isVisible())
-        adjustSize();
+        fitHeight();
     else
         m_heightStale = true;
+}
+
+void SignInSheet::fitHeight()
+{
+    // The column's width is fixed; its height follows the texts wrapped at that width.
+    // adjustSize would wrap them at the layout's preferred width, which changes with what shows
+    // (a spinner, a hidden button), and the sheet would grow or shrink with it.
+    resize(columnWidth, heightForWidth(columnWidth));
+}
+
+bool SignInSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A block shown again is measured anew only once its own layout has taken its texts in;
+    // the sheet's height follows then.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        fitHeight();
+    return handled;
 }
 
 void SignInSheet::setVisible(bool visible)
 {
     if (visible && m_heightStale) {
         m_heightStale = false;
-        adjustSize();
+        fitHeight();
     }
     QDialog::setVisible(visible);
 }

@@ -34,7 +34,12 @@ public:
     // Fits the height to the texts first when a refresh came while hidden.
     void setVisible(bool visible) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void fitHeight();
+
     SignInFlow& m_flow;
     std::function<const Strings&()> m_strings;
     std::function<void()> m_cancelAction;

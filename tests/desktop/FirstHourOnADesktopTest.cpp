@@ -24,6 +24,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QTest>
 
 namespace {
 
@@ -1099,9 +1100,11 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
 
 // The first hour on a laptop's screen (1366 × 768, the tray's panel at its bottom reserving its
 // strip): the whole window is on screen at the first start, the history bar included, as are
-// the sign-in sheet of a fresh home and the style-training tab; on the upload page the button
-// that was clicked stays where it was once the first files are taken, and Remove clicked where
-// a row stood removes that row, also at the page's end.
+// the sign-in sheet of a fresh home and the style-training tab; the sheet keeps its size when the
+// browser is opened again, and Ctrl+Q on it asks to quit, as it does in the licences window, which
+// closes by its button or Escape; a click on Cancel as a long rewrite ends presses no result
+// button; on the upload page the button that was clicked stays where it was once the first files
+// are taken, and Remove clicked where a row stood removes that row, also at the page's end.
 class FirstHourOnALaptop : public FirstHourChooser
 {
 protected:
@@ -1135,6 +1138,22 @@ protected:
     static std::string where(const QRect& r)
     {
         return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
+    }
+
+    // Ctrl+Q pressed in the window `in`, which has the keyboard, brings a question that takes it.
+    // Keys typed the instant the window manager hands a window the keyboard may come before the
+    // toolkit has taken that in, sooner than a person types: a second try is what a person makes.
+    bool ctrlQAsks(const QByteArray& main, const QByteArray& in)
+    {
+        for (int tries = 0; tries < 3; ++tries) {
+            press(*keys, u"Control_L"_s, u"q"_s);
+            if (waitUntil([&] {
+                    const std::optional<ScreenWindow> asked = otherWindow(main, in);
+                    return asked && activeWindow() == asked->id;
+                }, 10s))
+                return true;
+        }
+        return false;
     }
 
     // The element, when it is whole inside the room; for a failure's message otherwise.
@@ -1193,6 +1212,186 @@ TEST_F(FirstHourOnALaptop, OnAFreshHomeTheSignInSheetAndTheWindowUnderItAreOnScr
     EXPECT_TRUE(room().contains(decorated(*sheet))) << "the sheet at " << where(decorated(*sheet));
     EXPECT_TRUE(room().contains(decorated(mainWindow()))) << "the window at " << where(decorated(mainWindow()));
     EXPECT_TRUE(inRoom(title, "the sheet's title"));
+}
+
+// The person opens the browser again from the waiting sheet, then clicks Cancel where it stood:
+// the sheet kept its size and Cancel its place, so the click puts the sign-in away.
+TEST_F(FirstHourOnALaptop, OpeningTheBrowserAgainLeavesCancelWhereItWas)
+{
+    // A fresh home, and a sign-in that waits for the browser as long as the walk takes.
+    const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
+    engineEnvironment = {{u"KIVO_REFENGINE_SIGNIN_POLLS"_s, u"100000"_s}};
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+    ASSERT_TRUE(signIn) << seen() << log.lines().join(u'\n').toStdString();
+    press(*signIn);
+    const auto reopenReady = [&] {
+        std::optional<Element> reopen;
+        waitUntil([&] { return (reopen = waitFor(copy("signin_browser_reopen_button"), u"push button"_s)) && reopen->enabled; },
+                  roadLimit);
+        return reopen;
+    };
+    const std::optional<Element> reopen = reopenReady();
+    ASSERT_TRUE(reopen && reopen->enabled) << seen();
+    // Qt's own Cancel, in English here.
+    const std::optional<Element> cancel = waitFor({u"Cancel"_s}, u"push button"_s);
+    ASSERT_TRUE(cancel) << seen();
+    const std::optional<ScreenWindow> before = otherWindow(main);
+    ASSERT_TRUE(before);
+    picture(u"sign-in-waiting"_s);
+
+    press(*reopen);
+    ASSERT_TRUE(waitUntil([&] { return log.starting(u"signin: browser requested"_s).size() == 2; }, roadLimit))
+        << "the click did not open the browser again\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(reopenReady()) << seen();
+    picture(u"sign-in-waiting-again"_s);
+    const std::optional<ScreenWindow> after = otherWindow(main);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(where(after->frame), where(before->frame)) << "the sheet changed its size";
+    const std::optional<Element> cancelNow = reader.again(*cancel);
+    ASSERT_TRUE(cancelNow) << seen();
+    EXPECT_EQ(where(cancelNow->frame), where(cancel->frame)) << "Cancel moved";
+
+    // Clicked where Cancel stood before: the sign-in is put away and the sheet goes.
+    press(*cancel);
+    EXPECT_TRUE(waitUntil([&] { return !log.starting(u"signin: browser wait put away"_s).isEmpty(); }, roadLimit))
+        << "the click missed Cancel\n" << seen();
+    EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit)) << "the sheet stayed";
+}
+
+// Ctrl+Q while the sign-in sheet holds the keyboard: the application asks, as from its window,
+// and the Return that answers quits instead of opening the browser.
+TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)
+{
+    const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    std::optional<ScreenWindow> sheet;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)) && activeWindow() == sheet->id; }, roadLimit))
+        << "no sign-in sheet with the keyboard:\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitFor(copy("signin_browser_button"), u"push button"_s)) << seen();
+
+    ASSERT_TRUE(ctrlQAsks(main, sheet->id)) << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
+    picture(u"sign-in-sheet-quit-question"_s);
+    tap(*keys, u"Return"_s);
+    EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
+    EXPECT_TRUE(log.starting(u"signin: browser requested"_s).isEmpty()) << "Return opened the browser";
+}
+
+// The licences window, opened from the window's menu, closes by its Close button and by Escape,
+// and Ctrl+Q in it asks to quit, as from the window.
+TEST_F(FirstHourOnALaptop, TheLicencesWindowClosesByItsButtonOrEscapeAndCtrlQInItQuits)
+{
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    // The menus are built again as the engine becomes ready, which closes one left open.
+    ASSERT_TRUE(waitUntil([&] { return !log.starting(u"state=ready "_s).isEmpty(); }, roadLimit))
+        << log.lines().join(u'\n').toStdString();
+    const auto openLicences = [&]() -> std::optional<ScreenWindow> {
+        const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+        if (!appMenu)
+            return std::nullopt;
+        press(*appMenu);
+        const std::optional<Element> entry = waitFor(copy("menu_licenses"), u"menu item"_s);
+        if (!entry)
+            return std::nullopt;
+        press(*entry);
+        std::optional<ScreenWindow> licences;
+        waitUntil([&] {
+            return (licences = otherWindow(main)) && licences->title.startsWith(copy("menu_licenses").value(0))
+                && activeWindow() == licences->id;
+        }, roadLimit);
+        return licences && activeWindow() == licences->id ? licences : std::nullopt;
+    };
+    const auto gone = [&] { return waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit); };
+
+    ASSERT_TRUE(openLicences()) << "no licences window with the keyboard:\n" << seen();
+    const std::optional<Element> close = waitFor(copy("files_close"), u"push button"_s);
+    picture(u"licences-window"_s);
+    ASSERT_TRUE(close) << "no Close button:\n" << seen();
+    press(*close);
+    EXPECT_TRUE(gone()) << "Close left the window";
+
+    ASSERT_TRUE(openLicences()) << "no licences window the second time:\n" << seen();
+    tap(*keys, u"Escape"_s);
+    EXPECT_TRUE(gone()) << "Escape left the window";
+
+    const std::optional<ScreenWindow> licences = openLicences();
+    ASSERT_TRUE(licences) << "no licences window the third time:\n" << seen();
+    ASSERT_TRUE(ctrlQAsks(main, licences->id)) << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
+    tap(*keys, u"Return"_s);
+    EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
+}
+
+// A long rewrite ends as the person clicks Cancel: the result's buttons have come where Cancel
+// stood, and the click presses none of them. Once the person has seen the result, a click there
+// presses the button that stands there.
+TEST_F(FirstHourOnALaptop, AClickOnCancelAsALongRewriteEndsPressesNoResultButton)
+{
+    // The person's desktop takes two clicks up to 1.5 s apart as a double click (a KDE session's
+    // setting, which the toolkit reads), so the walk's own pace between seeing the end and
+    // clicking stays well inside that moment on a loaded machine.
+    constexpr auto doubleClickTime = 1500ms;
+    ASSERT_TRUE(TestSupport::writeFile(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                           .filePath(u"kdeglobals"_s),
+                                       u"[KDE]\nDoubleClickInterval=%1\n"_s.arg(doubleClickTime.count())));
+    const InEnvironment kde("XDG_CURRENT_DESKTOP", "KDE");
+    const InEnvironment kdeSession("KDE_SESSION_VERSION", "5");
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    const std::optional<Element> editor = waitFor(copy("input_placeholder"));
+    ASSERT_TRUE(editor) << seen();
+    pasteAndRewrite(*editor, report(10, 5));
+    // A text of this many parts asks first; Return starts it.
+    std::optional<ScreenWindow> asked;
+    ASSERT_TRUE(waitUntil([&] { return (asked = otherWindow(main)) && activeWindow() == asked->id; }, roadLimit))
+        << "no question before a long rewrite:\n" << log.lines().join(u'\n').toStdString();
+    tap(*keys, u"Return"_s);
+    const std::optional<Element> cancel = waitFor(copy("cancel_button"), u"push button"_s);
+    ASSERT_TRUE(cancel) << seen();
+    picture(u"long-rewrite-cancel"_s);
+
+    // The person follows Cancel (it moves aside for the spinner once text comes) and clicks it as
+    // the last part comes: the click lands once the result shows.
+    QRect aimed = cancel->frame;
+    ASSERT_TRUE(waitUntil([&] {
+        if (const std::optional<Element> now = reader.again(*cancel); now && !now->frame.isEmpty())
+            aimed = now->frame;
+        return !reader.named(copy("again_button"), u"push button"_s).isEmpty();
+    }, roadLimit)) << seen();
+    click(aimed.center());
+    picture(u"long-rewrite-late-cancel-click"_s);
+    std::optional<Element> there;
+    for (const Element& e : reader.elements()) {
+        if (e.role == u"push button"_s && e.showing && e.frame.contains(aimed.center()))
+            there = e;
+    }
+    // "Rewrite Again" asks before a second long rewrite; the redo opens the list of parts.
+    ASSERT_TRUE(there && (copy("again_button") + copy("redo_button")).contains(there->name))
+        << "no result button that opens a window where Cancel stood:\n" << seen();
+
+    // The person reads the result a moment, then clicks the button there: it opens its window,
+    // which the click meant for Cancel had not.
+    QTest::qWait(int((doubleClickTime * 2).count()));
+    const QList<Element> now = reader.named({there->name}, u"push button"_s);
+    ASSERT_TRUE(!otherWindow(main).has_value() && !now.isEmpty() && now.constFirst().enabled)
+        << "the click meant for Cancel pressed \"" << there->name.toStdString() << "\"";
+    press(*there);
+    EXPECT_TRUE(waitUntil([&] { return otherWindow(main).has_value(); }, roadLimit))
+        << "a click on \"" << there->name.toStdString() << "\" opened nothing:\n" << seen();
 }
 
 TEST_F(FirstHourOnALaptop, TheRewriteButtonStaysWhereItWasClickedWhenTheWritingLanguageIsChanged)

@@ -1,6 +1,7 @@
 // The rewrite window offscreen against an engine stub: its rows in every result state, a rewrite
-// started with Ctrl+Return growing to its result, the rows under the draft box staying put, a
-// text from the AI app waiting under the box, the style switch, and the sign-in sheet.
+// started with Ctrl+Return growing to its result, a click meant for Cancel as it ends pressing no
+// result button, the rows under the draft box staying put, a text from the AI app waiting under
+// the box, the style switch, and the sign-in sheet.
 #include "window/WindowFixture.h"
 
 #include "account/SignInFlow.h"
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTest>
 
 using namespace WindowTesting;
@@ -339,6 +341,44 @@ TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
     EXPECT_TRUE(find<QPushButton>(u"result-again"_s)->isEnabled());
     picture(*view, u"done"_s);
     EXPECT_EQ(requests(u"/api/rewrite"_s).size(), 1);
+}
+
+// A click aimed at Cancel as the rewrite ends lands where a result button has taken its place:
+// it presses nothing. A click there once the person has seen the result presses that button.
+TEST_F(RewriteWindow, AClickWhereCancelStoodAsTheRewriteEndsPressesNothingAndALaterOneDoes)
+{
+    engine.job = {runningAnswer(u"Dear team,"_s), doneAnswer(u"Dear team, the meeting moves to Friday."_s)};
+    engine.holdAt(0);
+    auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
+    editor->setFocus();
+    QTest::keyClicks(editor, u"Hello team, the meeting moves to Friday at ten. Please bring the notes from last week "
+                             "and the figures for the spring plan so we can close it in one go."_s);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shows(u"cancel-button"_s) && find<GrowingText>(u"result-partial"_s)->text() == u"Dear team,"_s; }));
+    auto* cancel = find<QPushButton>(u"cancel-button"_s);
+    QWidget* window = view->window();
+    const QPoint aimed = cancel->mapTo(window, cancel->rect().center());
+    engine.holdAt(1);
+    ASSERT_TRUE(waitUntil([&] { return shows(u"result-output"_s); }));
+    auto* under = qobject_cast<QPushButton*>(window->childAt(aimed));
+    ASSERT_NE(under, nullptr) << "no result button where Cancel stood";
+    ASSERT_TRUE(under->isEnabled()) << under->objectName().toStdString();
+    int pressed = 0;
+    QObject::connect(under, &QPushButton::clicked, under, [&] { ++pressed; });
+    const auto clickThere = [&] {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aimed);
+        QApplication::processEvents();
+    };
+
+    // Through the window, as the pointer clicks: the window finds what is under it.
+    clickThere();
+    EXPECT_EQ(pressed, 0) << under->objectName().toStdString() << " was pressed by the click meant for Cancel";
+    EXPECT_EQ(requests(u"/api/rewrite"_s).size(), 1);
+
+    // The person has seen the result, and clicks the button there.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    clickThere();
+    EXPECT_EQ(pressed, 1) << "a click once the result showed did not press " << under->objectName().toStdString();
 }
 
 TEST_F(RewriteWindow, TheButtonsStayPutWhenTheLongTextNoteComesAndThePlaceholderSpansTheBox)

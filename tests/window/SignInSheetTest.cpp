@@ -174,6 +174,39 @@ TEST_F(SignInSheetTest, RefusedReopenShowsTheWaitAndTheErrorTogether)
     picture("waiting-error");
 }
 
+// Opening the browser again, in the application's own words: the sheet keeps its size and Cancel
+// its place while the request is sent and once the wait goes on, so a click aimed at Cancel lands
+// on it.
+TEST_F(SignInSheetTest, OpeningTheBrowserAgainMovesNothing)
+{
+    for (const char* code : {"en", "de", "ja"}) {
+        SCOPED_TRACE(code);
+        strings = Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.%1.json").arg(QLatin1String(code)),
+                          QStringLiteral("test"), QString::fromLatin1(code), Strings::required());
+        sheet->show();
+        child<QPushButton>("signin-browser")->click();
+        script->accept();
+        // As the screen shows it, once the sheet has taken in what changed.
+        const auto places = [this] {
+            QApplication::processEvents();
+            return QStringLiteral("sheet %1x%2, Cancel at %3,%4")
+                .arg(sheet->width())
+                .arg(sheet->height())
+                .arg(child<QPushButton>("signin-cancel")->mapTo(sheet, QPoint(0, 0)).x())
+                .arg(child<QPushButton>("signin-cancel")->mapTo(sheet, QPoint(0, 0)).y())
+                .toStdString();
+        };
+        const std::string waiting = places();
+        child<QPushButton>("signin-browser-reopen")->click();
+        ASSERT_TRUE(shows("signin-sending"));
+        EXPECT_EQ(places(), waiting) << "while the browser is asked for again";
+        script->accept();
+        EXPECT_EQ(places(), waiting) << "once the wait goes on";
+        picture((QStringLiteral("waiting-again-") + QLatin1String(code)).toLatin1().constData());
+        child<QPushButton>("signin-cancel")->click();
+    }
+}
+
 TEST_F(SignInSheetTest, BackReturnsToTheSignInButtonWithoutError)
 {
     child<QPushButton>("signin-browser")->click();
