@@ -22,8 +22,6 @@
 #include "platform/X11SelectionReader.h"
 #include "support/InEnvironment.h"
 
-#include <QCryptographicHash>
-#include <QJsonArray>
 
 namespace {
 
@@ -1726,19 +1724,7 @@ protected:
     // which the engine takes in when it first reads them.
     void keepFiveRewrites()
     {
-        const QByteArray account =
-            QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
-        const QDir folder(QDir(AppPaths::supportDir()).filePath(u"state/accounts/"_s + QString::fromLatin1(account)));
-        ASSERT_TRUE(QDir().mkpath(folder.path()));
-        QJsonArray rows;
-        for (int n = 1; n <= 5; ++n) {
-            rows.append(QJsonObject{{u"key"_s, u"job-%1"_s.arg(n)}, {u"id"_s, u"job-%1"_s.arg(n)},
-                                    {u"at"_s, 1767225600.0 + 3600 * n}, {u"input"_s, u"Draft number %1"_s.arg(n)},
-                                    {u"output"_s, u"Rewrite number %1"_s.arg(n)}, {u"lang"_s, u"en"_s},
-                                    {u"form"_s, u"draft"_s}, {u"warns"_s, QJsonArray()}, {u"partial"_s, false}});
-        }
-        ASSERT_TRUE(TestSupport::writeFile(folder.filePath(u"history.json"_s),
-                                           QString::fromUtf8(QJsonDocument(rows).toJson())));
+        ASSERT_TRUE(EngineFixture::keepMockRewrites(QDir(AppPaths::supportDir()).filePath(u"state"_s), 5));
     }
 
     // A copy of the embedded-engine bundle whose interpreter waits for the walk's gate before it

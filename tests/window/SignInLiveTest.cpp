@@ -182,6 +182,39 @@ TEST_F(LiveSignIn, SignedOutShowsTheSheetAndTheBrowserSignInClosesIt)
     SignInFlow::setPollInterval(SignInFlow::defaultPollInterval);
 }
 
+TEST_F(LiveSignIn, WhileSignedOutTheHistorySaysNothingOfRowsThatComeBackAtTheSignIn)
+{
+    ASSERT_TRUE(EngineFixture::keepMockRewrites(QDir(dir.path()).filePath(u"state"_s), 2));
+    LogTail log;
+    SignInSheet* sheet = shownSheet();
+    ASSERT_NE(sheet, nullptr) << "the sheet never showed";
+    auto* empty = view->findChild<QLabel*>(u"history-empty"_s);
+    ASSERT_NE(empty, nullptr);
+    // The person puts the sheet away and looks at the window, signed out.
+    model->cancelSignIn();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return model->status() && model->status()->asksForSignIn(); }));
+    // A read of the history as the status poll makes it, answered.
+    ASSERT_TRUE(runTask(model->refreshHistory()));
+    EXPECT_FALSE(empty->isVisibleTo(view.get())) << "the signed-out window says \"" << empty->text().toStdString() << "\"";
+    EXPECT_EQ(view->findChild<QWidget*>(u"history-row-0"_s), nullptr);
+    picture(*view, u"signed-out-history"_s);
+
+    ASSERT_TRUE(model->statusLineReopensSignIn());
+    model->reopenSignIn();
+    auto* signIn = sheet->findChild<QPushButton*>(u"signin-browser"_s);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible() && signIn->isEnabled(); }));
+    signIn->click();
+    ASSERT_TRUE(waitUntil([&] { return model->isSignedIn(); }));
+    // The engine loads its model, as the rewrite screen's warm-up has it do; the account's rows
+    // are read once it is ready.
+    ASSERT_TRUE(runTask(model->backend()->load()));
+    EXPECT_TRUE(waitUntil([&] { return model->history().size() == 2; })) << log.lines().join(u'\n').toStdString();
+    EXPECT_NE(view->findChild<QWidget*>(u"history-row-1"_s), nullptr);
+    EXPECT_FALSE(empty->isVisibleTo(view.get()));
+    SignInFlow::setPollInterval(SignInFlow::defaultPollInterval);
+}
+
 TEST_F(LiveSignInWithAFailingBrowser, TheSheetSaysThatNoBrowserOpenedAtEachStartAndAtOpenTheBrowserAgain)
 {
     LogTail log;
