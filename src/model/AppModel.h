@@ -384,6 +384,9 @@ public:
 
     // How the training of a style for another use is offered.
     GuideRules::AnotherUse anotherUse() const;
+    // The tray's menu or the window's application menu is about to open: both offer another use
+    // from the same guide, read again for their next openings.
+    void menuOpening();
     // The AI-app connection sheet, its advanced part, the last outcome and a running attempt.
     bool aiConnectShown() const { return m_aiConnectShown; }
     void setAIConnectShown(bool value);

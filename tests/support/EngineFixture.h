@@ -146,12 +146,15 @@ inline std::optional<int> startReferenceEngine(QProcess& process, const QString&
     return bound;
 }
 
-// The folder the reference engine keeps its mock account's files in, under `stateDir`.
-inline QString mockAccountFolder(const QString& stateDir)
+// The reference engine's mock account.
+inline const char* const mockAddress = "mock@kivo.invalid";
+
+// The folder the reference engine keeps the files of the account of `address` in, under
+// `stateDir`.
+inline QString accountFolder(const QString& stateDir, const QByteArray& address = mockAddress)
 {
     // The engine names an account's folder by its address's digest.
-    const QByteArray account =
-        QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
+    const QByteArray account = QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex().left(16);
     return QDir(stateDir).filePath(QStringLiteral("accounts/") + QString::fromLatin1(account));
 }
 
@@ -160,7 +163,7 @@ inline QString mockAccountFolder(const QString& stateDir)
 // first reads them. False when they could not be written.
 inline bool keepMockRewrites(const QString& stateDir, int count)
 {
-    const QDir folder(mockAccountFolder(stateDir));
+    const QDir folder(accountFolder(stateDir));
     if (!QDir().mkpath(folder.path()))
         return false;
     QJsonArray rows;
@@ -177,11 +180,12 @@ inline bool keepMockRewrites(const QString& stateDir, int count)
                                   QString::fromUtf8(QJsonDocument(rows).toJson()));
 }
 
-// The person trained a style before: the reference engine keeps it for its mock account in
-// `stateDir`, so the account's guide says it has one. False when it could not be written.
-inline bool keepAMockStyle(const QString& stateDir)
+// The person trained a style before: the reference engine keeps it for the account of
+// `address` (its mock account unless named) in `stateDir`, so the account's guide says it has
+// one. False when it could not be written.
+inline bool keepAMockStyle(const QString& stateDir, const QByteArray& address = mockAddress)
 {
-    const QDir folder(mockAccountFolder(stateDir));
+    const QDir folder(accountFolder(stateDir, address));
     if (!QDir().mkpath(folder.path()))
         return false;
     const QJsonObject style{{QStringLiteral("sid"), QStringLiteral("blog-1")},
