@@ -905,6 +905,35 @@ TEST_F(FirstHourRead, AfterSigningInWithTheBrowserTheWindowIsInFrontAgain)
     picture(u"sign-in-window-in-front-again"_s);
 }
 
+// A person whose browser ends at once with a failure, as Chromium does for root, clicks "Sign In
+// with Browser", then again: each time the sheet says that no browser could be opened.
+TEST_F(FirstHourRead, ABrowserThatEndsAtOnceWithAFailureIsSaidSoOnTheSheet)
+{
+    // The desktop's only browser, found by the engine itself: a "chromium" that exits with 1.
+    QTemporaryDir desk;
+    ASSERT_TRUE(TestSupport::writeFile(QDir(desk.path()).filePath(u"chromium"_s), u"#!/bin/sh\nexit 1\n"_s));
+    QFile::setPermissions(QDir(desk.path()).filePath(u"chromium"_s),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    engineMock = false;
+    engineEnvironment = {{u"PATH"_s, desk.path()}, {u"BROWSER"_s, QString()}, {u"DISPLAY"_s, xEnvironment().value(u"DISPLAY"_s)}};
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QString ended = u"signin: browser ended -> signin_browser_error_unavailable"_s;
+    for (const qsizetype click : {1, 2}) {
+        SCOPED_TRACE(click);
+        const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+        ASSERT_TRUE(signIn.has_value()) << seen() << log.lines().join(u'\n').toStdString();
+        press(*signIn);
+        ASSERT_TRUE(waitUntil([&] { return log.lines().count(ended) == click; }, roadLimit))
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(waitFor(copy("signin_browser_error_unavailable"), {}, roadLimit).has_value()) << seen();
+        EXPECT_TRUE(reader.named(copy("signin_browser_waiting")).isEmpty()) << "the sheet still waits for the browser";
+        picture(u"sign-in-no-browser-"_s + QString::number(click));
+    }
+}
+
 // The upload chooser walked with the mouse and the keyboard, as the screen reader finds it.
 class FirstHourChooser : public FirstHourRead
 {
