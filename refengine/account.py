@@ -37,6 +37,8 @@ def account_for(email):
 class SignIn:
     def __init__(self):
         self.state = "idle"
+        # The engine's key of a failed sign-in ("browser_unavailable", "browser_timeout"), which
+        # the application turns into its own text.
         self.error = None
         self.polls = 0
         self.started = 0.0
@@ -76,7 +78,7 @@ def _no_browser(engine, page):
             return
         s.page = None
         s.state = "error"
-        s.error = "signin_browser_error_unavailable"
+        s.error = "browser_unavailable"
     engine.log("[account] no browser could be opened")
     _remove_forward(engine)
     page.close()
@@ -184,7 +186,7 @@ def browser_start(engine, req):
     except OSError:
         with engine.lock:
             s.state = "error"
-            s.error = "signin_browser_error_unavailable"
+            s.error = "browser_unavailable"
         return 200, {"ok": True}
     with engine.lock:
         s.page = page
@@ -207,7 +209,7 @@ def browser_status(engine, req):
                     done_mock = True
             elif engine.clock.mono() - s.started > SIGNIN_TIMEOUT_SEC:
                 s.state = "error"
-                s.error = "signin_browser_error_timeout"
+                s.error = "browser_timeout"
         answer = {"state": s.state}
         if s.error:
             answer["error"] = s.error

@@ -354,8 +354,89 @@ class ForegroundBrowserTest(unittest.TestCase):
         self.assertEqual(urlsplit(opened).scheme, "file")
         status = wait_until(lambda: (lambda s: s if s["state"] != "waiting" else None)(
             self.engine_call("GET", "/api/account/browser/status")[1]), 10)
-        self.assertEqual(status, {"state": "error", "error": "signin_browser_error_unavailable"})
+        self.assertEqual(status, {"state": "error", "error": "browser_unavailable"})
         self.assertFalse(Path(unquote(urlsplit(opened).path)).exists(), "the forward to a closed page is kept")
+
+
+class FailingBrowserTest(unittest.TestCase):
+    """The browser that the engine finds on the desktop by itself (no "BROWSER"), as a known
+    browser or through the desktop's opener, ends at once with status 1, as Chromium does when
+    run as root: the sign-in ends with the engine's key for a browser that could not be opened,
+    at the first start, at a start after that failure and at "open the browser again" while a
+    browser that opened the page still waits."""
+
+    # What webbrowser finds on PATH: a browser it knows, started in the background, and the
+    # desktop's opener.
+    ROWS = ("chromium", "xdg-open")
+
+    def start_engine(self, name):
+        """The engine, with `name` on its PATH: a program that records its process in
+        self.runs, then ends with the status written in self.mode or stays ("stays")."""
+        folder = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, folder)
+        self.mode = folder / "mode"
+        self.runs = folder / "runs"
+        self.runs.write_text("")
+        bin_dir = folder / "bin"
+        bin_dir.mkdir()
+        program = bin_dir / name
+        program.write_text("#!%s\nimport os, sys, time\n"
+                           "open(%r, 'a').write('%%d\\n' %% os.getpid())\n"
+                           "mode = open(%r).read()\n"
+                           "if mode == 'stays':\n    time.sleep(%d)\n    sys.exit(0)\n"
+                           "sys.exit(int(mode))\n"
+                           % (sys.executable, str(self.runs), str(self.mode), HANG_S))
+        program.chmod(0o700)
+        self.addCleanup(self.end_runs, self.runs)
+        env = {"BROWSER": "", "PATH": str(bin_dir), "DISPLAY": ":0", "WAYLAND_DISPLAY": ""}
+        engine = Child(key=KEY, mock=False, env=env).started()
+        self.addCleanup(engine.close)
+        return engine
+
+    @staticmethod
+    def end_runs(runs):
+        for pid in FailingBrowserTest.started_in(runs):
+            try:
+                os.kill(pid, 9)
+            except ProcessLookupError:
+                pass
+
+    @staticmethod
+    def started_in(runs):
+        return [int(line) for line in runs.read_text().split()]
+
+    def started(self):
+        return self.started_in(self.runs)
+
+    def test_a_browser_that_ends_at_once_with_a_failure_ends_every_start(self):
+        for name in self.ROWS:
+            with self.subTest(name):
+                engine = self.start_engine(name)
+
+                def engine_call(method, path):
+                    body = {"locale": "en"} if method == "POST" else None
+                    return call(engine.port, method, path, body, headers={"X-KIVO-Vavad-Key": KEY})
+
+                def ended():
+                    status = engine_call("GET", "/api/account/browser/status")[1]
+                    return status if status["state"] != "waiting" else None
+
+                failed = {"state": "error", "error": "browser_unavailable"}
+                self.mode.write_text("1")
+                for start in ("the first start", "the start after the failure"):
+                    runs = len(self.started())
+                    self.assertEqual(engine_call("POST", "/api/account/browser/start"), (200, {"ok": True}))
+                    self.assertEqual(wait_until(ended, 10), failed, start)
+                    self.assertGreater(len(self.started()), runs, "%s started no browser" % start)
+                # The browser opens the page and stays; it is then asked again, and fails.
+                self.mode.write_text("stays")
+                runs = len(self.started())
+                engine_call("POST", "/api/account/browser/start")
+                self.assertTrue(wait_until(lambda: len(self.started()) > runs, 10), "no browser started")
+                self.assertIsNone(ended(), "the sign-in ended while its browser stays")
+                self.mode.write_text("1")
+                engine_call("POST", "/api/account/browser/start")
+                self.assertEqual(wait_until(ended, 10), failed, "open the browser again")
 
 
 if __name__ == "__main__":

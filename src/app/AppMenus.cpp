@@ -173,6 +173,9 @@ QMenu* AppMenus::topMenu(const QString& id, const QString& title, int index)
     }
     auto* menu = new QMenu(title, m_bar);
     menu->setObjectName(id);
+    // The application menu offers another use from the guide the tray's menu reads as it opens.
+    if (id == u"app-menu"_s)
+        connect(menu, &QMenu::aboutToShow, &m_model, &AppModel::menuOpening);
     // What waited while the menu was open, the menu itself included, comes once it has closed.
     connect(menu, &QMenu::aboutToHide, this, [this] { apply(m_state); }, Qt::QueuedConnection);
     m_bar->insertAction(m_bar->actions().value(index), menu->menuAction());

@@ -11,7 +11,6 @@
 #include "files/FilesFlow.h"
 #include "model/AppModel.h"
 #include "training/GuideRules.h"
-#include "training/Onboarding.h"
 #include "widgets/AppIcon.h"
 
 #include <QHash>
@@ -143,10 +142,7 @@ bool MenuBarController::choicesOpen() const
 
 void MenuBarController::menuNeedsUpdate(QMenu* menu)
 {
-    // The guide behind the another-use entry is read again for the next opening; the menu does
-    // not wait.
-    if (m_model.isCloud())
-        Onboarding::shared().refreshGuide(false, {});
+    m_model.menuOpening();
     sync(menu);
 }
 

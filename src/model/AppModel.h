@@ -292,8 +292,9 @@ public:
     // The rows as the engine last sent them, in its order.
     const QList<HistoryItem>& history() const { return m_history; }
     // The engine has said what the history of the present account holds: not before its first
-    // answer, nor while it still loads the account, nor after a read failed or a put-away. Until
-    // then an empty list says nothing about the history.
+    // answer, nor while it still loads the account, nor for a read made while no account was
+    // signed in or before the first status, nor after a read failed or a put-away. Until then an
+    // empty list says nothing about the history.
     bool historyKnown() const { return m_historyKnown; }
     // The copy key of a clear the engine did not carry out; the rows stay listed.
     const std::optional<QString>& historyClearErrorKey() const { return m_historyClearErrorKey; }
@@ -383,6 +384,9 @@ public:
 
     // How the training of a style for another use is offered.
     GuideRules::AnotherUse anotherUse() const;
+    // The tray's menu or the window's application menu is about to open: both offer another use
+    // from the same guide, read again for their next openings.
+    void menuOpening();
     // The AI-app connection sheet, its advanced part, the last outcome and a running attempt.
     bool aiConnectShown() const { return m_aiConnectShown; }
     void setAIConnectShown(bool value);

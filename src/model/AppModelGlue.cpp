@@ -56,6 +56,14 @@ void AppModel::watchAnotherUse()
     connect(&TrainingMonitor::shared(), &TrainingMonitor::changed, this, follow);
 }
 
+void AppModel::menuOpening()
+{
+    // The guide behind the another-use entry is read again for the next opening; the menu does
+    // not wait.
+    if (isCloud())
+        Onboarding::shared().refreshGuide(false, {});
+}
+
 void AppModel::openAnotherUse()
 {
     if (anotherUse() != GuideRules::AnotherUse::On)

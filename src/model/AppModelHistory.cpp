@@ -8,6 +8,7 @@
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
 #include "engine/Backend.h"
+#include "engine/answers/StatusSnapshot.h"
 #include "files/FilesFlow.h"
 #include "model/KeypointFieldsModel.h"
 #include "model/Presenter.h"
@@ -33,6 +34,9 @@ QCoro::Task<void> AppModel::refreshHistory()
         co_return;
     QPointer<AppModel> self(this);
     const int epoch = m_historyEpoch;
+    // Without an account the engine answers an empty list, which says nothing of the rows that
+    // the next sign-in brings back; before the first status nobody knows whether there is one.
+    const bool forAccount = m_status && (m_status->engine != u"cloud"_s || m_status->signedIn == true);
     std::optional<HistoryPage> page;
     try {
         page = co_await m_backend->historyPage();
@@ -63,7 +67,7 @@ QCoro::Task<void> AppModel::refreshHistory()
     }
     ++m_historyAnswersTaken;
     m_history = page->items;
-    m_historyKnown = !page->accountLoading;
+    m_historyKnown = forAccount && !page->accountLoading;
     if (m_history.isEmpty())
         m_historyClearErrorKey.reset();
     emit changed();

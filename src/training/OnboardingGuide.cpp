@@ -49,11 +49,16 @@ QCoro::Task<void> Onboarding::readGuide(int epoch)
         }
         co_return;
     }
-    if (answer) {
+    // While the engine still loads the account that signed in, its answer holds none of the
+    // account's training, and one given signed out none of the next account's: the next read,
+    // as a menu opens, is not put off.
+    const bool accountLoads = answer && answer->signedIn && answer->errorKey == u"onb_account_loading"_s;
+    if (answer && !accountLoads) {
         m_guide = answer->signedIn ? answer : std::nullopt;
         m_guideAnsweredAt = now();
     }
-    m_guideReadAt = now();
+    if (!accountLoads && !(answer && !answer->signedIn))
+        m_guideReadAt = now();
     emit changed();
     if (m_guideAgain) {
         m_guideAgain = false;

@@ -1,9 +1,12 @@
 // The menus of a person who signs out and in again, against the reference engine (mock mode,
 // whose account holds a trained style): once the account that signed in is known, the menus
 // list what they listed after the start, the offer to train a style for another use included,
-// every entry below it in its row.
+// every entry below it in its row. The window's menu, opened after a sign-in, offers it as soon
+// as the engine has the account, also while the engine still loads its model, and the tray's
+// menu opened next offers it too.
 #include "account/SignInFlow.h"
 #include "app/AppMenus.h"
+#include "desktop/MenuBarController.h"
 #include "model/AppModelAccess.h"
 #include "model/FakePresenter.h"
 
@@ -13,6 +16,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,28 +48,105 @@ QStringList shown(const AppModel& model)
     return out;
 }
 
+// Whether the entries list the offer to train a style for another use.
+bool offersAnotherUse(const QList<MenuEntry>& entries)
+{
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [](const MenuEntry& e) { return e.id == u"menu_another_use"_s; });
+}
+
+// The application's model on the reference engine in mock mode, its account holding a trained
+// style, with the engine settings given; polling as at a start. The engine is asked to quit at
+// the end.
+class AppMenusAcrossASignIn : public ::testing::Test
+{
+protected:
+    void start(const QHash<QString, QString>& settings)
+    {
+        const QString stateDir = QDir(dir.path()).filePath(u"state"_s);
+        ASSERT_TRUE(EngineFixture::keepAMockStyle(stateDir));
+        const std::optional<int> port = EngineFixture::startReferenceEngine(engine, stateDir, true, settings);
+        ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
+        Onboarding::shared().forgetGuide();
+        model = A::make(false);
+        training = A::wireTraining(*model);
+        model->setPresenter(&presenter);
+        A::useDevelopmentEngine(*model, *port, QDir(dir.path()).filePath(u"client"_s));
+        A::startPolling(*model);
+    }
+
+    void TearDown() override
+    {
+        if (model) {
+            A::stop(*model);
+            model->setPresenter(nullptr);
+            runTask(model->backend()->sendQuit(), stepLimit);
+        }
+        if (!engine.waitForFinished(int(std::chrono::milliseconds(stepLimit).count())))
+            engine.kill();
+        engine.waitForFinished();
+    }
+
+    QTemporaryDir dir;
+    QProcess engine;
+    FakePresenter presenter;
+    const SignInPoll flow{100ms};
+    LogTail log;
+    std::unique_ptr<AppModel> model;
+    std::shared_ptr<void> training;
+};
+
 } // namespace
 
-TEST(AppMenusAcrossASignIn, AfterASignOutAndASignInTheMenusListWhatTheyListedAfterTheStart)
+TEST_F(AppMenusAcrossASignIn, BothMenusOfferAnotherUseAtOnceOnceTheAccountIsKnownWhileTheEngineStillLoads)
 {
-    QTemporaryDir dir;
-    const QString stateDir = QDir(dir.path()).filePath(u"state"_s);
-    ASSERT_TRUE(EngineFixture::keepAMockStyle(stateDir));
-    QProcess engine;
-    const std::optional<int> port = EngineFixture::startReferenceEngine(
-        engine, stateDir, true,
-        {{u"LOAD_SEC"_s, u"0.1"_s}, {u"ACCOUNT_LOADING_SEC"_s, accountLoading}, {u"SIGNIN_POLLS"_s, u"2"_s}});
-    ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
+    // Signed out at the start; the engine's model loads for far longer than the test waits, as
+    // a real one after a sign-in takes its seconds.
+    start({{u"LOAD_SEC"_s, u"600"_s}, {u"ACCOUNT_LOADING_SEC"_s, u"2"_s}, {u"SIGNIN_POLLS"_s, u"2"_s},
+           {u"SCENARIO"_s, u"signed_out"_s}});
+    if (HasFatalFailure())
+        return;
+    // A read of the guide puts the next one off for longer than the test lasts.
+    const Onboarding::Timings saved = Onboarding::shared().timings;
+    Onboarding::shared().timings.guideFresh = std::chrono::hours(1);
+    const std::shared_ptr<void> restore(nullptr, [saved](void*) { Onboarding::shared().timings = saved; });
+    QMenuBar bar;
+    const AppMenus window(*model, &bar);
+    MenuBarController tray(*model);
+    tray.strings = model->strings();
+    ASSERT_TRUE(waitUntil([&] { return model->status() && model->status()->asksForSignIn(); }, stepLimit));
+    EXPECT_FALSE(offersAnotherUse(window.state().appMenu)) << "offered to nobody signed in";
+    // The person, signed out, opens the tray's menu, whose guide is read for nobody.
+    QMenu signedOut;
+    tray.menuNeedsUpdate(&signedOut);
+    ASSERT_TRUE(waitUntil([&] { return !Onboarding::shared().guideChecking(); }, stepLimit));
 
-    Onboarding::shared().forgetGuide();
-    FakePresenter presenter;
-    const SignInPoll flow(100ms);
-    std::unique_ptr<AppModel> model = A::make(false);
-    const std::shared_ptr<void> training = A::wireTraining(*model);
-    model->setPresenter(&presenter);
-    A::useDevelopmentEngine(*model, *port, QDir(dir.path()).filePath(u"client"_s));
-    A::startPolling(*model);
-    LogTail log;
+    SignInFlow::shared().start();
+    ASSERT_TRUE(waitUntil([&] { return model->isSignedIn(); }, stepLimit)) << log.lines().join(u'\n').toStdString();
+    // The person opens the window's application menu, and again, until it offers the entry.
+    QMenu* appMenu = bar.findChild<QMenu*>(u"app-menu"_s);
+    ASSERT_NE(appMenu, nullptr);
+    const bool offered = waitUntil([&] {
+        appMenu->popup(QPoint(0, 0));
+        appMenu->hide();
+        return offersAnotherUse(window.state().appMenu);
+    }, stepLimit);
+    EXPECT_TRUE(offered) << "the window's menu lacks it\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(model->isReady()) << "the engine was ready: the offer came with it";
+    // The tray's menu, opened next, offers it too.
+    QMenu trayMenu;
+    tray.menuNeedsUpdate(&trayMenu);
+    const QList<QAction*> entries = trayMenu.actions();
+    EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(),
+                            [](const QAction* a) { return a->objectName() == u"menu_another_use"_s; }))
+        << "the tray's menu lacks it";
+}
+
+TEST_F(AppMenusAcrossASignIn, AfterASignOutAndASignInTheMenusListWhatTheyListedAfterTheStart)
+{
+    start({{u"LOAD_SEC"_s, u"0.1"_s}, {u"ACCOUNT_LOADING_SEC"_s, accountLoading}, {u"SIGNIN_POLLS"_s, u"2"_s}});
+    if (HasFatalFailure())
+        return;
     // The rewrite screen's warm-up loads the engine's model, as at a start.
     ASSERT_TRUE(runTask(model->backend()->load(), stepLimit));
     const auto settled = [&] {
@@ -85,11 +167,4 @@ TEST(AppMenusAcrossASignIn, AfterASignOutAndASignInTheMenusListWhatTheyListedAft
     ASSERT_TRUE(waitUntil(settled, stepLimit)) << log.lines().join(u'\n').toStdString();
     EXPECT_EQ(shown(*model).join(u", "_s).toStdString(), afterStart.join(u", "_s).toStdString())
         << log.lines().join(u'\n').toStdString();
-
-    A::stop(*model);
-    model->setPresenter(nullptr);
-    runTask(model->backend()->sendQuit(), stepLimit);
-    if (!engine.waitForFinished(int(std::chrono::milliseconds(stepLimit).count())))
-        engine.kill();
-    engine.waitForFinished();
 }

@@ -380,6 +380,18 @@ protected:
         ASSERT_TRUE(keys->available());
     }
 
+    // A real engine, which knows no account yet: its sign-in is confirmed on its own page, which
+    // `browser`, the person's own, opens on this desktop. With more settings of its environment.
+    void signInThrough(const StandInBrowser& browser, const QHash<QString, QString>& more = {})
+    {
+        engineMock = false;
+        const QProcessEnvironment desktop = xEnvironment();
+        engineEnvironment = more;
+        engineEnvironment.insert(u"BROWSER"_s, browser.program());
+        for (const QString& name : {u"DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"DBUS_SESSION_BUS_ADDRESS"_s})
+            engineEnvironment.insert(name, desktop.value(name));
+    }
+
     // Quit, as a person does: Ctrl+Q and Return to the question; the engine is asked to quit too.
     // Then the engine and the application start again over the same state, writing English.
     void quitAndStartAgain(LogTail& again)
@@ -861,12 +873,7 @@ TEST_F(FirstHourRead, AfterSigningInWithTheBrowserTheWindowIsInFrontAgain)
 {
     StandInBrowser browser;
     ASSERT_TRUE(browser.ready());
-    // A real engine, which knows no account yet: its sign-in is confirmed on its own page.
-    engineMock = false;
-    const QProcessEnvironment desktop = xEnvironment();
-    engineEnvironment = {{u"BROWSER"_s, browser.program()}};
-    for (const QString& name : {u"DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"DBUS_SESSION_BUS_ADDRESS"_s})
-        engineEnvironment.insert(name, desktop.value(name));
+    signInThrough(browser);
     LogTail log;
     startWritingEnglish(log);
     if (HasFatalFailure())
@@ -899,6 +906,35 @@ TEST_F(FirstHourRead, AfterSigningInWithTheBrowserTheWindowIsInFrontAgain)
         << "active " << activeWindow().toStdString() << ", the window " << mainWindow().id.toStdString()
         << ", the browser " << front->id.toStdString();
     picture(u"sign-in-window-in-front-again"_s);
+}
+
+// A person whose browser ends at once with a failure, as Chromium does for root, clicks "Sign In
+// with Browser", then again: each time the sheet says that no browser could be opened.
+TEST_F(FirstHourRead, ABrowserThatEndsAtOnceWithAFailureIsSaidSoOnTheSheet)
+{
+    // The desktop's only browser, found by the engine itself: a "chromium" that exits with 1.
+    QTemporaryDir desk;
+    ASSERT_TRUE(TestSupport::writeFile(QDir(desk.path()).filePath(u"chromium"_s), u"#!/bin/sh\nexit 1\n"_s));
+    QFile::setPermissions(QDir(desk.path()).filePath(u"chromium"_s),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    engineMock = false;
+    engineEnvironment = {{u"PATH"_s, desk.path()}, {u"BROWSER"_s, QString()}, {u"DISPLAY"_s, xEnvironment().value(u"DISPLAY"_s)}};
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QString ended = u"signin: browser ended -> signin_browser_error_unavailable"_s;
+    for (const qsizetype click : {1, 2}) {
+        SCOPED_TRACE(click);
+        const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+        ASSERT_TRUE(signIn.has_value()) << seen() << log.lines().join(u'\n').toStdString();
+        press(*signIn);
+        ASSERT_TRUE(waitUntil([&] { return log.lines().count(ended) == click; }, roadLimit))
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(waitFor(copy("signin_browser_error_unavailable"), {}, roadLimit).has_value()) << seen();
+        EXPECT_TRUE(reader.named(copy("signin_browser_waiting")).isEmpty()) << "the sheet still waits for the browser";
+        picture(u"sign-in-no-browser-"_s + QString::number(click));
+    }
 }
 
 // The upload chooser walked with the mouse and the keyboard, as the screen reader finds it.
@@ -1695,6 +1731,72 @@ std::optional<QRect> highlightedRow(const QImage& shot, const QRect& menu)
     return std::nullopt;
 }
 
+// A person who trained a style before signs in with their browser, to a real engine that loads
+// its model for longer than the walk takes, as a real one does after a sign-in: once the engine
+// has the account, the window's menu offers training a style for another use, and the tray's
+// menu, opened next, offers it too.
+TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLoads)
+{
+    StandInBrowser browser;
+    ASSERT_TRUE(browser.ready());
+    const QByteArray address = "new.user@example.com";
+    ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s), address));
+    signInThrough(browser, {{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"1"_s}, {u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s}});
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    // The tray's menu of the person signed out, for its rows, beside the sign-in sheet.
+    const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s, roadLimit);
+    ASSERT_TRUE(signIn.has_value()) << seen();
+    const std::optional<ScreenWindow> sheet = openMenu();
+    ASSERT_TRUE(sheet.has_value());
+    const std::optional<ScreenWindow> icon = trayIcon();
+    ASSERT_TRUE(icon.has_value()) << "no tray icon";
+    rightClick(icon->frame.center());
+    std::optional<ScreenWindow> menu;
+    ASSERT_TRUE(waitUntil([&] { return (menu = otherWindow(mainWindow().id, sheet->id)).has_value(); }, roadLimit))
+        << "the tray's menu did not open";
+    QList<MenuRow> rows;
+    ASSERT_TRUE(waitUntil([&] { return (rows = menuRows(picture(u"tray-menu-signed-out"_s), menu->frame)).size() > 5; },
+                          roadLimit));
+    const qsizetype signedOutRows = rows.size();
+    tap(*keys, u"Escape"_s);
+    ASSERT_TRUE(waitUntil([&] { return !otherWindow(mainWindow().id, sheet->id).has_value(); }, roadLimit));
+
+    press(*signIn);
+    ASSERT_TRUE(waitUntil([&] { return browser.address().has_value(); }, roadLimit)) << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(browser.signIn(QString::fromLatin1(address)).startsWith(u"You are signed in."_s));
+    ASSERT_TRUE(waitUntil([&] { return log.lines().contains(u"signin: browser accepted"_s); }, roadLimit));
+
+    // The person opens the window's application menu, and again, until the entry is there.
+    const auto windowMenuOffers = [&] {
+        const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+        if (!appMenu)
+            return false;
+        press(*appMenu);
+        const bool open = waitFor(copy("menu_ai_connect"), u"menu item"_s, roadLimit).has_value();
+        const bool offers = open && !reader.named(copy("menu_another_use"), u"menu item"_s).isEmpty();
+        if (offers)
+            picture(u"window-menu-after-sign-in"_s);
+        tap(*keys, u"Escape"_s);
+        waitUntil([&] { return !openMenu().has_value(); }, roadLimit);
+        return offers;
+    };
+    EXPECT_TRUE(waitUntil(windowMenuOffers, roadLimit))
+        << "the window's menu does not offer training another use:\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.starting(u"state=ready "_s).isEmpty()) << "the engine was ready: the offer came with it";
+
+    menu = openTheTraysMenu();
+    ASSERT_TRUE(menu.has_value()) << "the tray's menu did not open";
+    // Two rows more than signed out: the entry for another use and the account's styles.
+    EXPECT_TRUE(waitUntil([&] {
+        return menuRows(picture(u"tray-menu-after-sign-in"_s), menu->frame).size() == signedOutRows + 2;
+    }, roadLimit)) << "the tray's menu holds " << menuRows(picture(u"tray-menu-after-sign-in"_s), menu->frame).size()
+                   << " rows, signed out " << signedOutRows;
+    tap(*keys, u"Escape"_s);
+}
+
 TEST_F(FirstHourMenus, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
 {
     LogTail log;
@@ -1925,19 +2027,7 @@ protected:
     // which the engine takes in when it first reads them.
     void keepFiveRewrites()
     {
-        const QByteArray account =
-            QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
-        const QDir folder(QDir(AppPaths::supportDir()).filePath(u"state/accounts/"_s + QString::fromLatin1(account)));
-        ASSERT_TRUE(QDir().mkpath(folder.path()));
-        QJsonArray rows;
-        for (int n = 1; n <= 5; ++n) {
-            rows.append(QJsonObject{{u"key"_s, u"job-%1"_s.arg(n)}, {u"id"_s, u"job-%1"_s.arg(n)},
-                                    {u"at"_s, 1767225600.0 + 3600 * n}, {u"input"_s, u"Draft number %1"_s.arg(n)},
-                                    {u"output"_s, u"Rewrite number %1"_s.arg(n)}, {u"lang"_s, u"en"_s},
-                                    {u"form"_s, u"draft"_s}, {u"warns"_s, QJsonArray()}, {u"partial"_s, false}});
-        }
-        ASSERT_TRUE(TestSupport::writeFile(folder.filePath(u"history.json"_s),
-                                           QString::fromUtf8(QJsonDocument(rows).toJson())));
+        ASSERT_TRUE(EngineFixture::keepMockRewrites(QDir(AppPaths::supportDir()).filePath(u"state"_s), 5));
     }
 
     // A copy of the embedded-engine bundle whose interpreter waits for the walk's gate before it

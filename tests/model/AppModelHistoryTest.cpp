@@ -71,6 +71,19 @@ StatusSnapshot ready()
     return s;
 }
 
+// The account service's engine, with an account signed in or asking for one.
+StatusSnapshot cloud(bool signedIn)
+{
+    StatusSnapshot s = ready();
+    s.engine = u"cloud"_s;
+    s.signedIn = signedIn;
+    if (!signedIn) {
+        s.state = u"error"_s;
+        s.errorKey = u"status_error_signin"_s;
+    }
+    return s;
+}
+
 // Lets what is on its way arrive; for checks that something does not happen.
 void settle(std::chrono::milliseconds time)
 {
@@ -169,6 +182,13 @@ TEST(AppModelHistory, TheHistoryIsKnownOnlyOnceTheEngineHasSaidWhatItHolds)
         {"an empty history", [&] { d.engine->answer(historyPath, 200, page({})); }, true, true},
         {"a put-away at a sign-out", [&] { A::forgetHistory(*d.model); }, false, false},
         {"rows", [&] { d.engine->answer(historyPath, 200, page({row(u"j1"_s, u"a"_s, u"b"_s)})); }, true, true},
+        // Without an account the engine answers an empty list: the rows come back at the sign-in.
+        {"an empty list while signed out", [&] {
+             A::setStatus(*d.model, cloud(false));
+             d.engine->answer(historyPath, 200, page({}));
+         }, true, false},
+        {"an empty list before the first status", [&] { A::setStatus(*d.model, std::nullopt); }, true, false},
+        {"an empty history of the account signed in", [&] { A::setStatus(*d.model, cloud(true)); }, true, true},
         {"no answer at all", [&] { d.engine.reset(); }, true, false},
     };
     for (const Step& step : steps) {

@@ -146,14 +146,46 @@ inline std::optional<int> startReferenceEngine(QProcess& process, const QString&
     return bound;
 }
 
-// The person trained a style before: the reference engine keeps it for its mock account in
-// `stateDir`, so the account's guide says it has one. False when it could not be written.
-inline bool keepAMockStyle(const QString& stateDir)
+// The reference engine's mock account.
+inline const char* const mockAddress = "mock@kivo.invalid";
+
+// The folder the reference engine keeps the files of the account of `address` in, under
+// `stateDir`.
+inline QString accountFolder(const QString& stateDir, const QByteArray& address = mockAddress)
 {
     // The engine names an account's folder by its address's digest.
-    const QByteArray account =
-        QCryptographicHash::hash("mock@kivo.invalid", QCryptographicHash::Sha256).toHex().left(16);
-    const QDir folder(QDir(stateDir).filePath(QStringLiteral("accounts/") + QString::fromLatin1(account)));
+    const QByteArray account = QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(stateDir).filePath(QStringLiteral("accounts/") + QString::fromLatin1(account));
+}
+
+// `count` rows in the history of the reference engine's mock account in `stateDir` ("Draft
+// number 1" and so on), in the layout of an earlier version, which the engine takes in when it
+// first reads them. False when they could not be written.
+inline bool keepMockRewrites(const QString& stateDir, int count)
+{
+    const QDir folder(accountFolder(stateDir));
+    if (!QDir().mkpath(folder.path()))
+        return false;
+    QJsonArray rows;
+    for (int n = 1; n <= count; ++n) {
+        const QString job = QStringLiteral("job-%1").arg(n);
+        rows.append(QJsonObject{{QStringLiteral("key"), job}, {QStringLiteral("id"), job},
+                                {QStringLiteral("at"), 1767225600.0 + 3600 * n},
+                                {QStringLiteral("input"), QStringLiteral("Draft number %1").arg(n)},
+                                {QStringLiteral("output"), QStringLiteral("Rewrite number %1").arg(n)},
+                                {QStringLiteral("lang"), QStringLiteral("en")}, {QStringLiteral("form"), QStringLiteral("draft")},
+                                {QStringLiteral("warns"), QJsonArray()}, {QStringLiteral("partial"), false}});
+    }
+    return TestSupport::writeFile(folder.filePath(QStringLiteral("history.json")),
+                                  QString::fromUtf8(QJsonDocument(rows).toJson()));
+}
+
+// The person trained a style before: the reference engine keeps it for the account of
+// `address` (its mock account unless named) in `stateDir`, so the account's guide says it has
+// one. False when it could not be written.
+inline bool keepAMockStyle(const QString& stateDir, const QByteArray& address = mockAddress)
+{
+    const QDir folder(accountFolder(stateDir, address));
     if (!QDir().mkpath(folder.path()))
         return false;
     const QJsonObject style{{QStringLiteral("sid"), QStringLiteral("blog-1")},

@@ -153,6 +153,11 @@ TEST(HistoryBarPreview, OneLineOfAtMostSeventyCharactersCutAfterAWordWithAnEllip
 
 TEST_F(HistoryViews, TheBarListsFiveRowsTagsPartialOnesAndRestoresOnAClickAnywhereInTheRow)
 {
+    // The engine's first status came, as before every read that tells the history.
+    StatusSnapshot ready;
+    ready.modelOK = true;
+    ready.state = u"ready"_s;
+    A::setStatus(*model, ready);
     HistoryBar bar(*model);
     bar.resize(760, HistoryBar::barHeight);
     bar.show();
