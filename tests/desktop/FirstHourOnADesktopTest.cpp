@@ -22,8 +22,6 @@
 #include "platform/X11SelectionReader.h"
 #include "support/InEnvironment.h"
 
-#include <QCryptographicHash>
-#include <QJsonArray>
 #include <QTest>
 
 namespace {
