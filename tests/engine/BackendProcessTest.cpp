@@ -380,11 +380,13 @@ TEST(BackendSweep, ACloudEngineWithoutTokenStoreIsTakenOnlyInMockRuns)
     EXPECT_EQ(runTask(mock.findRunning()).value_or(0), Backend::defaultMockPort);
 }
 
-// The quit cancels a search: its probes end unanswered, so that none is left waiting when the
-// event loop stops, and the search finds nothing even where an answer was on its way. Whether the
-// search's end comes inside the cancel or from the event loop just after it is the toolkit's.
+// The quit cancels a search: its probes end unanswered at once, so that none is left waiting when
+// the event loop stops, and the search finds nothing even where an answer was on its way. Whether
+// the search's end comes inside the cancel or from the turns of the event loop just after it is
+// the toolkit's; either way it comes before any probe's time-out could end it.
 TEST(BackendSweep, ACancelledSearchEndsAtOnceAndFindsNothing)
 {
+    constexpr int cancelTurns = 100;
     QTemporaryDir dir;
     const int first = stubBase();
     std::optional<HeldSweep> sweep(std::in_place, first);
@@ -396,7 +398,10 @@ TEST(BackendSweep, ACancelledSearchEndsAtOnceAndFindsNothing)
     EXPECT_FALSE(found.has_value());
 
     backend.cancelSearch();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return found.has_value(); }));
+    // Turns of the event loop that wait for nothing: what they deliver was already posted.
+    for (int turn = 0; turn < cancelTurns && !found; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(found.has_value()) << "the cancelled search did not end within the event loop's next turns";
     EXPECT_EQ(*found, std::nullopt);
     EXPECT_TRUE(sweep->allStopped());
     sweep->answerAll(statusAnswer(std::nullopt, std::nullopt));   // too late: dropped
