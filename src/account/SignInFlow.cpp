@@ -3,20 +3,16 @@
 #include "account/SignInRules.h"
 #include "core/DetachedTask.h"
 #include "core/NativeLog.h"
+#include "core/TaskHandle.h"
 #include "engine/APIError.h"
 
-#include <QCoroTimer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 std::chrono::nanoseconds g_pollInterval = SignInFlow::defaultPollInterval;
-
-QCoro::Task<void> realSleep(std::chrono::nanoseconds interval)
-{
-    co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(interval));
-}
 
 } // namespace
 
@@ -32,7 +28,6 @@ void SignInFlow::setPollInterval(std::chrono::nanoseconds interval)
 
 SignInFlow::SignInFlow(Transport transport, QObject* parent)
     : QObject(parent)
-    , sleep(&realSleep)
     , m_transport(std::move(transport))
 {
 }
@@ -83,6 +78,14 @@ void SignInFlow::startOver()
         DetachedTask::start(u"signin cancel"_s, sendCancel(m_transport));
 }
 
+void SignInFlow::endWaits()
+{
+    for (const std::weak_ptr<TaskHandle>& sleep : std::exchange(m_sleeps, {})) {
+        if (const std::shared_ptr<TaskHandle> handle = sleep.lock())
+            handle->cancel();
+    }
+}
+
 void SignInFlow::endWait(std::optional<QString> errorKey, bool keepErrorKey)
 {
     m_step = Step::Start;
@@ -120,13 +123,19 @@ QCoro::Task<void> SignInFlow::request(QPointer<SignInFlow> self, quint64 generat
 QCoro::Task<void> SignInFlow::poll(QPointer<SignInFlow> self, quint64 generation)
 {
     int failedReads = 0;
+    const auto ownSleep = std::make_shared<TaskHandle>(self.data());
+    std::erase_if(self->m_sleeps, [](const std::weak_ptr<TaskHandle>& sleep) { return sleep.expired(); });
+    self->m_sleeps.push_back(ownSleep);
     while (self && self->isCurrent(generation)) {
         const Sleep sleep = self->sleep;
         try {
-            co_await sleep(g_pollInterval);
+            if (sleep)
+                co_await sleep(g_pollInterval);
+            else
+                co_await ownSleep->sleep(std::chrono::duration_cast<std::chrono::milliseconds>(g_pollInterval));
         } catch (...) {
         }
-        if (!self || !self->isCurrent(generation))
+        if (!self || ownSleep->cancelled() || !self->isCurrent(generation))
             co_return;
 
         const Transport transport = self->m_transport;

@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class Backend;
+class TaskHandle;
 
 // The browser sign-in: asks the engine to open the browser on the account service's sign-in page,
 // then reads the engine's sign-in status once a poll interval until the sign-in is accepted,
@@ -72,11 +75,14 @@ public:
     void cancel();
     // Back to the start step unconditionally; a new sign-in episode begins.
     void startOver();
+    // At the quit: each poll's sleep ends now and its poll with it, so that none is left asleep
+    // past the event loop's end. The step stays as it is.
+    void endWaits();
 
     // Called once per accepted browser sign-in. Replaceable.
     std::function<void()> onSignedIn;
     // How the poll waits; tests replace it so no real time passes. An interrupted or failed sleep
-    // counts as a finished one.
+    // counts as a finished one. Empty: the poll's own sleep, which endWaits() cuts short.
     Sleep sleep;
 
 signals:
@@ -95,4 +101,6 @@ private:
     std::optional<QString> m_errorKey;
     Transport m_transport;
     quint64 m_generation = 0;
+    // The sleeps of the polls still running.
+    std::vector<std::weak_ptr<TaskHandle>> m_sleeps;
 };

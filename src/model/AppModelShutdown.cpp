@@ -1,6 +1,7 @@
 // The end of the process, activation, and the rewrite screen's warm-up.
 #include "model/AppModel.h"
 
+#include "account/SignInFlow.h"
 #include "core/DetachedTask.h"
 #include "core/NativeLog.h"
 #include "core/TaskHandle.h"
@@ -34,6 +35,8 @@ QCoro::Task<void> AppModel::shutdown()
     m_files->keepAwakeActivity.reset();
     m_shuttingDown = true;
     stopPolling();
+    // A sign-in wait's poll asleep now would sleep past the event loop's end.
+    SignInFlow::shared().endWaits();
     if (m_resultTask)
         m_resultTask->cancel();
     if (m_readyWait)

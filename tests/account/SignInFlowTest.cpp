@@ -3,6 +3,9 @@
 #include "ScriptedTransport.h"
 #include "support/LogTail.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -383,4 +386,28 @@ TEST_F(SignInFlowTest, AFailureInsideTheRunningRequestIsLogged)
     script->answer(status(State::Done));
     EXPECT_EQ(log.take(), (QStringList{QStringLiteral("signin: browser requested"), QStringLiteral("signin: browser accepted"),
                                        QStringLiteral("task signin request failed: the sign-in hook broke")}));
+}
+
+// At the quit the flow's own sleep ends at once and its poll with it: the status is not read
+// again, and no poll is left asleep past the event loop's end.
+TEST_F(SignInFlowTest, AtTheQuitTheWaitsOwnSleepEndsAndItsPollReadsNoMore)
+{
+    struct Interval
+    {
+        const std::chrono::nanoseconds kept = SignInFlow::pollInterval();
+        ~Interval() { SignInFlow::setPollInterval(kept); }
+    } interval;
+    constexpr std::chrono::milliseconds shortInterval(20);
+    SignInFlow::setPollInterval(shortInterval);
+    flow->sleep = {};
+    flow->start();
+    script->accept();
+    ASSERT_EQ(flow->step(), Step::Waiting);
+
+    flow->endWaits();
+    QEventLoop loop;
+    QTimer::singleShot(shortInterval * 10, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(script->reads.empty()) << "the poll read the status after the quit ended its wait";
+    EXPECT_EQ(flow->step(), Step::Waiting);
 }
