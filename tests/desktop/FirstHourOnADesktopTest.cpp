@@ -1176,13 +1176,17 @@ protected:
 
     // Ctrl+Q pressed in the window `in`, which has the keyboard, brings a question that takes it.
     // Keys typed the instant the window manager hands a window the keyboard may come before the
-    // toolkit has taken that in, sooner than a person types: a second try is what a person makes.
-    bool ctrlQAsks(const QByteArray& main, const QByteArray& in)
+    // toolkit has taken that in, sooner than a person types: a second try is what a person makes,
+    // after a click on the window's title bar, as a person makes sure the window has the keyboard.
+    bool ctrlQAsks(const QByteArray& main, const ScreenWindow& in)
     {
         for (int tries = 0; tries < 3; ++tries) {
+            const QRect withTitle = decorated(in);
+            if (tries > 0 && withTitle.top() < in.frame.top())
+                click(QPoint(withTitle.center().x(), (withTitle.top() + in.frame.top()) / 2));
             press(*keys, u"Control_L"_s, u"q"_s);
             if (waitUntil([&] {
-                    const std::optional<ScreenWindow> asked = otherWindow(main, in);
+                    const std::optional<ScreenWindow> asked = otherWindow(main, in.id);
                     return asked && activeWindow() == asked->id;
                 }, 10s))
                 return true;
@@ -1312,7 +1316,7 @@ TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)
         << "no sign-in sheet with the keyboard:\n" << log.lines().join(u'\n').toStdString();
     ASSERT_TRUE(waitFor(copy("signin_browser_button"), u"push button"_s)) << seen();
 
-    ASSERT_TRUE(ctrlQAsks(main, sheet->id)) << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(ctrlQAsks(main, *sheet)) << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
     picture(u"sign-in-sheet-quit-question"_s);
     tap(*keys, u"Return"_s);
     EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
@@ -1362,7 +1366,7 @@ TEST_F(FirstHourOnALaptop, TheLicencesWindowClosesByItsButtonOrEscapeAndCtrlQInI
 
     const std::optional<ScreenWindow> licences = openLicences();
     ASSERT_TRUE(licences) << "no licences window the third time:\n" << seen();
-    ASSERT_TRUE(ctrlQAsks(main, licences->id)) << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(ctrlQAsks(main, *licences)) << "Ctrl+Q asked nothing:\n" << log.lines().join(u'\n').toStdString();
     tap(*keys, u"Return"_s);
     EXPECT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
 }
