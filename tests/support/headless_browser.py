@@ -14,6 +14,7 @@ nothing when it has it all."""
 
 import json
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -73,6 +74,14 @@ def unsandboxed(program):
     return None if at < 0 else said[at:].split("!")[0] + "!"
 
 
+def resolves(name):
+    try:
+        socket.getaddrinfo(name, None)
+    except OSError:
+        return False
+    return True
+
+
 def missing():
     """What this machine lacks for a run, each with where it was looked for."""
     lacks = []
@@ -87,6 +96,9 @@ def missing():
         lacks.append("no chromedriver at %s (%s)" % (", ".join(DRIVERS), INSTALL))
     if webdriver is None:
         lacks.append("no Selenium for %s (python3-selenium; %s)" % (sys.executable, INSTALL))
+    elif not resolves("localhost"):
+        lacks.append("the name localhost does not resolve on this machine (no entry in /etc/hosts, as in a"
+                     " bare chroot), and Selenium reaches the browser's driver by that name")
     return lacks
 
 
