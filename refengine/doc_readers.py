@@ -115,11 +115,21 @@ def docx_bytes(paragraphs):
     return docx_package.minimal(paragraphs)
 
 
-def _document_text(path, ext, follow):
+def _document_text(path, ext, follow, result):
     if ext == ".docx":
         return docx_package.import_text(read_bytes(path, MAX_DOCX_BYTES, follow))
     text = read_plain(path, follow)
-    return md_text.import_text(text) if ext == ".md" else text
+    if ext == ".md":
+        return md_text.import_text(text)
+    text, dropped = plain_writing(text)
+    result.boiler_lines += dropped
+    return text
+
+
+def plain_writing(text):
+    """(the writer's own text, the number of lines left out) of a plain-text file or a paste: a
+    mail copied into one brings its header lines, attributions and quoted or forwarded messages."""
+    return mail_text.clean_body(text, mail=False)
 
 
 # -- mail
@@ -218,7 +228,7 @@ def _kind_of_file(path, follow):
 
 def _read_file_into(path, kind, result, follow):
     if kind in ("txt", "md", "docx"):
-        result.texts.append(Text(_document_text(path, "." + kind, follow).strip(), None,
+        result.texts.append(Text(_document_text(path, "." + kind, follow, result).strip(), None,
                                  os.path.basename(path)))
     elif kind == "eml":
         read_eml(path, result, follow)

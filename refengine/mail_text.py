@@ -2,10 +2,12 @@
 
 Every text part of the body is read, in order; a format=flowed part is unwrapped first and an
 inline PGP signature's armor taken off. Left out as other people's words or boilerplate: quoted
-lines ("> ", "＞"), reply attributions (English and Japanese, over one or two lines, with an
-address or followed by a quoted block), a phone's "Sent from" line, Outlook's original-message
-and header blocks and forwarded messages with everything after them, HTML quotes and reply
-dividers, and signatures ("-- " or a separator line near the end).
+lines ("> ", "＞"), reply attributions (over one or two lines, dated or with an address, or
+followed by a quoted block), a phone's "Sent from" line, original-message and forward dividers
+and header blocks with everything after them, HTML quotes and reply dividers, and signatures
+("-- " or a separator line near the end). The programs' words for these, in each language, are
+in mail_reply_words. A plain-text document or a paste, where a mail is often copied, loses its
+header lines, attributions with their quoted blocks and forwarded messages the same way.
 """
 
 import email
@@ -14,6 +16,7 @@ import email.utils
 import re
 from html.parser import HTMLParser
 
+import mail_reply_words
 import text_codec
 from safe_open import ReadError
 
@@ -267,25 +270,53 @@ def html_to_text(markup):
 
 # -- quotes and signatures
 
+
+def _bounded(word):
+    """A word of the mail programs' as a pattern: a space in it is any run of spaces, and a word
+    written in Latin letters does not match inside a longer one."""
+    pattern = r"\s+".join(re.escape(piece) for piece in word.split())
+    if word[0].isalpha() and word[0] < "\u0250":
+        pattern = r"(?<!\w)" + pattern
+    if word[-1].isalpha() and word[-1] < "\u0250":
+        pattern += r"(?!\w)"
+    return pattern
+
+
+def _one_of(kind):
+    return "(?:%s)" % "|".join(_bounded(word) for word in mail_reply_words.words(kind))
+
+
 _QUOTED = re.compile(r"^\s*[>＞]")
-_ORIGINAL = re.compile(
-    r"^\s*(?:-{2,}\s*(?:Original Message|元のメッセージ|Forwarded message|Forwarded Message|"
-    r"転送メッセージ|転送されたメッセージ)\s*-{2,}|Begin forwarded message:|転送されたメッセージ[:：])\s*$",
-    re.I)
-_HEADER_FIRST = re.compile(r"^\s*\*?(?:From|差出人|送信者)\s*\*?\s*[:：]")
-_HEADER_NEXT = re.compile(
-    r"^\s*\*?(?:Sent|Date|To|Cc|Subject|送信日時|日時|宛先|件名|CC)\s*\*?\s*[:：]", re.I)
+# The divider above a forwarded or original message: framed in dashes, or alone with a colon.
+_ORIGINAL = re.compile(r"^\s*(?:-{2,}\s*%s\s*-{2,}|%s\s*[:：])\s*$" % (_one_of("framed"), _one_of("begin")), re.I)
+# A line of dashes around a few words, as a divider the table does not name is framed.
+_FRAMED = re.compile(r"^\s*-{2,}[^-]{1,60}-{2,}\s*$")
+
+
+def _field(names, flags=0):
+    return re.compile(r"^\s*\*?%s\s*\*?\s*[:：]" % names, flags)
+
+
+_HEADER_FROM = _field(_one_of("from"))
+_HEADER_TO = _field(_one_of("to"))
+_HEADER_NEXT = _field("(?:%s|%s|%s)" % (_one_of("from"), _one_of("to"), _one_of("other")), re.I)
 _ADDR = r"<[^<>@\s]+@[^<>\s]+>"
+_VERB = _one_of("verb")
+_OPEN = _one_of("open")
+# A time or a year: every program's attribution line dates the message it quotes.
+_DATED = r"(?=.*(?:\d{1,2}[:.]\d{2}|\d{4}))"
 _ATTRIBUTION = re.compile(
-    r"^(?:On\s.+\bwrote:|.*%s\s*wrote:|.+(?:は|が)書きました\s*[:：]|"
-    r"\d{4}(?:年\d{1,2}月\d{1,2}日|[/-]\d{1,2}[/-]\d{1,2}).*%s.*[:：])\s*$" % (_ADDR, _ADDR))
+    r"^(?:On\s.+\bwrote:|%s\s%s.{0,200}?%s(?:\s.{0,120}?)?\s*[:：]"
+    r"|.{0,200}?%s.{0,60}?%s\s*[:：]|.{0,200}?%s.{0,120}?%s\s*[:：]|.+(?:は|が)書きました\s*[:：]"
+    r"|\d{4}(?:年\d{1,2}月\d{1,2}日|[/-]\d{1,2}[/-]\d{1,2}).*%s.*[:：])\s*$"
+    % (_OPEN, _DATED, _VERB, _ADDR, _VERB, _VERB, _ADDR, _ADDR))
 # The shape of a reply's attribution line without an address: "<date>, <name> wrote:",
 # "<name> wrote:", "<name>さんは書きました：", "<date> <name>:"; taken only when a quoted block follows.
 _ATTRIBUTION_SHAPE = re.compile(
-    r"^.{1,200}?(?:\bwrote|\bwrites|書きました|書かれました|書いています|のメッセージ|からのメール)\s*[:：]\s*$"
-    r"|^.{0,80}\d{1,4}\s*[:：]\s*\d{2}.{0,80}[:：]\s*$")
-_ATTRIBUTION_START = re.compile(r"^On\s.+")
-_ATTRIBUTION_END = re.compile(r".*\bwrote:\s*$")
+    r"^.{1,200}?(?:%s(?:\s.{0,120}?)?|のメッセージ|からのメール)\s*[:：]\s*$"
+    r"|^.{0,80}\d{1,4}\s*[:：]\s*\d{2}.{0,80}[:：]\s*$" % _VERB)
+# How the first line of an attribution a mail program wrapped begins, or what it holds.
+_ATTRIBUTION_START = re.compile(r"^%s\s|<" % _OPEN)
 _SEPARATOR = re.compile(r"^\s*([━─＝=\-*＊_＿~〜～・])\1{4,}\s*$")
 # The line a phone's mail program adds under every message.
 _MOBILE_SIGNATURE = re.compile(
@@ -297,11 +328,25 @@ MAX_SIGNATURE_LINES = 12
 
 
 def _header_block_at(lines, index):
-    """A From:/差出人: line followed by another header line within the next few lines."""
-    if not _HEADER_FIRST.match(lines[index]):
+    """A sender's header line followed by another header line within the next few lines, or a
+    receivers' line followed by a sender's ("From:/Sent:/To:", "Von:/Gesendet:/An:", "To:/From:")."""
+    line = lines[index]
+    if _HEADER_FROM.match(line):
+        follows = _HEADER_NEXT
+    elif _HEADER_TO.match(line):
+        follows = _HEADER_FROM
+    else:
         return False
-    following = [line for line in lines[index + 1:index + 5] if line.strip()]
-    return any(_HEADER_NEXT.match(line) for line in following[:3])
+    following = [other for other in lines[index + 1:index + 5] if other.strip()]
+    return any(follows.match(other) for other in following[:3])
+
+
+def _header_end(lines, index):
+    """Where the header block at `index` ends: at its first empty line or line of text."""
+    while index < len(lines) and lines[index].strip() and (
+            _HEADER_NEXT.match(lines[index]) or lines[index][:1] in " \t"):
+        index += 1
+    return index
 
 
 def _quote_follows(lines, index):
@@ -310,6 +355,34 @@ def _quote_follows(lines, index):
         if line.strip():
             return bool(_QUOTED.match(line))
     return False
+
+
+def _quote_end(lines, index):
+    """Where the quoted block from `index` ends (empty lines inside it belong to it)."""
+    end = index
+    while index < len(lines) and (_QUOTED.match(lines[index]) or not lines[index].strip()):
+        index += 1
+        if _QUOTED.match(lines[index - 1]):
+            end = index
+    return end
+
+
+def _attribution_at(lines, index):
+    """The number of lines of a reply's attribution at `index` (0 when there is none): one line,
+    or one a mail program wrapped in two ("On … <" / "addr> wrote:")."""
+    stripped = lines[index].strip()
+    if _ATTRIBUTION.match(stripped) or (_quote_follows(lines, index + 1) and _ATTRIBUTION_SHAPE.match(stripped)):
+        return 1
+    if index + 1 >= len(lines) or stripped.endswith((":", "：")) or not _ATTRIBUTION_START.search(stripped):
+        return 0
+    second = lines[index + 1].strip()
+    if _ATTRIBUTION.match(second):
+        return 0
+    joined = stripped + ("" if stripped.endswith("<") else " ") + second
+    if second and (_ATTRIBUTION.match(joined)
+                   or (_quote_follows(lines, index + 2) and _ATTRIBUTION_SHAPE.match(joined))):
+        return 2
+    return 0
 
 
 def _signature_at(lines, index):
@@ -322,28 +395,50 @@ def _signature_at(lines, index):
     return 0 < len(rest) <= MAX_SIGNATURE_LINES
 
 
-def clean_body(body):
-    """(the writer's own text, the number of lines left out)."""
+def _drop_divider(kept):
+    """Take a rule or a framed divider line kept just above a header block off `kept`; answers
+    the number of lines with text taken."""
+    while kept and not kept[-1].strip():
+        kept.pop()
+    if kept and (_SEPARATOR.match(kept[-1]) or _FRAMED.match(kept[-1])):
+        kept.pop()
+        return 1
+    return 0
+
+
+def clean_body(body, mail=True):
+    """(the writer's own text, the number of lines left out) of a mail's body, or with `mail`
+    false of a document or a paste: there the header block it begins with, reply attributions
+    and the quoted block under each, and a forwarded or original message with everything after
+    it are left out, but no signature, phone footer or other quoted line."""
     lines = body.split("\n")
     kept = []
     dropped = 0
     index = 0
     while index < len(lines):
         line = lines[index]
-        stripped = line.strip()
-        if _ORIGINAL.match(line) or _header_block_at(lines, index) or _signature_at(lines, index):
+        if _header_block_at(lines, index) and not mail and not any(other.strip() for other in kept):
+            # A document that begins as a mail does: its header lines are no one's writing.
+            end = _header_end(lines, index)
+            dropped += end - index
+            index = end
+            continue
+        if _ORIGINAL.match(line) or _header_block_at(lines, index) or (mail and _signature_at(lines, index)):
+            if not _ORIGINAL.match(line):
+                dropped += _drop_divider(kept)
             dropped += sum(1 for rest in lines[index:] if rest.strip())
             break
-        if (_QUOTED.match(line) or _ATTRIBUTION.match(stripped) or _MOBILE_SIGNATURE.match(line)
-                or (_quote_follows(lines, index + 1) and _ATTRIBUTION_SHAPE.match(stripped))):
+        if mail and (_QUOTED.match(line) or _MOBILE_SIGNATURE.match(line)):
             dropped += 1
             index += 1
             continue
-        if (_ATTRIBUTION_START.match(stripped) and index + 1 < len(lines)
-                and _ATTRIBUTION_END.match(lines[index + 1].strip())
-                and not _ATTRIBUTION_END.match(stripped)):
-            dropped += 2
-            index += 2
+        attribution = _attribution_at(lines, index)
+        if attribution:
+            end = index + attribution
+            if not mail:
+                end = _quote_end(lines, end)
+            dropped += sum(1 for rest in lines[index:end] if rest.strip())
+            index = end
             continue
         kept.append(line)
         index += 1

@@ -73,8 +73,8 @@ def _rows(session, results, paste):
         if len(paste) > MAX_PASTE_CHARS:
             row["error"] = "too_large"
         else:
-            row["texts"] = [onb_sessions.material_text(
-                paste.replace("\r\n", "\n").replace("\r", "\n").strip(), None, lang=session["lang"])]
+            text, row["boiler_lines"] = doc_readers.plain_writing(paste.replace("\r\n", "\n").replace("\r", "\n"))
+            row["texts"] = [onb_sessions.material_text(text.strip(), None, lang=session["lang"])]
         session["files"].append(row)
     return lines
 

@@ -125,6 +125,97 @@ class QuotesAndSignaturesTest(MailCase):
         self.assertEqual(self.bodies(mf.raw_mail(body)), [body])
 
 
+class ForwardsInEveryLanguageTest(MailCase):
+    """The dividers, header blocks and attributions mail programs write in the other languages
+    whose folder names are known, and the writer's own lines that only resemble them, in a mail
+    and in a plain-text file (tests/forward_cases.py has the main languages, read through the
+    import route)."""
+
+    OWN_LINES = "Thanks for the notes. I will send the revised plan by Friday."
+    # (program and language, what follows the writer's own words)
+    OTHERS = [
+        ("Outlook ko", "보낸 사람: 김민준 <minjun.kim@example.kr>\n보낸 날짜: 2024년 3월 12일 화요일 오전 10:15\n"
+                       "받는 사람: 구매팀 <purchase@example.kr>\n제목: 견적서\n\n안녕하세요, 견적서를 보내드립니다."),
+        ("Gmail ko", "2024년 3월 12일 (화) 오전 10:15, 김민준 <minjun.kim@example.kr>님이 작성:\n\n> 견적서를 보내드립니다."),
+        ("Gmail zh-Hant", "王小明 <w.wang@example.tw> 於 2024年3月12日 週二 上午10:15寫道：\n\n> 請確認報價單。"),
+        ("Outlook zh-Hant", "-----原始郵件-----\n寄件者: 王小明 <w.wang@example.tw>\n寄件日期: 2024年3月12日 上午 10:15\n"
+                            "收件者: 採購部\n主旨: 報價單\n\n請確認報價單。"),
+        ("Thunderbird zh-Hans", "在 2024/3/12 10:15, 刘洋 写道:\n> 请核对报价单。"),
+        ("Outlook id", "Dari: Budi Santoso <budi@example.co.id>\nDikirim: Selasa, 12 Maret 2024 10.15\n"
+                       "Kepada: Pembelian\nPerihal: Penawaran harga\n\nBerikut penawaran harga kami."),
+        ("Gmail id", "Pada tanggal Sel, 12 Mar 2024 pukul 10.15 Budi Santoso <budi@example.co.id> menulis:\n\n"
+                     "> Berikut penawaran harga kami."),
+        ("Gmail vi", "Vào Th 3, 12 thg 3, 2024 vào lúc 10:15 Nguyễn Văn An <an.nguyen@example.vn> đã viết:\n\n"
+                     "> Gửi anh bảng báo giá."),
+        ("Outlook vi", "Từ: Nguyễn Văn An <an.nguyen@example.vn>\nĐã gửi: Thứ Ba, 12 tháng 3, 2024 10:15\n"
+                       "Đến: Phòng mua hàng\nChủ đề: Báo giá\n\nGửi anh bảng báo giá."),
+        ("Gmail th", "เมื่อ อ. 12 มี.ค. 2024 เวลา 10:15 สมชาย ใจดี <somchai@example.co.th> เขียนว่า:\n\n> ส่งใบเสนอราคามาให้ครับ"),
+        ("Outlook th", "จาก: สมชาย ใจดี <somchai@example.co.th>\nส่ง: วันอังคารที่ 12 มีนาคม 2024 10:15\nถึง: ฝ่ายจัดซื้อ\n"
+                       "เรื่อง: ใบเสนอราคา\n\nส่งใบเสนอราคามาให้ครับ"),
+        ("Gmail hi", "मंगल, 12 मार्च 2024 को 10:15 am बजे राहुल शर्मा <rahul@example.in> ने लिखा:\n\n> कोटेशन भेज रहा हूँ।"),
+        ("Outlook hi", "प्रेषक: राहुल शर्मा <rahul@example.in>\nभेजा गया: मंगलवार, 12 मार्च 2024 10:15\nप्रति: खरीद विभाग\n"
+                       "विषय: कोटेशन\n\nकोटेशन भेज रहा हूँ।"),
+        ("Thunderbird pl", "W dniu 12.03.2024 o 09:12, Jan Kowalski pisze:\n> Proszę o potwierdzenie zamówienia."),
+        ("Apple Mail de forward", "Anfang der weitergeleiteten Nachricht:\n\nVon: Hans Roth <h.roth@example.de>\n"
+                                  "Betreff: Lieferung\nDatum: 12. März 2024 um 10:15:00 MEZ\nAn: Einkauf\n\nDie Ware kommt Montag."),
+        ("Apple Mail fr forward", "Début du message réexpédié :\n\nDe: Anne Roux <a.roux@example.fr>\nObjet: Livraison\n"
+                                  "Date: 12 mars 2024 à 10:15:00 UTC+1\nÀ: Achats\n\nLa marchandise arrive lundi."),
+        ("Apple Mail it forward", "Inizio messaggio inoltrato:\n\nDa: Carla Neri <c.neri@example.it>\nOggetto: Consegna\n"
+                                  "Data: 12 marzo 2024 10:15:00 CET\nA: Acquisti\n\nLa merce arriva lunedì."),
+        ("Apple Mail nl forward", "Begin doorgestuurd bericht:\n\nVan: Kees Smit <k.smit@example.nl>\nOnderwerp: Levering\n"
+                                  "Datum: 12 maart 2024 om 10:15:00 CET\nAan: Inkoop\n\nDe goederen komen maandag."),
+        ("Gmail es forward", "---------- Forwarded message ---------\nDe: Ana Gil <a.gil@example.es>\n"
+                             "Date: mar, 12 mar 2024 a las 10:15\nSubject: Entrega\nTo: <compras@example.es>\n\nLlega el lunes."),
+        ("a divider in no table, above a header block", "-------- Пересланное сообщение --------\n"
+                                                         "From: Olga <olga@example.ru>\nDate: Tue, 12 Mar 2024\n\nТовар в понедельник."),
+    ]
+    # The writer's own lines that only resemble those, kept in a mail and in a document.
+    RESEMBLING = [
+        "Am Montag schrieb mir der Kunde, dass die Ware fehlt.",
+        "Von 9 bis 17 Uhr ist das Büro besetzt.\nAn: alle im Haus, bitte weitersagen.",
+        "Do: keep the summary short.\nDon't: attach the raw data.",
+        "-------- Agenda --------\nBudget, then the schedule.",
+        "Le client a écrit hier pour le devis.",
+        "Da: Roma",
+        "Subject: the second delivery, as agreed on the phone.",
+    ]
+
+    def test_only_the_writers_own_words_are_kept(self):
+        for name, rest in self.OTHERS:
+            body = self.OWN_LINES + "\n\n" + rest
+            for route, data, file in (("mail", mf.raw_mail(body), "m.eml"), ("document", body.encode("utf-8"), "m.txt")):
+                with self.subTest(name, route=route):
+                    result = self.eml(data, file)
+                    self.assertEqual([text.body for text in result.texts], [self.OWN_LINES])
+                    self.assertEqual(result.boiler_lines, len([line for line in rest.split("\n") if line.strip()]))
+
+    def test_lines_that_only_resemble_them_stay(self):
+        for lines in self.RESEMBLING:
+            body = self.OWN_LINES + "\n" + lines
+            for route, data, file in (("mail", mf.raw_mail(body), "m.eml"), ("document", body.encode("utf-8"), "m.txt")):
+                with self.subTest(lines, route=route):
+                    self.assertEqual(self.bodies_of(data, file), [body])
+
+    def test_a_document_keeps_what_follows_the_header_block_it_begins_with(self):
+        # A mail of the user's copied with its header lines, then the reply it answered.
+        cases = [
+            ("From: me@example.com\nTo: Sato <sato@example.com>\nSubject: plan\n\n" + self.OWN_LINES
+             + "\n\nOn Fri, May 10, 2024 at 10:00 AM Sato <sato@example.com> wrote:\n> The old plan.\n> Two lines.",
+             self.OWN_LINES, 6),
+            ("差出人: 山田 <yamada@example.com>\n宛先: 佐藤 様\n件名: 確認\n\n" + OWN, OWN, 3),
+            ("To: Team\nFrom: Me\n\n" + self.OWN_LINES + "\n> a line quoted without an attribution",
+             self.OWN_LINES + "\n> a line quoted without an attribution", 2),
+        ]
+        for text, kept, dropped in cases:
+            with self.subTest(text[:20]):
+                result = self.eml(text.encode("utf-8"), "paste.txt")
+                self.assertEqual(([t.body for t in result.texts], result.boiler_lines), ([kept], dropped))
+
+    def bodies_of(self, data, name):
+        result = self.eml(data, name)
+        return result.error or [text.body for text in result.texts]
+
+
 class HtmlMailTest(MailCase):
     def test_html_becomes_text_without_quotes(self):
         head = "<html><head><title>件名です</title><style>p { color: red; }</style></head><body>"

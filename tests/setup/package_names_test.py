@@ -24,7 +24,7 @@ LIMIT_SEC = 120
 DEBIAN = {"name": "Debian GNU/Linux 13 (trixie)", "absent": ["chromium-browser", "chromium-chromedriver"]}
 UBUNTU = {"name": "Ubuntu 24.04.1 LTS", "absent": ["chromium", "chromium-driver"]}
 BROWSERS = {"chromium", "chromium-driver", "chromium-browser", "chromium-chromedriver", "python3-selenium"}
-TESTS_ONLY = {"googletest", "libgtest-dev", "xvfb", "openbox"} | BROWSERS
+TESTS_ONLY = {"googletest", "libgtest-dev", "xvfb", "openbox", "isync"} | BROWSERS
 TO_BUILD = {"g++", "cmake", "qt6-base-dev", "qcoro-qt6-dev", "libicu-dev", "python3"}
 
 # name, system, changes to it, arguments, exit status, names installed, names not installed,
