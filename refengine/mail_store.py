@@ -1,6 +1,6 @@
 """Mail stores as users have them: .eml files, mbox files (with or without an extension, as
 Thunderbird keeps its folders), a "….mbox" export folder holding an "mbox" file, and Maildir
-with its Maildir++ sub-folders.
+with its Maildir++ sub-folders or with Maildirs nested in it (mbsync's "SubFolders Verbatim").
 
 An mbox is read as a stream: a message starts only at a "From " line shaped like a separator
 (sender and date), so a body line that merely begins with "From " does not split a message, and
@@ -117,19 +117,43 @@ def is_trash_or_junk(name, maildir=False):
     return any(mail_folder_names.holds_no_writing(part) for part in _folder_parts(stem, maildir))
 
 
-def maildir_subfolders(folder):
-    """The Maildir++ sub-folders of a Maildir root (".Sent", ".Drafts", ".Work.2024" …), by
-    name, without the trash and junk folders."""
+def _entries(folder):
+    """A folder's entries by name; none when it cannot be read."""
     try:
-        entries = sorted(os.scandir(folder), key=lambda entry: entry.name)
+        return sorted(os.scandir(folder), key=lambda entry: entry.name)
     except OSError:
         return []
+
+
+# How deep folders kept inside a Maildir are looked for.
+MAX_NESTING = 6
+
+
+def maildir_subfolders(folder):
+    """The folders kept inside a Maildir root, by name, without the trash and junk folders and
+    what is in them: its Maildir++ sub-folders (".Sent", ".Drafts", ".Work.2024" …), and the
+    Maildirs inside it as mbsync keeps them with "SubFolders Verbatim" ("Sent",
+    "[Gmail]/Sent Mail", "INBOX/Gesendet"), however deep (within `MAX_NESTING`)."""
     out = []
-    for entry in entries:
+    for entry in _entries(folder):
         if (entry.name.startswith(".") and entry.name not in (".", "..")
                 and entry.is_dir(follow_symlinks=False) and is_maildir(entry.path)
                 and not is_trash_or_junk(entry.name)):
             out.append(entry.path)
+    return out + _nested_maildirs(folder, 0)
+
+
+def _nested_maildirs(folder, depth):
+    """The Maildirs inside `folder` and inside the folders in it ("[Gmail]", which holds only
+    folders), skipping a Maildir's own "cur", "new" and "tmp"."""
+    out = []
+    for entry in _entries(folder) if depth < MAX_NESTING else []:
+        if (entry.name.startswith(".") or entry.name in ("cur", "new", "tmp")
+                or not entry.is_dir(follow_symlinks=False) or is_trash_or_junk(entry.name, maildir=True)):
+            continue
+        if is_maildir(entry.path):
+            out.append(entry.path)
+        out += _nested_maildirs(entry.path, depth + 1)
     return out
 
 
@@ -176,6 +200,12 @@ def is_sent_store(path):
     stem = name[:-5] if name.lower().endswith(".mbox") else name
     if any(mail_folder_names.holds_sent_mail(part) for part in _folder_parts(stem, is_maildir(path))):
         return True
+    # A Maildir kept inside a sent one ("Sent/2023"), as mbsync nests them.
+    outer = os.path.dirname(path)
+    while is_maildir(outer) and outer != os.path.dirname(outer):
+        if any(mail_folder_names.holds_sent_mail(part) for part in _folder_parts(os.path.basename(outer), True)):
+            return True
+        outer = os.path.dirname(outer)
     parent = os.path.basename(os.path.dirname(path))
     while parent.lower().endswith(".sbd") and len(parent) > 4:
         if mail_folder_names.holds_sent_mail(mail_folder_names.decode_modified_utf7(parent[:-4])):

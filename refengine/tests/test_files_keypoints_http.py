@@ -22,6 +22,10 @@ class EngineCase(unittest.TestCase):
         # The folder goes after the engine, so that a job still running has stopped writing.
         self.root = tempfile.mkdtemp(prefix="kivo-files-")
         self.addCleanup(shutil.rmtree, self.root, True)
+        self.start_engine()
+
+    def start_engine(self):
+        """A new engine, signed in, with state of its own, in place of the case's engine."""
         self.engine = InProcess(settings={"part_sec": 0.01, "plan_busy_sec": 30})
         self.addCleanup(self.engine.close)
         self.engine.engine.set_account(ACCOUNT, loading=False)

@@ -31,7 +31,8 @@ def inbox_maildir(root, senders=OTHERS, per_sender=5):
 def maildir(folder, messages):
     for n, data in enumerate(messages):
         mf.write(os.path.join(folder, "cur", "%d.host:2,S" % n), data)
-    os.makedirs(os.path.join(folder, "new"), exist_ok=True)
+    for sub in ("cur", "new", "tmp"):
+        os.makedirs(os.path.join(folder, sub), exist_ok=True)
 
 
 class PickCase(ImportCase):
@@ -81,7 +82,8 @@ class SentFoldersTest(PickCase):
                ("fr", unicodedata.normalize("NFD", "Envoyés")), ("ko", unicodedata.normalize("NFD", "보낸편지함"))]
     # Each form a store gives a folder named `name`, under the name of the user who sent from it.
     LAYOUTS = ["thunderbird", "thunderbird-gmail", "thunderbird-sub", "maildir++", "maildir++-gmail", "mbsync",
-               "mbsync-flat-gmail", "mbsync-flat-inbox", "export", "mbox-file", "mh"]
+               "mbsync-flat-gmail", "mbsync-flat-inbox", "mbsync-verbatim", "mbsync-verbatim-gmail",
+               "mbsync-verbatim-inbox", "mbsync-verbatim-sub", "export", "mbox-file", "mh"]
 
     def sent_store(self, root, name, layout):
         me = "me-%s@example.com" % layout
@@ -105,6 +107,19 @@ class SentFoldersTest(PickCase):
             maildir(os.path.join(root, "flat", "[Gmail]." + name), messages)
         elif layout == "mbsync-flat-inbox":
             maildir(os.path.join(root, "flat", "INBOX." + name), messages)
+        elif layout == "mbsync-verbatim":
+            # Inside the inbox's Maildir, beside its messages (inbox_maildir's).
+            maildir(os.path.join(root, "Maildir", name), messages)
+        elif layout == "mbsync-verbatim-gmail":
+            maildir(os.path.join(root, "Maildir", "[Gmail]", name), messages)
+        elif layout == "mbsync-verbatim-inbox":
+            maildir(os.path.join(root, "Mail", "INBOX"), [])
+            maildir(os.path.join(root, "Mail", "INBOX", name), messages)
+        elif layout == "mbsync-verbatim-sub":
+            # A folder kept inside the sent one.
+            maildir(os.path.join(root, "Archive"), [])
+            maildir(os.path.join(root, "Archive", name), [])
+            maildir(os.path.join(root, "Archive", name, "2023"), messages)
         elif layout == "export":
             mf.write(os.path.join(root, name + ".mbox", "mbox"), box)
         elif layout == "mbox-file":

@@ -8,8 +8,6 @@ import re
 
 from tests import forward_cases
 from tests import mail_fixtures as mf
-from tests.engine_harness import InProcess
-from tests.test_files_keypoints_http import ACCOUNT
 from tests.test_import_http import ImportCase
 import onb_sessions
 
@@ -26,9 +24,7 @@ class ForwardsTest(ImportCase):
     def trained(self, lang, route, rows, folder):
         """(the texts the session takes, the texts the training keeps) for the rows handed over
         by `route`, with the user's other writing beside them, on an engine of their own."""
-        self.engine = InProcess(settings={"part_sec": 0.01})
-        self.addCleanup(self.engine.close)
-        self.engine.engine.set_account(ACCOUNT, loading=False)
+        self.start_engine()
         status, answer = self.engine.post("/api/onb/start", {"lang": lang})
         self.assertEqual(status, 200, answer)
         sid = answer["sid"]

@@ -536,13 +536,20 @@ class MailFolderNamesTest(MailCase):
         """One mail of `label` in each form a store gives a folder named `name`: a Thunderbird
         folder file, one under Gmail's parent on an IMAP account, a sub-folder Thunderbird keeps
         in the folder's ".sbd", a Maildir++ folder (also under Gmail's), a folder kept as its own Maildir (under
-        Gmail's, and flattened into one name as mbsync can keep it), and an Apple Mail export."""
+        Gmail's, and flattened into one name as mbsync can keep it), one mbsync keeps inside the inbox's
+        Maildir ("SubFolders Verbatim": beside the inbox's messages, under Gmail's, under "INBOX", and a
+        folder inside that one), and an Apple Mail export."""
         message = mf.mbox([mf.raw_mail(OWN + "(%s)" % label)])
         mf.write(os.path.join(root, "Local Folders", name), message)
         mf.write(os.path.join(root, "ImapMail", "imap.gmail.com", "[Gmail].sbd", name), message)
         mf.write(os.path.join(root, "Local Folders", name + ".sbd", "Old project"), message)
+        for sub in ("cur", "new"):
+            os.makedirs(os.path.join(root, "Mail", "INBOX", sub), exist_ok=True)
+            os.makedirs(os.path.join(root, "Maildir", name, sub), exist_ok=True)
         for folder in (os.path.join(root, "Maildir", "." + name), os.path.join(root, "Maildir", ".[Gmail]." + name),
-                       os.path.join(root, "mbsync", "[Gmail]", name), os.path.join(root, "flat", "[Gmail]." + name)):
+                       os.path.join(root, "mbsync", "[Gmail]", name), os.path.join(root, "flat", "[Gmail]." + name),
+                       os.path.join(root, "Maildir", "[Gmail]", name), os.path.join(root, "Mail", "INBOX", name),
+                       os.path.join(root, "Maildir", name, "Old project")):
             mf.write(os.path.join(folder, "cur", "1.host:2,S"), mf.raw_mail(OWN + "(%s)" % label))
             os.makedirs(os.path.join(folder, "new"), exist_ok=True)
         mf.write(os.path.join(root, name + ".mbox", "mbox"), message)
@@ -572,7 +579,7 @@ class MailFolderNamesTest(MailCase):
             mf.write(os.path.join(root, name), mf.mbox([mf.raw_mail(OWN + "(%s)" % name)]))
         self.assertEqual(self.read(root), sorted(
             ["(受信)", "(All mail Including Spam and Trash.mbox/mbox)", "(ImapMail/imap.gmail.com/[Gmail].sbd/Sent Mail)"]
-            + ["(%s)" % name for name in self.ORDINARY for _ in range(8)]))
+            + ["(%s)" % name for name in self.ORDINARY for _ in range(11)]))
 
 
 if __name__ == "__main__":
