@@ -307,7 +307,7 @@ _OPEN = _one_of("open")
 _DATED = r"(?=.*(?:\d{1,2}[:.]\d{2}|\d{4}))"
 _ATTRIBUTION = re.compile(
     r"^(?:On\s.+\bwrote:|%s\s%s.{0,200}?%s(?:\s.{0,120}?)?\s*[:：]"
-    r"|.{0,200}?%s.{0,60}?%s\s*[:：]|.{0,200}?%s.{0,120}?%s\s*[:：]|.+(?:は|が)書きました\s*[:：]"
+    r"|.{0,200}?%s.{0,60}?%s(?:\s.{0,60}?)?\s*[:：]|.{0,200}?%s.{0,120}?%s\s*[:：]|.+(?:は|が)書きました\s*[:：]"
     r"|\d{4}(?:年\d{1,2}月\d{1,2}日|[/-]\d{1,2}[/-]\d{1,2}).*%s.*[:：])\s*$"
     % (_OPEN, _DATED, _VERB, _ADDR, _VERB, _VERB, _ADDR, _ADDR))
 # The shape of a reply's attribution line without an address: "<date>, <name> wrote:",

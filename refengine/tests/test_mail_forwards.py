@@ -44,7 +44,10 @@ class ForwardsTest(ImportCase):
             for body in bodies:
                 status, answer = self.engine.post("/api/onb/import", {"sid": sid, "paths": [], "paste": body})
                 self.assertEqual(status, 200, answer)
-        self.upload(paths + [filler], sid)
+        answer = self.upload(paths + [filler], sid)
+        # Every line of the other people's part is counted as left out.
+        self.assertEqual(answer["import"]["boiler_lines"],
+                         sum(len([line for line in rest.split("\n") if line.strip()]) for *_, rest in rows))
         status, answer = self.engine.post("/api/train", {"sid": sid})
         self.assertEqual(status, 200, answer)
         session = json.loads((self.engine.state_dir / onb_sessions.SESSIONS_DIR / (sid + ".json")).read_text("utf-8"))

@@ -168,6 +168,11 @@ class ForwardsInEveryLanguageTest(MailCase):
                              "Date: mar, 12 mar 2024 a las 10:15\nSubject: Entrega\nTo: <compras@example.es>\n\nLlega el lunes."),
         ("a divider in no table, above a header block", "-------- Пересланное сообщение --------\n"
                                                          "From: Olga <olga@example.ru>\nDate: Tue, 12 Mar 2024\n\nТовар в понедельник."),
+        # The quote taken out by the writer, its attribution left: dated, or with an address.
+        ("Thunderbird fr, quote taken out", "Le 11/03/2024 à 09:30, Solène Fabre a écrit :"),
+        ("Thunderbird es, quote taken out", "El 12/03/2024 a las 10:15, Juan Pérez escribió:"),
+        ("Thunderbird de, wrapped, quote taken out", "Am 11.03.2024 um 18:12 schrieb Ruprecht\nLange:"),
+        ("KMail de, quote taken out", "Hans Roth <h.roth@example.de> schrieb am 12.03.2024 10:15:"),
     ]
     # The writer's own lines that only resemble those, kept in a mail and in a document.
     RESEMBLING = [
@@ -178,6 +183,7 @@ class ForwardsInEveryLanguageTest(MailCase):
         "Le client a écrit hier pour le devis.",
         "Da: Roma",
         "Subject: the second delivery, as agreed on the phone.",
+        "Am Montag schrieb der Kunde:\nDie Ware fehlt noch immer.",
     ]
 
     def test_only_the_writers_own_words_are_kept(self):
@@ -195,6 +201,13 @@ class ForwardsInEveryLanguageTest(MailCase):
             for route, data, file in (("mail", mf.raw_mail(body), "m.eml"), ("document", body.encode("utf-8"), "m.txt")):
                 with self.subTest(lines, route=route):
                     self.assertEqual(self.bodies_of(data, file), [body])
+
+    def test_the_line_above_an_attribution_stays(self):
+        for attribution in ("Paula wrote:", "Paula schrieb:", "2024/05/10 10:00、佐藤 花子:"):
+            body = self.OWN_LINES + "\n" + attribution + "\n> Who has the keys?"
+            for route, data, file in (("mail", mf.raw_mail(body), "m.eml"), ("document", body.encode("utf-8"), "m.txt")):
+                with self.subTest(attribution, route=route):
+                    self.assertEqual(self.bodies_of(data, file), [self.OWN_LINES])
 
     def test_a_document_keeps_what_follows_the_header_block_it_begins_with(self):
         # A mail of the user's copied with its header lines, then the reply it answered.
