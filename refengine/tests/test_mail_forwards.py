@@ -22,7 +22,8 @@ def _words(text):
 
 class ForwardsTest(ImportCase):
     def trained(self, lang, route, rows, folder):
-        """(the texts the session takes, the texts the training keeps) for the rows handed over
+        """(the texts the session takes, the texts the training keeps, the lines the upload says
+        it left out) for the rows handed over
         by `route`, with the user's other writing beside them, on an engine of their own."""
         self.start_engine()
         status, answer = self.engine.post("/api/onb/start", {"lang": lang})
@@ -44,26 +45,25 @@ class ForwardsTest(ImportCase):
             for body in bodies:
                 status, answer = self.engine.post("/api/onb/import", {"sid": sid, "paths": [], "paste": body})
                 self.assertEqual(status, 200, answer)
-        answer = self.upload(paths + [filler], sid)
-        # Every line of the other people's part is counted as left out.
-        self.assertEqual(answer["import"]["boiler_lines"],
-                         sum(len([line for line in rest.split("\n") if line.strip()]) for *_, rest in rows))
+        boiler = self.upload(paths + [filler], sid)["import"]["boiler_lines"]
         status, answer = self.engine.post("/api/train", {"sid": sid})
         self.assertEqual(status, 200, answer)
         session = json.loads((self.engine.state_dir / onb_sessions.SESSIONS_DIR / (sid + ".json")).read_text("utf-8"))
         taken = [text for text in onb_sessions.taken_texts(session) if text != FILLER[lang].strip()]
         stored = onb_sessions.stored_texts(self.engine.engine, lang)
-        return taken, [text for text in stored if mf.OWN_EN[:20] not in text and mf.OWN[:10] not in text]
+        return taken, [text for text in stored if mf.OWN_EN[:20] not in text and mf.OWN[:10] not in text], boiler
 
     def test_only_the_users_own_words_are_trained(self):
         figures = []
         failed = False
         for route in ROUTES:
-            lines = words = lost = 0
+            lines = words = lost = uncounted = 0
             for lang in ("en", "ja"):
                 rows = [row for row in forward_cases.ROWS if row[1] == lang]
                 folder = os.path.join(self.root, route.replace(" ", "-"), lang)
-                taken, stored = self.trained(lang, route, rows, folder)
+                taken, stored, boiler = self.trained(lang, route, rows, folder)
+                # Every line of the other people's part is counted as left out.
+                uncounted += sum(len([line for line in rest.split("\n") if line.strip()]) for *_, rest in rows) - boiler
                 kept = "\n".join(stored)
                 own_words = set().union(*(_words(own) for _, _, own, _ in rows))
                 for name, _, own, rest in rows:
@@ -76,6 +76,8 @@ class ForwardsTest(ImportCase):
                     with self.subTest(route=route, row=name):
                         self.assertEqual((leaked, own in taken), ([], True), taken)
                 failed = failed or sorted(taken) != sorted(own for _, _, own, _ in rows)
-            figures.append("%s: %d foreign lines, %d foreign words trained, %d of %d mails not trained as their own words alone" % (
-                route, lines, words, lost, len(forward_cases.ROWS)))
+            failed = failed or uncounted != 0
+            figures.append("%s: %d foreign lines, %d foreign words trained, %d of %d mails not trained as their own words "
+                           "alone, %d lines left out but not counted" % (route, lines, words, lost, len(forward_cases.ROWS),
+                                                                         uncounted))
         self.assertFalse(failed, "\n".join(figures))
