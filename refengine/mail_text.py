@@ -328,17 +328,22 @@ MAX_SIGNATURE_LINES = 12
 
 
 def _header_block_at(lines, index):
-    """A sender's header line followed by another header line within the next few lines, or a
-    receivers' line followed by a sender's ("From:/Sent:/To:", "Von:/Gesendet:/An:", "To:/From:")."""
+    """A sender's header line followed by other header lines, or a receivers' line followed by a
+    sender's ("From:/Sent:/To:", "Von:/Gesendet:/An:", "To:/From:"): three fields, or two with an
+    address, as no mail program writes fewer; two alone are as often the writer's ("Od: 9:00" over
+    "Do: 17:00", "Da: lunedì" over "A: venerdì")."""
     line = lines[index]
     if _HEADER_FROM.match(line):
-        follows = _HEADER_NEXT
+        first = _HEADER_NEXT
     elif _HEADER_TO.match(line):
-        follows = _HEADER_FROM
+        first = _HEADER_FROM
     else:
         return False
-    following = [other for other in lines[index + 1:index + 5] if other.strip()]
-    return any(follows.match(other) for other in following[:3])
+    following = [other for other in lines[index + 1:index + 5] if other.strip()][:3]
+    if not any(first.match(other) for other in following):
+        return False
+    fields = [line] + [other for other in following if _HEADER_NEXT.match(other)]
+    return len(fields) >= 3 or any("@" in field for field in fields)
 
 
 def _header_end(lines, index):

@@ -184,6 +184,8 @@ class ForwardsInEveryLanguageTest(MailCase):
         "Da: Roma",
         "Subject: the second delivery, as agreed on the phone.",
         "Am Montag schrieb der Kunde:\nDie Ware fehlt noch immer.",
+        "Godziny otwarcia:\nOd: 9:00\nDo: 17:00\nW soboty zamknięte.",
+        "Da: lunedì\nA: venerdì\nOrario continuato.",
     ]
 
     def test_only_the_writers_own_words_are_kept(self):
@@ -216,7 +218,7 @@ class ForwardsInEveryLanguageTest(MailCase):
              + "\n\nOn Fri, May 10, 2024 at 10:00 AM Sato <sato@example.com> wrote:\n> The old plan.\n> Two lines.",
              self.OWN_LINES, 6),
             ("差出人: 山田 <yamada@example.com>\n宛先: 佐藤 様\n件名: 確認\n\n" + OWN, OWN, 3),
-            ("To: Team\nFrom: Me\n\n" + self.OWN_LINES + "\n> a line quoted without an attribution",
+            ("To: Team <team@example.com>\nFrom: Me\n\n" + self.OWN_LINES + "\n> a line quoted without an attribution",
              self.OWN_LINES + "\n> a line quoted without an attribution", 2),
         ]
         for text, kept, dropped in cases:
