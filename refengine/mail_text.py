@@ -315,6 +315,7 @@ _ATTRIBUTION = re.compile(
 _ATTRIBUTION_SHAPE = re.compile(
     r"^.{1,200}?(?:%s(?:\s.{0,120}?)?|のメッセージ|からのメール)\s*[:：]\s*$"
     r"|^.{0,80}\d{1,4}\s*[:：]\s*\d{2}.{0,80}[:：]\s*$" % _VERB)
+_COLONS = (":", "：")
 # How the first line of an attribution a mail program wrapped begins, or what it holds.
 _ATTRIBUTION_START = re.compile(r"^%s\s|<" % _OPEN)
 _SEPARATOR = re.compile(r"^\s*([━─＝=\-*＊_＿~〜～・])\1{4,}\s*$")
@@ -333,6 +334,8 @@ def _header_block_at(lines, index):
     address, as no mail program writes fewer; two alone are as often the writer's ("Od: 9:00" over
     "Do: 17:00", "Da: lunedì" over "A: venerdì")."""
     line = lines[index]
+    if ":" not in line and "：" not in line:
+        return False
     if _HEADER_FROM.match(line):
         first = _HEADER_NEXT
     elif _HEADER_TO.match(line):
@@ -376,15 +379,17 @@ def _attribution_at(lines, index):
     """The number of lines of a reply's attribution at `index` (0 when there is none): one line,
     or one a mail program wrapped in two ("On … <" / "addr> wrote:")."""
     stripped = lines[index].strip()
-    if _ATTRIBUTION.match(stripped) or (_quote_follows(lines, index + 1) and _ATTRIBUTION_SHAPE.match(stripped)):
-        return 1
-    if index + 1 >= len(lines) or stripped.endswith((":", "：")) or not _ATTRIBUTION_START.search(stripped):
+    # Every attribution ends in a colon; most lines are let go on that alone.
+    if stripped.endswith(_COLONS):
+        one = _ATTRIBUTION.match(stripped) or (_quote_follows(lines, index + 1) and _ATTRIBUTION_SHAPE.match(stripped))
+        return 1 if one else 0
+    if index + 1 >= len(lines) or not _ATTRIBUTION_START.search(stripped):
         return 0
     second = lines[index + 1].strip()
-    if _ATTRIBUTION.match(second):
+    if not second.endswith(_COLONS) or _ATTRIBUTION.match(second):
         return 0
     joined = stripped + ("" if stripped.endswith("<") else " ") + second
-    if second and (_ATTRIBUTION.match(joined)
+    if (_ATTRIBUTION.match(joined)
                    or (_quote_follows(lines, index + 2) and _ATTRIBUTION_SHAPE.match(joined))):
         return 2
     return 0
@@ -422,14 +427,16 @@ def clean_body(body, mail=True):
     index = 0
     while index < len(lines):
         line = lines[index]
-        if _header_block_at(lines, index) and not mail and not any(other.strip() for other in kept):
+        if not mail and _header_block_at(lines, index) and not any(other.strip() for other in kept):
             # A document that begins as a mail does: its header lines are no one's writing.
             end = _header_end(lines, index)
             dropped += end - index
             index = end
             continue
-        if _ORIGINAL.match(line) or _header_block_at(lines, index) or (mail and _signature_at(lines, index)):
-            if not _ORIGINAL.match(line):
+        # A divider ends in a dash or a colon; most lines are let go on that alone.
+        original = line.rstrip().endswith(("-", ":", "：")) and _ORIGINAL.match(line)
+        if original or _header_block_at(lines, index) or (mail and _signature_at(lines, index)):
+            if not original:
                 dropped += _drop_divider(kept)
             dropped += sum(1 for rest in lines[index:] if rest.strip())
             break
