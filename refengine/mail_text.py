@@ -328,17 +328,18 @@ _MOBILE_SIGNATURE = re.compile(
 MAX_SIGNATURE_LINES = 12
 
 
-def _header_block_at(lines, index):
-    """A sender's header line followed by other header lines, or a receivers' line followed by a
-    sender's ("From:/Sent:/To:", "Von:/Gesendet:/An:", "To:/From:"): three fields, or two with an
-    address, as no mail program writes fewer; two alone are as often the writer's ("Od: 9:00" over
-    "Do: 17:00", "Da: lunedì" over "A: venerdì")."""
+def _header_block_at(lines, index, mail=True):
+    """A sender's header line followed by other header lines ("From:/Sent:/To:",
+    "Von:/Gesendet:/An:"), or in a document a receivers' line followed by a sender's ("To:/From:",
+    as a mail is copied; no mail program heads a quoted message so, but a writer heads a memo so):
+    three fields, or two with an address, as no mail program writes fewer; two alone are as often
+    the writer's ("Od: 9:00" over "Do: 17:00", "Da: lunedì" over "A: venerdì")."""
     line = lines[index]
     if ":" not in line and "：" not in line:
         return False
     if _HEADER_FROM.match(line):
         first = _HEADER_NEXT
-    elif _HEADER_TO.match(line):
+    elif not mail and _HEADER_TO.match(line):
         first = _HEADER_FROM
     else:
         return False
@@ -427,7 +428,7 @@ def clean_body(body, mail=True):
     index = 0
     while index < len(lines):
         line = lines[index]
-        if not mail and _header_block_at(lines, index) and not any(other.strip() for other in kept):
+        if not mail and _header_block_at(lines, index, mail) and not any(other.strip() for other in kept):
             # A document that begins as a mail does: its header lines are no one's writing.
             end = _header_end(lines, index)
             dropped += end - index
@@ -435,7 +436,7 @@ def clean_body(body, mail=True):
             continue
         # A divider ends in a dash or a colon; most lines are let go on that alone.
         original = line.rstrip().endswith(("-", ":", "：")) and _ORIGINAL.match(line)
-        if original or _header_block_at(lines, index) or (mail and _signature_at(lines, index)):
+        if original or _header_block_at(lines, index, mail) or (mail and _signature_at(lines, index)):
             if not original:
                 dropped += _drop_divider(kept)
             dropped += sum(1 for rest in lines[index:] if rest.strip())

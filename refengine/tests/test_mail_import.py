@@ -211,6 +211,12 @@ class ForwardsInEveryLanguageTest(MailCase):
                 with self.subTest(attribution, route=route):
                     self.assertEqual(self.bodies_of(data, file), [self.OWN_LINES])
 
+    def test_a_mail_keeps_a_memo_headed_to_its_readers(self):
+        memo = "An: alle im Haus\nVon: Geschäftsleitung\nBetreff: Betriebsferien\n\n" + self.OWN_LINES
+        self.assertEqual(self.bodies_of(mf.raw_mail(memo), "m.eml"), [memo])
+        # Copied into a document, its header lines are no one's writing.
+        self.assertEqual(self.bodies_of(memo.encode("utf-8"), "m.txt"), [self.OWN_LINES])
+
     def test_a_document_keeps_what_follows_the_header_block_it_begins_with(self):
         # A mail of the user's copied with its header lines, then the reply it answered.
         cases = [
