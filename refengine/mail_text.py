@@ -390,8 +390,7 @@ def _attribution_at(lines, index):
     if not second.endswith(_COLONS) or _ATTRIBUTION.match(second):
         return 0
     joined = stripped + ("" if stripped.endswith("<") else " ") + second
-    if (_ATTRIBUTION.match(joined)
-                   or (_quote_follows(lines, index + 2) and _ATTRIBUTION_SHAPE.match(joined))):
+    if _ATTRIBUTION.match(joined) or (_quote_follows(lines, index + 2) and _ATTRIBUTION_SHAPE.match(joined)):
         return 2
     return 0
 
@@ -436,8 +435,9 @@ def clean_body(body, mail=True):
             continue
         # A divider ends in a dash or a colon; most lines are let go on that alone.
         original = line.rstrip().endswith(("-", ":", "：")) and _ORIGINAL.match(line)
-        if original or _header_block_at(lines, index, mail) or (mail and _signature_at(lines, index)):
-            if not original:
+        header = not original and _header_block_at(lines, index, mail)
+        if original or header or (mail and _signature_at(lines, index)):
+            if header:
                 dropped += _drop_divider(kept)
             dropped += sum(1 for rest in lines[index:] if rest.strip())
             break
