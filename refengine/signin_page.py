@@ -18,6 +18,9 @@ MAX_FORM = 4096
 REPEAT_SEC = 10
 # How long a repeat waits for the answer of the post it repeats, which is still on its way.
 REPEAT_WAIT_SEC = 10
+# Where the page is served: any free port of 127.0.0.1 (a port of its own, so that no other page
+# of the engine shares its origin).
+ADDRESS = ("127.0.0.1", 0)
 
 PAGE = """<!doctype html>
 <html lang="{lang}"><head><meta charset="utf-8"><title>KIVO Vavad</title></head>
@@ -59,7 +62,7 @@ class SignInPage:
         self._outcome = None
         self._answered = threading.Event()
         self._closed = False
-        self._server = _PageServer(("127.0.0.1", 0), self._handler())
+        self._server = _PageServer(ADDRESS, self._handler())
         self.port = self._server.server_address[1]
         threading.Thread(target=self._server.serve_forever, daemon=True).start()
 

@@ -7,6 +7,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import stat
 import sys
 import tempfile
@@ -15,6 +16,7 @@ from pathlib import Path
 from urllib.parse import unquote, urlencode, urlsplit
 
 import account
+import signin_page
 from routes import Refusal
 from tests.engine_harness import HANG_S, Child, InProcess, call, wait_until
 
@@ -205,10 +207,8 @@ class ConfirmationPageTest(unittest.TestCase):
         self.assertEqual(self.e.get("/api/account/browser/status")[1]["state"], "waiting")
         self.assertFalse(self.e.get("/api/account")[1]["signed_in"])
 
-    def test_cancel_closes_the_page(self):
-        port, token = self.start()
-        self.e.post("/api/account/browser/cancel")
-        self.assertFalse(self.forward.exists(), "the forward to a closed page is kept")
+    def assert_page_gone(self, port, token, after):
+        self.assertFalse(self.forward.exists(), "the forward to a closed page is kept %s" % after)
 
         def refused():
             try:
@@ -216,7 +216,48 @@ class ConfirmationPageTest(unittest.TestCase):
             except OSError:
                 return True
             return False
-        self.assertTrue(wait_until(refused), "the page still answers after the cancel")
+        self.assertTrue(wait_until(refused), "the page still answers %s" % after)
+
+    def browser_status(self):
+        return self.e.get("/api/account/browser/status")[1]
+
+    def test_cancel_closes_the_page(self):
+        port, token = self.start()
+        self.e.post("/api/account/browser/cancel")
+        self.assert_page_gone(port, token, "after the cancel")
+
+    def test_a_sign_in_nobody_confirms_ends_with_the_timeout_key(self):
+        port, token = self.start()
+        # The engine's clock is moved on rather than waited for.
+        clock = self.e.engine.clock
+        real_mono = clock.mono
+        self.addCleanup(setattr, clock, "mono", real_mono)
+        clock.mono = lambda: real_mono() + account.SIGNIN_TIMEOUT_SEC - 60
+        self.assertEqual(self.browser_status(), {"state": "waiting"})
+        clock.mono = lambda: real_mono() + account.SIGNIN_TIMEOUT_SEC + 1
+        ended = {"state": "error", "error": "browser_timeout"}
+        self.assertEqual(self.browser_status(), ended)
+        self.assertEqual(self.browser_status(), ended, "the ended sign-in did not stay ended")
+        self.assert_page_gone(port, token, "after the time-out")
+        self.assertFalse(self.e.get("/api/account")[1]["signed_in"])
+
+    def test_a_page_whose_port_cannot_be_bound_ends_the_sign_in_as_unavailable(self):
+        taken = socket.socket()
+        self.addCleanup(taken.close)
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        self.addCleanup(setattr, signin_page, "ADDRESS", signin_page.ADDRESS)
+        signin_page.ADDRESS = taken.getsockname()
+        self.assertEqual(self.e.post("/api/account/browser/start", {"locale": "en"}), (200, {"ok": True}))
+        failed = {"state": "error", "error": "browser_unavailable"}
+        self.assertEqual(self.browser_status(), failed)
+        self.assertEqual(self.browser_status(), failed, "the ended sign-in did not stay ended")
+        self.assertEqual(self.opened, [], "a browser was opened on a page that is not there")
+        self.assertFalse((self.e.state_dir / account.FORWARD_FILE).exists())
+        # Once the port is free again, the next start waits on its page.
+        taken.close()
+        self.start()
+        self.assertEqual(self.browser_status(), {"state": "waiting"})
 
 
 def recorded(path):
