@@ -14,7 +14,7 @@ from pathlib import Path
 import browser_open
 import signin_page
 import state_files
-from routes import on_start, refuse, route, status_part
+from serving.routes import on_start, refuse, route, status_part
 
 ACCOUNT_FILE = "account.json"
 # The private file the browser is opened on while a sign-in waits: it forwards to the page.

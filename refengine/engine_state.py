@@ -12,7 +12,7 @@ from pathlib import Path
 
 import log_bounds
 import state_files
-from routes import refuse
+from serving.routes import refuse
 
 # Test settings: an environment variable "KIVO_REFENGINE_<NAME>" or, for a mock engine only,
 # the member <name> of this file in the state folder. The application never sets either.

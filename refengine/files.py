@@ -24,7 +24,7 @@ import safe_open
 import splitter
 import state_files
 import units
-from routes import on_start, refuse, route, status_part
+from serving.routes import on_start, refuse, route, status_part
 
 WRITABLE = (".txt", ".md", ".docx")
 # What the status offers: only the kinds a job can read and write back.

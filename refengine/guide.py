@@ -1,7 +1,7 @@
 """GET /api/guide: the account's guide for style training."""
 
 import training
-from routes import route
+from serving.routes import route
 
 
 def _running_job(session, record):

@@ -9,7 +9,7 @@ import threading
 import history_store
 import keypoints
 import redo_rows
-from routes import route
+from serving.routes import route
 
 MAX_ROWS = history_store.MAX_ROWS
 # Rows one read answers with, newest first: the window lists five, and at the cap the whole

@@ -17,7 +17,7 @@ import re
 import shutil
 import stat
 
-import http_guard
+from serving import http_guard
 import state_files
 import units
 

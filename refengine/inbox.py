@@ -13,7 +13,7 @@ for a whole status pass ("waiting"), or once the engine ends with it untaken ("c
 import threading
 import time
 
-from routes import on_start, refuse, route, status_part
+from serving.routes import on_start, refuse, route, status_part
 from units import INPUT_FORMS
 
 # The longest the sender waits to learn what became of its text: the application reads the

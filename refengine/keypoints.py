@@ -4,7 +4,7 @@ import kp_assembly
 import onb_sessions
 import profiles
 import training
-from routes import refuse, route, status_part
+from serving.routes import refuse, route, status_part
 
 VALUES_FILE = "kp_values.json"
 # The use whose fields show before the account has a style of its own.

@@ -7,7 +7,7 @@ start."""
 
 import threading
 
-from routes import route, status_part
+from serving.routes import route, status_part
 
 LOAD_STAGES = ("read", "weights", "warm")
 

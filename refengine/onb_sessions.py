@@ -14,7 +14,7 @@ import state_files
 import text_pieces
 import units
 import upload_text
-from routes import refuse
+from serving.routes import refuse
 
 SID_PREFIX = "onb-"
 SID_PATTERN = re.compile(r"^onb-[A-Za-z0-9_-]{1,64}$")

@@ -4,7 +4,7 @@ import onb_catalogue
 import onb_sessions
 import training
 import units
-from routes import refuse, route, status_part
+from serving.routes import refuse, route, status_part
 
 ROUTES_KNOWN = ("write", "upload")
 

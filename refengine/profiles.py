@@ -8,7 +8,7 @@ too)."""
 import time
 
 import state_files
-from routes import on_start, refuse, route, status_part
+from serving.routes import on_start, refuse, route, status_part
 
 DEFAULT_SID = "default"
 MOCK_PROFILES = ((DEFAULT_SID, "2026-09-22"), ("sample-b", "2026-10-01"))

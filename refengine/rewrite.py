@@ -17,7 +17,7 @@ import profiles
 import redo_rows
 import splitter
 import units
-from routes import on_start, refuse, refuse_no_room, route, status_part
+from serving.routes import on_start, refuse, refuse_no_room, route, status_part
 
 REVEAL_STEPS = 6          # a part's text appears in this many steps while it is written
 REDO_LIMIT = 3            # redos of one result

@@ -10,7 +10,7 @@ import threading
 from http.server import ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-import conn_limits
+from serving import conn_limits
 
 MAX_FORM = 4096
 # After the sign-in the page stays this long for a repeat of its post: a double click on its

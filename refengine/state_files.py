@@ -17,7 +17,7 @@ import stat
 import threading
 from pathlib import Path
 
-import json_checks
+from serving import json_checks
 import safe_open
 
 DIR_MODE = 0o700

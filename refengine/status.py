@@ -3,7 +3,7 @@
 import threading
 
 import units
-from routes import STATUS_PARTS, route
+from serving.routes import STATUS_PARTS, route
 
 # Time the quit answer gets to leave before the server stops.
 QUIT_DELAY_SEC = 0.2

@@ -12,7 +12,7 @@ import masking
 import onb_sessions
 import profiles
 import units
-from routes import refuse, route, status_part
+from serving.routes import refuse, route, status_part
 
 TRAIN_DIR = "train"
 STYLES_FILE = "styles.json"

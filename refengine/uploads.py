@@ -6,7 +6,7 @@ import doc_readers
 import onb_sessions
 import out_names
 import sender_pick
-from routes import refuse, route
+from serving.routes import refuse, route
 
 # Paths in one import; a larger list is refused rather than read for minutes.
 MAX_PATHS = 200

@@ -2,7 +2,7 @@
 
 import masking
 import onb_sessions
-from routes import refuse, route
+from serving.routes import refuse, route
 
 OPS = ("keep", "unkeep", "word_add", "word_remove", "find")
 KINDS = (masking.KIND_NAME, masking.KIND_COMPANY)

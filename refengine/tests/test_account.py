@@ -15,7 +15,7 @@ from pathlib import Path
 from urllib.parse import unquote, urlencode, urlsplit
 
 import account
-from routes import Refusal
+from serving.routes import Refusal
 from tests.engine_harness import HANG_S, Child, InProcess, call, wait_until
 
 SHORT = "word " * 30

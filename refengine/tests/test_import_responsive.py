@@ -19,7 +19,7 @@ import onb_sessions  # noqa: E402
 import sender_pick  # noqa: E402
 import state_files  # noqa: E402
 from engine_state import Engine  # noqa: E402
-from routes import Refusal  # noqa: E402
+from serving.routes import Refusal  # noqa: E402
 
 MAILS = 40
 IMPORT_TIMEOUT_SEC = 120

@@ -7,7 +7,7 @@ import hmac
 import json
 import math
 
-import json_checks
+from . import json_checks
 
 KEY_HEADER = "X-KIVO-Vavad-Key"
 FETCH_SITE_HEADER = "Sec-Fetch-Site"

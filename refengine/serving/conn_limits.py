@@ -11,7 +11,7 @@ import io
 import time
 from http.server import BaseHTTPRequestHandler
 
-import conn_slots
+from . import conn_slots
 
 # Connections whose requests passed the server's checks, at most; a request that passes them
 # beyond this is answered 503 "busy".
