@@ -23,6 +23,7 @@ import rewrite
 import safe_open
 import splitter
 import state_files
+import suffix_store
 import units
 from serving.routes import on_start, refuse, route, status_part
 
@@ -410,7 +411,7 @@ def start(engine, req):
     suffix = check_suffix(req.body.get("suffix"), out_names.DEFAULT_SUFFIX)
     suffix_partial = check_suffix(req.body.get("suffix_partial"), out_names.DEFAULT_SUFFIX_PARTIAL)
     # Known before any output is written, so that an upload never takes one for the user's.
-    out_names.remember(engine, suffix, suffix_partial)
+    suffix_store.remember(engine, suffix, suffix_partial)
     # Documents are written in the style a draft would be rewritten in now.
     current = profiles.current(engine)
     st = _state(engine)

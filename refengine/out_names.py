@@ -3,27 +3,19 @@
 An output is named after its source with the job's suffix ("report_vavad.docx"), or, when that
 name is taken, with a number after the suffix ("report_vavad 2.docx"). The application sends the
 suffix in the user's language: the suffixes of every interface language are known from the start
-(`catalogue_suffixes.py`), and those jobs were given are kept in the state folder too, so an
-upload in a later run still knows the outputs of earlier ones. Nothing inside an output marks
-it (a document keeps its own package and a text its own bytes), so an output is known by its
-name and by its source standing beside it.
+(`catalogue_suffixes.py`), and those jobs were given are kept in the state folder too
+(`suffix_store.py`), so an upload in a later run still knows the outputs of earlier ones.
+Nothing inside an output marks it (a document keeps its own package and a text its own bytes),
+so an output is known by its name and by its source standing beside it.
 """
 
 import os
 import re
 
-import state_files
-from catalogue_suffixes import CATALOGUE_SUFFIXES
-
 DEFAULT_SUFFIX = "_vavad"
 DEFAULT_SUFFIX_PARTIAL = "_vavad_partial"
 # Names tried beside the source before the document is given up as unsavable.
 MAX_NAME_TRIES = 50
-# Suffixes remembered: a few languages' whole and partial ones.
-MAX_SUFFIXES = 16
-SUFFIXES_FILE = "file_suffixes.json"
-# The file holds a short list of short texts; a longer one is not read.
-SUFFIXES_READ_LIMIT = 16 * 1024
 
 _NUMBERED = re.compile(r"^(.*) ([2-9]|[1-9][0-9]+)$", re.S)
 
@@ -45,34 +37,3 @@ def sources_of(name, suffixes):
     stems = [stem] + ([numbered.group(1)] if numbered and int(numbered.group(2)) <= MAX_NAME_TRIES else [])
     return [base[:-len(suffix)] + ext for suffix in suffixes for base in stems
             if suffix and base.endswith(suffix) and len(base) > len(suffix)]
-
-
-def _path(engine):
-    return engine.state_dir / SUFFIXES_FILE
-
-
-def _stored(engine):
-    data = state_files.read_json(_path(engine), engine.log, limit=SUFFIXES_READ_LIMIT)
-    found = data.get("suffixes") if isinstance(data, dict) else None
-    return [item for item in found if isinstance(item, str) and item] if isinstance(found, list) else []
-
-
-def known(engine):
-    """Every suffix outputs may have been written under: the defaults, the interface languages'
-    and those jobs were given."""
-    shipped = [suffix for pair in CATALOGUE_SUFFIXES.values() for suffix in pair]
-    return list(dict.fromkeys([DEFAULT_SUFFIX, DEFAULT_SUFFIX_PARTIAL] + shipped + _stored(engine)))
-
-
-def remember(engine, *suffixes):
-    """Keep the suffixes a job writes under, the latest first. A failed write costs only the
-    knowing of them in a later run."""
-    stored = _stored(engine)
-    new = [suffix for suffix in suffixes if suffix not in (DEFAULT_SUFFIX, DEFAULT_SUFFIX_PARTIAL)]
-    if all(suffix in stored for suffix in new):
-        return
-    kept = list(dict.fromkeys(new + stored))[:MAX_SUFFIXES]
-    try:
-        state_files.write_json(_path(engine), {"suffixes": kept})
-    except (OSError, ValueError):
-        engine.log("[files] output suffixes not kept")

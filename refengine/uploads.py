@@ -4,8 +4,8 @@ import os
 
 import doc_readers
 import onb_sessions
-import out_names
 import sender_pick
+import suffix_store
 from serving.routes import refuse, route
 
 # Paths in one import; a larger list is refused rather than read for minutes.
@@ -104,7 +104,7 @@ def import_material(engine, req):
     _upload_route(current)
     # Reading may take long; the engine keeps answering other requests meanwhile.
     results = []
-    outputs = out_names.known(engine)
+    outputs = suffix_store.known(engine)
     for path in paths:
         if doc_readers.is_rewrite_output(path, outputs):
             # Picked one by one, an output beside its source is passed over as in its folder.
