@@ -14,13 +14,13 @@ import secrets
 import stat
 import threading
 
-import doc_readers
-import file_docs
+from readers import doc_readers
+from readers import file_docs
 import onb_sessions
-import out_names
+from readers import out_names
 import profiles
 import rewrite
-import safe_open
+from readers import safe_open
 import splitter
 import state_files
 import suffix_store

@@ -13,7 +13,7 @@ import masking
 import state_files
 import text_pieces
 import units
-import upload_text
+from readers import upload_text
 from serving.routes import refuse
 
 SID_PREFIX = "onb-"

@@ -18,7 +18,7 @@ import threading
 from pathlib import Path
 
 from serving import json_checks
-import safe_open
+from readers import safe_open
 
 DIR_MODE = 0o700
 FILE_MODE = 0o600

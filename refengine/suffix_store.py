@@ -3,8 +3,8 @@ those file jobs were given, kept in the state folder so that an upload in a late
 knows the outputs of earlier ones."""
 
 import state_files
-from catalogue_suffixes import CATALOGUE_SUFFIXES
-from out_names import DEFAULT_SUFFIX, DEFAULT_SUFFIX_PARTIAL
+from readers.catalogue_suffixes import CATALOGUE_SUFFIXES
+from readers.out_names import DEFAULT_SUFFIX, DEFAULT_SUFFIX_PARTIAL
 
 # Suffixes remembered: a few languages' whole and partial ones.
 MAX_SUFFIXES = 16

@@ -2,9 +2,9 @@
 
 import os
 
-import doc_readers
+from readers import doc_readers
 import onb_sessions
-import sender_pick
+from readers import sender_pick
 import suffix_store
 from serving.routes import refuse, route
 

@@ -20,7 +20,7 @@ from tests import docx_inline_fixtures as ix
 from tests import mail_fixtures as mf
 from tests.test_files_keypoints_http import LEAD, EngineCase
 from tests.engine_harness import ENGINE_DIR, Child, call, skip_unless_runnable_by, wait_until
-import doc_readers
+from readers import doc_readers
 import files
 
 NOBODY = 65534

@@ -7,7 +7,7 @@ from pathlib import Path
 
 from tests import fixtures_training as fx
 from tests.engine_harness import InProcess, wait_until
-import doc_readers
+from readers import doc_readers
 import profiles
 import rewrite
 import training

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from tests import mail_fixtures as mf
-import doc_readers
+from readers import doc_readers
 import onb_sessions
 
 OWN = mf.OWN

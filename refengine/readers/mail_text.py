@@ -14,8 +14,8 @@ import email.utils
 import re
 from html.parser import HTMLParser
 
-import text_codec
-from safe_open import ReadError
+from . import text_codec
+from .safe_open import ReadError
 
 # -- the body
 

@@ -5,9 +5,9 @@ A .txt comes back in its own encoding, BOM and line endings when the rewrite fit
 keeps its whole package (see docx_package).
 """
 
-import docx_package
-import md_text
-import text_codec
+from . import docx_package
+from . import md_text
+from . import text_codec
 
 UTF8 = "utf-8"
 

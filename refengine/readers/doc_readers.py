@@ -15,13 +15,13 @@ import os
 import time
 import unicodedata
 
-import docx_package
-import mail_store
-import mail_text
-import md_text
-import out_names
-import text_codec
-from safe_open import ReadError, check_regular, read_bytes, under_system_root
+from . import docx_package
+from . import mail_store
+from . import mail_text
+from . import md_text
+from . import out_names
+from . import text_codec
+from .safe_open import ReadError, check_regular, read_bytes, under_system_root
 
 __all__ = ["ReadError", "Text", "Result", "read_path", "read_bytes", "ext_of", "docx_bytes",
            "docx_paragraphs", "read_plain"]

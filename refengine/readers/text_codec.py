@@ -10,7 +10,7 @@ can be written back the same way.
 import codecs
 import re
 
-from safe_open import ReadError
+from .safe_open import ReadError
 
 _SJIS_LABELS = {"shift_jis", "shift-jis", "sjis", "x-sjis", "s-jis", "shift_jis-2004", "windows-31j",
                 "cp932", "ms932", "ms_kanji", "csshiftjis", "x-ms-cp932"}

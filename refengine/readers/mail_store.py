@@ -11,8 +11,8 @@ import csv
 import os
 import re
 
-import mail_folder_names
-from safe_open import ReadError, open_stream
+from . import mail_folder_names
+from .safe_open import ReadError, open_stream
 
 # Thunderbird's "From - Mon Jan  1 00:00:00 2024" and the classic "From addr Mon Jan ...".
 _SEPARATOR = re.compile(

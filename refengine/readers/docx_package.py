@@ -12,8 +12,8 @@ import io
 import zipfile
 import zlib
 
-import docx_xml
-from safe_open import ReadError, capped_chunks
+from . import docx_xml
+from .safe_open import ReadError, capped_chunks
 
 DOCUMENT = "word/document.xml"
 NOTES = ("word/footnotes.xml", "word/endnotes.xml")

@@ -26,8 +26,8 @@ import array
 import html
 import re
 
-import text_align
-from safe_open import ReadError
+from . import text_align
+from .safe_open import ReadError
 
 MAIN_NS = ("http://schemas.openxmlformats.org/wordprocessingml/2006/main",
            "http://purl.oclc.org/ooxml/wordprocessingml/main")
