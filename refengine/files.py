@@ -21,10 +21,10 @@ from readers import out_names
 import profiles
 import rewrite
 from readers import safe_open
-import splitter
+from text import splitter
 import state_files
 import suffix_store
-import units
+from text import units
 from serving.routes import on_start, refuse, route, status_part
 
 WRITABLE = (".txt", ".md", ".docx")

@@ -8,7 +8,7 @@ import threading
 
 import history_store
 import keypoints
-import redo_rows
+from text import redo_rows
 from serving.routes import route
 
 MAX_ROWS = history_store.MAX_ROWS

@@ -19,7 +19,7 @@ import stat
 
 from serving import http_guard
 import state_files
-import units
+from text import units
 
 FOLDER = "history"
 OLD_FILE = "history.json"

@@ -14,7 +14,7 @@ import threading
 import time
 
 from serving.routes import on_start, refuse, route, status_part
-from units import INPUT_FORMS
+from text.units import INPUT_FORMS
 
 # The longest the sender waits to learn what became of its text: the application reads the
 # status every second and takes a text in the same pass.

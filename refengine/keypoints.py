@@ -1,6 +1,6 @@
 """Key points: the fields of each use, the values kept per account, the assembled draft."""
 
-import kp_assembly
+from text import kp_assembly
 import onb_sessions
 import profiles
 import training

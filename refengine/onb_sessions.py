@@ -11,8 +11,8 @@ import secrets
 
 import masking
 import state_files
-import text_pieces
-import units
+from text import text_pieces
+from text import units
 from readers import upload_text
 from serving.routes import refuse
 

@@ -1,9 +1,9 @@
 """Onboarding sessions over HTTP: the task catalogue, start, read, use, route and pieces."""
 
-import onb_catalogue
+from text import onb_catalogue
 import onb_sessions
 import training
-import units
+from text import units
 from serving.routes import refuse, route, status_part
 
 ROUTES_KNOWN = ("write", "upload")

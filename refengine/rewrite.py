@@ -14,9 +14,9 @@ import threading
 import history
 import model
 import profiles
-import redo_rows
-import splitter
-import units
+from text import redo_rows
+from text import splitter
+from text import units
 from serving.routes import on_start, refuse, refuse_no_room, route, status_part
 
 REVEAL_STEPS = 6          # a part's text appears in this many steps while it is written

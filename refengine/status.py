@@ -2,7 +2,7 @@
 
 import threading
 
-import units
+from text import units
 from serving.routes import STATUS_PARTS, route
 
 # Time the quit answer gets to leave before the server stops.

@@ -11,7 +11,7 @@ import time
 import masking
 import onb_sessions
 import profiles
-import units
+from text import units
 from serving.routes import refuse, route, status_part
 
 TRAIN_DIR = "train"

@@ -15,7 +15,7 @@ from tests import engine_harness  # noqa: F401 - puts the engine on the path
 
 import history_store  # noqa: E402
 import state_files  # noqa: E402
-import units  # noqa: E402
+from text import units  # noqa: E402
 
 PAGE = 10
 

@@ -8,7 +8,7 @@ import unittest
 from pathlib import Path
 
 import history
-import redo_rows
+from text import redo_rows
 import rewrite
 import state_files
 from tests.engine_harness import InProcess, wait_until

@@ -1,6 +1,6 @@
 """Key points: the fields of each use and the draft assembled from their values."""
 
-import units
+from . import units
 
 # Fields per use, in the order the draft lists them; multi-line fields take several points.
 FIELDS = {

@@ -10,7 +10,7 @@ import bisect
 import math
 import re
 
-import units
+from . import units
 
 # The units in one part: 800 characters, or as many words (about six characters with their space).
 PART_UNITS = {"ja": 800, "en": 800 / 6}

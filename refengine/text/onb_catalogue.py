@@ -12,7 +12,7 @@ may count.
 
 import copy
 
-import units
+from . import units
 
 USE_IDS = ("work_mail", "work_doc", "blog", "sns", "essay", "paper", "article")
 
