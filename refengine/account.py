@@ -11,8 +11,8 @@ import os
 import re
 from pathlib import Path
 
-import browser_open
-import signin_page
+from signin import browser_open
+from signin import signin_page
 import state_files
 from serving.routes import on_start, refuse, route, status_part
 

@@ -12,7 +12,7 @@ from urllib.parse import urlencode, urlsplit
 from tests.engine_harness import HANG_S, read_to_end, wait_until
 
 from serving import conn_limits  # noqa: E402 - the harness puts the engine on the path
-import signin_page  # noqa: E402
+from signin import signin_page  # noqa: E402
 
 
 class SignInPageLimitsTest(unittest.TestCase):
