@@ -8,6 +8,7 @@ too)."""
 import time
 
 import state_files
+import style_store
 from serving.routes import on_start, refuse, route, status_part
 
 DEFAULT_SID = "default"
@@ -67,8 +68,7 @@ def _listed(engine, p, sid):
     """Whether `sid` names a listed style. A style the account trained before this engine
     started is listed from its file, under whatever id it was given then, and is chosen like
     the others."""
-    import training  # it imports this module
-    stored = next((style for style in training.trained_styles(engine) if style.get("sid") == sid), None)
+    stored = next((style for style in style_store.trained_styles(engine) if style.get("sid") == sid), None)
     with engine.lock:
         if stored is not None and not any(item["sid"] == sid for item in p.items):
             p.items.append({"sid": sid, "date": stored.get("date"), "lang": stored.get("lang")})

@@ -11,16 +11,14 @@ import time
 import masking
 import onb_sessions
 import profiles
+from style_store import styles_path, trained_styles
 from text import units
 from serving.routes import refuse, route, status_part
 
 TRAIN_DIR = "train"
-STYLES_FILE = "styles.json"
-# The most a record and the styles file are read for (every status read reads them): a record
-# is a few figures, and the styles file holds thousands of styles in this. A larger file was
-# not written by the engine, and is set aside rather than read whole.
+# The most a record is read for (every status read reads it): a record is a few figures. A
+# larger file was not written by the engine, and is set aside rather than read whole.
 RECORD_READ_LIMIT = 64 * 1024
-STYLES_READ_LIMIT = 1024 * 1024
 # Long enough that the training monitor's 5 s poll sees the run going.
 DEFAULT_TRAIN_SEC = 6.0
 STAGES = ("pairs", "learn", "save")
@@ -68,23 +66,6 @@ def write_record(engine, sid, record):
 
 
 # -- styles
-
-
-def styles_path(engine):
-    folder = engine.account_dir()
-    return None if folder is None else folder / STYLES_FILE
-
-
-def trained_styles(engine, req=None):
-    """The account's styles; read once for all the parts of the answer to `req` when given."""
-    if req is not None:
-        if STYLES_FILE not in req.read_once:
-            req.read_once[STYLES_FILE] = trained_styles(engine)
-        return [dict(style) for style in req.read_once[STYLES_FILE]]
-    path = styles_path(engine)
-    data = onb_sessions.read_json(path, engine.log, limit=STYLES_READ_LIMIT) if path else None
-    styles = data.get("styles") if data else None
-    return [style for style in styles if isinstance(style, dict)] if isinstance(styles, list) else []
 
 
 def readable_style_id(use, taken):

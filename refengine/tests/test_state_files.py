@@ -24,6 +24,7 @@ import history_store  # noqa: E402
 import keypoints  # noqa: E402
 import log_bounds  # noqa: E402
 import state_files  # noqa: E402
+import style_store  # noqa: E402
 import training  # noqa: E402
 from engine_state import Engine  # noqa: E402
 
@@ -204,7 +205,7 @@ class BoundedStateReadsTest(unittest.TestCase):
                              for n in range(100)]}
         record = {"state": "failed", "note": "train_failed", "pad": "x" * 5000}
         cases = [
-            ("styles.json", training, "STYLES_READ_LIMIT", self.folder / "styles.json", styles,
+            ("styles.json", style_store, "STYLES_READ_LIMIT", self.folder / "styles.json", styles,
              lambda: training.trained_styles(engine)),
             ("a training record", training, "RECORD_READ_LIMIT", engine.state_dir / "train" / "onb-x.json",
              record, lambda: training.read_record(engine, "onb-x")),
