@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(ROOT, "refengine"))
 
 import account  # noqa: E402
 import history  # noqa: E402
-import history_store  # noqa: E402
+from storage import history_store  # noqa: E402
 from tests.engine_harness import Child  # noqa: E402
 
 ROW_CHARS = 30000

@@ -13,7 +13,7 @@ from pathlib import Path
 
 from signin import browser_open
 from signin import signin_page
-import state_files
+from storage import state_files
 from serving.routes import on_start, refuse, route, status_part
 
 ACCOUNT_FILE = "account.json"

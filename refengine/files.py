@@ -16,14 +16,14 @@ import threading
 
 from readers import doc_readers
 from readers import file_docs
-import onb_sessions
+from storage import onb_sessions
 from readers import out_names
 import profiles
 import rewrite
 from readers import safe_open
 from text import splitter
-import state_files
-import suffix_store
+from storage import state_files
+from storage import suffix_store
 from text import units
 from serving.routes import on_start, refuse, route, status_part
 

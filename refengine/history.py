@@ -6,7 +6,7 @@ folder by `history_store`, which reads a row only when it is shown."""
 
 import threading
 
-import history_store
+from storage import history_store
 import keypoints
 from text import redo_rows
 from serving.routes import route

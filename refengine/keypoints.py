@@ -1,7 +1,7 @@
 """Key points: the fields of each use, the values kept per account, the assembled draft."""
 
 from text import kp_assembly
-import onb_sessions
+from storage import onb_sessions
 import profiles
 import training
 from serving.routes import refuse, route, status_part

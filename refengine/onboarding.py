@@ -1,7 +1,7 @@
 """Onboarding sessions over HTTP: the task catalogue, start, read, use, route and pieces."""
 
 from text import onb_catalogue
-import onb_sessions
+from storage import onb_sessions
 import training
 from text import units
 from serving.routes import refuse, route, status_part

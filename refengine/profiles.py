@@ -7,8 +7,8 @@ too)."""
 
 import time
 
-import state_files
-import style_store
+from storage import state_files
+from storage import style_store
 from serving.routes import on_start, refuse, route, status_part
 
 DEFAULT_SID = "default"

@@ -9,9 +9,9 @@ import os
 import time
 
 import masking
-import onb_sessions
+from storage import onb_sessions
 import profiles
-from style_store import styles_path, trained_styles
+from storage.style_store import styles_path, trained_styles
 from text import units
 from serving.routes import refuse, route, status_part
 

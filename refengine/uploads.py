@@ -3,9 +3,9 @@
 import os
 
 from readers import doc_readers
-import onb_sessions
+from storage import onb_sessions
 from readers import sender_pick
-import suffix_store
+from storage import suffix_store
 from serving.routes import refuse, route
 
 # Paths in one import; a larger list is refused rather than read for minutes.

@@ -1,7 +1,7 @@
 """Masking names in uploaded writing: keep, unkeep, add and remove words, and find a word."""
 
 import masking
-import onb_sessions
+from storage import onb_sessions
 from serving.routes import refuse, route
 
 OPS = ("keep", "unkeep", "word_add", "word_remove", "find")

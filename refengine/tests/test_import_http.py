@@ -13,7 +13,7 @@ from tests.engine_harness import InProcess, wait_until
 from tests.test_files_keypoints_http import ACCOUNT, EngineCase
 from readers import doc_readers
 import masking
-import onb_sessions
+from storage import onb_sessions
 
 OWN = mf.OWN
 

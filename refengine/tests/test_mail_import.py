@@ -8,7 +8,7 @@ import unittest
 
 from tests import mail_fixtures as mf
 from readers import doc_readers
-import onb_sessions
+from storage import onb_sessions
 
 OWN = mf.OWN
 

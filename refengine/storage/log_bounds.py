@@ -4,7 +4,7 @@ before that goes) and a new one begun, so a log and its predecessor are all that
 import os
 import stat
 
-import state_files
+from . import state_files
 
 LOG_BOUND = 4 * 1024 * 1024
 OLDER_SUFFIX = ".1"

@@ -1,7 +1,7 @@
 """The account's trained styles: the "styles.json" file in its folder, which the training adds
 to and the style list, the guide and the key points read."""
 
-import onb_sessions
+from . import onb_sessions
 
 STYLES_FILE = "styles.json"
 # The most the styles file is read for (every status read reads it): it holds thousands of

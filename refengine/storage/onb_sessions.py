@@ -10,7 +10,7 @@ import re
 import secrets
 
 import masking
-import state_files
+from . import state_files
 from text import text_pieces
 from text import units
 from readers import upload_text

@@ -10,8 +10,8 @@ import threading
 import time
 from pathlib import Path
 
-import log_bounds
-import state_files
+from . import log_bounds
+from . import state_files
 from serving.routes import refuse
 
 # Test settings: an environment variable "KIVO_REFENGINE_<NAME>" or, for a mock engine only,

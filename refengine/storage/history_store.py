@@ -18,7 +18,7 @@ import shutil
 import stat
 
 from serving import http_guard
-import state_files
+from . import state_files
 from text import units
 
 FOLDER = "history"

@@ -2,7 +2,7 @@
 those file jobs were given, kept in the state folder so that an upload in a later run still
 knows the outputs of earlier ones."""
 
-import state_files
+from . import state_files
 from readers.catalogue_suffixes import CATALOGUE_SUFFIXES
 from readers.out_names import DEFAULT_SUFFIX, DEFAULT_SUFFIX_PARTIAL
 
