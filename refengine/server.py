@@ -28,7 +28,7 @@ from serving import conn_limits  # noqa: E402
 from serving import http_guard  # noqa: E402
 from serving import idle_wait  # noqa: E402
 from storage import log_bounds  # noqa: E402
-import modules  # noqa: E402
+from api import modules  # noqa: E402
 from storage import state_files  # noqa: E402
 from storage.engine_state import Engine  # noqa: E402
 from serving.routes import NO_ROOM_KEY, NO_ROOM_STATUS, Raw, Request, dispatch, SETUP  # noqa: E402

@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 from urllib.parse import unquote, urlencode, urlsplit
 
-import account
+from api import account
 from serving.routes import Refusal
 from tests.engine_harness import HANG_S, Child, InProcess, call, wait_until
 

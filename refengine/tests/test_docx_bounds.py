@@ -18,7 +18,7 @@ from readers import doc_readers
 from readers import docx_package
 from readers import docx_xml
 from readers import file_docs
-import files
+from api import files
 
 FIRST = "最初の段落です。長い空白の後に続きます!"
 MIDDLE = "間の段落です。"

@@ -8,9 +8,9 @@ from pathlib import Path
 from tests import fixtures_training as fx
 from tests.engine_harness import InProcess, wait_until
 from readers import doc_readers
-import profiles
-import rewrite
-import training
+from api import profiles
+from api import rewrite
+from api import training
 
 ACCOUNT = {"id": "acct-files-1", "email": "writer@example.com"}
 # What the engine's rewrite puts in front of a Japanese document in the default style.

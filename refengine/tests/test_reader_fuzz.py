@@ -17,7 +17,7 @@ from tests import mail_fixtures as mf
 from readers import doc_readers
 from readers import docx_package
 from readers import file_docs
-import files
+from api import files
 from readers import mail_text
 from readers.safe_open import ReadError
 

@@ -7,9 +7,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-import history
+from api import history
 from text import redo_rows
-import rewrite
+from api import rewrite
 from storage import state_files
 from tests.engine_harness import InProcess, wait_until
 from tests.test_rewrite import LONG, SHORT

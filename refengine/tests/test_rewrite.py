@@ -4,7 +4,7 @@ import time
 import unittest
 from urllib.parse import quote
 
-import rewrite
+from api import rewrite
 from tests.engine_harness import HANG_S, InProcess, wait_until
 from text import splitter
 from text import units

@@ -17,15 +17,15 @@ from unittest import mock
 from tests.engine_harness import (Child, InProcess, call, ended_with, needs_root, root_only, root_rows,
                                   skip_unless_runnable_by, wait_until)
 
-import account  # noqa: E402 - the harness puts the engine on the path
+from api import account  # noqa: E402 - the harness puts the engine on the path
 from storage import engine_state  # noqa: E402
-import history  # noqa: E402
+from api import history  # noqa: E402
 from storage import history_store  # noqa: E402
-import keypoints  # noqa: E402
+from api import keypoints  # noqa: E402
 from storage import log_bounds  # noqa: E402
 from storage import state_files  # noqa: E402
 from storage import style_store  # noqa: E402
-import training  # noqa: E402
+from api import training  # noqa: E402
 from storage.engine_state import Engine  # noqa: E402
 
 MOCK_ID = account.account_for(account.MOCK_EMAIL)["id"]

@@ -10,7 +10,7 @@ import time
 
 import masking
 from storage import onb_sessions
-import profiles
+from . import profiles
 from storage.style_store import styles_path, trained_styles
 from text import units
 from serving.routes import refuse, route, status_part

@@ -1,6 +1,6 @@
 """GET /api/guide: the account's guide for style training."""
 
-import training
+from . import training
 from serving.routes import route
 
 

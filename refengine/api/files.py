@@ -18,8 +18,8 @@ from readers import doc_readers
 from readers import file_docs
 from storage import onb_sessions
 from readers import out_names
-import profiles
-import rewrite
+from . import profiles
+from . import rewrite
 from readers import safe_open
 from text import splitter
 from storage import state_files

@@ -2,8 +2,8 @@
 
 from text import kp_assembly
 from storage import onb_sessions
-import profiles
-import training
+from . import profiles
+from . import training
 from serving.routes import refuse, route, status_part
 
 VALUES_FILE = "kp_values.json"

@@ -7,7 +7,7 @@ folder by `history_store`, which reads a row only when it is shown."""
 import threading
 
 from storage import history_store
-import keypoints
+from . import keypoints
 from text import redo_rows
 from serving.routes import route
 

@@ -11,9 +11,9 @@ import math
 import secrets
 import threading
 
-import history
-import model
-import profiles
+from . import history
+from . import model
+from . import profiles
 from text import redo_rows
 from text import splitter
 from text import units

@@ -2,7 +2,7 @@
 
 from text import onb_catalogue
 from storage import onb_sessions
-import training
+from . import training
 from text import units
 from serving.routes import refuse, route, status_part
 
