@@ -10,23 +10,9 @@ file(GLOB KIVO_COPY_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/copy/*.json")
 set(KIVO_RESOURCE_FILES
   "${CMAKE_SOURCE_DIR}/resources/config.default.json"
   "${CMAKE_SOURCE_DIR}/resources/THIRD_PARTY_NOTICES")
-file(GLOB KIVO_ENGINE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*.py")
-# Every package of the engine (a folder with an "__init__.py") but its tests, copied module by
-# module: the bundle's engine folder is made anew, so a module moved or removed is not left behind.
-file(GLOB kivo_engine_inits CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*/__init__.py")
-set(kivo_engine_copy)
-set(KIVO_ENGINE_PACKAGE_FILES)
-foreach(init IN LISTS kivo_engine_inits)
-  get_filename_component(package_dir "${init}" DIRECTORY)
-  get_filename_component(package "${package_dir}" NAME)
-  if(NOT package STREQUAL "tests")
-    file(GLOB package_files CONFIGURE_DEPENDS "${package_dir}/*.py")
-    list(APPEND KIVO_ENGINE_PACKAGE_FILES ${package_files})
-    list(APPEND kivo_engine_copy
-      COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/${package}"
-      COMMAND ${CMAKE_COMMAND} -E copy ${package_files} "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/${package}/")
-  endif()
-endforeach()
+# The engine's scripts and packages, laid into the embedded bundle by SyncEngine.cmake.
+file(GLOB KIVO_ENGINE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*.py"
+     "${CMAKE_SOURCE_DIR}/refengine/*/*.py")
 
 # The UI languages (the list in src/core/AppLanguage.cpp; a test holds the two together) and the
 # toolkit's translation each one takes: Qt's own where it has one (the traditional Chinese ones
@@ -119,12 +105,10 @@ add_custom_target(embedded_bundle ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/bin"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:kivo-vavad>"
           "${KIVO_EMBEDDED_BUNDLE_DIR}/bin/"
-  COMMAND ${CMAKE_COMMAND} -E rm -rf "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine"
-  COMMAND ${CMAKE_COMMAND} -E copy ${KIVO_ENGINE_FILES} "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/"
-  ${kivo_engine_copy}
+  COMMAND ${CMAKE_COMMAND} "-DSOURCE=${CMAKE_SOURCE_DIR}/refengine"
+          "-DDEST=${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine" -P "${CMAKE_SOURCE_DIR}/cmake/SyncEngine.cmake"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/python/bin"
   COMMAND ${CMAKE_COMMAND} -E create_symlink "${KIVO_SYSTEM_PYTHON}"
           "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/python/bin/python3.14"
-  DEPENDS kivo-vavad bundle_resources ${KIVO_ENGINE_FILES} ${KIVO_ENGINE_PACKAGE_FILES}
+  DEPENDS kivo-vavad bundle_resources ${KIVO_ENGINE_FILES} "${CMAKE_SOURCE_DIR}/cmake/SyncEngine.cmake"
   VERBATIM)
