@@ -26,9 +26,9 @@ from engine_import_run import measured, request
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "refengine"))
 
-import account  # noqa: E402
-import history  # noqa: E402
-import history_store  # noqa: E402
+from api import account  # noqa: E402
+from api import history  # noqa: E402
+from storage import history_store  # noqa: E402
 from tests.engine_harness import Child  # noqa: E402
 
 ROW_CHARS = 30000

@@ -10,8 +10,9 @@ file(GLOB KIVO_COPY_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/copy/*.json")
 set(KIVO_RESOURCE_FILES
   "${CMAKE_SOURCE_DIR}/resources/config.default.json"
   "${CMAKE_SOURCE_DIR}/resources/THIRD_PARTY_NOTICES")
-file(GLOB KIVO_ENGINE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*.py")
-file(GLOB KIVO_ENGINE_MASKING_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/masking/*.py")
+# The engine's scripts and packages, laid into the embedded bundle by SyncEngine.cmake.
+file(GLOB KIVO_ENGINE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*.py"
+     "${CMAKE_SOURCE_DIR}/refengine/*/*.py")
 
 # The UI languages (the list in src/core/AppLanguage.cpp; a test holds the two together) and the
 # toolkit's translation each one takes: Qt's own where it has one (the traditional Chinese ones
@@ -104,14 +105,10 @@ add_custom_target(embedded_bundle ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/bin"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:kivo-vavad>"
           "${KIVO_EMBEDDED_BUNDLE_DIR}/bin/"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine"
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KIVO_ENGINE_FILES}
-          "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/masking"
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KIVO_ENGINE_MASKING_FILES}
-          "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine/masking/"
+  COMMAND ${CMAKE_COMMAND} "-DSOURCE=${CMAKE_SOURCE_DIR}/refengine"
+          "-DDEST=${KIVO_EMBEDDED_BUNDLE_DIR}/resources/engine" -P "${CMAKE_SOURCE_DIR}/cmake/SyncEngine.cmake"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/python/bin"
   COMMAND ${CMAKE_COMMAND} -E create_symlink "${KIVO_SYSTEM_PYTHON}"
           "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/python/bin/python3.14"
-  DEPENDS kivo-vavad bundle_resources ${KIVO_ENGINE_FILES} ${KIVO_ENGINE_MASKING_FILES}
+  DEPENDS kivo-vavad bundle_resources ${KIVO_ENGINE_FILES} "${CMAKE_SOURCE_DIR}/cmake/SyncEngine.cmake"
   VERBATIM)

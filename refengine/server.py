@@ -24,14 +24,14 @@ from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-import conn_limits  # noqa: E402
-import http_guard  # noqa: E402
-import idle_wait  # noqa: E402
-import log_bounds  # noqa: E402
-import modules  # noqa: E402
-import state_files  # noqa: E402
-from engine_state import Engine  # noqa: E402
-from routes import NO_ROOM_KEY, NO_ROOM_STATUS, Raw, Request, dispatch, SETUP  # noqa: E402
+from serving import conn_limits  # noqa: E402
+from serving import http_guard  # noqa: E402
+from serving import idle_wait  # noqa: E402
+from storage import log_bounds  # noqa: E402
+from api import modules  # noqa: E402
+from storage import state_files  # noqa: E402
+from storage.engine_state import Engine  # noqa: E402
+from serving.routes import NO_ROOM_KEY, NO_ROOM_STATUS, Raw, Request, dispatch, SETUP  # noqa: E402
 
 DEFAULT_PORT = 8899
 CONFIG_NAME = "config.json"

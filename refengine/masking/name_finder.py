@@ -29,8 +29,8 @@ from . import en_sentence
 from . import en_signature
 from . import ja_signature
 from . import name_words
-import text_codec
-import text_pieces
+from readers import text_codec
+from text import text_pieces
 from .name_places import count_places, mask  # noqa: F401 (the finder's callers hide through it)
 
 KIND_NAME = name_words.KIND_NAME

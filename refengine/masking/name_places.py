@@ -12,7 +12,7 @@ import re
 
 from . import en_ordinary
 from . import name_words
-import text_pieces
+from text import text_pieces
 
 _KANJI = re.compile("[%s]" % name_words.KANJI)
 _KATAKANA = re.compile("[%s]" % name_words.KATAKANA)

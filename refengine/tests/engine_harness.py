@@ -16,7 +16,7 @@ ENGINE_DIR = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ENGINE_DIR))
 
 import server  # noqa: E402
-from engine_state import Engine  # noqa: E402
+from storage.engine_state import Engine  # noqa: E402
 
 FAST = {"part_sec": 0.12, "load_sec": 0.06, "account_loading_sec": 0.3, "signin_polls": 2}
 # The bound of every wait for an answer, a start or an exit: far beyond what any of them takes on

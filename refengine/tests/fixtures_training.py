@@ -6,7 +6,7 @@ import zipfile
 from email.message import EmailMessage
 
 from tests import engine_harness  # noqa: F401 - puts the engine folder on the path
-import doc_readers  # noqa: E402
+from readers import doc_readers  # noqa: E402
 
 REPORT = ("新しい記録方法を三週間試した。入力にかかる時間は一件あたり平均で四十秒短くなり、"
           "記入漏れも月に十二件から五件に減った。一方で、夜間の担当者からは画面の文字が小さいという声が出た。")

@@ -15,9 +15,9 @@ import unittest
 from pathlib import Path
 from urllib.parse import unquote, urlencode, urlsplit
 
-import account
-import signin_page
-from routes import Refusal
+from api import account
+from signin import signin_page
+from serving.routes import Refusal
 from tests.engine_harness import HANG_S, Child, InProcess, call, wait_until
 
 SHORT = "word " * 30

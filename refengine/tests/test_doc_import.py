@@ -9,7 +9,7 @@ import unittest
 
 from tests import docx_fixtures as dx
 from tests import mail_fixtures as mf
-import doc_readers
+from readers import doc_readers
 
 
 class DocImportTest(unittest.TestCase):

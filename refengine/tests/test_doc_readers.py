@@ -5,8 +5,8 @@ import unittest
 from unittest import mock
 
 from tests import fixtures_training as fx
-import doc_readers
-import docx_package
+from readers import doc_readers
+from readers import docx_package
 
 
 class DocReadersTest(unittest.TestCase):

@@ -14,11 +14,11 @@ from tests import mail_fixtures as mf
 from tests.docx_inline_fixtures import para, run
 from tests.test_files_keypoints_http import LEAD, EngineCase
 from tests.engine_harness import wait_until
-import doc_readers
-import docx_package
-import docx_xml
-import file_docs
-import files
+from readers import doc_readers
+from readers import docx_package
+from readers import docx_xml
+from readers import file_docs
+from api import files
 
 FIRST = "最初の段落です。長い空白の後に続きます!"
 MIDDLE = "間の段落です。"

@@ -8,8 +8,8 @@ import unittest
 from tests import docx_fixtures as dx
 from tests.docx_inline_fixtures import (FOOTNOTE, field, inserted, libreoffice_control, link, para, ruby, run,
                                        spell_out, word_control)
-import docx_package
-import file_docs
+from readers import docx_package
+from readers import file_docs
 
 
 class InlineElementsInJapanese(unittest.TestCase):

@@ -20,8 +20,8 @@ from tests import docx_inline_fixtures as ix
 from tests import mail_fixtures as mf
 from tests.test_files_keypoints_http import LEAD, EngineCase
 from tests.engine_harness import ENGINE_DIR, Child, call, skip_unless_runnable_by, wait_until
-import doc_readers
-import files
+from readers import doc_readers
+from api import files
 
 NOBODY = 65534
 
@@ -263,7 +263,7 @@ class FileOutputsTest(EngineCase):
         killed = subprocess.run([sys.executable, "-c", (
             "import os, signal, sys\n"
             "sys.path.insert(0, %r)\n"
-            "import files\n"
+            "from api import files\n"
             "os.fsync = lambda fd: os.kill(os.getpid(), signal.SIGKILL)\n"
             "files.write_beside(%r, '_vavad', bytes.fromhex(sys.stdin.read()), 0o600)\n") % (
                 str(ENGINE_DIR), source)], input=data.hex(), text=True, capture_output=True)

@@ -7,10 +7,10 @@ from pathlib import Path
 
 from tests import fixtures_training as fx
 from tests.engine_harness import InProcess, wait_until
-import doc_readers
-import profiles
-import rewrite
-import training
+from readers import doc_readers
+from api import profiles
+from api import rewrite
+from api import training
 
 ACCOUNT = {"id": "acct-files-1", "email": "writer@example.com"}
 # What the engine's rewrite puts in front of a Japanese document in the default style.

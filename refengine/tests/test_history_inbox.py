@@ -5,12 +5,12 @@ import unittest
 from unittest import mock
 
 from tests.engine_harness import InProcess, call, wait_until
-import account  # noqa: E402 - the harness puts the engine folder on the path
-import history  # noqa: E402
-import history_store  # noqa: E402
-import inbox  # noqa: E402
+from api import account  # noqa: E402 - the harness puts the engine folder on the path
+from api import history  # noqa: E402
+from storage import history_store  # noqa: E402
+from api import inbox  # noqa: E402
 import server  # noqa: E402
-import state_files  # noqa: E402
+from storage import state_files  # noqa: E402
 
 TEXT = "word " * 30
 # Longer than any wait here but a hang.

@@ -13,9 +13,9 @@ from unittest import mock
 
 from tests import engine_harness  # noqa: F401 - puts the engine on the path
 
-import history_store  # noqa: E402
-import state_files  # noqa: E402
-import units  # noqa: E402
+from storage import history_store  # noqa: E402
+from storage import state_files  # noqa: E402
+from text import units  # noqa: E402
 
 PAGE = 10
 

@@ -11,7 +11,7 @@ import unittest
 
 from tests.engine_harness import HANG_S, Child, call, raw_request, read_to_end, wait_until
 
-import http_guard  # noqa: E402 - the harness puts the engine on the path
+from serving import http_guard  # noqa: E402 - the harness puts the engine on the path
 import server  # noqa: E402
 
 KEY = "k" * 20 + "-_" + "Z9" * 10

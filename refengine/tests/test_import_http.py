@@ -11,9 +11,9 @@ from tests import fixtures_training as fx
 from tests import mail_fixtures as mf
 from tests.engine_harness import InProcess, wait_until
 from tests.test_files_keypoints_http import ACCOUNT, EngineCase
-import doc_readers
+from readers import doc_readers
 import masking
-import onb_sessions
+from storage import onb_sessions
 
 OWN = mf.OWN
 

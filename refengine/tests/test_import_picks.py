@@ -11,7 +11,7 @@ from tests import fixtures_training as fx
 from tests import mail_fixtures as mf
 from tests.test_files_keypoints_http import ACCOUNT
 from tests.test_import_http import ImportCase
-import onb_sessions
+from storage import onb_sessions
 
 OWN = mf.OWN
 # Other people's mail, from addresses that are not the signed-in one.

@@ -14,12 +14,12 @@ from unittest import mock
 from tests import mail_fixtures as mf
 from tests.engine_harness import InProcess
 
-import doc_readers  # noqa: E402 - the harness puts the engine on the path
-import onb_sessions  # noqa: E402
-import sender_pick  # noqa: E402
-import state_files  # noqa: E402
-from engine_state import Engine  # noqa: E402
-from routes import Refusal  # noqa: E402
+from readers import doc_readers  # noqa: E402 - the harness puts the engine on the path
+from storage import onb_sessions  # noqa: E402
+from readers import sender_pick  # noqa: E402
+from storage import state_files  # noqa: E402
+from storage.engine_state import Engine  # noqa: E402
+from serving.routes import Refusal  # noqa: E402
 
 MAILS = 40
 IMPORT_TIMEOUT_SEC = 120

@@ -8,7 +8,7 @@ from tests import ja_leak_cases
 from tests import mail_fixtures as mf
 from tests.test_import_http import ImportCase
 import masking
-import onb_sessions
+from storage import onb_sessions
 
 
 class JapaneseLeaksTest(ImportCase):

@@ -9,7 +9,7 @@ import re
 from tests import forward_cases
 from tests import mail_fixtures as mf
 from tests.test_import_http import ImportCase
-import onb_sessions
+from storage import onb_sessions
 
 # The user's other writing, enough for a training to start.
 FILLER = {"en": (mf.OWN_EN + " ") * 700, "ja": mf.OWN * 250}

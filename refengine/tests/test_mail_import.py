@@ -7,8 +7,8 @@ import tempfile
 import unittest
 
 from tests import mail_fixtures as mf
-import doc_readers
-import onb_sessions
+from readers import doc_readers
+from storage import onb_sessions
 
 OWN = mf.OWN
 

@@ -6,7 +6,7 @@ from tests import mail_fixtures as mf
 from tests import mail_leak_cases
 from tests.test_import_http import ImportCase
 import masking
-import onb_sessions
+from storage import onb_sessions
 
 
 def _standing(word, text):

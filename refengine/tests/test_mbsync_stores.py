@@ -14,7 +14,7 @@ import unittest
 from tests import mail_fixtures as mf
 from tests.test_import_http import ImportCase
 from tests.test_import_picks import maildir
-import onb_sessions
+from storage import onb_sessions
 
 MBSYNC = shutil.which("mbsync")
 ME = "me@example.com"

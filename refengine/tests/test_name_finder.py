@@ -3,7 +3,7 @@ import unittest
 from tests import fixtures_training as fx
 from tests import mail_name_cases
 import masking
-import text_pieces
+from text import text_pieces
 
 
 def _sentences(length):

@@ -193,7 +193,7 @@ class StyleIdTest(OnbCase):
                 self.assertEqual(self.ok("GET", "/api/status?lang=ja")["profile"]["sid"], sid)
 
     def test_an_id_already_taken_is_passed_over(self):
-        from training import readable_style_id
+        from api.training import readable_style_id
         cases = [("blog", set(), "blog-1"), ("blog", {"blog-1", "blog-3"}, "blog-2"),
                  ("work_mail", {"work-mail-1"}, "work-mail-2"), (None, {"default"}, "style-1"),
                  ("", set(), "style-1")]

@@ -312,7 +312,10 @@ class DevelopmentLayoutTest(unittest.TestCase):
             app = Path(folder)
             for source in ENGINE_DIR.glob("*.py"):
                 shutil.copy(source, app / source.name)
-            shutil.copytree(ENGINE_DIR / "masking", app / "masking")
+            for package in ENGINE_DIR.glob("*/__init__.py"):
+                if package.parent.name != "tests":
+                    shutil.copytree(package.parent, app / package.parent.name,
+                                    ignore=shutil.ignore_patterns("__pycache__"))
             port = free_port()
             (app / "config.json").write_text(json.dumps({"port_start": port, "gpu_limit_gb": 44}))
             env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}

@@ -8,8 +8,8 @@ import unittest
 from pathlib import Path
 
 from tests.engine_harness import Child, call, wait_until
-import account
-import rewrite
+from api import account
+from api import rewrite
 
 EMAIL = "writer@example.com"
 TEXT = ("This note is long enough for the engine to take as a draft, and it is written in plain "

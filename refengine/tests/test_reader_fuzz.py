@@ -14,12 +14,12 @@ import zlib
 
 from tests import docx_fixtures as dx
 from tests import mail_fixtures as mf
-import doc_readers
-import docx_package
-import file_docs
-import files
-import mail_text
-from safe_open import ReadError
+from readers import doc_readers
+from readers import docx_package
+from readers import file_docs
+from api import files
+from readers import mail_text
+from readers.safe_open import ReadError
 
 DEFAULT_COUNT = 300
 DEFAULT_SEED = 20240510

@@ -7,10 +7,10 @@ import tempfile
 import unittest
 from pathlib import Path
 
-import history
-import redo_rows
-import rewrite
-import state_files
+from api import history
+from text import redo_rows
+from api import rewrite
+from storage import state_files
 from tests.engine_harness import InProcess, wait_until
 from tests.test_rewrite import LONG, SHORT
 

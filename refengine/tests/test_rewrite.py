@@ -4,10 +4,10 @@ import time
 import unittest
 from urllib.parse import quote
 
-import rewrite
+from api import rewrite
 from tests.engine_harness import HANG_S, InProcess, wait_until
-import splitter
-import units
+from text import splitter
+from text import units
 
 SENTENCE = ("This paragraph is here to give the engine something to chew on, and it is padded "
             "out so that the chunker has to cut the draft into several pieces rather than "

@@ -11,8 +11,8 @@ from urllib.parse import urlencode, urlsplit
 
 from tests.engine_harness import HANG_S, read_to_end, wait_until
 
-import conn_limits  # noqa: E402 - the harness puts the engine on the path
-import signin_page  # noqa: E402
+from serving import conn_limits  # noqa: E402 - the harness puts the engine on the path
+from signin import signin_page  # noqa: E402
 
 
 class SignInPageLimitsTest(unittest.TestCase):

@@ -17,15 +17,16 @@ from unittest import mock
 from tests.engine_harness import (Child, InProcess, call, ended_with, needs_root, root_only, root_rows,
                                   skip_unless_runnable_by, wait_until)
 
-import account  # noqa: E402 - the harness puts the engine on the path
-import engine_state  # noqa: E402
-import history  # noqa: E402
-import history_store  # noqa: E402
-import keypoints  # noqa: E402
-import log_bounds  # noqa: E402
-import state_files  # noqa: E402
-import training  # noqa: E402
-from engine_state import Engine  # noqa: E402
+from api import account  # noqa: E402 - the harness puts the engine on the path
+from storage import engine_state  # noqa: E402
+from api import history  # noqa: E402
+from storage import history_store  # noqa: E402
+from api import keypoints  # noqa: E402
+from storage import log_bounds  # noqa: E402
+from storage import state_files  # noqa: E402
+from storage import style_store  # noqa: E402
+from api import training  # noqa: E402
+from storage.engine_state import Engine  # noqa: E402
 
 MOCK_ID = account.account_for(account.MOCK_EMAIL)["id"]
 NOBODY = 65534
@@ -204,7 +205,7 @@ class BoundedStateReadsTest(unittest.TestCase):
                              for n in range(100)]}
         record = {"state": "failed", "note": "train_failed", "pad": "x" * 5000}
         cases = [
-            ("styles.json", training, "STYLES_READ_LIMIT", self.folder / "styles.json", styles,
+            ("styles.json", style_store, "STYLES_READ_LIMIT", self.folder / "styles.json", styles,
              lambda: training.trained_styles(engine)),
             ("a training record", training, "RECORD_READ_LIMIT", engine.state_dir / "train" / "onb-x.json",
              record, lambda: training.read_record(engine, "onb-x")),
@@ -860,8 +861,8 @@ class BoundedLogTest(unittest.TestCase):
     SCRIPT = """
 import sys
 sys.path.insert(0, sys.argv[1])
-import log_bounds
-from engine_state import Engine
+from storage import log_bounds
+from storage.engine_state import Engine
 log_bounds.LOG_BOUND = 2000
 engine = Engine(sys.argv[2], mock=True, environ={})
 for n in range(200):
@@ -945,7 +946,7 @@ class OutputBegunAnewTest(unittest.TestCase):
     SCRIPT = """
 import os, sys
 sys.path.insert(0, sys.argv[1])
-import log_bounds
+from storage import log_bounds
 path, way = sys.argv[2], sys.argv[3]
 print("before", flush=True)
 if way == "set aside":

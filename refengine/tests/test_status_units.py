@@ -2,7 +2,7 @@
 
 import unittest
 
-import units
+from text import units
 from tests.engine_harness import InProcess, wait_until
 
 

@@ -6,7 +6,7 @@ import unittest
 
 from tests import mail_fixtures as mf
 from tests.test_import_http import ImportCase
-import upload_text
+from readers import upload_text
 
 SENTENCE = "Here are the figures from the test bench, as the logger wrote them this morning."
 HEX = "".join("0123456789abcdef"[(n * 7 + n // 16) % 16] for n in range(1000000))
