@@ -449,7 +449,7 @@ def _ja_names(text):
     for match in _JA_SELF.finditer(text):
         if not _garbled(text, match.start(1), match.end(1)):
             found.setdefault(match.group(1), KIND_NAME)
-    for word, kind in ja_signature.names(text, _is_company, _garbled).items():
+    for word, kind in ja_signature.names(text, _is_company, _garbled, _JA_LEGAL_FORM).items():
         found.setdefault(word, kind)
     return found
 
