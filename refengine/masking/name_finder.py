@@ -357,8 +357,11 @@ def _name_start(text, end, chars, limit):
 
 def _own_start(text, start, end):
     """The start of a name before a legal form once the writer's own words that lead it are left
-    out ("本日", "弊社"), or None when they are all it holds ("昨日株式会社", "各株式会社")."""
-    if start is None or text[start:end] in name_words.JA_BEFORE_FORM:
+    out ("本日", "弊社"), or None when they are all it holds ("昨日株式会社", "各株式会社"), or a list's
+    bullet is ("・株式会社…")."""
+    while start is not None and start < end and text[start] == "・":
+        start += 1
+    if start is None or start == end or text[start:end] in name_words.JA_BEFORE_FORM:
         return None
     lead = next((word for word in name_words.JA_LEADING if text.startswith(word, start)), "")
     return start + len(lead)
@@ -416,6 +419,12 @@ def _ja_names(text):
         company = _company_before(text, match.end(len(parts)))
         if company:
             found.setdefault(company, KIND_COMPANY)
+            continue
+        # A company before the person's name, across a space ("こだま建設 桑田様").
+        company = _company_before(text, match.end(1)) if len(parts) > 1 else None
+        if company:
+            found.setdefault(company, KIND_COMPANY)
+            found.setdefault(parts[1], KIND_NAME)
             continue
         found.setdefault(text[match.start(1):match.end(len(parts))], KIND_NAME)
         if len(parts) > 1:

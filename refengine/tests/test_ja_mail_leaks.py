@@ -53,5 +53,12 @@ class JapaneseMailLeaksTest(ImportCase):
             rows, 2 * len(ja_mail_cases.ROWS), len(leaks), len(lost)))
 
 
+class JapaneseListedWordsTest(unittest.TestCase):
+    def test_each_word_is_listed_as_what_it_names(self):
+        for text, listed in ja_mail_cases.LISTED:
+            with self.subTest(text[:16]):
+                self.assertEqual(masking.find_names([text], "ja"), listed)
+
+
 if __name__ == "__main__":
     unittest.main()
