@@ -29,6 +29,7 @@ with the reading. The writer's name is read too where they say who they are righ
 import functools
 import re
 
+from . import en_signature
 from . import name_words
 
 KIND_NAME = name_words.KIND_NAME
@@ -72,7 +73,14 @@ _KANA_SIGN_OFFS = {
     "ではまた", "じゃまた", "またです", "ほな", "ほなね", "うん", "ううん", "いいよ", "いいね", "おっけ", "りょ", "ぜひ",
     "ぜひぜひ", "おまかせ", "おさきに", "おかえり", "いじょう", "おわり", "おしまい", "まってる", "まってます", "よろしゅう",
     "おたのしみ", "たのしみ", "がんばる", "がんばって", "がんばれ", "ふぁいと", "おだいじに", "ごちそうさま", "おせわさま",
-    "もろもろ", "よしなにね", "いってらっしゃい", "きをつけて", "またあした", "いちおう", "ねんのため"}
+    "もろもろ", "よしなにね", "いってらっしゃい", "きをつけて", "またあした", "いちおう", "ねんのため",
+    # Words of how the writer is or finds things, which a short mail ends with too.
+    "さむい", "あつい", "ねむい", "すごい", "ひどい", "こわい", "だるい", "えらい", "うまい", "やばい", "つらい", "まずい",
+    "はやい", "おそい", "とおい", "ちかい", "かゆい", "せまい", "ひろい", "うるさい", "まだ", "もう", "ほんと", "たぶん",
+    "きっと", "ぜったい", "すぐ", "いつも", "ちょっと", "まあ", "さて", "なお", "ちなみに", "よかった", "おいしかった"}
+# The ends of the verbs and the words of feeling that a mail's last line in hiragana holds, which
+# no given name ends with ("いきます", "まって", "はやく", "おいしい").
+_KANA_NOT_GIVEN = re.compile("(?:ます|です|ません|ました|でした|て|で|く|しい|ない|たい|った|だね|だよ|だな|ぞ)$")
 # A line that ends the signature: a quoted mail or the header of one.
 _QUOTE = re.compile(r"^(?:[>＞]|-+ ?Original Message|差出人|From:|On .* wrote:|.*さんは書きました)")
 # Contact lines, and the lines of an address, a number or Latin letters alone ("Taro Yamada").
@@ -126,13 +134,19 @@ _SIGNATURE_LINES = 10
 # under it, each read as a signature's name line is, without the honorific after it and the
 # writer's own side before it ("弊社 野村").
 _ATTENDEES = re.compile(r"(?m)^[ \u3000]*(?:[【［\[](?:出席者|参加者|欠席者|同席者|出席|参加|欠席)[】］\]][ \u3000]*[：:]?|"
-                        r"(?:出席者|参加者|欠席者|同席者|陪席者|出席|参加|欠席|参加メンバー|出席メンバー)"
+                        r"(?:出席者|参加者|欠席者|同席者|陪席者|参加メンバー|出席メンバー)"
                         r"(?:[(（]敬称略[)）])?[ \u3000]*[：:])[ \u3000]*(.*)$")
 _ATTENDEE_LINES = 12
 _ATTENDEE_BULLET = re.compile(r"^(?:[・•●○◯\-－*＊※]|[0-9０-９]+[.．)）])[ \u3000]*")
 _ATTENDEE_SIDE = re.compile(r"^(?:[(（【\[［<＜][^)）】\]］>＞]{1,8}[)）】\]］>＞]|弊社|当社|先方|当方|社内|社外)[ \u3000：:]*")
 _ATTENDEE_SPLIT = re.compile("[、，,／/]")
 _ATTENDEE_AFTER = re.compile(r"[ \u3000]*(?:[(（][^)）]*[)）])$")
+# The attendees named by their role or their number ("役員", "受講生", "有志", "任意"), no one's name;
+# "生" ends a role only after two letters ("麻生", "羽生" are names).
+_ATTENDEE_ROLE = re.compile("(?:者|員|役|陣|師|係|各位|一同|全員|[%s]{2,}生)$" % name_words.KANJI)
+_ATTENDEE_ROLES = {"任意", "自由", "有志", "通訳", "司会", "書記", "来賓", "主催", "共催", "一般", "各自", "各社", "各部",
+                   "各課", "当日", "不明", "多数", "学生", "全社", "全体", "社内", "社外", "先方", "当方", "弊社", "当社", "他社",
+                   "本人", "家族", "代理", "随行", "オブザーバー", "なし", "無し", "特になし"}
 # A field of the minutes after the list ("議題：…").
 _FIELD = re.compile(r"^[^：:]{1,10}[：:]")
 # A name with its reading in brackets before its honorific ("朴 智恩（パク・チウン）様", "桐谷 奏（きりたに
@@ -152,6 +166,11 @@ _FORM_NAME_CHAR = "[%s%s\u3041-\u3096A-Za-zＡ-Ｚａ-ｚ0-9０-９&＆・'.-]" 
 # after a space in Japanese is the writer's name ("㈱あおば建設 高橋").
 _FORM_NAME = "%s(?:%s|(?<=[A-Za-z]) (?=[A-Za-z])){0,20}" % (_FORM_NAME_CHAR, _FORM_NAME_CHAR)
 _SENTENCE_END = re.compile("(?:ます|です|した|ません|ください|下さい|でしょう)$")
+# What makes the words after a legal form the writer's sentence, not a name: a particle that runs
+# on from it ("株式会社について", "株式会社として"), the words that make the form an ordinary word
+# ("株式会社化"), and an object's particle inside ("…を検討中").
+_FORM_SENTENCE = re.compile("^(?:について|として|にて|による|における|に関する|では|には|とは|から|まで|より|への|での|など|って|%s)|を" % (
+    "|".join(name_words.JA_AFTER_FORM + name_words.JA_KANA_AFTER_FORM)))
 _SELF = re.compile("([%s]{1,4})(?:です|でございます)(?=[。、！!\n]|$)" % name_words.KANJI)
 _SELF_ORG_REACH = 16
 _ORG_CHAR = re.compile(
@@ -320,7 +339,7 @@ def _ends_signature(lines, index, is_company):
 @functools.lru_cache(maxsize=None)
 def _form_line(legal_form):
     """The pattern of a line that is one company by its legal form."""
-    return re.compile("^(?:(?:%s)[ \u3000]?%s|%s[ \u3000]?(?:%s))$" % (
+    return re.compile("^(?:(?:%s)[ \u3000]?(?P<after>%s)|(?P<before>%s)[ \u3000]?(?:%s))$" % (
         legal_form.pattern, _FORM_NAME, _FORM_NAME, legal_form.pattern))
 
 
@@ -346,6 +365,8 @@ def names(text, is_company, garbled, legal_form):
             reading = _ROMAJI.search(line)
         if reading:
             line = line[:reading.start()]
+            # The writer's title in Latin letters beside the name ("/ Sales Manager") is none of it.
+            reading = reading if _latin_name(reading.group(1)) else None
         elif not line or line[-1] in ")）":
             continue
         read = _name_tokens(_tokens(line), is_company)
@@ -373,7 +394,7 @@ def names(text, is_company, garbled, legal_form):
         _add_name(line, name, companies + _heads_around(lines, index, is_company), found)
         if reading:
             _reading(reading.group(1), found)
-        if index + 1 < len(lines) and _ROMAJI_LINE.match(lines[index + 1]):
+        if index + 1 < len(lines) and _ROMAJI_LINE.match(lines[index + 1]) and _latin_name(lines[index + 1]):
             _reading(lines[index + 1], found)
     _last_lines(text, _form_line(legal_form), found)
     if _READING_HONORIFIC_HINT.search(text):
@@ -417,6 +438,13 @@ def _add_name(line, name, companies, found):
                 found.setdefault(piece, KIND_NAME)
 
 
+def _latin_name(words):
+    """Whether words in Latin letters beside a name are its spelling, not the writer's title or
+    unit ("Sales Manager", "Customer Support")."""
+    words = words.split()
+    return not en_signature.title_words(words) and not name_words.EN_ADDRESSEES.intersection(words)
+
+
 def _reading(reading, found):
     """Hides the reading of a name ("Taro Yamada", "パク・チウン") and each of its parts; a part
     alone in hiragana is often an ordinary word ("まこと"), in Latin letters or katakana it is the
@@ -440,9 +468,10 @@ def _last_lines(text, form_line, found):
     while index >= 0 and (not lines[index] or _FOOTER.search(lines[index])):
         index -= 1
     line = lines[index] if index >= 0 else ""
-    if _KANA_GIVEN.match(line) and line not in _KANA_SIGN_OFFS:
+    form = form_line.match(line)
+    if _KANA_GIVEN.match(line) and line not in _KANA_SIGN_OFFS and not _KANA_NOT_GIVEN.search(line):
         kind = KIND_NAME
-    elif form_line.match(line) and not _SENTENCE_END.search(line):
+    elif form and not _SENTENCE_END.search(line) and not _FORM_SENTENCE.search(form.group("after") or form.group("before")):
         kind = KIND_COMPANY
     else:
         return
@@ -485,6 +514,8 @@ def _attendees(text, is_company, garbled, found):
                 if not read or garbled(text, at, at + len(item)):
                     continue
                 head, name = read
+                if len(name) == 1 and (name[0] in _ATTENDEE_ROLES or _ATTENDEE_ROLE.search(name[0])):
+                    continue
                 _add_name(item, name, _orgs(head, is_company), found)
 
 
