@@ -357,8 +357,11 @@ def _name_start(text, end, chars, limit):
 
 def _own_start(text, start, end):
     """The start of a name before a legal form once the writer's own words that lead it are left
-    out ("本日", "弊社"), or None when they are all it holds ("昨日株式会社", "各株式会社")."""
-    if start is None or text[start:end] in name_words.JA_BEFORE_FORM:
+    out ("本日", "弊社"), or None when they are all it holds ("昨日株式会社", "各株式会社"), or a list's
+    bullet is ("・株式会社…")."""
+    while start is not None and start < end and text[start] == "・":
+        start += 1
+    if start is None or start == end or text[start:end] in name_words.JA_BEFORE_FORM:
         return None
     lead = next((word for word in name_words.JA_LEADING if text.startswith(word, start)), "")
     return start + len(lead)
@@ -417,6 +420,12 @@ def _ja_names(text):
         if company:
             found.setdefault(company, KIND_COMPANY)
             continue
+        # A company before the person's name, across a space ("こだま建設 桑田様").
+        company = _company_before(text, match.end(1)) if len(parts) > 1 else None
+        if company:
+            found.setdefault(company, KIND_COMPANY)
+            found.setdefault(parts[1], KIND_NAME)
+            continue
         found.setdefault(text[match.start(1):match.end(len(parts))], KIND_NAME)
         if len(parts) > 1:
             # Each part where it stands alone ("太郎さん", "…と山田。"); a given name in hiragana
@@ -449,7 +458,7 @@ def _ja_names(text):
     for match in _JA_SELF.finditer(text):
         if not _garbled(text, match.start(1), match.end(1)):
             found.setdefault(match.group(1), KIND_NAME)
-    for word, kind in ja_signature.names(text, _is_company, _garbled).items():
+    for word, kind in ja_signature.names(text, _is_company, _garbled, _JA_LEGAL_FORM).items():
         found.setdefault(word, kind)
     return found
 

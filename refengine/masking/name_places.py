@@ -5,7 +5,8 @@ word is not hidden where it is that word (en_ordinary: "June 3", "Will you send 
 has no spaces between words, so a Japanese name is taken to stand alone where no letter of its
 own script runs on from it: a name of one letter or in katakana on neither side
 ("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
-least ("弊社山田が", "山田太郎"). An honorific or a title after a name ("林部長") does not run on from it.
+least ("弊社山田が", "山田太郎"). An honorific or a title after a name ("林部長") does not run on from it, nor
+"宛" ("弊社野口宛"); a name before a place's word ("長野県", "岡山駅") is the place's, which stays.
 """
 
 import re
@@ -39,11 +40,20 @@ def _finder(word):
     return re.compile(re.escape(word)), _ja_stands_alone
 
 
+# What names a place after a name: a prefecture, a city, a ward, a town, a village, a station, a
+# line, a castle, a port ("長野県", "岡山駅", "熊本城"); not an office's title there ("野口市長", "長野県議").
+_JA_PLACE = re.compile("(?:[県府](?!知事|議)|[市区町村](?!長|議)|郡|駅(?!長)|線|城|港|空港)")
+# Words that follow a name without running on from it ("弊社野口宛", "野口本人").
+_JA_AFTER_NAME = re.compile("宛|本人|自身|以外|含め")
+
+
 def _ja_stands_alone(word, text, start, end):
     first, last = _script(word[0]), _script(word[-1])
+    if last is _KANJI and _JA_PLACE.match(text, end):
+        return False
     before = bool(first and start > 0 and first.match(text[start - 1]))
     after = bool(last and end < len(text) and last.match(text[end])
-                 and not name_words.HONORIFIC.match(text, end))
+                 and not name_words.HONORIFIC.match(text, end) and not _JA_AFTER_NAME.match(text, end))
     # Katakana words run whole between other letters ("マイクロソフト"); kanji ones run together.
     if len(word) == 1 or first is _KATAKANA or last is _KATAKANA:
         return not (before or after)

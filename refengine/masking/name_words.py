@@ -150,6 +150,9 @@ _JA_ORDINARY_ALONE = {
     # Words that close a letter alone on its last line.
     "拝", "再拝", "謹白", "敬白", "謹言", "頓首", "匆々", "不一", "早々", "多謝", "乱文失礼", "乱筆乱文", "取急ぎ", "何卒", "宜敷"}
 _JA_ORDINARY_ENDINGS = ("中", "日", "済", "予定", "完了", "休業", "書", "版", "録", "表", "案", "票", "状", "料", "件",
+                        # Where things go and what is sent, over an address's company line ("送付先",
+                        # "新製品", "所在地").
+                        "先", "品", "地",
                         # Gatherings and those addressed together ("忘年会", "社内各位", "営業部一同").
                         "会", "各位", "一同")
 

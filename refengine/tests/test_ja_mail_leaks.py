@@ -1,0 +1,64 @@
+"""Japanese mail handed over as the writer's sent mail and as a plain-text file: what the training
+keeps of it holds no name of a person or a company, and the writer's own words as written."""
+
+import json
+import os
+import unittest
+
+from tests import ja_mail_cases
+from tests import mail_fixtures as mf
+from tests.test_import_http import ImportCase
+import masking
+from storage import onb_sessions
+
+
+def _left(word, masked, kept):
+    """Whether the word stands in the masked mail outside the writer's own words it lies in."""
+    for own in kept:
+        masked = masked.replace(own, "\n")
+    return word in masked
+
+
+class JapaneseMailLeaksTest(ImportCase):
+    maxDiff = None
+
+    def handed_over(self, path):
+        """(the text as read, as the training keeps it) for each text the session takes."""
+        sid = self.session()
+        self.upload([path], sid)
+        status, answer = self.engine.get("/api/onb/session?sid=" + sid)
+        self.assertEqual((status, answer["import"]["units"]), (200, 1), (path, answer))
+        session_path = self.engine.state_dir / onb_sessions.SESSIONS_DIR / (sid + ".json")
+        session = json.loads(session_path.read_text(encoding="utf-8"))
+        hidden = onb_sessions.hidden_words(session)
+        return [(body, masking.mask(body, hidden)) for body in onb_sessions.taken_texts(session)]
+
+    def test_no_name_is_handed_over_and_the_writers_words_are(self):
+        leaks, lost = [], []
+        for n, (text, hidden, kept) in enumerate(ja_mail_cases.ROWS):
+            routes = {
+                "mbox": mf.write(os.path.join(self.root, "m%d" % n, "Sent"), mf.mbox([mf.raw_mail(text)])),
+                "txt": mf.write(os.path.join(self.root, "t%d" % n, "メモ.txt"), text.encode("utf-8")),
+            }
+            for route, path in routes.items():
+                taken = self.handed_over(path)
+                self.assertEqual(len(taken), 1, (n, route))
+                body, masked = taken[0]
+                if not hidden and masked != body:
+                    lost.append((n, route, masked))
+                leaks += [(n, route, word) for word in hidden if _left(word, masked, kept)]
+                lost += [(n, route, word) for word in kept if word in body and word not in masked]
+        rows = len({(n, route) for n, route, *_ in leaks + lost})
+        self.assertEqual((leaks, lost), ([], []), "%d of %d uploads: %d names left, %d own words hidden" % (
+            rows, 2 * len(ja_mail_cases.ROWS), len(leaks), len(lost)))
+
+
+class JapaneseListedWordsTest(unittest.TestCase):
+    def test_each_word_is_listed_as_what_it_names(self):
+        for text, listed in ja_mail_cases.LISTED:
+            with self.subTest(text[:16]):
+                self.assertEqual(masking.find_names([text], "ja"), listed)
+
+
+if __name__ == "__main__":
+    unittest.main()
