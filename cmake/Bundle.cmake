@@ -11,7 +11,9 @@ set(KIVO_RESOURCE_FILES
   "${CMAKE_SOURCE_DIR}/resources/config.default.json"
   "${CMAKE_SOURCE_DIR}/resources/THIRD_PARTY_NOTICES")
 file(GLOB KIVO_ENGINE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*.py")
-file(GLOB KIVO_ENGINE_MASKING_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/masking/*.py")
+# The masking package's code and the word lists it reads as data.
+file(GLOB KIVO_ENGINE_MASKING_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/masking/*.py"
+  "${CMAKE_SOURCE_DIR}/refengine/masking/*.txt")
 
 # The UI languages (the list in src/core/AppLanguage.cpp; a test holds the two together) and the
 # toolkit's translation each one takes: Qt's own where it has one (the traditional Chinese ones
