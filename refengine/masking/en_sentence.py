@@ -73,21 +73,42 @@ def full_names(text):
 
 
 # A capitalised word standing alone: not inside another, a mail address or a company's name
-# joined by "&"; a possessive's "'s" may follow ("Sam's").
-_CAPITALISED = re.compile(r"(?<![%s0-9@.&'\u2019-])%s(?![%s0-9@&-])" % (
-    name_words.LATIN, name_words.EN_CAP, name_words.LATIN))
+# joined by "&"; a possessive's "'s" may follow ("Sam's"). Kept simple, as it is tried at every
+# capital: the list tells the names.
+_CAPITALISED = re.compile(r"[%s](?<![\w@.&'\u2019-].)[\w-]+(?![@&])" % name_words.LATIN_UPPER)
+_NOT_BEFORE = re.compile(r"[\w@.&'\u2019-]")
+_NOT_AFTER = re.compile(r"[\w@&-]")
 _ALONE = given_names.GIVEN - given_names.NOT_ALONE
 
 
-def given_names_alone(text):
-    """The listed given names the text holds as words of their own, where they are no place's."""
-    return [match.group(0) for match in _CAPITALISED.finditer(text)
-            if match.group(0) in _ALONE and not en_ordinary.names_a_place(text, match.start(), match.end())]
+def capitalised(text):
+    """The capitalised words of the text, in one pass: most are no name, and the lists pick out
+    those that may be before their places are looked at."""
+    return set(_CAPITALISED.findall(text))
 
 
-# A family name first and one to three capitalised words after it, on one line.
+def given_names_alone(text, words):
+    """The listed given names the text holds as words of their own, where they are no place's;
+    `words` are its capitalised ones."""
+    return [name for name in sorted(_ALONE.intersection(words))
+            if any(not en_ordinary.names_a_place(text, start, start + len(name)) for start in _alone_at(name, text))]
+
+
+def _alone_at(name, text):
+    """Where the name stands as a word of its own in the text."""
+    start = text.find(name)
+    while start >= 0:
+        end = start + len(name)
+        if not (start and _NOT_BEFORE.match(text, start - 1) or _NOT_AFTER.match(text, end)):
+            yield start
+        start = text.find(name, end)
+
+
+_FAMILIES_FIRST = given_names.VIETNAMESE_FAMILY | given_names.KOREAN_FAMILY | given_names.CHINESE_FAMILY
+# A family name of those lists first and one to three capitalised words after it, on one line;
+# read as one tree of the family names, so that it is tried only where one of them begins.
 _FAMILY_FIRST = re.compile(r"(?<![%s0-9@.&'\u2019-])(?P<family>%s)(?P<given>(?:%s+%s){1,3})(?![%s0-9@&-])" % (
-    name_words.LATIN, name_words.EN_CAP, _SP, name_words.EN_CAP, name_words.LATIN))
+    name_words.LATIN, name_words.trie(_FAMILIES_FIRST), _SP, name_words.EN_CAP, name_words.LATIN))
 # The middle names that say whose child or what sex, in Vietnamese names: never hidden alone.
 _VIETNAMESE_MIDDLE = {"Thi", "Van"}
 # A family name or a given name this short is also a common word or syllable ("Le", "Li", "An"):
@@ -131,18 +152,17 @@ def _family_first_given(family, words):
     return 0
 
 
-_FAMILIES_FIRST = given_names.VIETNAMESE_FAMILY | given_names.KOREAN_FAMILY | given_names.CHINESE_FAMILY
-
-
-def family_first_names(text):
+def family_first_names(text, words):
     """(full name as written, its parts that stand alone too) for each name written family name
-    first."""
+    first; `words` are the text's capitalised ones."""
     found = []
+    if _FAMILIES_FIRST.isdisjoint(words):
+        return found
     match = _FAMILY_FIRST.search(text)
     while match:
         family = match.group("family")
         words = list(re.finditer(r"\S+", match.group("given")))
-        count = _family_first_given(family, [word.group(0) for word in words]) if family in _FAMILIES_FIRST else 0
+        count = _family_first_given(family, [word.group(0) for word in words])
         if count:
             end = match.start("given") + words[count - 1].end()
             written = [family] + [word.group(0) for word in words[:count]]

@@ -629,10 +629,11 @@ def _en_sentence_names(text):
         found.setdefault(name, KIND_NAME)
         for part in _en_parts(name.split()):
             found.setdefault(part, KIND_NAME)
-    for name, parts in en_sentence.family_first_names(text):
+    capitalised = en_sentence.capitalised(text)
+    for name, parts in en_sentence.family_first_names(text, capitalised):
         for word in [name] + parts:
             found.setdefault(word, KIND_NAME)
-    for name in en_sentence.given_names_alone(text):
+    for name in en_sentence.given_names_alone(text, capitalised):
         found.setdefault(name, KIND_NAME)
     return found
 

@@ -139,4 +139,12 @@ ROWS = [
      ["Frank", "Oduya"], ["Will you send the May figures?", "Mark the dates", "The Rose Quartz range"]),
     ("Grace period ends Friday; the Victoria Line is closed, so take the Jubilee Line.\n\nRegards,\nSophie",
      ["Sophie"], ["Grace period ends Friday", "the Victoria Line", "the Jubilee Line."]),
+    # Capitalised words the rules above read past: a family name written first that is a word
+    # before another, a given name that is a word or a place, lists that name no one, and a
+    # mail that ends in a word of its own.
+    ("Till Friday our office in Hong Kong stays shut. Le Monde ran the story, the Park Lane Hotel "
+     "confirmed it, and Harm reduction starts on Jan 12 in San Diego.\n\nAttendees: all staff\n"
+     "Apologies: None\n\nDone",
+     [], ["Till Friday", "Hong Kong", "Le Monde", "Park Lane Hotel", "Harm reduction", "Jan 12", "San Diego",
+          "Apologies: None", "Done"]),
 ]
