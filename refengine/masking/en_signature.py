@@ -39,11 +39,11 @@ _DEPARTMENT = {"Sales", "Marketing", "Finance", "HR", "IT", "Engineering", "Oper
                "Workshop", "Helpdesk", "Dispatch", "Returns", "Warranty", "Claims", "Enquiries", "Inquiries",
                "Payments", "Credit", "Control", "Collections", "Facilities", "Payroll", "Compliance", "Admin",
                "Communications", "Press", "Partnerships", "Sourcing", "Merchandising", "Technical", "Shipping",
-               "Fulfilment", "Fulfillment", "Warehouse", "Editorial", "Lettings", "Team", "Unit", "Group",
-               "Desk", "Sales", "Buying", "Design", "Planning", "Projects", "Estimating", "Tenders", "Export",
-               "Import", "Service", "Servicing", "Repairs", "Maintenance", "Tickets", "Ticketing", "Box",
-               "Office", "Programme", "Programmes", "Partner", "Relations", "Trade", "Wholesale", "Retail",
-               "Online", "Store", "Shop", "Stores", "Counter", "Accounts", "Finance", "Student", "Students",
+               "Fulfilment", "Fulfillment", "Warehouse", "Editorial", "Lettings", "Unit", "Group",
+               "Buying", "Design", "Planning", "Projects", "Estimating", "Tenders", "Export",
+               "Import", "Servicing", "Repairs", "Maintenance", "Tickets", "Ticketing", "Box",
+               "Programme", "Programmes", "Partner", "Relations", "Trade", "Wholesale", "Retail",
+               "Online", "Store", "Shop", "Stores", "Student", "Students",
                "Alumni", "Patient", "Patients", "Outpatients", "Ward", "Pharmacy", "Clinical", "Nursing"}
 # The unit of a university, a hospital or an institute a person signs from before its name
 # ("School of Earth Sciences", "Department of Psychology", "Faculty of Law").

@@ -107,8 +107,9 @@ ROWS = [
      ["Declan", "Marguerite"], ["on paternity leave", "the timesheets"]),
     ("Mike and Dan will set up the stand on Tuesday; Pete brings the banners and Matt the leaflets.",
      ["Mike", "Dan", "Pete", "Matt"], ["will set up the stand on Tuesday", "the banners"]),
-    ("Quick update: Tom has the keys, Jim is driving the van and Sam will meet the caterers.",
-     ["Tom", "Jim", "Sam"], ["has the keys", "the caterers."]),
+    ("Quick update: Tom has the keys, Jim is driving the van and Sam will meet the caterers at McDonald's, "
+     "where Donald pays.",
+     ["Tom", "Jim", "Sam", "Donald"], ["has the keys", "the caterers at McDonald's,"]),
     ("The workshop plan: Anneke opens the session, Rasmus and Giulia run the exercises, and Basti closes.",
      ["Anneke", "Rasmus", "Giulia", "Basti"], ["The workshop plan:", "run the exercises"]),
     ("Thanks to Seb and Manu for the photos, and to Nacho for carrying the tables.",
