@@ -87,10 +87,19 @@ def capitalised(text):
     return set(_CAPITALISED.findall(text))
 
 
+def _listed(word):
+    """Whether the word is a listed given name that stands alone, or a hyphenated one whose first
+    part is and whose other parts are capitalised too ("Anna-Lena", "Marie-Therese")."""
+    if word in _ALONE:
+        return True
+    parts = word.split("-")
+    return len(parts) > 1 and parts[0] in _ALONE and all(part[:1].isupper() for part in parts[1:])
+
+
 def given_names_alone(text, words):
     """The listed given names the text holds as words of their own, where they are no place's;
     `words` are its capitalised ones."""
-    return [name for name in sorted(_ALONE.intersection(words))
+    return [name for name in sorted(filter(_listed, words))
             if any(not en_ordinary.names_a_place(text, start, start + len(name)) for start in _alone_at(name, text))]
 
 

@@ -110,8 +110,9 @@ ROWS = [
     ("Quick update: Tom has the keys, Jim is driving the van and Sam will meet the caterers at McDonald's, "
      "where Donald pays.",
      ["Tom", "Jim", "Sam", "Donald"], ["has the keys", "the caterers at McDonald's,"]),
-    ("The workshop plan: Anneke opens the session, Rasmus and Giulia run the exercises, and Basti closes.",
-     ["Anneke", "Rasmus", "Giulia", "Basti"], ["The workshop plan:", "run the exercises"]),
+    ("The workshop plan: Anneke opens the session, Rasmus and Giulia run the exercises, Anna-Lena takes "
+     "notes and Basti closes.",
+     ["Anneke", "Rasmus", "Giulia", "Anna-Lena", "Basti"], ["The workshop plan:", "run the exercises"]),
     ("Thanks to Seb and Manu for the photos, and to Nacho for carrying the tables.",
      ["Seb", "Manu", "Nacho"], ["for the photos", "carrying the tables."]),
     ("Kuba and Tomek fixed the printer; Steffi ordered more toner.",
