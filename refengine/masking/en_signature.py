@@ -145,7 +145,7 @@ def unsigned_company(text, under):
         line = line.strip()
         if line.startswith("The "):
             line = line[4:].lstrip()
-        if line and (department(line) or _TITLE.search(line)):
+        if line and (department(line) or _ONE_TITLE.search(line)):
             continue
         return _company(line) if line and not line.split()[0].endswith(".") else None
     return None

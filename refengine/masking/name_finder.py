@@ -547,6 +547,10 @@ def _en_names(text):
             found.setdefault(name, KIND_NAME)
             for part in _en_parts(words):
                 found.setdefault(part, KIND_NAME)
+            if pattern is _EN_TITLE and _whole_line(text, match.start(), match.end(group)):
+                # A signature under no closing, opened by the writer's title ("Dr Jane Moss").
+                for company in en_signature.companies(text, match.end(group)):
+                    found.setdefault(company, KIND_COMPANY)
             if pattern is _EN_CLOSING:
                 titled = titled or (group == "name" and bool(match.group("title")))
                 for company in en_signature.companies(text, match.end(group), titled):
@@ -561,6 +565,11 @@ def _en_lines_names(names, found):
         found.setdefault(name, KIND_NAME)
         for part in _en_parts(name.split()):
             found.setdefault(part, KIND_NAME)
+
+
+def _whole_line(text, start, end):
+    """Whether start..end of the text is a line of its own, but for the spaces around it."""
+    return not text[text.rfind("\n", 0, start) + 1:start].strip() and not text[end:].split("\n", 1)[0].strip()
 
 
 def _en_capitals_signature(text, under, found):
@@ -590,7 +599,7 @@ def _en_person(written):
     title = en_signature.title_words([token.group(0) for token in tokens])
     tokens = tokens[title:]
     words = [token.group(0) for token in tokens]
-    if not words or name_words.EN_ADDRESSEES.intersection(words):
+    if not words or name_words.EN_ADDRESSEES.intersection(words) or en_signature.department(" ".join(words)):
         return None
     # As written where no word inside it was left out, so that it is found where it came from.
     whole = written[tokens[0].start():tokens[-1].end()]

@@ -29,7 +29,16 @@ ROWS = [
     ("Hi Yolanda,\n\nthe signed lease is back from the landlord.\n\nKind regards,\nBeatrix Collard\n"
      "Office Manager\nPelham Architects",
      ["Yolanda", "Beatrix", "Collard", "Pelham"], ["Office Manager", "the signed lease"]),
-    # A hospital trust and a university under a person.
+    ("Hello,\n\nthe statement for March is attached; please check the two credit notes.\n\nKind regards,\n"
+     "Accounts Payable\nHollins & Marsh Accountants",
+     ["Hollins", "Marsh"], ["Accounts Payable", "the two credit notes."]),
+    ("Hi,\n\nthe trailer hitch you ordered is here and the invoice is in the box.\n\nRegards,\nParts Counter\n"
+     "Fernhill Farm Machinery",
+     ["Fernhill"], ["Parts Counter", "the trailer hitch you ordered"]),
+    # A hospital trust and a university under a person, under a closing or under none.
+    ("Please find the clinic letter attached; the scan is booked for next month.\n\nProf. Helena Okonjo\n"
+     "Consultant Neurologist\nWestmere Hospitals NHS Trust",
+     ["Helena", "Okonjo", "Westmere"], ["Consultant Neurologist", "the clinic letter attached;"]),
     ("Dear Colleagues,\n\nthe referral pathway changes on the first of the month; the new form is attached.\n\n"
      "With best wishes,\nDr Alasdair Munro\nConsultant Rheumatologist\n"
      "Eastwold Hospitals NHS Foundation Trust",
