@@ -43,7 +43,7 @@ ROWS = [
      "With best wishes,\nDr Alasdair Munro\nConsultant Rheumatologist\n"
      "Eastwold Hospitals NHS Foundation Trust",
      ["Alasdair", "Munro", "Eastwold"], ["Consultant Rheumatologist", "the referral pathway"]),
-    ("Dear Tamsin,\n\nthank you for reviewing the chapter; your comments were most helpful.\n\nBest wishes,\n"
+    ("Dear Tamsin,\n\nthank you for reviewing the chapter; your comments were most helpful.\n\nWith best wishes,\n"
      "Ifeoma Chukwu\nSenior Lecturer\nSchool of Earth Sciences\nUniversity of Carrowmore",
      ["Tamsin", "Ifeoma", "Chukwu", "Carrowmore"], ["Senior Lecturer", "your comments were most helpful."]),
     ("Hi Ruairi,\n\nthe ethics approval came through today.\n\nCheers,\nLiesel Baumgartner\nResearch Associate\n"
