@@ -10,9 +10,10 @@ file(GLOB KIVO_COPY_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/copy/*.json")
 set(KIVO_RESOURCE_FILES
   "${CMAKE_SOURCE_DIR}/resources/config.default.json"
   "${CMAKE_SOURCE_DIR}/resources/THIRD_PARTY_NOTICES")
-# The engine's scripts and packages, laid into the embedded bundle by SyncEngine.cmake.
+# The engine's scripts and packages, with the word lists a package reads as data, laid into the
+# embedded bundle by SyncEngine.cmake.
 file(GLOB KIVO_ENGINE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/refengine/*.py"
-     "${CMAKE_SOURCE_DIR}/refengine/*/*.py")
+     "${CMAKE_SOURCE_DIR}/refengine/*/*.py" "${CMAKE_SOURCE_DIR}/refengine/*/*.txt")
 
 # The UI languages (the list in src/core/AppLanguage.cpp; a test holds the two together) and the
 # toolkit's translation each one takes: Qt's own where it has one (the traditional Chinese ones

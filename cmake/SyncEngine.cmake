@@ -1,5 +1,5 @@
 # Makes DEST hold the engine as SOURCE has it: its scripts and every package (a folder with an
-# "__init__.py") but its tests. A module that did not change keeps its file and time, so that a
+# "__init__.py"), with the word lists it reads as data, but its tests. A module that did not change keeps its file and time, so that a
 # build touches nothing inside a bundle it already laid out; one moved or removed in the source
 # is removed here too.
 # usage: cmake -DSOURCE=<refengine> -DDEST=<bundle>/resources/engine -P SyncEngine.cmake
@@ -9,7 +9,7 @@ file(GLOB inits RELATIVE "${SOURCE}" "${SOURCE}/*/__init__.py")
 foreach(init IN LISTS inits)
   get_filename_component(package "${init}" DIRECTORY)
   if(NOT package STREQUAL "tests")
-    file(GLOB modules RELATIVE "${SOURCE}" "${SOURCE}/${package}/*.py")
+    file(GLOB modules RELATIVE "${SOURCE}" "${SOURCE}/${package}/*.py" "${SOURCE}/${package}/*.txt")
     list(APPEND wanted ${modules})
   endif()
 endforeach()

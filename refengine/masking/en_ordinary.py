@@ -2,10 +2,16 @@
 "Summer") is that word: the month beside a day or a year or after a word of time ("June 3", "in
 May"), the noun after a determiner ("this Summer"), and the verb or the noun that opens a
 sentence before the words such a word leads ("Will you send it?", "Hope all is well", "Summer
-hours"). Anywhere else it is taken for the name it was found as ("Hi June,", "ask Will").
+hours"), and the noun that opens a phrase of its own ("Bill of lading", "Grant of probate").
+Anywhere else it is taken for the name it was found as ("Hi June,", "ask Will").
+
+Any name in Latin letters is a place's name, not a person's, before the words that make one
+("Albert Road", "Hope Street", "Victoria Line") and after them ("San Diego", "St Albans").
 """
 
 import re
+
+from . import given_names
 
 _SENTENCE_OPENING = re.compile(r"(?:^|[.!?][\"')]*[ \t]+|\n[ \t]*)$")
 # How far back a sentence's opening, or the word before, is looked for.
@@ -34,11 +40,28 @@ _DETERMINER = re.compile(r"\b(?i:the|a|an|this|these|those|last|next|every|each|
 _DAY_AFTER = re.compile(r",?[ \t]*\d")
 _DAY_BEFORE = re.compile(r"\d(?:st|nd|rd|th)?[ \t]+(?:of[ \t]+)?$")
 # The words of time before a month ("in May", "by June", "mid-August").
+# The noun before "of" and a word in small letters ("Bill of lading", "Bill of materials").
+_OF_PHRASE = re.compile(r"[ \t]+of[ \t]+[a-z]")
+
+
+def _words(words):
+    return "|".join(map(re.escape, sorted(words, key=len, reverse=True)))
+
+
+_PLACE_AFTER = re.compile(r"[ \t]+(?:%s)(?![\w-])" % _words(given_names.PLACE_AFTER))
+_PLACE_LEAD = re.compile(r"(?<!\w)(?:%s)[ \t]+$" % _words(given_names.PLACE_LEAD))
 _TIME_BEFORE = re.compile(r"\b(?i:in|of|by|until|till|since|through|during|early|late|mid|end)(?:[ \t]+|-)$")
+
+
+def names_a_place(text, start, end):
+    """Whether the name at start..end of the text is part of a place's name."""
+    return bool(_PLACE_AFTER.match(text, end) or _PLACE_LEAD.search(text, max(0, start - _REACH), start))
 
 
 def reads_as_word(word, text, start, end):
     """Whether `word` at start..end of the text is the ordinary word, not the name."""
+    if _OF_PHRASE.match(text, end):
+        return True
     reach = max(0, start - _REACH)
     if _DETERMINER.search(text, reach, start):
         return True

@@ -1,7 +1,11 @@
 """The company an English signature names without a legal form: the line under the writer's name
-and title ("Emily Clark\nAccount Manager\nNorthwind Traders"), or the part after "|" on the
-title's line ("Account Manager | Northwind Traders"). A line in capitalised words only, with no
-figure, address or sentence in it, and no department ("Sales & Marketing").
+and title or department ("Emily Clark\nAccount Manager\nNorthwind Traders", "Accounts
+Payable\nAshby Surveyors"), or the part after "|" on the title's or the department's line
+("Account Manager | Northwind Traders", "Sourcing Team | Seoha Apparel"). A line in capitalised
+words only, or in capitals ("KESTREL BUILD"), with no figure, address or sentence in it, and no
+department ("Sales & Marketing"); a firm may be named by its trade in the plural ("Pelham
+Architects"). Under the company, a university or a hospital trust is named too, below the
+school or the department ("School of Earth Sciences\nUniversity of Carrowmore").
 """
 
 import re
@@ -21,6 +25,8 @@ _TITLE_WORDS = (
     "Midwife", "Clerk", "Registrar", "Librarian", "Controller", "Treasurer", "Auditor", "Inspector", "Surveyor")
 TITLE_WORD = r"(?:%s)s?\b" % "|".join(_TITLE_WORDS)
 _TITLE = re.compile(r"\b" + TITLE_WORD)
+# One person's title: a title word in the singular ("Architect", not the firm's "Architects").
+_ONE_TITLE = re.compile(r"\b(?:%s)\b" % "|".join(_TITLE_WORDS))
 # A department's or a region's words: a line of these alone is the writer's unit, not their company.
 _DEPARTMENT = {"Sales", "Marketing", "Finance", "HR", "IT", "Engineering", "Operations", "Support", "Legal",
                "Procurement", "Purchasing", "Research", "Development", "R&D", "Customer", "Service", "Services",
@@ -29,9 +35,25 @@ _DEPARTMENT = {"Sales", "Marketing", "Finance", "HR", "IT", "Engineering", "Oper
                "EMEA", "APAC", "AMER", "LATAM", "Americas", "Europe", "Asia", "Pacific", "Region", "Global",
                "North", "South", "East", "West", "Central", "HQ", "Headquarters", "Accounts", "Receivable", "Payable",
                "Billing", "Bookings", "Reservations", "Reception", "Front", "Desk", "Office", "Admissions", "Care",
-               "Management", "Administration", "Events", "Membership", "Orders"}
+               "Management", "Administration", "Events", "Membership", "Orders", "Parts", "Counter",
+               "Workshop", "Helpdesk", "Dispatch", "Returns", "Warranty", "Claims", "Enquiries", "Inquiries",
+               "Payments", "Credit", "Control", "Collections", "Facilities", "Payroll", "Compliance", "Admin",
+               "Communications", "Press", "Partnerships", "Sourcing", "Merchandising", "Technical", "Shipping",
+               "Fulfilment", "Fulfillment", "Warehouse", "Editorial", "Lettings", "Unit", "Group",
+               "Buying", "Design", "Planning", "Projects", "Estimating", "Tenders", "Export",
+               "Import", "Servicing", "Repairs", "Maintenance", "Tickets", "Ticketing", "Box",
+               "Programme", "Programmes", "Partner", "Relations", "Trade", "Wholesale", "Retail",
+               "Online", "Store", "Shop", "Stores", "Student", "Students",
+               "Alumni", "Patient", "Patients", "Outpatients", "Ward", "Pharmacy", "Clinical", "Nursing"}
+# The unit of a university, a hospital or an institute a person signs from before its name
+# ("School of Earth Sciences", "Department of Psychology", "Faculty of Law").
+_UNIT = re.compile(r"^(?:School|Department|Dept\.?|Faculty|Division|Institute|Centre|Center|College|Unit|"
+                   r"Laboratory|Lab|Office)[ \t]+(?:of|for)[ \t]")
+# The words that name an institution under its unit or under the company line it follows.
+_INSTITUTION = re.compile(r"\b(?:University|Universit\w+|College|Trust|Hospitals?|Health|NHS|Institute|"
+                          r"Council|Foundation|Society|Association|Academy|School|Clinic)\b")
 _COMPANY_LINE = re.compile(r"^[%s][%s0-9&'.-]*(?:[ \t]+(?:[%s&][%s0-9&'.-]*|of|and|the|de|du|der))"
-                           r"{0,4}$" % ((name_words.LATIN_UPPER, name_words.LATIN) * 2))
+                           r"{0,5}$" % ((name_words.LATIN_UPPER, name_words.LATIN) * 2))
 # The marks a signature sets between its parts on one line.
 _SEPARATOR = re.compile(r"[ \t]*[|\u2022\u00b7][ \t]*")
 # How many lines under the name a title is looked for in.
@@ -40,9 +62,15 @@ _TITLE_LINES = 2
 
 def _company(part):
     part = part.strip()
-    if not _COMPANY_LINE.match(part) or _TITLE.search(part) or part.endswith("."):
+    if not _COMPANY_LINE.match(part) or _ONE_TITLE.search(part) or part.endswith(".") or _UNIT.match(part):
         return None
-    return None if set(part.split()) <= _DEPARTMENT else part
+    return None if department(part) else part
+
+
+def department(line):
+    """Whether the line names the writer's unit only ("Accounts Payable", "Parts Desk")."""
+    words = line.split()
+    return bool(words) and set(words) <= _DEPARTMENT
 
 
 def title_words(words):
@@ -53,26 +81,58 @@ def title_words(words):
 def companies(text, after_name, titled=False):
     """The companies named in the signature whose name line ends at `after_name`, its title
     before the name (`titled`) or under it."""
-    lines = text[after_name:].split("\n", _TITLE_LINES + 2)[:_TITLE_LINES + 2]
+    lines = text[after_name:].split("\n", _TITLE_LINES + 3)[:_TITLE_LINES + 3]
     found = []
     for index, line in enumerate(lines):
         parts = _SEPARATOR.split(line)
-        has_title = any(_TITLE.search(part) for part in parts)
-        if has_title:
+        if any(_TITLE.search(part) or department(part) for part in parts):
             titled = True
             # After "|" on the title's line ("Account Manager | Northwind Traders").
             found += [company for company in map(_company, parts) if company]
+            if found:
+                return found + _institution(lines[index + 1:])
             continue
         if index == 0:
             continue
         if titled:
+            if _UNIT.match(line.strip()):
+                return found + _institution(lines[index + 1:])
             company = _company(line)
             if company:
-                found.append(company)
-            elif line.strip() and set(line.split()) <= _DEPARTMENT:
-                continue
+                return found + [company] + _institution(lines[index + 1:])
         break
     return found
+
+
+def _institution(lines):
+    """The university or trust named on the line under a unit or a company ("University of
+    Carrowmore"), if any."""
+    company = _company(lines[0]) if lines else None
+    return [company] if company and _INSTITUTION.search(company) else []
+
+
+# A name in capitals ("PAULA GRANGER"): two or three words of capitals, alone on its line or
+# before "|" or a comma.
+_CAPITALS_NAME = re.compile(r"[ \t]*(?P<name>[%s][%s'\u2019-]+(?:[ \t]+[%s][%s'\u2019-]+){1,2})[ \t]*(?=$|[|,])" % (
+    (name_words.LATIN_UPPER,) * 4))
+
+
+def _titled(line):
+    return bool(_TITLE.search(line) or _TITLE.search(line.title()))
+
+
+def capitals_name(text, under):
+    """The writer's name written in capitals on the signature's first line from `under` on, over
+    the writer's title or before it after "|", and where its line ends; else None."""
+    lines = text[under:].split("\n", 3)
+    at = under
+    if len(lines) > 1 and not lines[0].strip():
+        at += len(lines[0]) + 1
+        lines = lines[1:]
+    match = _CAPITALS_NAME.match(lines[0])
+    if not match or not (_titled(lines[0][match.end():]) or len(lines) > 1 and _titled(lines[1])):
+        return None
+    return match.group("name"), at + len(lines[0])
 
 
 def unsigned_company(text, under):
@@ -85,7 +145,7 @@ def unsigned_company(text, under):
         line = line.strip()
         if line.startswith("The "):
             line = line[4:].lstrip()
-        if line and (set(line.split()) <= _DEPARTMENT or _TITLE.search(line)):
+        if line and (department(line) or _ONE_TITLE.search(line)):
             continue
         return _company(line) if line and not line.split()[0].endswith(".") else None
     return None

@@ -25,6 +25,7 @@ are never taken for names.
 
 import re
 
+from . import en_lines
 from . import en_sentence
 from . import en_signature
 from . import ja_signature
@@ -109,8 +110,14 @@ _GREETINGS = name_words.trie(("Dear", "Hi", "Hello", "Hey", "Thanks", "Thank you
                               "Kind regards", "Cheers") + name_words.EN_FOREIGN_GREETINGS)
 _EN_GREETING = re.compile(r"(?m)(?:%s),?%s+(?P<name>%s)(?=%s*(?:[,.!?:;]|$)|%s+(?:for|and)\b)" % (
     _GREETINGS, _SP, _NAME, _SP, _SP))
-_EN_TITLE = re.compile(r"(?:%s)\.?%s+(?P<name>%s)" % (
-    name_words.trie(("Mr", "Mrs", "Ms", "Miss", "Dr", "Prof") + name_words.EN_FOREIGN_TITLES), _SP, _NAME))
+# Greetings of the time of day and the familiar ones, which open a line ("Morning Duncan,",
+# "Hiya Tess,"): elsewhere "Morning" and the like are ordinary words.
+_EN_LINE_GREETING = re.compile(r"(?m)^%s*(?:%s),?%s+(?P<name>%s)(?=%s*(?:[,.!?:;]|$))" % (
+    _SP, name_words.trie(name_words.EN_LINE_GREETINGS), _SP, _NAME, _SP))
+# After a title the family name may open with its particles ("Mr. de Jong", "Ms. von Arnim").
+_EN_TITLE = re.compile(r"(?:%s)\.?%s+(?P<name>(?:(?:%s)%s+){0,2}%s)" % (
+    name_words.trie(("Mr", "Mrs", "Ms", "Miss", "Dr", "Prof") + name_words.EN_FOREIGN_TITLES), _SP,
+    "|".join(name_words.EN_PARTICLES), _SP, _NAME))
 # The name line under a closing, after a blank line or none, alone or before the writer's title
 # ("Emily Clark | Account Manager"); closings in other languages too, one after another in two
 # ("Mit freundlichen Grüßen / Kind regards").
@@ -139,15 +146,17 @@ _EN_CLOSING = re.compile(r"(?m)^(?=%s*%s(?:[,.!]*%s*\n(?P<under>)(?:%s*\n)?%s*(?
 # "Co., Ltd." is read whole however its comma and spaces are written ("Co.,Ltd.", "Co.，Ltd.",
 # "CO., LTD."), so that no ", Ltd." is left after a hidden "Co.".
 _EN_FORMS = (
-    r"(?:(?:Co|CO|Pte|PTE|Pty|PTY)\.?[,\uff0c]?%s*(?:Ltd|LTD)|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|CORP)\.?|"
+    r"(?:\(?(?:Co|CO|Pte|PTE|Pty|PTY|Pvt|PVT)\.?\)?[,\uff0c]?%s*(?:Ltd|LTD)|Sdn\.?%s?Bhd|Inc|Ltd|Corp|Co|K\.K|INC|LTD|"
+    r"CORP)\.?|"
     r"B\.V\.|N\.V\.|S\.A\.|Limited|LIMITED|Corporation|CORPORATION|LLC|LLP|GmbH|GMBH|plc|PLC|AG|SAS" % (_SP, _SP))
-# The legal forms of the rest of Europe and of Latin America, the longer first: "S.A.S." before
-# "S.A.", "GmbH & Co. KG" whole, "Sp. z o.o." however its spaces are written. "AB" after a
+# The legal forms of the rest of Europe, of Latin America, of South-East Asia and the Gulf, the
+# longer first: "S.A. de C.V." and "S.A.S." before "S.A.", "GmbH & Co. KG" whole, "Sp. z o.o." however its spaces are written. "AB" after a
 # comma is a Canadian province's ("Calgary, AB"), not a Swedish company's.
 _EN_MORE_FORMS = (
-    r"GmbH%s*&%s*Co\.?%s*KG|S\.A\.R\.L\.|SARL|S\.A\.S\.|S\.A\.U\.|S\.L\.U\.|S\.L\.|SLU|S\.R\.L\.|S\.r\.l\.|SRL|Srl|"
+    r"S\.A\.%s+de%s+C\.V\.|S\.%s?de%s+R\.L\.(?:%s+de%s+C\.V\.)?|L\.L\.[PC]\.|PLLC|Berhad|BERHAD|Tbk\.?|"
+    r"W\.L\.L\.?|FZ-LLC|FZCO|FZE|gGmbH|e\.V\.|GmbH%s*&%s*Co\.?%s*KG|S\.A\.R\.L\.|SARL|S\.A\.S\.|S\.A\.U\.|S\.L\.U\.|S\.L\.|SLU|S\.R\.L\.|S\.r\.l\.|SRL|Srl|"
     r"S\.p\.A\.|S\.P\.A\.|SpA|Ltda\.?|LTDA\.?|[Ss]p\.%s?z%s?o\.%s?o\.|KGaA|KG|OHG|UG|BV|Oyj|Oy|(?<![,\uff0c]%s)AB|"
-    r"A/S|ApS|s\.r\.o\.|Kft\.|Zrt\.|d\.o\.o\." % ((_SP,) * 7))
+    r"A/S|ApS|s\.r\.o\.|Kft\.|Zrt\.|d\.o\.o\." % ((_SP,) * 13))
 # The particles inside a company's name ("Banco del Sol S.A.", "Brouwerij van Dijk B.V."); not
 # the English "and" or "of", which join the writer's words to one ("Anna and Contoso Ltd").
 _EN_COMPANY_JOINERS = ("de", "del", "della", "di", "da", "do", "dos", "das", "du", "des", "la", "le", "van", "der",
@@ -164,7 +173,8 @@ _EN_COMPANY = re.compile(r"(%s(?<![%s0-9_&].)(?:[%s0-9&]+%s(?:%s%s){0,2}%s)?[%s0
 _EN_FORM_HINTS = ("Co", "CO", "Ltd", "LTD", "Inc", "INC", "Bhd", "K.K", ".V.", "S.A.", "imited", "IMITED", "LL",
                   "GmbH", "GMBH", "plc", "PLC", "AG", "SAS", "SARL", "S.L", "SLU", "S.r.l", "S.R.L", "SRL", "Srl",
                   "S.p.A", "S.P.A", "SpA", "Ltda", "LTDA", "o.o.", "KG", "OHG", "UG", "BV", "Oy", "AB", "A/S", "ApS",
-                  "s.r.o", "Kft", "Zrt", "d.o.o")
+                  "s.r.o", "Kft", "Zrt", "d.o.o", "Pvt", "PVT", "L.L.", "Berhad", "BERHAD", "Tbk", "C.V.", "R.L.",
+                  "W.L.L", "FZ", "e.V.")
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -523,7 +533,7 @@ def _en_companies(text):
 
 def _en_names(text):
     found = _en_companies(text)
-    for pattern in (_EN_GREETING, _EN_TITLE, _EN_CLOSING):
+    for pattern in (_EN_GREETING, _EN_LINE_GREETING, _EN_TITLE, _EN_CLOSING):
         for match in pattern.finditer(text):
             if match.start() and _WORD_CHAR.match(text, match.start() - 1):
                 # A greeting or a title only where a word starts.
@@ -532,6 +542,8 @@ def _en_names(text):
             named = _en_person(match.group(group)) if match.group(group) else None
             if named is None:
                 if group == "name" and pattern is _EN_CLOSING:
+                    if _en_capitals_signature(text, match.start("under"), found):
+                        continue
                     company = en_signature.unsigned_company(text, match.start("under"))
                     if company:
                         found.setdefault(company, KIND_COMPANY)
@@ -544,11 +556,44 @@ def _en_names(text):
             found.setdefault(name, KIND_NAME)
             for part in _en_parts(words):
                 found.setdefault(part, KIND_NAME)
+            if pattern is _EN_TITLE and _whole_line(text, match.start(), match.end(group)):
+                # A signature under no closing, opened by the writer's title ("Dr Jane Moss").
+                for company in en_signature.companies(text, match.end(group)):
+                    found.setdefault(company, KIND_COMPANY)
             if pattern is _EN_CLOSING:
                 titled = titled or (group == "name" and bool(match.group("title")))
                 for company in en_signature.companies(text, match.end(group), titled):
                     found.setdefault(company, KIND_COMPANY)
+    _en_lines_names(en_lines.listed_names(text, en_signature.department), found)
     return found
+
+
+def _en_lines_names(names, found):
+    """Adds to `found` the people named on lines of their own (en_lines), and their parts."""
+    for name in names:
+        found.setdefault(name, KIND_NAME)
+        for part in _en_parts(name.split()):
+            found.setdefault(part, KIND_NAME)
+
+
+def _whole_line(text, start, end):
+    """Whether start..end of the text is a line of its own, but for the spaces around it."""
+    return not text[text.rfind("\n", 0, start) + 1:start].strip() and not text[end:].split("\n", 1)[0].strip()
+
+
+def _en_capitals_signature(text, under, found):
+    """Adds to `found` the writer's name written in capitals under a closing, its words as
+    written and as they are written in a sentence ("OYELARAN", "Oyelaran"), and the company
+    under it; whether there was one."""
+    capitals = en_signature.capitals_name(text, under)
+    if not capitals:
+        return False
+    name, end = capitals
+    for word in [name] + name.split() + [word.title() for word in name.split()]:
+        found.setdefault(word, KIND_NAME)
+    for company in en_signature.companies(text, end, True):
+        found.setdefault(company, KIND_COMPANY)
+    return True
 
 
 def _en_person(written):
@@ -563,7 +608,7 @@ def _en_person(written):
     title = en_signature.title_words([token.group(0) for token in tokens])
     tokens = tokens[title:]
     words = [token.group(0) for token in tokens]
-    if not words or name_words.EN_ADDRESSEES.intersection(words):
+    if not words or name_words.EN_ADDRESSEES.intersection(words) or en_signature.department(" ".join(words)):
         return None
     # As written where no word inside it was left out, so that it is found where it came from.
     whole = written[tokens[0].start():tokens[-1].end()]
@@ -595,13 +640,24 @@ def _en_parts(words):
 
 
 def _en_sentence_names(text):
-    """word -> kind for the full names standing in the text's sentences, and their parts."""
+    """word -> kind for the full names standing in the text's sentences, and their parts; those
+    written family name first; and the listed given names standing alone."""
     found = {}
     for name in en_sentence.full_names(text):
         found.setdefault(name, KIND_NAME)
         for part in _en_parts(name.split()):
             found.setdefault(part, KIND_NAME)
+    capitalised = en_sentence.capitalised(text)
+    for name, parts in en_sentence.family_first_names(text, capitalised):
+        for word in [name] + parts:
+            found.setdefault(word, KIND_NAME)
+    for name in en_sentence.given_names_alone(text, capitalised):
+        found.setdefault(name, KIND_NAME)
     return found
+
+
+# How much of a text's end its last lines are read in: the name and a phone's line under it.
+_LAST_LINES_CHARS = 400
 
 
 def find_names(texts, lang):
@@ -617,4 +673,7 @@ def find_names(texts, lang):
                 found.setdefault(word, kind)
             for match in _ADDRESS.finditer(piece):
                 found.setdefault(match.group(0), KIND_NAME)
+        # The writer's name alone on the last line, read once for the whole text.
+        last = en_lines.last_line_name(text[-_LAST_LINES_CHARS:]) if lang == "en" else None
+        _en_lines_names([last] if last else [], found)
     return found

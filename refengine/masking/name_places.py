@@ -1,7 +1,8 @@
 """Where a found name is hidden: where it stands as a name, never inside another word.
 
 A Latin name stands as a whole word ("Jon" is not in "Jonathan"); one that is also an ordinary
-word is not hidden where it is that word (en_ordinary: "June 3", "Will you send it?"). Japanese
+word is not hidden where it is that word (en_ordinary: "June 3", "Will you send it?", "Bill of
+lading"), nor any where it is part of a place's name ("Hope Street", "San Diego"). Japanese
 has no spaces between words, so a Japanese name is taken to stand alone where no letter of its
 own script runs on from it: a name of one letter or in katakana on neither side
 ("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
@@ -35,8 +36,9 @@ def _latin(word):
 def _finder(word):
     """The pattern of a word's places and the rule that tells whether it stands there as a name."""
     if _latin(word):
-        return re.compile(r"(?<![%s0-9@.])%s(?![%s0-9@])" % (
-            name_words.LATIN, re.escape(word), name_words.LATIN)), _en_stands_as_name
+        # The word itself opens the pattern, so that it is looked for as a string; the letter
+        # before it is the rule's to look at.
+        return re.compile(r"%s(?![%s0-9@])" % (re.escape(word), name_words.LATIN)), _en_stands_as_name
     return re.compile(re.escape(word)), _ja_stands_alone
 
 
@@ -60,7 +62,12 @@ def _ja_stands_alone(word, text, start, end):
     return not (before and after)
 
 
+_LATIN_BEFORE = re.compile("[%s0-9@.]" % name_words.LATIN)
+
+
 def _en_stands_as_name(word, text, start, end):
+    if start and _LATIN_BEFORE.match(text, start - 1) or en_ordinary.names_a_place(text, start, end):
+        return False
     return word not in name_words.EN_ORDINARY_NAMES or not en_ordinary.reads_as_word(word, text, start, end)
 
 

@@ -229,7 +229,8 @@ EN_FOREIGN_CLOSINGS = (
     "terveisin", "tack", "s pozdravem")
 # English closings beside the common ones.
 EN_MORE_CLOSINGS = ("yours faithfully", "faithfully", "ta", "cheers mate", "kindest regards", "with best regards",
-                    "with kind regards", "warm wishes", "warmly", "all best", "rgds", "thx", "thanks so much",
+                    "with kind regards", "with best wishes", "with warm wishes", "with warmest regards",
+                    "with many thanks", "with love", "love", "much love", "xx", "xxx", "x", "warm wishes", "warmly", "all best", "rgds", "thx", "thanks so much",
                     "thank you so much", "speak soon", "talk soon", "--")
 # A thanks that leads a closing ("Danke und viele Grüße", "Thanks and best regards").
 EN_CLOSING_LEAD = r"(?i:(?:danke|thanks|thank you|merci|gracias|grazie|obrigad[oa]|dziękuję|bedankt|tack)" \
@@ -243,6 +244,9 @@ EN_FOREIGN_GREETINGS = ("Good morning", "Good afternoon", "Good evening", "Hallo
                         "Hej", "Hei", "Hoi", "Bonjour", "Salut", "Cher", "Chère", "Hola", "Estimado", "Estimada",
                         "Querido", "Querida", "Buongiorno", "Ciao", "Caro", "Cara", "Gentile", "Beste", "Olá",
                         "Prezado", "Prezada", "Servus", "Moin")
+# Greetings that open a line before the name ("Morning Duncan,", "Hiya Tess,").
+EN_LINE_GREETINGS = ("Morning", "Afternoon", "Evening", "Hiya", "Heya", "Howdy", "Greetings", "Hey there",
+                     "Hi there", "Hello there", "Well done", "Congrats", "Congratulations")
 # Titles in those languages, before the family name as "Mr" is.
 EN_FOREIGN_TITLES = ("Herr", "Frau", "Monsieur", "Madame", "Mademoiselle", "Mme", "Mlle", "Señor", "Señora",
                      "Señorita", "Sra", "Srta", "Signor", "Signora", "Sig", "Dott", "Dhr", "Mevr")

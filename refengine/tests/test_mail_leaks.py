@@ -4,6 +4,7 @@ import re
 
 from tests import mail_fixtures as mf
 from tests import mail_leak_cases
+from tests import mail_shape_cases
 from tests.test_import_http import ImportCase
 import masking
 from storage import onb_sessions
@@ -17,6 +18,8 @@ class MailLeaksTest(ImportCase):
     """Each mail of the table, handed over as a mail store and as a plain-text file, is read by
     the session and kept for the training without a name of anyone in it and with the writer's
     own words as written."""
+
+    maxDiff = None
 
     def handed_over(self, name, path):
         status, answer = self.engine.post("/api/onb/start", {"lang": "en"})
@@ -32,9 +35,9 @@ class MailLeaksTest(ImportCase):
         hidden = onb_sessions.hidden_words(session)
         return [(body, masking.mask(body, hidden)) for body in onb_sessions.taken_texts(session)]
 
-    def test_no_name_is_handed_over_and_the_writers_words_are(self):
+    def assert_handed_over_without_names(self, rows):
         leaks, over = [], []
-        for n, (text, hidden, kept) in enumerate(mail_leak_cases.ROWS):
+        for n, (text, hidden, kept) in enumerate(rows):
             routes = {
                 "mbox": mf.write(os.path.join(self.root, "m%d" % n, "Sent"), mf.mbox([mf.raw_mail(text)])),
                 "txt": mf.write(os.path.join(self.root, "t%d" % n, "note.txt"), text.encode("utf-8")),
@@ -43,6 +46,12 @@ class MailLeaksTest(ImportCase):
                 for body, masked in self.handed_over((n, route), path):
                     leaks += [(n, route, word) for word in hidden if _standing(word, masked)]
                     over += [(n, route, word) for word in kept if word in body and word not in masked]
-        rows = len({(n, route) for n, route, _ in leaks + over})
+        failed = len({(n, route) for n, route, _ in leaks + over})
         self.assertEqual((leaks, over), ([], []), "%d of %d uploads: %d names left, %d own words hidden" % (
-            rows, 2 * len(mail_leak_cases.ROWS), len(leaks), len(over)))
+            failed, 2 * len(rows), len(leaks), len(over)))
+
+    def test_no_name_is_handed_over_and_the_writers_words_are(self):
+        self.assert_handed_over_without_names(mail_leak_cases.ROWS)
+
+    def test_no_name_in_the_rarer_shapes_is_handed_over(self):
+        self.assert_handed_over_without_names(mail_shape_cases.ROWS)
