@@ -17,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import app_sandbox  # noqa: E402
+
 CONFIGURE_LIMIT_S = 240
 
 
@@ -78,8 +81,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as failure:
-        print("FAIL:", failure, file=sys.stderr)
-        sys.exit(1)
+    app_sandbox.run_test(main)
