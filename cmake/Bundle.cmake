@@ -99,7 +99,9 @@ foreach(bundle IN ITEMS "${KIVO_BUNDLE_DIR}" "${KIVO_EMBEDDED_BUNDLE_DIR}")
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KIVO_COPY_FILES} "${bundle}/resources/")
   endif()
 endforeach()
-add_custom_target(bundle_resources ALL ${copy_cmds} DEPENDS ${KIVO_QT_TRANSLATION_FILES} VERBATIM)
+# Each command line is long (every file of both bundles): a short description in its place.
+add_custom_target(bundle_resources ALL ${copy_cmds} DEPENDS ${KIVO_QT_TRANSLATION_FILES}
+  COMMENT "Copying the resources into both bundles" VERBATIM)
 add_dependencies(kivo-vavad bundle_resources)
 
 add_custom_target(embedded_bundle ALL
@@ -112,4 +114,5 @@ add_custom_target(embedded_bundle ALL
   COMMAND ${CMAKE_COMMAND} -E create_symlink "${KIVO_SYSTEM_PYTHON}"
           "${KIVO_EMBEDDED_BUNDLE_DIR}/resources/python/bin/python3.14"
   DEPENDS kivo-vavad bundle_resources ${KIVO_ENGINE_FILES} "${CMAKE_SOURCE_DIR}/cmake/SyncEngine.cmake"
+  COMMENT "Laying out the embedded-engine bundle"
   VERBATIM)

@@ -1,10 +1,11 @@
 # The account self-check run as the real executable: offline (also with the input form "draft"
 # stored beforehand), and its live leg against the reference engine in mock mode (signed out,
-# then signed in at the start).
+# then signed in at the start). The build type tells it which build kind's folder rule holds.
 foreach(mode IN ITEMS offline offline-draft live-signed-out live-signed-in)
   add_test(NAME selfcheck.account_run_${mode}
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/account_selftest.py"
-            "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py" ${mode})
+            "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py" ${mode}
+            "$<CONFIG>")
   set_tests_properties(selfcheck.account_run_${mode} PROPERTIES TIMEOUT 360
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endforeach()
@@ -66,3 +67,8 @@ add_test(NAME selfcheck.shots_run_unset
   COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/selfcheck/shots_selftest.py"
           "$<TARGET_FILE:kivo-vavad>" "${KIVO_BUNDLE_DIR}" "${CMAKE_SOURCE_DIR}/refengine/server.py" "" unset)
 set_tests_properties(selfcheck.shots_run_unset PROPERTIES TIMEOUT 120 ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+
+# Every entry above, and only they, carry the label "selfcheck": scripts/test --release runs them
+# by it against a Release build.
+get_property(kivo_selfcheck_runs DIRECTORY PROPERTY TESTS)
+set_property(TEST ${kivo_selfcheck_runs} APPEND PROPERTY LABELS selfcheck)

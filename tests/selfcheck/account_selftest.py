@@ -2,8 +2,8 @@
 """Runs the real application's account self-check ("--account-selftest") offscreen with temporary
 folders and checks its report.
 
-  account_selftest.py EXE BUNDLE SERVER offline|offline-draft
-  account_selftest.py EXE BUNDLE SERVER live-signed-out|live-signed-in
+  account_selftest.py EXE BUNDLE SERVER offline|offline-draft BUILD_TYPE
+  account_selftest.py EXE BUNDLE SERVER live-signed-out|live-signed-in BUILD_TYPE
 
 The live modes start the reference engine in mock mode on a free port (signed out or signed in,
 the sign-in code only in its environment), run the application with "--mock --port N" and the
@@ -20,7 +20,10 @@ address, whether another use is offered) must each be named by the line that say
 made. The three steps must report all their checks passed ("N checks, 0 failed"), no "FAIL "
 line may appear, and the run must end with "PASS" and status 0. The files step talks to its
 in-process stub on port 18941: the log must show its engine client attached there without
-starting an engine."""
+starting an engine.
+
+BUILD_TYPE is the build system's name for the build (Debug is the test build, any other a released
+one): the run must say it held itself to the folder rule of that kind."""
 
 import os
 import re
@@ -44,6 +47,7 @@ ENGINE_START_LIMIT_S = 20
 PREFIX = "accountselftest: "
 RUNNING = PREFIX + "running "
 FILES_ATTACH = "attached to port 18941 (spawned=false)"
+BUILD_KIND = PREFIX + "folder: a %s build, its own folder "
 
 # The groups of the run and the tables of its steps, in their order.
 ACCOUNT_SWITCH = ["store", "monitor", "restore", "walk with sessions and pieces", "walk with uploads",
@@ -201,6 +205,7 @@ def stop_engine(engine):
 
 def main():
     exe, built, server, mode = sys.argv[1], os.path.normpath(sys.argv[2]), sys.argv[3], sys.argv[4]
+    kind = "test" if sys.argv[5] == "Debug" else "released"
     live = mode.startswith("live")
     with tempfile.TemporaryDirectory() as root:
         exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
@@ -240,6 +245,10 @@ def main():
             check_groups(run_lines, where)
             # No stand-in is left: every failure fails the test.
             run_report.check_report(run_lines, status, PREFIX, set(), where)
+        if not any(line.startswith(BUILD_KIND % kind) for line in file_lines):
+            raise AssertionError("native.log: a %s build (%s) did not hold itself to the folder rule of a %s build; "
+                                 "its lines:\n%s" % (kind, sys.argv[5], kind, "\n".join(
+                                     line for line in file_lines if line.startswith(PREFIX + "folder: "))))
         if not any(line.endswith(FILES_ATTACH) for line in file_lines):
             raise AssertionError("native.log: no line ending %r" % FILES_ATTACH)
         check_defaults_kept(folders["support"], form, writing_en)

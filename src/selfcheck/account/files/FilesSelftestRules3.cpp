@@ -3,6 +3,7 @@
 #include "selfcheck/account/files/FilesSelftest.h"
 
 #include "core/AppPaths.h"
+#include "core/NativeLog.h"
 #include "core/Strings.h"
 #include "engine/answers/FilesRules.h"
 #include "selfcheck/shared/CheckText.h"
@@ -99,8 +100,20 @@ void folderRows()
                              == u"rariz.kivo.vavad.labtest"_s,
                          u"folder: another bundle id keeps its own name, whatever the build is named"_s);
 
-    FilesSelftest::check(AppPaths::defaultSupportFolderName() != persons,
-                         u"folder: this build, opened with no variable, would not use the person's folder"_s);
+    // This build's own folder, held to the rule of its kind: a test build keeps off the person's
+    // folder, a released one is the person's app and uses it. The kind is logged, so that the
+    // wrapper can hold it to the build type the build system made.
+    const QString own = AppPaths::defaultSupportFolderName();
+    if (AppPaths::debugBuild()) {
+        const QString test = AppPaths::testBuildFolderName.toString();
+        FilesSelftest::check(own == test, u"folder: this test build, opened with no variable, would use 「"_s + test
+                                              + u"」, not the person's folder ("_s + own + u")"_s);
+    } else {
+        FilesSelftest::check(own == persons, u"folder: this released build, opened with no variable, would use the "
+                                             u"person's folder 「"_s + persons + u"」 ("_s + own + u")"_s);
+    }
+    NativeLog::write(u"accountselftest: folder: a "_s + (AppPaths::debugBuild() ? u"test"_s : u"released"_s)
+                     + u" build, its own folder 「"_s + own + u"」"_s);
 }
 
 } // namespace
