@@ -10,7 +10,7 @@
 #include "window/ContentView.h"
 #include "window/HistoryBar.h"
 #include "window/ElidedLabel.h"
-#include "window/ReservedNote.h"
+#include "widgets/ReservedNote.h"
 #include "window/ResultPane.h"
 #include "window/SignInSheet.h"
 #include "window/VavadSwitch.h"
