@@ -168,3 +168,28 @@ TEST_F(AppMenusAcrossASignIn, AfterASignOutAndASignInTheMenusListWhatTheyListedA
     EXPECT_EQ(shown(*model).join(u", "_s).toStdString(), afterStart.join(u", "_s).toStdString())
         << log.lines().join(u'\n').toStdString();
 }
+
+// A person who signs in and then opens only the tray's menu, while the engine still loads its
+// model and the window's menu stays shut: the tray's own opening reads the guide, and a later
+// opening offers training a style for another use.
+TEST_F(AppMenusAcrossASignIn, TheTraysMenuAloneOffersAnotherUseAfterASignInWhileTheEngineStillLoads)
+{
+    start({{u"LOAD_SEC"_s, u"600"_s}, {u"ACCOUNT_LOADING_SEC"_s, u"1"_s}, {u"SIGNIN_POLLS"_s, u"2"_s},
+           {u"SCENARIO"_s, u"signed_out"_s}});
+    if (HasFatalFailure())
+        return;
+    MenuBarController tray(*model);
+    tray.strings = model->strings();
+    ASSERT_TRUE(waitUntil([&] { return model->status() && model->status()->asksForSignIn(); }, stepLimit));
+    SignInFlow::shared().start();
+    ASSERT_TRUE(waitUntil([&] { return model->isSignedIn(); }, stepLimit)) << log.lines().join(u'\n').toStdString();
+    const auto trayOffers = [&] {
+        QMenu menu;
+        tray.menuNeedsUpdate(&menu);
+        const QList<QAction*> entries = menu.actions();
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [](const QAction* a) { return a->objectName() == u"menu_another_use"_s; });
+    };
+    EXPECT_TRUE(waitUntil(trayOffers, stepLimit)) << "the tray's menu lacks it\n" << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(model->isReady()) << "the engine was ready: the offer came with the status";
+}
