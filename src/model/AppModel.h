@@ -491,6 +491,16 @@ private:
     QString fatalText() const;
     void setFatal(const QString& key);
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
+    // The signed-in account's guide as read now: `current` when the account is still the one
+    // asked for, `loading` when the engine still loads it. A guide of the account is noted for
+    // the offers of another use.
+    struct AccountGuide
+    {
+        bool current = false;
+        bool loading = false;
+        std::optional<GuideInfo> guide;
+    };
+    QCoro::Task<AccountGuide> readAccountGuide(Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);
     // Puts the held text, else the engine's, into the box; `asked` by the user, it replaces
     // unsent typing too.

@@ -1853,41 +1853,62 @@ TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLo
     tap(*keys, u"Escape"_s);
 }
 
-// A person who trained a style before signs in with their browser to an engine whose model is
-// loaded; it takes the account in a moment. About 2 s after the sign-in they open the window's
-// menu once: it offers training a style for another use.
-TEST_F(FirstHourMenus, TheWindowsMenuOpenedJustAfterASignInOffersAnotherUseAtOnce)
+// A person who trained a style before signs in with their browser; the engine takes the account
+// in a moment. About 2 s after the sign-in they open the window's menu, once: it offers training a
+// style for another use, whether the engine's model is loaded by then or still loads.
+class FirstHourFirstMenu : public FirstHourMenus
 {
-    StandInBrowser browser;
-    ASSERT_TRUE(browser.ready());
-    const QByteArray address = "new.user@example.com";
-    ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s), address));
-    signInThrough(browser, {{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"0.5"_s}});
-    LogTail log;
-    startWritingEnglish(log);
-    if (HasFatalFailure())
-        return;
-    const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s, roadLimit);
-    ASSERT_TRUE(signIn.has_value()) << seen();
-    signInWith(browser, *signIn, address, log);
-    if (HasFatalFailure())
-        return;
-    QElapsedTimer accepted;
-    accepted.start();
-    ASSERT_TRUE(waitUntil([&] { return engineReady(log); }, roadLimit)) << log.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit)) << "the window is not in front";
-    const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
-    ASSERT_TRUE(appMenu.has_value()) << seen();
-    // As a person comes back from the browser and reaches for the menu.
-    QThread::msleep(ulong(std::max<qint64>(0, 2000 - accepted.elapsed())));
+protected:
+    void openTheWindowsMenuJustAfterASignIn(bool modelLoads)
+    {
+        StandInBrowser browser;
+        ASSERT_TRUE(browser.ready());
+        const QByteArray address = "new.user@example.com";
+        ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s), address));
+        QHash<QString, QString> settings{{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"0.5"_s}};
+        if (modelLoads)
+            settings.insert(u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s);
+        signInThrough(browser, settings);
+        LogTail log;
+        startWritingEnglish(log);
+        if (HasFatalFailure())
+            return;
+        const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s, roadLimit);
+        ASSERT_TRUE(signIn.has_value()) << seen();
+        signInWith(browser, *signIn, address, log);
+        if (HasFatalFailure())
+            return;
+        QElapsedTimer accepted;
+        accepted.start();
+        if (!modelLoads) {
+            ASSERT_TRUE(waitUntil([&] { return engineReady(log); }, roadLimit)) << log.lines().join(u'\n').toStdString();
+        }
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit)) << "the window is not in front";
+        const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+        ASSERT_TRUE(appMenu.has_value()) << seen();
+        // As a person comes back from the browser and reaches for the menu.
+        QThread::msleep(ulong(std::max<qint64>(0, 2000 - accepted.elapsed())));
 
-    press(*appMenu);
-    ASSERT_TRUE(waitFor(copy("menu_ai_connect"), u"menu item"_s, roadLimit).has_value()) << "the menu did not open\n" << seen();
-    picture(u"window-menu-just-after-sign-in"_s);
-    EXPECT_FALSE(reader.named(copy("menu_another_use"), u"menu item"_s).isEmpty())
-        << "the first opening, " << accepted.elapsed() << " ms after the sign-in, offers no training for another use:\n"
-        << log.lines().join(u'\n').toStdString();
-    tap(*keys, u"Escape"_s);
+        press(*appMenu);
+        ASSERT_TRUE(waitFor(copy("menu_ai_connect"), u"menu item"_s, roadLimit).has_value())
+            << "the menu did not open\n" << seen();
+        picture(modelLoads ? u"window-menu-just-after-sign-in-while-loading"_s : u"window-menu-just-after-sign-in"_s);
+        EXPECT_FALSE(reader.named(copy("menu_another_use"), u"menu item"_s).isEmpty())
+            << "the first opening, " << accepted.elapsed() << " ms after the sign-in, offers no training for another use:\n"
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(engineReady(log), !modelLoads);
+        tap(*keys, u"Escape"_s);
+    }
+};
+
+TEST_F(FirstHourFirstMenu, WithTheModelLoadedTheWindowsMenuOffersAnotherUseAtItsFirstOpeningAfterASignIn)
+{
+    openTheWindowsMenuJustAfterASignIn(false);
+}
+
+TEST_F(FirstHourFirstMenu, WhileTheModelLoadsTheWindowsMenuOffersAnotherUseAtItsFirstOpeningAfterASignIn)
+{
+    openTheWindowsMenuJustAfterASignIn(true);
 }
 
 TEST_F(FirstHourMenus, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)
