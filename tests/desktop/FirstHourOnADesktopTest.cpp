@@ -1735,9 +1735,30 @@ protected:
         return waitUntil([&] { return otherWindow(mainWindow().id, menu).has_value(); }, roadLimit);
     }
 
+    // Who signs in: the engine keeps a style this account trained before.
+    static constexpr const char* address = "new.user@example.com";
+
+    // Signed out, on a real engine with more `settings`, which keeps a style the person trained
+    // before; the sheet's button for the browser sign-in, once it shows.
+    std::optional<Element> startSignedOutWithAStyle(const StandInBrowser& browser, const QHash<QString, QString>& settings,
+                                                    LogTail& log)
+    {
+        std::optional<Element> button;
+        [&] {
+            ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s), address));
+            signInThrough(browser, settings);
+            startWritingEnglish(log);
+            if (HasFatalFailure())
+                return;
+            button = waitFor(copy("signin_browser_button"), u"push button"_s, roadLimit);
+            ASSERT_TRUE(button.has_value()) << seen();
+        }();
+        return button;
+    }
+
     // The person clicks the sheet's button and signs in as `address` on the page the browser
     // opens; the application has taken the sign-in in once this returns.
-    void signInWith(const StandInBrowser& browser, const Element& button, const QByteArray& address, const LogTail& log)
+    void signInWith(const StandInBrowser& browser, const Element& button, const LogTail& log)
     {
         press(button);
         ASSERT_TRUE(waitUntil([&] { return browser.address().has_value(); }, roadLimit)) << log.lines().join(u'\n').toStdString();
@@ -1796,16 +1817,12 @@ TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLo
 {
     StandInBrowser browser;
     ASSERT_TRUE(browser.ready());
-    const QByteArray address = "new.user@example.com";
-    ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s), address));
-    signInThrough(browser, {{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"1"_s}, {u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s}});
     LogTail log;
-    startWritingEnglish(log);
+    const std::optional<Element> signIn =
+        startSignedOutWithAStyle(browser, {{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"1"_s}, {u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s}}, log);
     if (HasFatalFailure())
         return;
     // The tray's menu of the person signed out, for its rows, beside the sign-in sheet.
-    const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s, roadLimit);
-    ASSERT_TRUE(signIn.has_value()) << seen();
     const std::optional<ScreenWindow> sheet = openMenu();
     ASSERT_TRUE(sheet.has_value());
     const std::optional<ScreenWindow> icon = trayIcon();
@@ -1821,7 +1838,7 @@ TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLo
     tap(*keys, u"Escape"_s);
     ASSERT_TRUE(waitUntil([&] { return !otherWindow(mainWindow().id, sheet->id).has_value(); }, roadLimit));
 
-    signInWith(browser, *signIn, address, log);
+    signInWith(browser, *signIn, log);
     if (HasFatalFailure())
         return;
 
@@ -1863,19 +1880,14 @@ protected:
     {
         StandInBrowser browser;
         ASSERT_TRUE(browser.ready());
-        const QByteArray address = "new.user@example.com";
-        ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s), address));
         QHash<QString, QString> settings{{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"0.5"_s}};
         if (modelLoads)
             settings.insert(u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s);
-        signInThrough(browser, settings);
         LogTail log;
-        startWritingEnglish(log);
+        const std::optional<Element> signIn = startSignedOutWithAStyle(browser, settings, log);
         if (HasFatalFailure())
             return;
-        const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s, roadLimit);
-        ASSERT_TRUE(signIn.has_value()) << seen();
-        signInWith(browser, *signIn, address, log);
+        signInWith(browser, *signIn, log);
         if (HasFatalFailure())
             return;
         QElapsedTimer accepted;
