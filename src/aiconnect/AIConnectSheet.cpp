@@ -6,6 +6,7 @@
 #include "model/AppModel.h"
 #include "platform/Pasteboard.h"
 #include "widgets/Badge.h"
+#include "widgets/ReservedNote.h"
 #include "widgets/SheetText.h"
 #include "widgets/ViewSync.h"
 
@@ -145,11 +146,20 @@ void AIConnectSheet::buildOffered(QWidget* parent)
     m_hint = wrapping(footnote, parent, true);
     stack->addWidget(m_hint);
 
+    // The outcome line keeps its room while there is none, so "Connect by Hand" under it stays
+    // where the person last saw it when an outcome comes.
     m_outcome = noteBox(parent);
+    QSizePolicy room = m_outcome->sizePolicy();
+    room.setRetainSizeWhenHidden(true);
+    m_outcome->setSizePolicy(room);
     auto* outcomeRow = static_cast<QHBoxLayout*>(m_outcome->layout());
     m_outcomeSymbol = new QLabel(m_outcome);
+    // As wide with a symbol as without, so the text wraps alike whether an outcome shows or not.
+    const int symbolSide = QFontMetrics(callout).height();
+    m_outcomeSymbol->setFixedSize(symbolSide, symbolSide);
     outcomeRow->addWidget(m_outcomeSymbol, 0, Qt::AlignTop);
-    m_outcomeText = wrapping(callout, m_outcome);
+    m_outcomeText = new ReservedNote(m_outcome);
+    m_outcomeText->setFont(callout);
     outcomeRow->addWidget(m_outcomeText, 1);
     stack->addWidget(m_outcome);
 
@@ -300,13 +310,19 @@ void AIConnectSheet::refreshOffered()
     ViewSync::text(m_hint, strings.t(u"ai_connect_claude_hint"_s));
 
     const std::optional<AIConnect::ClaudeOutcome>& outcome = m_model.claudeConnect();
+    const QStringList outcomeKeys = {u"ai_connect_claude_opened"_s, u"ai_connect_claude_missing"_s,
+                                     u"ai_connect_claude_failed"_s};
+    QStringList outcomeTexts;
+    for (const QString& key : outcomeKeys)
+        outcomeTexts.append(strings.t(key));
+    m_outcomeText->setRoomFor(outcomeTexts);
     ViewSync::visible(m_outcome, outcome.has_value());
     if (outcome) {
         m_outcomeSymbol->setPixmap(OutcomeSymbol::pixmap(*outcome, m_outcomeText->fontMetrics().height()));
-        const QString key = *outcome == AIConnect::ClaudeOutcome::Opened    ? u"ai_connect_claude_opened"_s
-                            : *outcome == AIConnect::ClaudeOutcome::Missing ? u"ai_connect_claude_missing"_s
-                                                                            : u"ai_connect_claude_failed"_s;
-        ViewSync::text(m_outcomeText, strings.t(key));
+        const qsizetype shown = *outcome == AIConnect::ClaudeOutcome::Opened    ? 0
+                                : *outcome == AIConnect::ClaudeOutcome::Missing ? 1
+                                                                                : 2;
+        m_outcomeText->setNote(outcomeTexts.at(shown));
     }
 
     const bool expanded = m_model.aiConnectAdvanced();

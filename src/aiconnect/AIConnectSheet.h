@@ -8,6 +8,7 @@ class AppModel;
 class Pasteboard;
 class QFrame;
 class QLabel;
+class ReservedNote;
 class QKeyEvent;
 class QProgressBar;
 class QScrollArea;
@@ -63,7 +64,7 @@ private:
     QLabel* m_hint = nullptr;
     QFrame* m_outcome = nullptr;
     QLabel* m_outcomeSymbol = nullptr;
-    QLabel* m_outcomeText = nullptr;
+    ReservedNote* m_outcomeText = nullptr;
     QToolButton* m_disclosure = nullptr;
     QWidget* m_manual = nullptr;
     QList<QLabel*> m_steps;

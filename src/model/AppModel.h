@@ -147,10 +147,11 @@ public:
     QString profileMenuTitle(const ProfileRef& profile) const;
     // A status lists more than one style.
     bool showsVavadSwitch() const;
-    // No job runs, no file job is busy, and the status lists more than one style.
+    // No job runs, no file job is busy, an account is signed in (when the engine has accounts),
+    // and the status lists more than one style.
     bool canSwitchProfile() const;
     // The style the picker shows: the active one when listed, else the last listed active one,
-    // else the first; empty without styles.
+    // else the first; empty without styles, and while the engine has no account signed in.
     QString vavadRowSelection() const;
     // The picker's and the menu's choice: never sends the style already active.
     void requestProfile(const QString& sid);
@@ -483,10 +484,23 @@ private:
     // Feeds the sign-in presenter from the latest status; publishes only a changed presenter.
     void observeAccount();
     QString stateLine() const;
+    // Whether the read tells another state, stage, engine or account than the status taken in:
+    // the state line is logged for such a read, whichever read takes it in.
+    bool changesStateLine(const StatusSnapshot& next) const;
     // The status line's text for the fatal key.
     QString fatalText() const;
     void setFatal(const QString& key);
     QCoro::Task<void> decideGuide(StatusSnapshot status, Backend* backend);
+    // The signed-in account's guide as read now: `current` when the account is still the one
+    // asked for, `loading` when the engine still loads it. A guide of the account is noted for
+    // the offers of another use.
+    struct AccountGuide
+    {
+        bool current = false;
+        bool loading = false;
+        std::optional<GuideInfo> guide;
+    };
+    QCoro::Task<AccountGuide> readAccountGuide(Backend* backend);
     QCoro::Task<void> receiveInbox(Backend* backend);
     // Puts the held text, else the engine's, into the box; `asked` by the user, it replaces
     // unsent typing too.
@@ -579,6 +593,8 @@ private:
     QCoro::Task<void> runClearHistory();
     void refreshRestoredRow(const HistoryPage& page);
     void rememberVavadRow();
+    // The engine has accounts and none is signed in: the style it names is the last account's.
+    bool stylesOfNobody() const;
     // Asked before a long job starts when the engine's plan says so; true means start.
     QCoro::Task<bool> askSplitQuestion(QString title, QString body, QString start, QString cancel);
 

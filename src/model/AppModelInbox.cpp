@@ -84,34 +84,26 @@ QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
     if (m_guideDecided)
         co_return;
     const bool noStyle = status.state == u"error"_s && status.errorKey == u"status_error_no_profile"_s;
-    if (status.state != u"ready"_s && !noStyle)
+    if ((status.state != u"ready"_s && !noStyle) || !m_presenter || !m_presenter->mainWindowShowing()) {
+        // Both menus offer another use from the account's guide: read as soon as the engine has
+        // the account, while its model still loads or the window is away, so that their first
+        // opening after a sign-in has it. The decision waits for the window and a settled engine.
+        if (!Onboarding::shared().guide() && status.state != u"error"_s)
+            co_await readAccountGuide(backend);
         co_return;
-    if (!m_presenter || !m_presenter->mainWindowShowing())
-        co_return;
+    }
     takeReopening();
     m_guideDecided = true;
 
     QPointer<AppModel> self(this);
-    const int account = m_accountEpoch;
-    std::optional<GuideInfo> guide;
-    try {
-        guide = co_await backend->guide(true);
-    } catch (const std::exception&) {
-    }
-    // An answer asked for under an account that has since gone says nothing of the next one:
-    // neither its guide nor its consent state, nor a tab switch, may reach it.
-    if (!self || m_accountEpoch != account)
+    const AccountGuide read = co_await readAccountGuide(backend);
+    if (!self || !read.current)
         co_return;
-    // Right after a sign-in the engine may call itself ready while it still loads the account:
-    // such a guide holds none of the account's training, so the offers and the tab would follow
-    // an account with nothing. It is read again with a later status.
-    if (guide && guide->errorKey == accountLoadingKey) {
-        NativeLog::write(u"guide: the engine still loads the account; read again with a later status"_s);
+    if (read.loading) {
         m_guideDecided = false;
         co_return;
     }
-    if (guide)
-        Onboarding::shared().noteGuide(*guide);
+    const std::optional<GuideInfo>& guide = read.guide;
     if (!noStyle)
         co_return;
     const bool here = TrainingMonitor::shared().isRunning();
@@ -122,6 +114,33 @@ QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
     } else {
         NativeLog::write(notOpenedLine(guide, here));
     }
+}
+
+QCoro::Task<AppModel::AccountGuide> AppModel::readAccountGuide(Backend* backend)
+{
+    QPointer<AppModel> self(this);
+    const int account = m_accountEpoch;
+    AccountGuide read;
+    try {
+        read.guide = co_await backend->guide(true);
+    } catch (const std::exception&) {
+    }
+    // An answer asked for under an account that has since gone says nothing of the next one:
+    // neither its guide nor its consent state, nor a tab switch, may reach it.
+    if (!self || m_accountEpoch != account)
+        co_return AccountGuide{};
+    read.current = true;
+    // Right after a sign-in the engine may call itself ready while it still loads the account:
+    // such a guide holds none of the account's training, so the offers and the tab would follow
+    // an account with nothing. It is read again with a later status.
+    if (read.guide && read.guide->errorKey == accountLoadingKey) {
+        NativeLog::write(u"guide: the engine still loads the account; read again with a later status"_s);
+        read.loading = true;
+        co_return read;
+    }
+    if (read.guide)
+        Onboarding::shared().noteGuide(*read.guide);
+    co_return read;
 }
 
 bool AppModel::inputIsEmpty() const

@@ -64,7 +64,7 @@ void AppModel::setSelftestFormSwitch(std::optional<bool> value)
 
 void AppModel::rememberVavadRow()
 {
-    if (!m_status || !m_status->profile)
+    if (!m_status || !m_status->profile || stylesOfNobody())
         return;
     const QString& sid = m_status->profile->sid;
     const bool listed = std::any_of(m_status->profiles.begin(), m_status->profiles.end(),

@@ -210,8 +210,7 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
         co_return;
 
     const bool first = !m_status;
-    const bool changedForLog = first || m_status->state != next->state || m_status->stage != next->stage
-        || m_status->engine != next->engine || m_status->signedIn != next->signedIn;
+    const bool changedForLog = changesStateLine(*next);
     // An equal read changes nothing that is shown: no signal, so idle views neither lay out nor paint.
     const bool published = applyStatus(*next) || m_fatalKey.has_value();
     m_failStreak = 0;
@@ -255,6 +254,12 @@ QCoro::Task<void> AppModel::pollOnce(Backend* backend, std::shared_ptr<TaskHandl
     // An item taken while the user began typing waits in the model, not in the engine.
     if (status.inbox || m_heldInbox)
         co_await receiveInbox(backend);
+}
+
+bool AppModel::changesStateLine(const StatusSnapshot& next) const
+{
+    return !m_status || m_status->state != next.state || m_status->stage != next.stage
+        || m_status->engine != next.engine || m_status->signedIn != next.signedIn;
 }
 
 QString AppModel::stateLine() const
@@ -315,6 +320,9 @@ QCoro::Task<void> AppModel::refreshStatusOnce()
     const std::optional<StatusSnapshot> next = co_await readStatus(m_backend.get(), &failed);
     if (!self || !next || statusPinnedForSelftest)
         co_return;
+    const bool changedForLog = changesStateLine(*next);
     if (applyStatus(*next))
         emit changed();
+    if (changedForLog)
+        NativeLog::write(stateLine());
 }

@@ -44,13 +44,20 @@ bool AppModel::showsVavadSwitch() const
     return m_status && m_status->profiles.size() > 1;
 }
 
+bool AppModel::stylesOfNobody() const
+{
+    return isCloud() && !isSignedIn();
+}
+
 bool AppModel::canSwitchProfile() const
 {
-    return !m_working && !m_files->busy() && showsVavadSwitch();
+    return !m_working && !m_files->busy() && !stylesOfNobody() && showsVavadSwitch();
 }
 
 QString AppModel::vavadRowSelection() const
 {
+    if (stylesOfNobody())
+        return QString();
     const QList<ProfileRef> rows = profiles();
     if (const std::optional<QString> current = currentProfileSid(); current && lists(rows, *current))
         return *current;

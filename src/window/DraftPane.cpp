@@ -12,7 +12,7 @@
 #include "window/KeypointFieldsPane.h"
 #include "window/KeypointModeSwitch.h"
 #include "window/LineOrLinesLayout.h"
-#include "window/ReservedNote.h"
+#include "widgets/ReservedNote.h"
 #include "window/TextStyles.h"
 #include "window/VavadSwitch.h"
 #include "window/WritingLangNoteLine.h"

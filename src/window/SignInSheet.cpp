@@ -178,7 +178,20 @@ void SignInSheet::setVisible(bool visible)
         m_heightStale = false;
         fitHeight();
     }
+    if (visible && m_placed && !isVisible())
+        placeAgain();
     QDialog::setVisible(visible);
+    if (visible)
+        m_placed = true;
+}
+
+void SignInSheet::placeAgain()
+{
+    // Shown again, the toolkit asks the window manager for its window where the sheet's content
+    // stood, and the window manager puts its frame there: the sheet would sit a title bar lower
+    // each time. Placed over the window as the first time, and asked for where its frame goes.
+    adjustPosition(parentWidget());
+    setGeometry(QRect(pos(), size()));
 }
 
 void SignInSheet::reject()

@@ -39,6 +39,7 @@ protected:
 
 private:
     void fitHeight();
+    void placeAgain();
 
     SignInFlow& m_flow;
     std::function<const Strings&()> m_strings;
@@ -56,4 +57,6 @@ private:
     QPushButton* m_signIn = nullptr;
     // Measuring wrapped texts costs; a hidden sheet does it when it is shown.
     bool m_heightStale = false;
+    // Shown once: the window manager has framed it.
+    bool m_placed = false;
 };

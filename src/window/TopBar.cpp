@@ -85,6 +85,8 @@ void TopBar::refresh()
     ViewSync::text(m_title, strings.t(u"app_title"_s));
 
     m_status->setText(m_model.statusLine());
+    // Read out as it is drawn: a screen reader finds the line that reopens the sign-in.
+    ViewSync::accessibleName(m_status, m_model.statusLine());
     m_status->setLink(m_model.statusLineReopensSignIn());
 
     const std::optional<QString> errorKey = m_model.statusErrorKey();

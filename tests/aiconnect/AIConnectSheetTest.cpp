@@ -199,3 +199,36 @@ TEST_F(SheetFixture, TheConnectButtonRunsTheModelsConnection)
     EXPECT_TRUE(shownTexts().contains(t(u"ai_connect_claude_opened"_s)));
     picture(u"sheet-opened"_s);
 }
+
+// An outcome line that comes after a press of the connect button moves nothing under it: the
+// person's next click on "Connect by Hand" lands where they saw it, in each language.
+TEST_F(SheetFixture, AnOutcomeMovesNeitherConnectByHandNorTheSheetsSize)
+{
+    AIConnect::overrideEntry = checkoutEntry();
+    for (const char* code : {"en", "de", "ja"}) {
+        SCOPED_TRACE(code);
+        A::setStrings(*model, Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.%1.json").arg(QLatin1String(code)),
+                                      u"test"_s, QString::fromLatin1(code), Strings::required()));
+        model->clearClaudeConnect();
+        open();
+        const auto places = [this] {
+            QCoreApplication::processEvents();
+            const QToolButton* byHand = sheet->findChild<QToolButton*>();
+            const QPoint at = byHand->mapTo(sheet.get(), QPoint(0, 0));
+            return QStringLiteral("sheet %1x%2, Connect by Hand at %3,%4")
+                .arg(sheet->width())
+                .arg(sheet->height())
+                .arg(at.x())
+                .arg(at.y())
+                .toStdString();
+        };
+        const std::string before = places();
+        for (const AIConnect::ClaudeOutcome outcome :
+             {AIConnect::ClaudeOutcome::Missing, AIConnect::ClaudeOutcome::Failed, AIConnect::ClaudeOutcome::Opened}) {
+            A::setClaudeOutcome(*model, outcome);
+            EXPECT_EQ(places(), before) << "outcome " << int(outcome);
+        }
+        A::setClaudeOutcome(*model, AIConnect::ClaudeOutcome::Missing);
+        picture(u"sheet-missing-"_s + QString::fromLatin1(code));
+    }
+}

@@ -61,10 +61,12 @@ bool offersAnotherUse(const QList<MenuEntry>& entries)
 class AppMenusAcrossASignIn : public ::testing::Test
 {
 protected:
-    void start(const QHash<QString, QString>& settings)
+    void start(const QHash<QString, QString>& settings, bool trainedBefore = true)
     {
         const QString stateDir = QDir(dir.path()).filePath(u"state"_s);
-        ASSERT_TRUE(EngineFixture::keepAMockStyle(stateDir));
+        if (trainedBefore) {
+            ASSERT_TRUE(EngineFixture::keepAMockStyle(stateDir));
+        }
         const std::optional<int> port = EngineFixture::startReferenceEngine(engine, stateDir, true, settings);
         ASSERT_TRUE(port.has_value()) << "the reference engine did not start";
         Onboarding::shared().forgetGuide();
@@ -167,4 +169,35 @@ TEST_F(AppMenusAcrossASignIn, AfterASignOutAndASignInTheMenusListWhatTheyListedA
     ASSERT_TRUE(waitUntil(settled, stepLimit)) << log.lines().join(u'\n').toStdString();
     EXPECT_EQ(shown(*model).join(u", "_s).toStdString(), afterStart.join(u", "_s).toStdString())
         << log.lines().join(u'\n').toStdString();
+}
+
+// A person signed in whose style is trained on another device meanwhile: opening only the tray's
+// menu, with the window's menu shut, reads the account's guide again, and a later opening of the
+// tray's menu offers training a style for another use.
+TEST_F(AppMenusAcrossASignIn, TheTraysMenuAloneReadsTheGuideAgainAndOffersAnotherUse)
+{
+    start({{u"LOAD_SEC"_s, u"0.1"_s}, {u"ACCOUNT_LOADING_SEC"_s, u"0.5"_s}}, false);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(runTask(model->backend()->load(), stepLimit));
+    MenuBarController tray(*model);
+    tray.strings = model->strings();
+    const auto trayOffers = [&] {
+        QMenu menu;
+        tray.menuNeedsUpdate(&menu);
+        const QList<QAction*> entries = menu.actions();
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [](const QAction* a) { return a->objectName() == u"menu_another_use"_s; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return model->isReady() && A::guideDecided(*model) && Onboarding::shared().guide(); },
+                          stepLimit))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(trayOffers()) << "offered before any style was trained";
+
+    // The style trained elsewhere; the guide read a moment ago is due again at the next opening.
+    ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(dir.path()).filePath(u"state"_s)));
+    const Onboarding::Timings saved = Onboarding::shared().timings;
+    Onboarding::shared().timings.guideFresh = std::chrono::milliseconds(0);
+    const std::shared_ptr<void> restore(nullptr, [saved](void*) { Onboarding::shared().timings = saved; });
+    EXPECT_TRUE(waitUntil(trayOffers, stepLimit)) << "the tray's menu lacks it\n" << log.lines().join(u'\n').toStdString();
 }

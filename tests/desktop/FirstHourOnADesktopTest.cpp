@@ -22,7 +22,9 @@
 #include "platform/X11SelectionReader.h"
 #include "support/InEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -1194,6 +1196,14 @@ protected:
         return false;
     }
 
+    // A fresh home, where the engine knows no account yet: the desktop with the application
+    // writing English, and its sign-in sheet up.
+    void startOnAFreshHome(LogTail& log)
+    {
+        const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
+        startWritingEnglish(log);
+    }
+
     // The element, when it is whole inside the room; for a failure's message otherwise.
     ::testing::AssertionResult inRoom(const std::optional<Element>& e, const char* what) const
     {
@@ -1236,9 +1246,8 @@ TEST_F(FirstHourOnALaptop, TheWholeWindowAndItsHistoryBarAreOnScreenAtTheFirstSt
 TEST_F(FirstHourOnALaptop, OnAFreshHomeTheSignInSheetAndTheWindowUnderItAreOnScreen)
 {
     // The engine knows no account yet, as on a fresh home.
-    const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
     LogTail log;
-    startWritingEnglish(log);
+    startOnAFreshHome(log);
     if (HasFatalFailure())
         return;
     const QByteArray main = mainWindow().id;
@@ -1257,10 +1266,9 @@ TEST_F(FirstHourOnALaptop, OnAFreshHomeTheSignInSheetAndTheWindowUnderItAreOnScr
 TEST_F(FirstHourOnALaptop, OpeningTheBrowserAgainLeavesCancelWhereItWas)
 {
     // A fresh home, and a sign-in that waits for the browser as long as the walk takes.
-    const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
     engineEnvironment = {{u"KIVO_REFENGINE_SIGNIN_POLLS"_s, u"100000"_s}};
     LogTail log;
-    startWritingEnglish(log);
+    startOnAFreshHome(log);
     if (HasFatalFailure())
         return;
     const QByteArray main = mainWindow().id;
@@ -1301,6 +1309,38 @@ TEST_F(FirstHourOnALaptop, OpeningTheBrowserAgainLeavesCancelWhereItWas)
     EXPECT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit)) << "the sheet stayed";
 }
 
+// The person puts the sign-in sheet away with Escape, then clicks "Please sign in." on the status
+// line, twice over: the sheet comes back where it stood the first time, frame and all.
+TEST_F(FirstHourOnALaptop, TheSignInSheetReopenedFromTheStatusLineStandsWhereItFirstStood)
+{
+    LogTail log;
+    startOnAFreshHome(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    ASSERT_TRUE(waitFor(copy("signin_browser_button"), u"push button"_s)) << seen() << log.lines().join(u'\n').toStdString();
+    std::optional<ScreenWindow> sheet = otherWindow(main);
+    ASSERT_TRUE(sheet);
+    const std::string first = where(decorated(*sheet));
+    picture(u"sign-in-sheet-first"_s);
+    for (const int time : {1, 2}) {
+        SCOPED_TRACE(time);
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == sheet->id; }, roadLimit)) << "the sheet has no keyboard";
+        tap(*keys, u"Escape"_s);
+        ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit)) << "Escape left the sheet";
+        const std::optional<Element> line = waitFor(copy("status_error_signin"));
+        ASSERT_TRUE(line) << seen();
+        press(*line);
+        ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)).has_value(); }, roadLimit))
+            << "the click on the status line did not reopen the sheet\n" << log.lines().join(u'\n').toStdString();
+        // Once the window manager has framed it.
+        waitUntil([&] { return (sheet = otherWindow(main)) && where(decorated(*sheet)) == first; }, 5s);
+        picture(u"sign-in-sheet-reopened-"_s + QString::number(time));
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(where(decorated(*sheet)), first) << "the reopened sheet moved";
+    }
+}
+
 // Ctrl+Q while the sign-in sheet holds the keyboard: the application asks, as from its window,
 // and the Return that answers quits instead of opening the browser.
 TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)
@@ -1311,9 +1351,8 @@ TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)
     GTEST_SKIP() << "not walked in the sanitizer build: its key presses to the sign-in sheet just shown are lost "
                     "on a loaded machine";
 #endif
-    const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
     LogTail log;
-    startWritingEnglish(log);
+    startOnAFreshHome(log);
     if (HasFatalFailure())
         return;
     const QByteArray main = mainWindow().id;
@@ -1696,6 +1735,37 @@ protected:
         return waitUntil([&] { return otherWindow(mainWindow().id, menu).has_value(); }, roadLimit);
     }
 
+    // Who signs in: the engine keeps a style this account trained before.
+    static constexpr const char* address = "new.user@example.com";
+
+    // Signed out, on a real engine with more `settings`, which keeps a style the person trained
+    // before; the sheet's button for the browser sign-in, once it shows.
+    std::optional<Element> startSignedOutWithAStyle(const StandInBrowser& browser, const QHash<QString, QString>& settings,
+                                                    LogTail& log)
+    {
+        std::optional<Element> button;
+        [&] {
+            ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s), address));
+            signInThrough(browser, settings);
+            startWritingEnglish(log);
+            if (HasFatalFailure())
+                return;
+            button = waitFor(copy("signin_browser_button"), u"push button"_s, roadLimit);
+            ASSERT_TRUE(button.has_value()) << seen();
+        }();
+        return button;
+    }
+
+    // The person clicks the sheet's button and signs in as `address` on the page the browser
+    // opens; the application has taken the sign-in in once this returns.
+    void signInWith(const StandInBrowser& browser, const Element& button, const LogTail& log)
+    {
+        press(button);
+        ASSERT_TRUE(waitUntil([&] { return browser.address().has_value(); }, roadLimit)) << log.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(browser.signIn(QString::fromLatin1(address)).startsWith(u"You are signed in."_s));
+        ASSERT_TRUE(waitUntil([&] { return log.lines().contains(u"signin: browser accepted"_s); }, roadLimit));
+    }
+
     // The person trained a style before: the engine keeps it for the mock account, so once the
     // application has read the account's guide it offers training a style for another use.
     void keepATrainedStyle() { ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s))); }
@@ -1747,16 +1817,12 @@ TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLo
 {
     StandInBrowser browser;
     ASSERT_TRUE(browser.ready());
-    const QByteArray address = "new.user@example.com";
-    ASSERT_TRUE(EngineFixture::keepAMockStyle(QDir(state.path()).filePath(u"state"_s), address));
-    signInThrough(browser, {{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"1"_s}, {u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s}});
     LogTail log;
-    startWritingEnglish(log);
+    const std::optional<Element> signIn =
+        startSignedOutWithAStyle(browser, {{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"1"_s}, {u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s}}, log);
     if (HasFatalFailure())
         return;
     // The tray's menu of the person signed out, for its rows, beside the sign-in sheet.
-    const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s, roadLimit);
-    ASSERT_TRUE(signIn.has_value()) << seen();
     const std::optional<ScreenWindow> sheet = openMenu();
     ASSERT_TRUE(sheet.has_value());
     const std::optional<ScreenWindow> icon = trayIcon();
@@ -1772,10 +1838,9 @@ TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLo
     tap(*keys, u"Escape"_s);
     ASSERT_TRUE(waitUntil([&] { return !otherWindow(mainWindow().id, sheet->id).has_value(); }, roadLimit));
 
-    press(*signIn);
-    ASSERT_TRUE(waitUntil([&] { return browser.address().has_value(); }, roadLimit)) << log.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(browser.signIn(QString::fromLatin1(address)).startsWith(u"You are signed in."_s));
-    ASSERT_TRUE(waitUntil([&] { return log.lines().contains(u"signin: browser accepted"_s); }, roadLimit));
+    signInWith(browser, *signIn, log);
+    if (HasFatalFailure())
+        return;
 
     // The person opens the window's application menu, and again, until the entry is there.
     const auto windowMenuOffers = [&] {
@@ -1803,6 +1868,59 @@ TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLo
     }, roadLimit)) << "the tray's menu holds " << menuRows(picture(u"tray-menu-after-sign-in"_s), menu->frame).size()
                    << " rows, signed out " << signedOutRows;
     tap(*keys, u"Escape"_s);
+}
+
+// A person who trained a style before signs in with their browser; the engine takes the account
+// in a moment. About 2 s after the sign-in they open the window's menu, once: it offers training a
+// style for another use, whether the engine's model is loaded by then or still loads.
+class FirstHourFirstMenu : public FirstHourMenus
+{
+protected:
+    void openTheWindowsMenuJustAfterASignIn(bool modelLoads)
+    {
+        StandInBrowser browser;
+        ASSERT_TRUE(browser.ready());
+        QHash<QString, QString> settings{{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"0.5"_s}};
+        if (modelLoads)
+            settings.insert(u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s);
+        LogTail log;
+        const std::optional<Element> signIn = startSignedOutWithAStyle(browser, settings, log);
+        if (HasFatalFailure())
+            return;
+        signInWith(browser, *signIn, log);
+        if (HasFatalFailure())
+            return;
+        QElapsedTimer accepted;
+        accepted.start();
+        if (!modelLoads) {
+            ASSERT_TRUE(waitUntil([&] { return engineReady(log); }, roadLimit)) << log.lines().join(u'\n').toStdString();
+        }
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit)) << "the window is not in front";
+        const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+        ASSERT_TRUE(appMenu.has_value()) << seen();
+        // As a person comes back from the browser and reaches for the menu.
+        QThread::msleep(ulong(std::max<qint64>(0, 2000 - accepted.elapsed())));
+
+        press(*appMenu);
+        ASSERT_TRUE(waitFor(copy("menu_ai_connect"), u"menu item"_s, roadLimit).has_value())
+            << "the menu did not open\n" << seen();
+        picture(modelLoads ? u"window-menu-just-after-sign-in-while-loading"_s : u"window-menu-just-after-sign-in"_s);
+        EXPECT_FALSE(reader.named(copy("menu_another_use"), u"menu item"_s).isEmpty())
+            << "the first opening, " << accepted.elapsed() << " ms after the sign-in, offers no training for another use:\n"
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(engineReady(log), !modelLoads);
+        tap(*keys, u"Escape"_s);
+    }
+};
+
+TEST_F(FirstHourFirstMenu, WithTheModelLoadedTheWindowsMenuOffersAnotherUseAtItsFirstOpeningAfterASignIn)
+{
+    openTheWindowsMenuJustAfterASignIn(false);
+}
+
+TEST_F(FirstHourFirstMenu, WhileTheModelLoadsTheWindowsMenuOffersAnotherUseAtItsFirstOpeningAfterASignIn)
+{
+    openTheWindowsMenuJustAfterASignIn(true);
 }
 
 TEST_F(FirstHourMenus, AMenuOpenedWhileTheEngineLoadsStaysOpenAndCurrentWhenItIsReady)

@@ -204,7 +204,10 @@ TEST(AppModelGuide, StyleTrainingOpenedWhileSignedOutOpensOnceTheAccountSignsIn)
     OnbStore::dropSid(u"onb-after-sign-in"_s);
 }
 
-TEST(AppModelGuide, ReadOnlyWhenSettledAndShownAndNeverOnALocalEngine)
+// The decision (and a tab that opens by itself) waits for a settled engine and the window; the
+// menus' offer of another use does not: the guide is read once as soon as the account is signed
+// in, whatever the engine does and wherever the window is.
+TEST(AppModelGuide, DecidedOnlyWhenSettledAndShownReadOnceBeforeForTheMenusNeverOnALocalEngine)
 {
     const struct
     {
@@ -212,12 +215,13 @@ TEST(AppModelGuide, ReadOnlyWhenSettledAndShownAndNeverOnALocalEngine)
         QJsonObject status;
         bool showing;
         int reads;
+        bool decided;
     } cases[] = {
-        {"local engine", local(u"ready"_s), true, 0},
-        {"signed in but busy", cloud(u"busy"_s, true), true, 0},
-        {"signed in but idle", cloud(u"idle"_s, true), true, 0},
-        {"window hidden", cloud(u"ready"_s, true), false, 0},
-        {"ready with a style", cloud(u"ready"_s, true), true, 1},
+        {"local engine", local(u"ready"_s), true, 0, false},
+        {"signed in but busy", cloud(u"busy"_s, true), true, 1, false},
+        {"signed in but idle", cloud(u"idle"_s, true), true, 1, false},
+        {"window hidden", cloud(u"ready"_s, true), false, 1, false},
+        {"ready with a style", cloud(u"ready"_s, true), true, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,16 +230,17 @@ TEST(AppModelGuide, ReadOnlyWhenSettledAndShownAndNeverOnALocalEngine)
         a.start(c.status);
         ASSERT_TRUE(a.polled(3));
         EXPECT_EQ(a.engine->count(guidePath), c.reads);
+        EXPECT_EQ(A::guideDecided(*a.model), c.decided);
         EXPECT_EQ(a.model->tab(), AppModel::Tab::Rewrite) << "a ready account stays where it is";
     }
 
-    // A window that comes into view gets the read at the next status.
+    // A window that comes into view gets the decision's read at the next status.
     Account a;
     a.presenter.showing = false;
     a.start(cloud(u"ready"_s, true));
     ASSERT_TRUE(a.polled());
     a.presenter.showing = true;
-    ASSERT_TRUE(waitUntil([&] { return a.engine->count(guidePath) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return a.engine->count(guidePath) == 2 && A::guideDecided(*a.model); }));
 }
 
 TEST(AppModelGuide, NotOpenedWhileAStyleOrATrainingExistsSaysWhy)

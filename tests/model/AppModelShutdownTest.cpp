@@ -3,16 +3,23 @@
 #include "model/AppModelAccess.h"
 #include "model/StubEngine.h"
 
+#include "account/ScriptedTransport.h"
+#include "support/SignInPoll.h"
+
 #include "support/EngineFixture.h"
 #include "support/LogTail.h"
 #include "support/TestSupport.h"
 #include "training/OnbStore.h"
 #include "training/TrainingTestSupport.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using A = AppModelTestAccess;
+using namespace std::chrono_literals;
 
 TEST(AppModelShutdown, TheEngineGetsFifteenSecondsWhileAFileJobMayWriteElseThree)
 {
@@ -93,4 +100,32 @@ TEST(AppModelShutdown, AClientReplacedWhileItsQuitIsOnItsWayIsNotTouchedAfterIt)
     EXPECT_TRUE(TestSupport::runTask(std::move(quitting)));
     EXPECT_EQ(log.starting(u"quit: POST /api/quit -> "_s), QStringList{u"quit: POST /api/quit -> 200"_s});
     EXPECT_TRUE(log.starting(u"quit: nothing was spawned"_s).isEmpty()) << "the wait for the gone client is skipped";
+}
+
+// A quit while the sign-in waits for the browser: the wait's poll, asleep between its reads,
+// ends with the quit and reads the engine no more, past the end of the event loop.
+TEST(AppModelShutdown, TheQuitEndsTheSignInWaitsPoll)
+{
+    constexpr std::chrono::milliseconds interval = 20ms;
+    const SignInPoll quick(interval);
+    auto model = A::make(true);
+    SignInFlow& flow = SignInFlow::shared();
+    const auto script = std::make_shared<SignInTesting::Script>();
+    const SignInFlow::Transport kept = flow.transport();
+    flow.setTransport(SignInTesting::Script::transport(script));
+    flow.sleep = {};
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        flow.cancel();
+        script->drain();
+        flow.setTransport(kept);
+    });
+    flow.start();
+    script->accept();
+    ASSERT_EQ(flow.step(), SignInFlow::Step::Waiting);
+
+    ASSERT_TRUE(TestSupport::runTask(model->shutdown()));
+    QEventLoop loop;
+    QTimer::singleShot(interval * 10, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(script->reads.empty()) << "the sign-in's poll read the engine after the quit";
 }

@@ -81,7 +81,11 @@ TEST_F(SignInGlue, PutAwayStaysAwayAndTheStatusLineBringsItBack)
     read();
     EXPECT_TRUE(model->signInPresenter().shown);
     EXPECT_FALSE(model->statusLineReopensSignIn());
-    EXPECT_EQ(log.take(), QStringList{u"signin: sheet shown (episode 1, asking=true)"_s});
+    // The sheet, then the state that brought it, as the poll logs it.
+    const QStringList shown = log.take();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(shown.first(), u"signin: sheet shown (episode 1, asking=true)"_s);
+    EXPECT_TRUE(shown.last().startsWith(u"state=error "_s)) << shown.last().toStdString();
 
     model->cancelSignIn();
     EXPECT_FALSE(model->signInPresenter().shown);

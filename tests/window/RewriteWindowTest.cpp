@@ -10,7 +10,7 @@
 #include "window/ContentView.h"
 #include "window/HistoryBar.h"
 #include "window/ElidedLabel.h"
-#include "window/ReservedNote.h"
+#include "widgets/ReservedNote.h"
 #include "window/ResultPane.h"
 #include "window/SignInSheet.h"
 #include "window/VavadSwitch.h"
@@ -645,6 +645,36 @@ TEST_F(RewriteWindow, StyleSwitchListsTheEnginesStylesAndAPickSendsTheSwitch)
     EXPECT_FALSE(menu->isEnabled());
     EXPECT_TRUE(shows(u"vavad-switch"_s));
     model->setWorking(false);
+}
+
+// Signed out, the engine still names the style the last account used; the switch shows none and
+// takes no pick until an account is signed in again.
+TEST_F(RewriteWindow, SignedOutTheStyleSwitchShowsNoAccountsStyle)
+{
+    const QJsonObject signedIn{{u"engine"_s, u"cloud"_s}, {u"account"_s, QJsonObject{{u"signed_in"_s, true}}}};
+    engine.setStatus(twoStyles());
+    engine.setStatus(signedIn);
+    readStatus();
+    auto* menu = find<QComboBox>(u"vavad-switch"_s);
+    ASSERT_TRUE(shows(u"vavad-switch"_s));
+    ASSERT_EQ(menu->currentText(), u"mail"_s);
+
+    engine.setStatus({{u"state"_s, u"error"_s},
+                      {u"error"_s, u"status_error_signin"_s},
+                      {u"account"_s, QJsonObject{{u"signed_in"_s, false}}}});
+    readStatus();
+    QApplication::processEvents();
+    picture(*view, u"style-switch-signed-out"_s);
+    EXPECT_EQ(menu->currentText(), QString()) << "the last account's style still shows";
+    EXPECT_FALSE(menu->isEnabled());
+    // Where it stood: signing in again moves nothing under the draft.
+    EXPECT_TRUE(shows(u"vavad-switch"_s));
+
+    engine.setStatus({{u"state"_s, u"ready"_s}, {u"error"_s, QJsonValue()}});
+    engine.setStatus(signedIn);
+    readStatus();
+    EXPECT_EQ(menu->currentText(), u"mail"_s);
+    EXPECT_TRUE(menu->isEnabled());
 }
 
 TEST_F(RewriteWindow, TheSheetFollowsThePresenterAndTheUsersCloseIsACancel)

@@ -262,3 +262,56 @@ TEST_F(SignInSheetTest, TextsChangedWhileHiddenFitWhenShownAgain)
 }
 
 } // namespace
+
+namespace {
+
+// What the sheet shows badly at its width: a text cut short of its lines, or room left under
+// the buttons beyond the sheet's margin. Empty when every text shows whole with no gap.
+std::string misfit(const SignInSheet& sheet)
+{
+    QApplication::processEvents();
+    std::string out;
+    for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&sheet) || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        const int needed = label->heightForWidth(label->width());
+        if (label->height() < needed)
+            out += QStringLiteral("\"%1\" %2 px high for %3 px of lines at %4 px; ")
+                       .arg(label->text().left(24))
+                       .arg(label->height())
+                       .arg(needed)
+                       .arg(label->width())
+                       .toStdString();
+    }
+    const QPushButton* cancel = sheet.findChild<QPushButton*>(QStringLiteral("signin-cancel"));
+    const int under = sheet.height() - cancel->mapTo(&sheet, QPoint(0, cancel->height())).y();
+    if (under > sheet.layout()->contentsMargins().bottom())
+        out += QStringLiteral("%1 px under Cancel").arg(under).toStdString();
+    return out;
+}
+
+} // namespace
+
+// Long texts, as translations have them, wrap at the sheet's width into other lines than at the
+// width the column would take by itself: the sheet is as high as its texts at its own width.
+TEST_F(SignInSheetTest, EveryTextShowsWholeAtTheSheetsWidthWithNoGapUnderIt)
+{
+    const QString longLead = QStringLiteral(
+        "Ihr Browser öffnet die Kontoseite. Melden Sie sich dort an und kehren Sie danach hierher zurück; "
+        "die Anmeldung wird automatisch übernommen, sobald der Browser sie bestätigt hat, und dieses Fenster "
+        "schließt sich dann von selbst.");
+    for (const QString& lead : {longLead, longLead.left(150), longLead.repeated(2)}) {
+        SCOPED_TRACE(lead.size());
+        strings = catalogue(lead);
+        sheet->refresh();
+        EXPECT_EQ(misfit(*sheet), "") << "ready";
+        child<QPushButton>("signin-browser")->click();
+        script->accept();
+        EXPECT_EQ(misfit(*sheet), "") << "waiting";
+        child<QPushButton>("signin-browser-reopen")->click();
+        script->refuse(refusal("browser_unavailable", 503));
+        EXPECT_EQ(misfit(*sheet), "") << "waiting, with an error";
+        picture((QStringLiteral("long-lead-") + QString::number(lead.size())).toLatin1().constData());
+        child<QPushButton>("signin-browser-back")->click();
+    }
+}

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QStringList>
 
-// A wrapping note under the input that keeps the room of the tallest text it may show, and of
-// every text it has shown since, at whatever width it gets: the rows above it stay put while
-// notes come and go with what the user types.
+// A wrapping note that keeps the room of the tallest text it may show, and of every text it has
+// shown since, at whatever width it gets: the rows around it stay put while notes come and go
+// (under the input as the user types, an outcome line on a sheet).
 class ReservedNote : public QLabel
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "window/ReservedNote.h"
+#include "widgets/ReservedNote.h"
 
 #include <algorithm>
 
