@@ -399,8 +399,11 @@ class StateFolderAtStartTest(unittest.TestCase):
                 make(state / file_name)
                 child = Child(state_dir=state)
                 try:
-                    self.assertTrue(child.wait_port(), "the engine did not start: %s" % (
-                        (state / "app.log").read_text(encoding="utf-8")))
+                    # The log is read only once the start failed: a started engine may not
+                    # have written its first line yet.
+                    if not child.wait_port():
+                        self.fail("the engine did not start: %s" % (
+                            (state / "app.log").read_text(encoding="utf-8")))
                     self.assertEqual(call(child.port, "POST", "/api/quit", {})[0], 200)
                     self.assertTrue(child.exited_within(), "the engine did not quit")
                 finally:
