@@ -327,6 +327,7 @@ protected:
             return;
         if (!reader.problem().isEmpty())
             GTEST_SKIP() << qPrintable(reader.problem());
+        ASSERT_TRUE(reader.registryProblem().isEmpty()) << qPrintable(reader.registryProblem());
         sessionBus = reader.sessionAddress();
     }
 
