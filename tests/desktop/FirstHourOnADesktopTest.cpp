@@ -352,8 +352,28 @@ protected:
         QStringList lines;
         for (const Element& e : reader.elements())
             lines << e.role + u" \""_s + e.name + u"\" "_s + QString::number(e.frame.x()) + u','
-                         + QString::number(e.frame.y());
+                         + QString::number(e.frame.y()) + (e.focused ? u" focused"_s : QString());
         return lines.join(u'\n').toStdString();
+    }
+
+    // The window `id` has the keyboard, as a person sees before typing: the window manager made it
+    // the active window and one of its controls shows the focus. The window manager names the
+    // window before the application has taken the keyboard in; keys typed meanwhile go to the
+    // window it had before, which a question or sheet now blocks, and are lost.
+    bool keysGoTo(const QByteArray& id) const
+    {
+        return waitUntil([&] {
+            if (activeWindow() != id)
+                return false;
+            QRect frame;
+            for (const ScreenWindow& w : windows()) {
+                if (w.id == id)
+                    frame = w.frame;
+            }
+            const QList<Element> all = reader.elements();
+            return std::any_of(all.begin(), all.end(),
+                               [&](const Element& e) { return e.focused && frame.contains(e.frame.center()); });
+        }, roadLimit);
     }
 
     // A person points at the element and clicks.
@@ -395,10 +415,10 @@ protected:
     // Then the engine and the application start again over the same state, writing English.
     void quitAndStartAgain(LogTail& again)
     {
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit));
+        ASSERT_TRUE(keysGoTo(mainWindow().id)) << "the window does not have the keyboard";
         press(*keys, u"Control_L"_s, u"q"_s);
         ASSERT_TRUE(waitUntil([&] { return otherWindow(mainWindow().id).has_value(); }, roadLimit)) << "no question";
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow(mainWindow().id)->id; }, roadLimit));
+        ASSERT_TRUE(keysGoTo(otherWindow(mainWindow().id)->id)) << "the question does not have the keyboard";
         tap(*keys, u"Return"_s);
         ASSERT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
         stop(engine);
@@ -1175,24 +1195,21 @@ protected:
         return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
     }
 
-    // Ctrl+Q pressed in the window `in`, which has the keyboard, brings a question that takes it.
-    // Keys typed the instant the window manager hands a window the keyboard may come before the
-    // toolkit has taken that in, sooner than a person types: a second try is what a person makes,
-    // after a click on the window's title bar, as a person makes sure the window has the keyboard.
-    bool ctrlQAsks(const QByteArray& main, const ScreenWindow& in)
+    // Ctrl+Q pressed in the window `in` brings a question that takes the keyboard. Each key is
+    // pressed once the application shows the keyboard's focus in the window it is meant for.
+    ::testing::AssertionResult ctrlQAsks(const QByteArray& main, const ScreenWindow& in)
     {
-        for (int tries = 0; tries < 3; ++tries) {
-            const QRect withTitle = decorated(in);
-            if (tries > 0 && withTitle.top() < in.frame.top())
-                click(QPoint(withTitle.center().x(), (withTitle.top() + in.frame.top()) / 2));
-            press(*keys, u"Control_L"_s, u"q"_s);
-            if (waitUntil([&] {
-                    const std::optional<ScreenWindow> asked = otherWindow(main, in.id);
-                    return asked && activeWindow() == asked->id;
-                }, 10s))
-                return true;
-        }
-        return false;
+        if (!keysGoTo(in.id))
+            return ::testing::AssertionFailure() << "the window " << in.id.toStdString() << " at " << where(in.frame)
+                                                 << " never showed the keyboard's focus (active: "
+                                                 << activeWindow().toStdString() << "):\n" << seen();
+        press(*keys, u"Control_L"_s, u"q"_s);
+        std::optional<ScreenWindow> asked;
+        if (!waitUntil([&] { return (asked = otherWindow(main, in.id)).has_value(); }, roadLimit))
+            return ::testing::AssertionFailure() << "no question came:\n" << seen();
+        if (!keysGoTo(asked->id))
+            return ::testing::AssertionFailure() << "the question never showed the keyboard's focus:\n" << seen();
+        return ::testing::AssertionSuccess();
     }
 
     // The element, when it is whole inside the room; for a failure's message otherwise.
@@ -1306,12 +1323,6 @@ TEST_F(FirstHourOnALaptop, OpeningTheBrowserAgainLeavesCancelWhereItWas)
 // and the Return that answers quits instead of opening the browser.
 TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitized application on a loaded machine loses all three presses to the sheet just
-    // shown about once in three runs, for a reason not found yet; the plain build holds the rule.
-    GTEST_SKIP() << "not walked in the sanitizer build: its key presses to the sign-in sheet just shown are lost "
-                    "on a loaded machine";
-#endif
     const InEnvironment signedOut("KIVO_REFENGINE_SCENARIO", "signed_out");
     LogTail log;
     startWritingEnglish(log);

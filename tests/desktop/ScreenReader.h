@@ -32,6 +32,7 @@ public:
         QRect frame;    // on the screen
         bool showing = false;
         bool enabled = false; // a person can use it (not greyed out)
+        bool focused = false; // it has the keyboard, as its focus shows
     };
 
     ScreenReader()
@@ -145,6 +146,7 @@ private:
     inline static const QString busName = QStringLiteral("screen-reader-a11y");
     static constexpr uint stateShowing = 25;
     static constexpr uint stateEnabled = 8;
+    static constexpr uint stateFocused = 12;
     inline static const QString registry = QStringLiteral("org.a11y.atspi.Registry");
     inline static const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
     inline static const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
@@ -207,6 +209,7 @@ private:
             const QList<uint> words = qdbus_cast<QList<uint>>(state.arguments().constFirst().value<QDBusArgument>());
             e.showing = !words.isEmpty() && (words.constFirst() & (1u << stateShowing)) != 0;
             e.enabled = !words.isEmpty() && (words.constFirst() & (1u << stateEnabled)) != 0;
+            e.focused = !words.isEmpty() && (words.constFirst() & (1u << stateFocused)) != 0;
         }
         // What is not on the screen holds nothing a person can reach.
         if (!e.showing)
