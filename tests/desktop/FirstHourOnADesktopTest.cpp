@@ -31,6 +31,8 @@ using namespace Desktop;
 // The bound of every wait of a walk for a window, a line of the log or what the screen reader
 // finds: on a loaded machine any of them can take tens of seconds, so only a hang reaches it.
 constexpr auto roadLimit = 120s;
+// How long a window just shown may take to show the keyboard's focus before a person clicks it.
+constexpr auto keyboardLimit = 15s;
 const QString appName = u"KIVO Vavad"_s;
 // The screen the tests' X server has.
 const QRect screenArea(0, 0, 1024, 768);
@@ -356,24 +358,46 @@ protected:
         return lines.join(u'\n').toStdString();
     }
 
+    // A window with the window manager's frame around it (its title bar and borders).
+    QRect decorated(const ScreenWindow& w) const
+    {
+        const QList<QByteArray> trail = w.parentTrail.split(' ');
+        for (const ScreenWindow& frame : windows()) {
+            if (trail.size() >= 2 && frame.id == trail[1])
+                return frame.frame;
+        }
+        return w.frame;
+    }
+
     // The window `id` has the keyboard, as a person sees before typing: the window manager made it
-    // the active window and one of its controls shows the focus. The window manager names the
-    // window before the application has taken the keyboard in; keys typed meanwhile go to the
-    // window it had before, which a question or sheet now blocks, and are lost.
+    // the active window and one of its controls shows the focus. Keys typed before go to the window
+    // that had the keyboard, which a question or sheet now blocks, and are lost. When the window
+    // does not take the keyboard, the person clicks its title bar.
     bool keysGoTo(const QByteArray& id) const
     {
-        return waitUntil([&] {
-            if (activeWindow() != id)
-                return false;
-            QRect frame;
+        const auto window = [&]() -> std::optional<ScreenWindow> {
             for (const ScreenWindow& w : windows()) {
                 if (w.id == id)
-                    frame = w.frame;
+                    return w;
             }
+            return std::nullopt;
+        };
+        const auto focused = [&] {
+            const std::optional<ScreenWindow> w = window();
+            if (!w || activeWindow() != id)
+                return false;
             const QList<Element> all = reader.elements();
             return std::any_of(all.begin(), all.end(),
-                               [&](const Element& e) { return e.focused && frame.contains(e.frame.center()); });
-        }, roadLimit);
+                               [&](const Element& e) { return e.focused && w->frame.contains(e.frame.center()); });
+        };
+        if (waitUntil(focused, keyboardLimit))
+            return true;
+        if (const std::optional<ScreenWindow> w = window()) {
+            const QRect withTitle = decorated(*w);
+            if (withTitle.top() < w->frame.top())
+                click(QPoint(withTitle.center().x(), (withTitle.top() + w->frame.top()) / 2));
+        }
+        return waitUntil(focused, roadLimit);
     }
 
     // A person points at the element and clicks.
@@ -1179,17 +1203,6 @@ protected:
         return QRect(QPoint(0, 0), QPoint(laptopScreen.width() - 1, panel ? panel->frame.top() - 1 : laptopScreen.height() - 1));
     }
 
-    // A window with the window manager's frame around it (its title bar and borders).
-    QRect decorated(const ScreenWindow& w) const
-    {
-        const QList<QByteArray> trail = w.parentTrail.split(' ');
-        for (const ScreenWindow& frame : windows()) {
-            if (trail.size() >= 2 && frame.id == trail[1])
-                return frame.frame;
-        }
-        return w.frame;
-    }
-
     static std::string where(const QRect& r)
     {
         return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
@@ -1208,7 +1221,9 @@ protected:
         if (!waitUntil([&] { return (asked = otherWindow(main, in.id)).has_value(); }, roadLimit))
             return ::testing::AssertionFailure() << "no question came:\n" << seen();
         if (!keysGoTo(asked->id))
-            return ::testing::AssertionFailure() << "the question never showed the keyboard's focus:\n" << seen();
+            return ::testing::AssertionFailure() << "the question " << asked->id.toStdString()
+                                                 << " never showed the keyboard's focus (active: "
+                                                 << activeWindow().toStdString() << "):\n" << seen();
         return ::testing::AssertionSuccess();
     }
 
