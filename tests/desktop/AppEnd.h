@@ -29,8 +29,9 @@ inline QByteArray sanitizerReport(const QByteArray& said)
 
 // Call before the process starts: it then reads the standard error and passes it on (standard
 // output is forwarded as it is), and the test fails when the process ends on a report or
-// otherwise than a quit does.
-inline void watchTheEnd(QProcess& app)
+// otherwise than a quit does. What the process has written on its standard error since it
+// started, while it runs.
+inline std::shared_ptr<const QByteArray> watchTheEnd(QProcess& app)
 {
     app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     auto said = std::make_shared<QByteArray>();
@@ -53,6 +54,7 @@ inline void watchTheEnd(QProcess& app)
                           << " instead of as a quit does; its standard error above says why";
         said->clear();
     });
+    return said;
 }
 
 } // namespace Desktop

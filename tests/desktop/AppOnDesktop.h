@@ -4,6 +4,7 @@
 // desktop: the reference engine in mock mode behind it, other X programs beside it, keys held
 // as people hold them, and the screen's windows and pictures read through a small X client.
 #include "AppEnd.h"
+#include "AppStuck.h"
 #include "WindowManager.h"
 #include "Xvfb.h"
 #include "engine/Backend.h"
@@ -99,7 +100,7 @@ protected:
         // However a walk ends the application (its quit, SIGTERM at the end), it ends as a quit
         // does, and a sanitizer-built one that found a fault on its way says so on its standard
         // error.
-        watchTheEnd(app);
+        appSaid = watchTheEnd(app);
     }
 
     void SetUp() override
@@ -151,12 +152,21 @@ protected:
     // registered and it is attached.
     void startApp(int port, LogTail& log, const QStringList& more = {})
     {
-        startClient(app, QStringLiteral(KIVO_BUNDLE_DIR "/bin/kivo-vavad"),
-                    QStringList{u"--mock"_s, u"--port"_s, QString::number(port)} + more);
-        ASSERT_TRUE(waitUntil([&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, 30s))
-            << log.lines().join(u'\n').toStdString();
-        ASSERT_TRUE(waitUntil([&] { return !log.starting(u"attached to port "_s + QString::number(port)).isEmpty(); }, 30s))
-            << log.lines().join(u'\n').toStdString();
+        startClient(app, appProgram, QStringList{u"--mock"_s, u"--port"_s, QString::number(port)} + more);
+        ASSERT_TRUE(appWrites(log, u"no line"_s, [&] { return !log.lines().isEmpty(); }, appLineLimit));
+        ASSERT_TRUE(appWrites(log, u"no line \"hotkey: RegisterEventHotKey paste=…\""_s,
+                              [&] { return log.starting(u"hotkey: RegisterEventHotKey paste="_s).size() == 1; }, appLineLimit));
+        const QString attached = u"attached to port "_s + QString::number(port);
+        ASSERT_TRUE(appWrites(log, u"no line \""_s + attached + u"…\""_s,
+                              [&] { return !log.starting(attached).isEmpty(); }, appLineLimit));
+    }
+
+    // The log shows what `written` looks for within `limit`; else a failure that shows what the
+    // application wrote so far and where its threads stand.
+    ::testing::AssertionResult appWrites(const LogTail& log, const QString& what, const std::function<bool()>& written,
+                                         std::chrono::milliseconds limit) const
+    {
+        return Desktop::appWrites(app, *appSaid, log, what, written, limit);
     }
 
     // A modifier and a key go down, stay down a moment (a hot key fires meanwhile), and let go.
@@ -307,6 +317,11 @@ protected:
     QTemporaryDir state;
     QProcess engine;
     QProcess app;
+    // The program `startApp` starts, and how long it waits for each of the lines of its start.
+    QString appProgram = QStringLiteral(KIVO_BUNDLE_DIR "/bin/kivo-vavad");
+    std::chrono::milliseconds appLineLimit = 30s;
+    // What the application has written on its standard error since it started.
+    std::shared_ptr<const QByteArray> appSaid;
 
 private:
     QByteArray screen(const QStringList& args) const

@@ -33,6 +33,8 @@ using namespace Desktop;
 // The bound of every wait of a walk for a window, a line of the log or what the screen reader
 // finds: on a loaded machine any of them can take tens of seconds, so only a hang reaches it.
 constexpr auto roadLimit = 120s;
+// How long a window just shown may take to show the keyboard's focus before a person clicks it.
+constexpr auto keyboardLimit = 15s;
 const QString appName = u"KIVO Vavad"_s;
 // The screen the tests' X server has.
 const QRect screenArea(0, 0, 1024, 768);
@@ -329,6 +331,7 @@ protected:
             return;
         if (!reader.problem().isEmpty())
             GTEST_SKIP() << qPrintable(reader.problem());
+        ASSERT_TRUE(reader.registryProblem().isEmpty()) << qPrintable(reader.registryProblem());
         sessionBus = reader.sessionAddress();
     }
 
@@ -353,8 +356,50 @@ protected:
         QStringList lines;
         for (const Element& e : reader.elements())
             lines << e.role + u" \""_s + e.name + u"\" "_s + QString::number(e.frame.x()) + u','
-                         + QString::number(e.frame.y());
+                         + QString::number(e.frame.y()) + (e.focused ? u" focused"_s : QString());
         return lines.join(u'\n').toStdString();
+    }
+
+    // A window with the window manager's frame around it (its title bar and borders).
+    QRect decorated(const ScreenWindow& w) const
+    {
+        const QList<QByteArray> trail = w.parentTrail.split(' ');
+        for (const ScreenWindow& frame : windows()) {
+            if (trail.size() >= 2 && frame.id == trail[1])
+                return frame.frame;
+        }
+        return w.frame;
+    }
+
+    // The window `id` has the keyboard, as a person sees before typing: the window manager made it
+    // the active window and one of its controls shows the focus. Keys typed before go to the window
+    // that had the keyboard, which a question or sheet now blocks, and are lost. When the window
+    // does not take the keyboard, the person clicks its title bar.
+    bool keysGoTo(const QByteArray& id) const
+    {
+        const auto window = [&]() -> std::optional<ScreenWindow> {
+            for (const ScreenWindow& w : windows()) {
+                if (w.id == id)
+                    return w;
+            }
+            return std::nullopt;
+        };
+        const auto focused = [&] {
+            const std::optional<ScreenWindow> w = window();
+            if (!w || activeWindow() != id)
+                return false;
+            const QList<Element> all = reader.elements();
+            return std::any_of(all.begin(), all.end(),
+                               [&](const Element& e) { return e.focused && w->frame.contains(e.frame.center()); });
+        };
+        if (waitUntil(focused, keyboardLimit))
+            return true;
+        if (const std::optional<ScreenWindow> w = window()) {
+            const QRect withTitle = decorated(*w);
+            if (withTitle.top() < w->frame.top())
+                click(QPoint(withTitle.center().x(), (withTitle.top() + w->frame.top()) / 2));
+        }
+        return waitUntil(focused, roadLimit);
     }
 
     // A person points at the element and clicks.
@@ -396,10 +441,10 @@ protected:
     // Then the engine and the application start again over the same state, writing English.
     void quitAndStartAgain(LogTail& again)
     {
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit));
+        ASSERT_TRUE(keysGoTo(mainWindow().id)) << "the window does not have the keyboard";
         press(*keys, u"Control_L"_s, u"q"_s);
         ASSERT_TRUE(waitUntil([&] { return otherWindow(mainWindow().id).has_value(); }, roadLimit)) << "no question";
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow(mainWindow().id)->id; }, roadLimit));
+        ASSERT_TRUE(keysGoTo(otherWindow(mainWindow().id)->id)) << "the question does not have the keyboard";
         tap(*keys, u"Return"_s);
         ASSERT_TRUE(app.waitForFinished(processLimitMs * 2)) << "Return did not quit";
         stop(engine);
@@ -1160,40 +1205,28 @@ protected:
         return QRect(QPoint(0, 0), QPoint(laptopScreen.width() - 1, panel ? panel->frame.top() - 1 : laptopScreen.height() - 1));
     }
 
-    // A window with the window manager's frame around it (its title bar and borders).
-    QRect decorated(const ScreenWindow& w) const
-    {
-        const QList<QByteArray> trail = w.parentTrail.split(' ');
-        for (const ScreenWindow& frame : windows()) {
-            if (trail.size() >= 2 && frame.id == trail[1])
-                return frame.frame;
-        }
-        return w.frame;
-    }
-
     static std::string where(const QRect& r)
     {
         return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
     }
 
-    // Ctrl+Q pressed in the window `in`, which has the keyboard, brings a question that takes it.
-    // Keys typed the instant the window manager hands a window the keyboard may come before the
-    // toolkit has taken that in, sooner than a person types: a second try is what a person makes,
-    // after a click on the window's title bar, as a person makes sure the window has the keyboard.
-    bool ctrlQAsks(const QByteArray& main, const ScreenWindow& in)
+    // Ctrl+Q pressed in the window `in` brings a question that takes the keyboard. Each key is
+    // pressed once the application shows the keyboard's focus in the window it is meant for.
+    ::testing::AssertionResult ctrlQAsks(const QByteArray& main, const ScreenWindow& in)
     {
-        for (int tries = 0; tries < 3; ++tries) {
-            const QRect withTitle = decorated(in);
-            if (tries > 0 && withTitle.top() < in.frame.top())
-                click(QPoint(withTitle.center().x(), (withTitle.top() + in.frame.top()) / 2));
-            press(*keys, u"Control_L"_s, u"q"_s);
-            if (waitUntil([&] {
-                    const std::optional<ScreenWindow> asked = otherWindow(main, in.id);
-                    return asked && activeWindow() == asked->id;
-                }, 10s))
-                return true;
-        }
-        return false;
+        if (!keysGoTo(in.id))
+            return ::testing::AssertionFailure() << "the window " << in.id.toStdString() << " at " << where(in.frame)
+                                                 << " never showed the keyboard's focus (active: "
+                                                 << activeWindow().toStdString() << "):\n" << seen();
+        press(*keys, u"Control_L"_s, u"q"_s);
+        std::optional<ScreenWindow> asked;
+        if (!waitUntil([&] { return (asked = otherWindow(main, in.id)).has_value(); }, roadLimit))
+            return ::testing::AssertionFailure() << "no question came:\n" << seen();
+        if (!keysGoTo(asked->id))
+            return ::testing::AssertionFailure() << "the question " << asked->id.toStdString()
+                                                 << " never showed the keyboard's focus (active: "
+                                                 << activeWindow().toStdString() << "):\n" << seen();
+        return ::testing::AssertionSuccess();
     }
 
     // A fresh home, where the engine knows no account yet: the desktop with the application
@@ -1345,12 +1378,6 @@ TEST_F(FirstHourOnALaptop, TheSignInSheetReopenedFromTheStatusLineStandsWhereItF
 // and the Return that answers quits instead of opening the browser.
 TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitized application on a loaded machine loses all three presses to the sheet just
-    // shown about once in three runs, for a reason not found yet; the plain build holds the rule.
-    GTEST_SKIP() << "not walked in the sanitizer build: its key presses to the sign-in sheet just shown are lost "
-                    "on a loaded machine";
-#endif
     LogTail log;
     startOnAFreshHome(log);
     if (HasFatalFailure())

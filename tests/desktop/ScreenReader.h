@@ -32,6 +32,7 @@ public:
         QRect frame;    // on the screen
         bool showing = false;
         bool enabled = false; // a person can use it (not greyed out)
+        bool focused = false; // it has the keyboard, as its focus shows
     };
 
     ScreenReader()
@@ -66,8 +67,18 @@ public:
             return;
         }
         m_bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(), busName);
-        if (!m_bus->isConnected())
+        if (!m_bus->isConnected()) {
             m_problem = QStringLiteral("no connection to the accessibility bus");
+            return;
+        }
+        // On a person's desktop the registry runs from the login on. Started here by the bus on
+        // its first call, it is not started by the application's first call instead, which the
+        // toolkit makes on its main thread before the window shows and waits 25 s for.
+        const QDBusMessage apps =
+            m_bus->call(QDBusMessage::createMethodCall(registry, rootPath, accessible, QStringLiteral("GetChildren")),
+                        QDBus::Block, registryStartLimitMs);
+        if (apps.type() != QDBusMessage::ReplyMessage)
+            m_registryProblem = QStringLiteral("the accessibility registry did not answer: ") + apps.errorMessage();
     }
 
     ~ScreenReader()
@@ -84,6 +95,8 @@ public:
 
     // Empty when it reads the bus.
     const QString& problem() const { return m_problem; }
+    // Empty when the registry answered, on a bus it reads.
+    const QString& registryProblem() const { return m_registryProblem; }
     // The session bus the application is to be started on.
     QString sessionAddress() const { return m_session ? m_session->address() : QString(); }
 
@@ -125,12 +138,15 @@ public:
 
 private:
     static constexpr int limitMs = 5000;
+    // Its start on a loaded machine takes its time.
+    static constexpr int registryStartLimitMs = 120000;
     // Far more than a window holds: a walk never runs away on a cycle.
     static constexpr int nodeLimit = 20000;
     inline static const QString sessionName = QStringLiteral("screen-reader-session");
     inline static const QString busName = QStringLiteral("screen-reader-a11y");
     static constexpr uint stateShowing = 25;
     static constexpr uint stateEnabled = 8;
+    static constexpr uint stateFocused = 12;
     inline static const QString registry = QStringLiteral("org.a11y.atspi.Registry");
     inline static const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
     inline static const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
@@ -193,6 +209,7 @@ private:
             const QList<uint> words = qdbus_cast<QList<uint>>(state.arguments().constFirst().value<QDBusArgument>());
             e.showing = !words.isEmpty() && (words.constFirst() & (1u << stateShowing)) != 0;
             e.enabled = !words.isEmpty() && (words.constFirst() & (1u << stateEnabled)) != 0;
+            e.focused = !words.isEmpty() && (words.constFirst() & (1u << stateFocused)) != 0;
         }
         // What is not on the screen holds nothing a person can reach.
         if (!e.showing)
@@ -218,6 +235,7 @@ private:
     std::unique_ptr<SessionBusDaemon> m_session;
     std::optional<QDBusConnection> m_bus;
     QString m_problem;
+    QString m_registryProblem;
 };
 
 } // namespace Desktop
