@@ -14,6 +14,7 @@ import os
 import re
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
@@ -24,6 +25,9 @@ import live_selftest  # noqa: E402
 import run_report  # noqa: E402
 
 RUN_LIMIT_S = 360
+# The run takes a file of the bundle changed within a second before its start for one it wrote;
+# a bundle the build has only just laid out is let age past that first.
+SETTLED_S = 2.0
 PREFIX = "standalone-selftest: "
 
 EXPECTED = [
@@ -59,10 +63,17 @@ def ports_of(lines):
     return found
 
 
+def let_settle(bundle):
+    newest = max((os.lstat(os.path.join(folder, name)).st_mtime
+                  for folder, _, names in os.walk(bundle) for name in names), default=0.0)
+    time.sleep(max(0.0, newest + SETTLED_S - time.time()))
+
+
 def main():
     exe, built = sys.argv[1], os.path.normpath(sys.argv[2])
     with tempfile.TemporaryDirectory() as root:
-        exe, env, folders, _, _ = app_sandbox.make(root, built, os.path.basename(exe))
+        exe, env, folders, _, bundle = app_sandbox.make(root, built, os.path.basename(exe))
+        let_settle(bundle)
         xserver = None
         try:
             xserver, display = live_selftest.start_x()
