@@ -63,6 +63,10 @@ class MbsyncStoresTest(ImportCase):
         rc = mf.write(os.path.join(home, ".mbsyncrc"), config.encode("utf-8"))
         run = subprocess.run([MBSYNC, "-c", rc, "-a"], env={"HOME": home, "PATH": os.environ.get("PATH", "")},
                              capture_output=True, text=True, timeout=LIMIT_SEC)
+        if run.returncode != 0 and "nested under Inbox" in run.stderr:
+            # mbsync 1.5 and later no longer lay a store's folders out inside its inbox; the
+            # stores an earlier one laid out so are still read, and 1.4 makes them here.
+            self.skipTest("this mbsync refuses folders inside the inbox: %s" % run.stderr.strip())
         self.assertEqual(run.returncode, 0, run.stderr)
 
     def trained(self, path):
