@@ -37,12 +37,25 @@ def damaged_docx():
 
 
 class ImportCase(EngineCase):
-    def session(self):
-        status, answer = self.engine.post("/api/onb/start", {"lang": "ja"})
+    def session(self, lang="ja"):
+        status, answer = self.engine.post("/api/onb/start", {"lang": lang})
         self.assertEqual(status, 200, answer)
         sid = answer["sid"]
         self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
         return sid
+
+    def handed_over(self, path, lang, name=None):
+        """(the text as read, as the training keeps it) for each text a session in `lang` takes of
+        the one unit at `path`."""
+        sid = self.session(lang)
+        self.upload([path], sid)
+        status, answer = self.engine.get("/api/onb/session?sid=" + sid)
+        self.assertEqual((status, answer["import"]["units"]), (200, 1), (name or path, answer))
+        # What the training keeps of the session, as it keeps it.
+        session_path = self.engine.state_dir / onb_sessions.SESSIONS_DIR / (sid + ".json")
+        session = json.loads(session_path.read_text(encoding="utf-8"))
+        hidden = onb_sessions.hidden_words(session)
+        return [(body, masking.mask(body, hidden)) for body in onb_sessions.taken_texts(session)]
 
     def upload(self, paths, sid=None):
         sid = sid or self.session()

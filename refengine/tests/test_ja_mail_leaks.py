@@ -1,7 +1,6 @@
 """Japanese mail handed over as the writer's sent mail and as a plain-text file: what the training
 keeps of it holds no name of a person or a company, and the writer's own words as written."""
 
-import json
 import os
 import unittest
 
@@ -9,7 +8,6 @@ from tests import ja_mail_cases
 from tests import mail_fixtures as mf
 from tests.test_import_http import ImportCase
 import masking
-from storage import onb_sessions
 
 
 def _left(word, masked, kept):
@@ -22,17 +20,6 @@ def _left(word, masked, kept):
 class JapaneseMailLeaksTest(ImportCase):
     maxDiff = None
 
-    def handed_over(self, path):
-        """(the text as read, as the training keeps it) for each text the session takes."""
-        sid = self.session()
-        self.upload([path], sid)
-        status, answer = self.engine.get("/api/onb/session?sid=" + sid)
-        self.assertEqual((status, answer["import"]["units"]), (200, 1), (path, answer))
-        session_path = self.engine.state_dir / onb_sessions.SESSIONS_DIR / (sid + ".json")
-        session = json.loads(session_path.read_text(encoding="utf-8"))
-        hidden = onb_sessions.hidden_words(session)
-        return [(body, masking.mask(body, hidden)) for body in onb_sessions.taken_texts(session)]
-
     def test_no_name_is_handed_over_and_the_writers_words_are(self):
         leaks, lost = [], []
         for n, (text, hidden, kept) in enumerate(ja_mail_cases.ROWS):
@@ -41,7 +28,7 @@ class JapaneseMailLeaksTest(ImportCase):
                 "txt": mf.write(os.path.join(self.root, "t%d" % n, "メモ.txt"), text.encode("utf-8")),
             }
             for route, path in routes.items():
-                taken = self.handed_over(path)
+                taken = self.handed_over(path, "ja")
                 self.assertEqual(len(taken), 1, (n, route))
                 body, masked = taken[0]
                 if not hidden and masked != body:

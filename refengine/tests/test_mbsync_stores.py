@@ -71,9 +71,7 @@ class MbsyncStoresTest(ImportCase):
 
     def trained(self, path):
         """(the senders picked, the texts the training keeps) after handing over `path`."""
-        status, answer = self.engine.post("/api/onb/start", {"lang": "en"})
-        sid = answer["sid"]
-        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        sid = self.session("en")
         answer = self.upload([path], sid)
         picked = sorted(sender["addr"] for sender in answer["import"]["senders"] if sender["picked"])
         self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
