@@ -58,6 +58,9 @@ SplitStub::Reply SplitStub::answer(const QString& method, const QString& path, c
     {
         QMutexLocker lock(&m_lock);
         m_calls.append(method + u' ' + path + (rawQuery.isEmpty() ? QString() : u'?' + rawQuery));
+        // Kept with its call: a check that sees the call logged reads its body at once.
+        if (method == "POST"_L1 && path == "/api/redo"_L1)
+            m_redoBodies.append(body);
         n = ++m_counter;
         plan = m_plan;
         result = m_result;
@@ -73,10 +76,6 @@ SplitStub::Reply SplitStub::answer(const QString& method, const QString& path, c
     if (route == "POST /api/again"_L1)
         return {200, QJsonObject{{u"id"_s, u"again-"_s + QString::number(n)}}, 0};
     if (route == "POST /api/redo"_L1) {
-        {
-            QMutexLocker lock(&m_lock);
-            m_redoBodies.append(body);
-        }
         if (redo) {
             if (std::optional<Reply> scripted = redo(body)) {
                 scripted->delayMs = 0;
