@@ -55,11 +55,12 @@ SplitStub::Reply SplitStub::answer(const QString& method, const QString& path, c
     ResultAnswer result;
     ResumeAnswer resume;
     RedoAnswer redo;
+    const QString route = method + u' ' + path;
     {
         QMutexLocker lock(&m_lock);
-        m_calls.append(method + u' ' + path + (rawQuery.isEmpty() ? QString() : u'?' + rawQuery));
+        m_calls.append(route + (rawQuery.isEmpty() ? QString() : u'?' + rawQuery));
         // Kept with its call: a check that sees the call logged reads its body at once.
-        if (method == "POST"_L1 && path == "/api/redo"_L1)
+        if (route == "POST /api/redo"_L1)
             m_redoBodies.append(body);
         n = ++m_counter;
         plan = m_plan;
@@ -68,7 +69,6 @@ SplitStub::Reply SplitStub::answer(const QString& method, const QString& path, c
         redo = m_redo;
     }
     // The answers run without the lock, so they may take locks of their own.
-    const QString route = method + u' ' + path;
     if (route == "GET /api/rewrite/plan"_L1)
         return plan(unitsOf(query), query.value(u"form"_s));
     if (route == "POST /api/rewrite"_L1)
