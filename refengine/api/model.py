@@ -9,7 +9,9 @@ import threading
 
 from serving.routes import route, status_part
 
-LOAD_STAGES = ("read", "weights", "warm")
+# The stages the status names while a model loads, in their order; the application has words for
+# each of these names, and shows a plain "Starting" for any other.
+LOAD_STAGES = ("check_files", "load_model", "apply_vavad", "warmup")
 
 
 class ModelState:
@@ -43,14 +45,13 @@ def start_load(engine):
 def _load(engine, generation, total):
     m = model(engine)
     step = total / len(LOAD_STAGES)
-    for index, stage in enumerate(LOAD_STAGES):
+    for stage in LOAD_STAGES:
         with engine.lock:
             if m.generation != generation:
                 return
             m.stage = stage
         if engine.quit_requested.wait(step):
             return
-        del index
     with engine.lock:
         if m.generation != generation:
             return

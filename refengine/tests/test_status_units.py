@@ -59,20 +59,21 @@ class StatusTest(unittest.TestCase):
         self.assertIs(self.status()["units"]["upload"]["write_route"], False)
         self.assertIs(self.e.get("/api/onb/tasks?lang=en")[1]["units"]["upload"]["write_route"], False)
 
-    def test_load_moves_through_its_stages_and_unload_returns_to_idle(self):
-        self.e.engine.settings.overrides["load_sec"] = 0.6
+    def test_load_moves_through_its_stages_in_order_and_unload_returns_to_idle(self):
+        # The stage names the application has words for, each long enough to be read once.
+        self.e.engine.settings.overrides["load_sec"] = 2.0
         self.assertEqual(self.status()["state"], "idle")
         self.e.post("/api/load")
-        seen = set()
+        seen = []
 
         def ready():
             status = self.status()
-            seen.add((status["state"], status["stage"]))
+            if not seen or seen[-1] != (status["state"], status["stage"]):
+                seen.append((status["state"], status["stage"]))
             return status["state"] == "ready"
         self.assertTrue(wait_until(ready))
-        self.assertIn(("loading", "read"), seen)
-        self.assertIn(("ready", "ready"), seen)
-        self.assertTrue({("loading", "weights"), ("loading", "warm")} & seen)
+        self.assertEqual(seen, [("loading", "check_files"), ("loading", "load_model"), ("loading", "apply_vavad"),
+                                ("loading", "warmup"), ("ready", "ready")])
         self.e.post("/api/unload")
         self.assertEqual((self.status()["state"], self.status()["stage"]), ("idle", None))
 
