@@ -59,14 +59,22 @@ READ_BUFFER = conn_limits.READ_BUFFER
 SWITCH_INTERVAL_SEC = 0.0005
 
 
-def load_modules(log):
+class BrokenInstall(Exception):
+    """A file of the engine's own is missing or broken: the engine does not start."""
+
+
+def load_modules():
+    """Import every route module. One that is missing or fails at import would leave its routes
+    answering 404 on a server that looks well, so it stops the start instead."""
     for name in modules.MODULES:
         try:
             importlib.import_module(name)
-        except ModuleNotFoundError as error:
-            if error.name != name:
-                raise
-            log("[server] module %s not present" % name)
+        except Exception as error:  # noqa: BLE001 - whatever breaks an import breaks the install
+            if isinstance(error, ModuleNotFoundError) and error.name == name:
+                raise BrokenInstall("the route module %s is missing" % name) from error
+            frame = traceback.extract_tb(error.__traceback__)[-1]
+            raise BrokenInstall("the route module %s cannot be loaded (%s: %s, %s line %d)" % (
+                name, type(error).__name__, error, Path(frame.filename).name, frame.lineno)) from error
 
 
 class Handler(conn_limits.LimitedHandler):
@@ -374,8 +382,9 @@ def parent_alive(pid, own_parent=False):
 
 
 def open_engine(engine, first_port, fallback_any=False):
-    """Bind, run the modules' start hooks and serve on a thread; None when no port is free."""
-    load_modules(engine.log)
+    """Bind, run the modules' start hooks and serve on a thread; None when no port is free.
+    Raises BrokenInstall, before binding, when a route module cannot be loaded."""
+    load_modules()
     server = bind(first_port, fallback_any)
     if server is None:
         return None
@@ -454,7 +463,11 @@ def main(argv=None):
                    "user: %s%s" % (len(swept.planted), ", ".join(shown),
                                    ", ..." if len(swept.planted) > len(shown) else ""))
     first = first_port(args, config)
-    server = open_engine(engine, first, fallback_any=bool(args.port_file))
+    try:
+        server = open_engine(engine, first, fallback_any=bool(args.port_file))
+    except BrokenInstall as error:
+        engine.log("[server] %s; not starting" % error)
+        return 1
     if server is None:
         engine.log("[server] no free port from %d" % first)
         return 1

@@ -1,5 +1,5 @@
-"""Every module that registers routes. The server imports each; a module that is not written
-yet is skipped with a log line, a module that fails inside is a real error."""
+"""Every module that registers routes. The server imports each before it binds; one that is
+missing or fails at import stops the start, as any other broken install does."""
 
 MODULES = [
     "api.status",

@@ -309,13 +309,7 @@ class DevelopmentLayoutTest(unittest.TestCase):
         # The development layout: the script in the application's folder, started from there
         # with no arguments; the application searches from that folder's "port_start".
         with tempfile.TemporaryDirectory() as folder:
-            app = Path(folder)
-            for source in ENGINE_DIR.glob("*.py"):
-                shutil.copy(source, app / source.name)
-            for package in ENGINE_DIR.glob("*/__init__.py"):
-                if package.parent.name != "tests":
-                    shutil.copytree(package.parent, app / package.parent.name,
-                                    ignore=shutil.ignore_patterns("__pycache__"))
+            app = _engine_copy(Path(folder))
             port = free_port()
             (app / "config.json").write_text(json.dumps({"port_start": port, "gpu_limit_gb": 44}))
             env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
@@ -366,6 +360,47 @@ class DevelopmentLayoutTest(unittest.TestCase):
             finally:
                 process.kill()
                 process.wait()
+
+
+class BrokenBundleTest(unittest.TestCase):
+    def test_a_route_module_that_cannot_be_loaded_stops_the_start_and_says_which(self):
+        # (what is done to the copy's route module, what the log then says of it)
+        cases = [
+            ("missing", lambda path: path.unlink(), "the route module api.mask_actions is missing; not starting"),
+            ("raising at import", lambda path: path.write_text("raise RuntimeError('half written')\n"),
+             "the route module api.mask_actions cannot be loaded (RuntimeError: half written, mask_actions.py line 1)"),
+            ("importing what is not there", lambda path: path.write_text("import text.not_there\n"),
+             "the route module api.mask_actions cannot be loaded (ModuleNotFoundError: No module named "
+             "'text.not_there'"),
+        ]
+        for name, breaking, said in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                app = _engine_copy(Path(folder))
+                breaking(app / "api" / "mask_actions.py")
+                port_file = Path(folder) / "run" / "server-1.port"
+                env = {k: v for k, v in os.environ.items() if not k.startswith("KIVO_")}
+                env["KIVO_VAVAD_STATE_DIR"] = str(Path(folder) / "state")
+                process = subprocess.run(
+                    [sys.executable, "-I", "-B", str(app / "server.py"), "--mock", "--port", str(free_port()),
+                     "--port-file", str(port_file)],
+                    env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                    timeout=END_LIMIT_S, check=False)
+                self.assertEqual(process.returncode, 1)
+                self.assertFalse(port_file.exists(), "the broken engine named a port")
+                log = (Path(folder) / "state" / "app.log").read_text(encoding="utf-8")
+                self.assertIn("[server] " + said, log)
+                self.assertNotIn("[server] start ", log)
+
+
+def _engine_copy(folder):
+    """The engine's files as a bundle holds them, copied into `folder`; the folder."""
+    for source in ENGINE_DIR.glob("*.py"):
+        shutil.copy(source, folder / source.name)
+    for package in ENGINE_DIR.glob("*/__init__.py"):
+        if package.parent.name != "tests":
+            shutil.copytree(package.parent, folder / package.parent.name,
+                            ignore=shutil.ignore_patterns("__pycache__"))
+    return folder
 
 
 def _answers(port):
