@@ -43,5 +43,5 @@ def mask(engine, req):
         session["kept"] = kept
         session["words"] = words
 
-    session = onb_sessions.update(engine, sid, change)
+    session = onb_sessions.update_masks(engine, sid, change)
     return 200, onb_sessions.answer(engine, session)

@@ -1,13 +1,17 @@
 """Onboarding sessions: one file per session in the state folder, owned by one account.
 
 A session holds its use, its route, the pieces written on the write route and the material of
-the upload route (the texts taken from each handed-over path, the picked senders and the
-masking choices). The session answer and its "import" block are computed from that on every
-read, so the figures always follow the material.
+the upload route (the texts taken from each handed-over path and the picked senders). The
+masking choices (the names kept, the words added) live in a small file of their own beside it,
+so a masking action writes only what it changes, not the whole upload again; a session kept
+before they had one holds them in its own file, read while no masking file stands beside it.
+The session answer and its "import" block are computed from that on every read, so the figures
+always follow the material.
 """
 
 import re
 import secrets
+import threading
 
 import masking
 from . import state_files
@@ -27,6 +31,11 @@ JA_SHARE = 0.2
 # Masked words listed in one answer; the rest are counted as "more".
 MASKED_LIST_MAX = 40
 MASK_WORD_MAX = 60
+# The masking choices of each session, one file per session in this folder of SESSIONS_DIR.
+MASKS_DIR = "masks"
+MASK_FIELDS = ("kept", "words")
+# A masking file holds what a person chose by hand: far less than this.
+MASKS_READ_LIMIT = 4 * 1024 * 1024
 
 
 def valid_sid(sid):
@@ -65,6 +74,32 @@ def new_session(engine, lang):
 
 def _path(engine, sid):
     return _folder(engine) / (sid + ".json")
+
+
+def _masks_path(engine, sid):
+    return _folder(engine) / MASKS_DIR / (sid + ".json")
+
+
+def with_masks(engine, session):
+    """`session` (None too) with the masking choices of its own file, where it has one."""
+    if session is None or not valid_sid(session.get("id")):
+        return session
+    masks = state_files.read_json(_masks_path(engine, session["id"]), set_aside=False, limit=MASKS_READ_LIMIT)
+    if masks is not None and all(isinstance(masks.get(field), list) for field in MASK_FIELDS):
+        for field in MASK_FIELDS:
+            session[field] = masks[field]
+    return session
+
+
+def update_masks(engine, sid, change):
+    """Apply `change(session)` to the session's masking choices and write them alone; the rest
+    of the session is read, never written. Masking actions of the engine follow one another, so
+    none loses another's choice. Answers the session with the new choices; `change` may refuse."""
+    with engine.sub("onb_masks_lock", threading.Lock):
+        session = load_unlocked(engine, sid)
+        change(session)
+        write_json(_masks_path(engine, sid), {field: session.get(field, []) for field in MASK_FIELDS})
+    return session
 
 
 def _saves(engine):
@@ -161,7 +196,7 @@ def load(engine, sid):
         session = read_json(_path(engine, sid), engine.log)
         if session is not None:
             _keep(engine, sid, _saves(engine).get(sid, 0), _copy(with_counts(session)))
-    return _owned(engine, session)
+    return _owned(engine, with_masks(engine, session))
 
 
 def load_unlocked(engine, sid):
@@ -179,7 +214,7 @@ def load_unlocked(engine, sid):
                 # A save that came in meanwhile is newer than what was read.
                 if _saves(engine).get(sid, 0) == seen:
                     _keep(engine, sid, seen, kept)
-    return _owned(engine, session)
+    return _owned(engine, with_masks(engine, session))
 
 
 def read_json_unlocked(engine, path):
@@ -198,7 +233,7 @@ def sessions_of_account(engine):
     for path in sorted(_folder(engine).glob(SID_PREFIX + "*.json")):
         session = _kept_copy(engine, path.stem) or read_json(path, engine.log)
         if session and session.get("account") == engine.account_id():
-            out.append(session)
+            out.append(with_masks(engine, session))
     return out
 
 
@@ -398,6 +433,18 @@ def hidden_words(session):
     return words + [extra["w"] for extra in session.get("words", [])]
 
 
+def _boiler_units(session):
+    """What the lines left out as boilerplate held, in the session's unit; None for a session
+    kept before that was counted (a file with such lines and no figure for them)."""
+    total = 0
+    for file in session["files"]:
+        amount = file.get("boiler_units", 0)
+        if not _is_count(amount) or (file.get("boiler_lines") and "boiler_units" not in file):
+            return None
+        total += amount
+    return total
+
+
 def import_block(engine, session):
     lang = session["lang"]
     table = units.table(lang)["upload"]
@@ -437,6 +484,9 @@ def import_block(engine, session):
                     for addr, n in sorted(senders.items())],
         "masked": _mask_state(session, taken),
     }
+    boiler = _boiler_units(session)
+    if boiler is not None:
+        block["boiler_units"] = boiler
     files = []
     for file in session["files"]:
         figures = per_file.get(file["n"], [0, 0, 0, 0])

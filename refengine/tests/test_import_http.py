@@ -265,9 +265,9 @@ class KeptCountsTest(ImportCase):
                 mf.write(os.path.join(self.root, lang, "Archive"), mf.mbox(archive))]
 
     def counted_afresh(self, sid):
-        """The engine's answer on the session as its file holds it, with no count kept."""
+        """The engine's answer on the session as its files hold it, with no count kept."""
         path = self.engine.state_dir / onb_sessions.SESSIONS_DIR / (sid + ".json")
-        session = json.loads(path.read_text(encoding="utf-8"))
+        session = onb_sessions.with_masks(self.engine.engine, json.loads(path.read_text(encoding="utf-8")))
         for file in session["files"]:
             for text in file.get("texts", []):
                 text.pop(onb_sessions.WORD_COUNT, None)

@@ -6,9 +6,11 @@ the same answers as from its file."""
 import contextlib
 import json
 import os
+import shutil
 import tempfile
 import threading
 import unittest
+from pathlib import Path
 from unittest import mock
 
 from tests import mail_fixtures as mf
@@ -108,9 +110,10 @@ class KeptSessionTest(MboxEngineTest):
         self.assertEqual(status, 200, self.imported)
 
     def from_file(self):
-        """The session's answer worked out from its file alone."""
+        """The session's answer worked out from its files alone."""
         path = onb_sessions._path(self.engine.engine, self.sid)
-        return onb_sessions.answer(self.engine.engine, json.loads(path.read_text(encoding="utf-8")))
+        session = onb_sessions.with_masks(self.engine.engine, json.loads(path.read_text(encoding="utf-8")))
+        return onb_sessions.answer(self.engine.engine, session)
 
     def test_later_calls_read_no_file_and_answer_as_the_file_says(self):
         senders = [row["addr"] for row in self.imported["import"]["senders"]]
@@ -123,7 +126,7 @@ class KeptSessionTest(MboxEngineTest):
         real = state_files.read_json
 
         def counted(path, *args, **kwargs):
-            read.append(os.path.basename(str(path)))
+            read.append(str(path))
             return real(path, *args, **kwargs)
 
         for name, path, body in calls:
@@ -132,9 +135,37 @@ class KeptSessionTest(MboxEngineTest):
                     status, answer = self.engine.post(path, body, timeout=IMPORT_TIMEOUT_SEC)
                     self.assertEqual(status, 200, answer)
                     self.assertEqual(self.engine.get("/api/onb/session?sid=" + self.sid)[1], answer)
-                self.assertNotIn(self.sid + ".json", read)
+                self.assertNotIn(str(onb_sessions._path(self.engine.engine, self.sid)), read)
                 self.assertEqual(answer, self.from_file())
         self.assertEqual([row["n"] for row in self.from_file()["files"]], [2])
+
+    def test_a_masking_action_writes_its_choices_alone_over_a_session_kept_before_them(self):
+        # A session an earlier version kept: the choices in the session's own file, none beside it;
+        # an engine started on it.
+        state = Path(self._dir.name) / "state"
+        shutil.copytree(self.engine.engine.state_dir, state)
+        path = state / onb_sessions.SESSIONS_DIR / (self.sid + ".json")
+        session = json.loads(path.read_text(encoding="utf-8"))
+        session["words"] = [{"w": "資料", "k": "name"}]
+        path.write_text(json.dumps(session), encoding="utf-8")
+        stored = path.read_bytes()
+        self.engine.close()
+        self.engine = InProcess(state_dir=state)
+        self.addCleanup(self.engine.close)
+        read = self.engine.get("/api/onb/session?sid=" + self.sid)[1]
+        self.assertEqual(read["mask_words"], [{"w": "資料", "k": "name"}])
+        self.assertGreater(read["import"]["masked"]["n"], self.imported["import"]["masked"]["n"])
+
+        status, answer = self.engine.post("/api/onb/mask", {"sid": self.sid, "op": "word_add", "w": "意見", "k": "name"})
+        self.assertEqual(status, 200, answer)
+        self.assertEqual(path.read_bytes(), stored, "the whole session was written again")
+        self.assertEqual(answer["mask_words"], [{"w": "資料", "k": "name"}, {"w": "意見", "k": "name"}])
+        self.assertGreater(answer["import"]["masked"]["n"], read["import"]["masked"]["n"])
+        # The next engine on these files answers as this one did.
+        self.engine.close()
+        self.engine = InProcess(state_dir=state)
+        self.addCleanup(self.engine.close)
+        self.assertEqual(self.engine.get("/api/onb/session?sid=" + self.sid)[1], answer)
 
     def test_a_session_file_without_language_shares_answers_the_same(self):
         # Files of earlier versions hold no share per text: it is worked out on each answer.
