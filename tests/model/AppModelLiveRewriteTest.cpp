@@ -83,6 +83,38 @@ TEST_F(LiveModel, IdleEngineIsLoadedAndATwoPartDraftRunsToDoneWithGrowingText)
     EXPECT_TRUE(inParts) << "the job never showed its two parts";
 }
 
+// While the reference engine loads, the status line gives the words of each stage it names, in
+// the order it names them: a stage the application has no words for would read "Starting".
+TEST_F(LiveModel, TheStatusLineNamesEachLoadStageOfTheReferenceEngine)
+{
+    ASSERT_TRUE(liveVoid(s_backend->unload()));
+    ASSERT_TRUE(waitUntil([&] { return model->status() && model->status()->state == u"idle"_s; }));
+    // Each of the four stages outlasts two turns of the poll.
+    QFile settings(QDir(engineStateDir()).filePath(u"refengine-test.json"_s));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"scenario": "slow_load=10"})");
+    settings.close();
+    const QString path = QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.en.json");
+    A::setStrings(*model, Strings(path, path, u"en"_s, Strings::required()));
+    const Strings& copy = model->strings();
+    // Each stage the poll took in, with the line it showed.
+    QStringList seen;
+    QObject::connect(model.get(), &AppModel::changed, model.get(), [&] {
+        const StatusSnapshot* s = model->status();
+        if (!s || s->state != u"loading"_s)
+            return;
+        const QString shown = s->stage.value_or(u"-"_s) + u": "_s + model->statusLine();
+        if (seen.isEmpty() || seen.last() != shown)
+            seen.append(shown);
+    });
+    ASSERT_TRUE(liveVoid(s_backend->load()));
+    ASSERT_TRUE(waitUntil([&] { return model->status() && model->status()->state == u"ready"_s; }, 30s));
+    EXPECT_EQ(seen, (QStringList{u"check_files: "_s + copy.t(u"status_checking"_s),
+                                 u"load_model: "_s + copy.t(u"status_loading_vavad"_s),
+                                 u"apply_vavad: "_s + copy.t(u"status_loading_vavad"_s),
+                                 u"warmup: "_s + copy.t(u"status_warming"_s)}));
+}
+
 TEST_F(LiveModel, CancelWhileAPartIsWrittenEndsCanceledWithItsText)
 {
     model->setInput(draft(3000));
