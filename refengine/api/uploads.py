@@ -6,6 +6,7 @@ from readers import doc_readers
 from storage import onb_sessions
 from readers import sender_pick
 from storage import suffix_store
+from text import units
 from serving.routes import refuse, route
 
 # Paths in one import; a larger list is refused rather than read for minutes.
@@ -16,6 +17,12 @@ MAX_PASTE_CHARS = doc_readers.MAX_TEXT_BYTES // 2
 
 def _texts(result, lang):
     return [onb_sessions.material_text(text.body, text.sender, text.bulk, lang) for text in result.texts]
+
+
+def _left_out_measure(lang):
+    """What the lines a text left out held, in the unit of `lang`: the lines kept are some of
+    the whole text's, so the rest is the difference."""
+    return lambda whole, kept: units.line_units(whole, lang) - units.line_units(kept, lang)
 
 
 def _account_email(engine):
@@ -39,7 +46,7 @@ def _skipped_rows(session, path, result):
 
 def _row(session, name, kind):
     row = {"n": session["next_n"], "name": name, "type": kind, "texts": [],
-           "boiler_lines": 0, "mbox_capped": 0}
+           "boiler_lines": 0, "boiler_units": 0, "mbox_capped": 0}
     session["next_n"] += 1
     return row
 
@@ -61,6 +68,7 @@ def _rows(session, results, paste):
         else:
             row["texts"] = texts
             row["boiler_lines"] = result.boiler_lines
+            row["boiler_units"] = result.boiler_units
             row["mbox_capped"] = result.mbox_capped
             row["own_senders"] = sorted(result.own_senders)
         session["files"].append(row)
@@ -73,7 +81,9 @@ def _rows(session, results, paste):
         if len(paste) > MAX_PASTE_CHARS:
             row["error"] = "too_large"
         else:
-            text, row["boiler_lines"] = doc_readers.plain_writing(paste.replace("\r\n", "\n").replace("\r", "\n"))
+            whole = paste.replace("\r\n", "\n").replace("\r", "\n")
+            text, row["boiler_lines"] = doc_readers.plain_writing(whole)
+            row["boiler_units"] = _left_out_measure(session["lang"])(whole, text) if row["boiler_lines"] else 0
             row["texts"] = [onb_sessions.material_text(text.strip(), None, lang=session["lang"])]
         session["files"].append(row)
     return lines
@@ -109,7 +119,7 @@ def import_material(engine, req):
         if doc_readers.is_rewrite_output(path, outputs):
             # Picked one by one, an output beside its source is passed over as in its folder.
             continue
-        result = doc_readers.read_path(path, outputs)
+        result = doc_readers.read_path(path, outputs, _left_out_measure(current["lang"]))
         results.append((path, result, _texts(result, current["lang"])))
     lines = []
 

@@ -68,6 +68,10 @@ class Result:
         self.kind = kind
         self.texts = []
         self.boiler_lines = 0
+        # What the lines left out as boilerplate count, by `measure(whole, kept)` when one is given
+        # (the unit is the caller's; the readers count lines only).
+        self.boiler_units = 0
+        self.measure = None
         self.mbox_capped = 0
         self.error = None
         # (name, code) of each file or message skipped, named from inside the handed-over path
@@ -80,6 +84,12 @@ class Result:
         self.from_folder = False
         # Addresses that wrote most of a sent-mail store: the user's own.
         self.own_senders = set()
+
+    def left_out(self, whole, kept, lines):
+        """`lines` lines of `whole` were left out as boilerplate; `kept` is what stayed."""
+        self.boiler_lines += lines
+        if lines and self.measure is not None:
+            self.boiler_units += self.measure(whole, kept)
 
     def skip(self, name, code, kind=None):
         if len(self.skipped) < MAX_SKIPPED:
@@ -121,9 +131,9 @@ def _document_text(path, ext, follow, result):
     text = read_plain(path, follow)
     if ext == ".md":
         return md_text.import_text(text)
-    text, dropped = plain_writing(text)
-    result.boiler_lines += dropped
-    return text
+    kept, dropped = plain_writing(text)
+    result.left_out(text, kept, dropped)
+    return kept
 
 
 def plain_writing(text):
@@ -145,7 +155,8 @@ def _message_into(data, result, source, store):
         if mail_store.labelled_deleted_or_junk(labels):
             # Deleted by the user or junk, as a trash folder's messages are: passed over unnamed.
             return
-        body, dropped = mail_text.clean_body(mail_text.body_of(message))
+        whole = mail_text.body_of(message)
+        body, dropped = mail_text.clean_body(whole)
         text = Text(body, mail_text.sender_of(message), source, mail_text.is_bulk(message),
                     mail_store.labelled_sent(labels)) if body else None
     except ReadError:
@@ -154,7 +165,7 @@ def _message_into(data, result, source, store):
         # Whatever the mail parser trips on (a message nested too deep for it among them)
         # costs this message only, never the rest of its store.
         raise ReadError("unreadable")
-    result.boiler_lines += dropped
+    result.left_out(whole, body, dropped)
     if text is not None:
         result.texts.append(text)
         store.append(text)
@@ -380,10 +391,12 @@ def kind_of(path):
     return ext_of(path).lstrip(".") or "file"
 
 
-def read_path(path, output_suffixes=()):
+def read_path(path, output_suffixes=(), measure=None):
     """Read one handed-over path into a Result; never raises. In a folder, the outputs the file
-    rewrite wrote beside their sources under `output_suffixes` are passed over."""
+    rewrite wrote beside their sources under `output_suffixes` are passed over. `measure(whole,
+    kept)` counts what a text's boilerplate lines left out held (see Result.left_out)."""
     result = Result("file")
+    result.measure = measure
     try:
         result.kind = kind_of(path)
         if not os.path.isabs(path) or under_system_root(path):

@@ -6,6 +6,7 @@ import time
 import unittest
 
 from tests import fixtures_training as fx
+from tests import mail_fixtures as mf
 from tests.engine_harness import HANG_S, InProcess, wait_until
 
 ACCOUNT = {"id": "acct-onb-1", "email": "writer@example.com"}
@@ -278,6 +279,75 @@ class UploadTest(OnbCase):
             with self.subTest(len(word)):
                 status, _ = self.engine.post("/api/onb/mask", {"sid": sid, "op": "word_add", "w": word, "k": "name"})
                 self.assertEqual(status, 400)
+
+
+class BoilerUnitsTest(OnbCase):
+    """The import answer tells what the lines left out as boilerplate held, in the session's
+    unit: the words or characters of those lines, never more than was handed over."""
+
+    OWN = {"en": [mf.OWN_EN, "The second table still needs the figures from March."],
+           "ja": [mf.OWN, "三月の数字は第二表にまだ入っていません。"]}
+    ATTRIBUTION = "On Mon, 3 Jun 2024 at 10:00, Anna Berg <anna@example.com> wrote:"
+    QUOTED = {"en": ["> Could you send the plan by Friday?", ">> And the figures too, please."],
+              "ja": ["> 金曜日までに計画をお送りください。", ">> 数字もお願いします。"]}
+    SIGNATURE = ["-- ", "Mia Clarke", "Northwind Traders Ltd.  "]
+
+    @staticmethod
+    def amount(lines, lang):
+        """The words of `lines`, or their characters without the spaces at their ends."""
+        return sum(len(line.split()) if lang == "en" else len(line.strip()) for line in lines)
+
+    def test_the_left_out_lines_are_counted_in_the_sessions_unit(self):
+        folder = tempfile.mkdtemp(prefix="kivo-boiler-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for lang in ("en", "ja"):
+            own = self.OWN[lang]
+            reply = [self.ATTRIBUTION] + self.QUOTED[lang]
+            # (route, what is handed over, the lines of it left out)
+            cases = [("paste", "\n".join(own + [""] + reply), reply),
+                     ("txt", "\n".join(own + [""] + reply), reply),
+                     ("mbox", "\n".join(own + self.QUOTED[lang] + [""] + self.SIGNATURE), self.QUOTED[lang] + self.SIGNATURE),
+                     ("nothing left out", "\n".join(own), [])]
+            for route, text, left_out in cases:
+                with self.subTest(lang=lang, route=route):
+                    sid = self.start(lang=lang, route="upload")
+                    body = {"sid": sid, "paths": []}
+                    if route == "paste" or route == "nothing left out":
+                        body["paste"] = text
+                    elif route == "txt":
+                        body["paths"] = [mf.write(os.path.join(folder, lang + ".txt"), text.encode("utf-8"))]
+                    else:
+                        body["paths"] = [mf.write(os.path.join(folder, lang + ".mbox"), mf.mbox([mf.raw_mail(text)]))]
+                    block = self.ok("POST", "/api/onb/import", body)["import"]
+                    self.assertEqual(block["boiler_lines"], len([line for line in left_out if line.strip()]))
+                    self.assertEqual(block["boiler_units"], self.amount(left_out, lang))
+                    self.assertLessEqual(block["boiler_units"], self.amount(text.split("\n"), lang))
+                    self.assertEqual(block["counted_chars"], self.amount(own, lang) if lang == "en"
+                                     else len("\n".join(own)))
+
+    def test_a_session_kept_before_the_figure_answers_without_it(self):
+        sid = self.start(lang="en", route="upload")
+        self.ok("POST", "/api/onb/import", {"sid": sid, "paths": [], "paste": "\n".join(
+            self.OWN["en"] + ["", self.ATTRIBUTION] + self.QUOTED["en"])})
+        # Kept so, and read by an engine started on it.
+        folder = tempfile.mkdtemp(prefix="kivo-boiler-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        state = os.path.join(folder, "state")
+        shutil.copytree(self.engine.state_dir, state)
+        path = os.path.join(state, "onb", sid + ".json")
+        with open(path, encoding="utf-8") as stored:
+            session = json.load(stored)
+        for file in session["files"]:
+            del file["boiler_units"]
+        with open(path, "w", encoding="utf-8") as stored:
+            json.dump(session, stored)
+        self.engine.close()
+        self.engine = InProcess(settings=self.settings, state_dir=state)
+        self.addCleanup(self.engine.close)
+        self.engine.engine.set_account(ACCOUNT, loading=False)
+        block = self.session(sid)["import"]
+        self.assertEqual(block["boiler_lines"], 3)
+        self.assertNotIn("boiler_units", block)
 
 
 class TrainingTest(OnbCase):

@@ -24,6 +24,23 @@ class UnitsTest(unittest.TestCase):
                 self.assertEqual(units.count(text, "en"), words)
                 self.assertEqual(units.count(text, "ja"), chars)
 
+    def test_line_units_count_each_line_as_count_does(self):
+        # (text, words, characters of its lines without the spaces at their ends)
+        cases = [
+            ("  hello,\r\n world  ", 2, 11),
+            ("", 0, 0),
+            ("one\n\n  two three \n", 3, 12),
+            ("a\x1cb\x1fc", 1, 5),
+            ("a\u3000b\u2028c", 3, 5),
+            ("-- \nMia Clarke\nNorthwind Traders Ltd.  ", 6, 34),
+        ]
+        for text, words, chars in cases:
+            with self.subTest(text=text):
+                self.assertEqual(units.line_units(text, "en"), words)
+                self.assertEqual(units.line_units(text, "en"), units.count(text, "en"))
+                self.assertEqual(units.line_units(text, "ja"), chars)
+                self.assertEqual(chars, sum(units.count(line, "ja") for line in text.split("\n")))
+
     def test_built_in_tables(self):
         en, ja = units.table("en"), units.table("fr")
         self.assertEqual((en["unit"], en["rewrite"], en["points"]),

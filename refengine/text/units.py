@@ -44,8 +44,25 @@ def count(text, lang):
 
 _SPACE_CLASS = "".join("\\x%02x" % code if code < 0x100 else "\\u%04x" % code for code in sorted(WHITE_SPACE))
 _WORD = re.compile("[^%s]+" % _SPACE_CLASS)
+# What str.split takes for a space and the counts do not.
+_SPLIT_ONLY_SPACE = re.compile("[\x1c-\x1f]")
+# A line's letters from its first to its last, the spaces around them left out.
+_LINE_BODY = re.compile("[^%s](?:[^\n]*[^%s])?" % (_SPACE_CLASS, _SPACE_CLASS))
 # Where a text taken in part may end: a line or a sentence.
 _BREAK = re.compile(r"\n|[。．！？!?](?=\s|$|[^」』）)])|\.(?=\s)")
+
+
+def line_units(text, lang):
+    """What the lines of `text` count in the unit of `lang`, each line counted on its own, as
+    `count` counts one: the words of them all, or their characters without the spaces at each
+    line's ends. A text whose lines are some of another's counts the rest of it by subtraction."""
+    if lang == "en":
+        # str.split is many times quicker; it takes four control characters for spaces as well,
+        # which the count does not.
+        if _SPLIT_ONLY_SPACE.search(text) is None:
+            return len(text.split())
+        return sum(1 for _ in _WORD.finditer(text))
+    return sum(found.end() - found.start() for found in _LINE_BODY.finditer(text))
 
 
 def head(text, lang, room):

@@ -192,11 +192,15 @@ QStringList UploadMaterial::excludedLines(const Onboarding& model)
     }
     if (upload.mboxCapped > 0)
         lines.append(copy.fill(u"upload_note_mbox_capped_pattern"_s, {{u"n"_s, Fmt::integer(upload.mboxCapped)}}));
-    if (upload.boilerLines > 0) {
+    if (upload.boilerLines > 0 && upload.boilerUnits) {
         const QHash<QString, QString> values{{u"n"_s, Fmt::integer(upload.boilerLines)},
-                                             {u"chars"_s, Fmt::integer(qMax<qint64>(upload.chars - upload.counted, 0))}};
+                                             {u"chars"_s, Fmt::integer(*upload.boilerUnits)}};
         lines.append(words ? copy.fill(u"upload_boiler_pattern_words"_s, values)
                            : copy.fill(u"upload_boiler_pattern"_s, values));
+    } else if (upload.boilerLines > 0) {
+        // An engine that does not say what the lines held: the lines alone, no amount guessed
+        // from the other figures (they count what was taken, not what was left out).
+        lines.append(copy.fill(u"upload_boiler_lines_pattern"_s, {{u"n"_s, Fmt::integer(upload.boilerLines)}}));
     }
     return lines;
 }

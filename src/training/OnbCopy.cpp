@@ -69,6 +69,7 @@ const QStringList& onboardingKeys()
         u"upload_ex_sender_pattern"_s,
         u"upload_ex_over_cap_pattern"_s,
         u"upload_boiler_pattern"_s,
+        u"upload_boiler_lines_pattern"_s,
         u"upload_privacy_note"_s,
         u"upload_reading"_s,
         u"upload_start_button"_s,

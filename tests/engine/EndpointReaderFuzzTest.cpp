@@ -57,7 +57,7 @@ const char* const keys[] = {
     "items", "redo_pending", "account_loading", "at", "input", "output", "warns", "regen", "edited", "lang", "id",
     "redo", "left", "parts", "i", "form", "partial", "done_parts", "parts_total", "error", "stop", "signed_in",
     "email", "state", "session", "sid", "use", "pieces", "chars", "target", "started", "route", "limits", "min_any",
-    "unit", "import", "units", "counted_chars", "min_full", "cap", "boiler_lines", "excluded", "mbox_capped",
+    "unit", "import", "units", "counted_chars", "min_full", "cap", "boiler_lines", "boiler_units", "excluded", "mbox_capped",
     "senders", "addr", "n", "picked", "stored_texts", "masked", "kept", "more", "mask_words", "w", "k", "files",
     "name", "type", "fired_counted", "stage", "elapsed_sec", "log_tail", "selection", "retry", "use_stored",
     "units_in", "units_used", "chars_used", "dropped", "short_or_long", "register", "has_vavad", "train", "training",

@@ -362,16 +362,56 @@ TEST_F(Screens, UploadListsAndExcludedLines)
     EXPECT_TRUE(shows(u"upload-senders"_s));
     EXPECT_TRUE(shows(u"upload-excluded"_s));
     const Strings& copy = model->copy();
-    // Reasons with no count or no key give no line; the boiler line's amount never goes below 0.
+    // Reasons with no count or no key give no line; the boilerplate's line comes last.
     EXPECT_EQ(UploadMaterial::excludedLines(*model),
               (QStringList{copy.fill(u"upload_ex_short_pattern"_s, {{u"n"_s, u"2"_s}, {u"cap"_s, Fmt::integer(100000)}}),
                            copy.fill(u"upload_ex_over_cap_pattern_words"_s,
                                      {{u"n"_s, u"1"_s}, {u"cap"_s, Fmt::integer(100000)}}),
-                           copy.fill(u"upload_boiler_pattern_words"_s, {{u"n"_s, u"4"_s}, {u"chars"_s, u"0"_s}})}));
+                           copy.fill(u"upload_boiler_lines_pattern"_s, {{u"n"_s, u"4"_s}})}));
 
     // The masked button's label joins summary and title by the catalogue's language.
     const auto* masked = find<QPushButton>(u"upload-masked-view"_s);
     EXPECT_EQ(masked->accessibleName(), textOf(u"upload-masked-count"_s) + u". "_s + masked->text());
+}
+
+// The boilerplate's line gives what the engine says its lines held, in the session's unit; from an
+// engine that does not say, the lines alone, whatever the other figures.
+TEST_F(Screens, TheBoilerplateLineShowsTheEnginesFigureInTheSessionsUnit)
+{
+    struct Case
+    {
+        const char* name;
+        QString unit; // the unit the engine's tasks answer names, which the page counts in
+        std::optional<qint64> units;
+        QString key;
+        QHash<QString, QString> values;
+    };
+    const Case cases[] = {
+        {"word unit", u"words"_s, 1234, u"upload_boiler_pattern_words"_s, {{u"n"_s, u"333"_s}, {u"chars"_s, Fmt::integer(1234)}}},
+        {"character unit", u"chars"_s, 5678, u"upload_boiler_pattern"_s, {{u"n"_s, u"333"_s}, {u"chars"_s, Fmt::integer(5678)}}},
+        {"nothing in the lines", u"words"_s, 0, u"upload_boiler_pattern_words"_s, {{u"n"_s, u"333"_s}, {u"chars"_s, u"0"_s}}},
+        {"figure absent, words", u"words"_s, std::nullopt, u"upload_boiler_lines_pattern"_s, {{u"n"_s, u"333"_s}}},
+        {"figure absent, characters", u"chars"_s, std::nullopt, u"upload_boiler_lines_pattern"_s, {{u"n"_s, u"333"_s}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnbSession s = session(u"work_mail"_s, u"upload"_s);
+        OnbUpload upload;
+        // An upload whose characters far outnumber its counted words, as a long English one's do.
+        upload.chars = 160000;
+        upload.counted = 24500;
+        upload.boilerLines = 333;
+        upload.boilerUnits = c.units;
+        s.upload = upload;
+        Access::adopt(*model, s);
+        QJsonObject tasks = tasksAnswer();
+        QJsonObject units = tasks.value(u"units"_s).toObject();
+        units.insert(u"unit"_s, c.unit);
+        tasks.insert(u"units"_s, units);
+        Access::setData(*model, tasks, u"en"_s);
+        ASSERT_EQ(model->units().unit, c.unit);
+        EXPECT_EQ(UploadMaterial::excludedLines(*model), QStringList{model->copy().fill(c.key, c.values)});
+    }
 }
 
 TEST_F(Screens, UploadRowsChangeInPlaceAndTheFocusedSenderKeepsTheKeyboard)

@@ -192,6 +192,7 @@ QList<Slots> slotTable()
         same(onb, u"upload_ex_over_cap_pattern_words"_s, {u"n"_s, u"cap"_s}),
         same(onb, u"upload_boiler_pattern"_s, {u"n"_s, u"chars"_s}),
         same(onb, u"upload_boiler_pattern_words"_s, {u"n"_s, u"chars"_s}),
+        same(onb, u"upload_boiler_lines_pattern"_s, {u"n"_s}),
         same(onb, u"upload_note_mbox_capped_pattern"_s, {u"n"_s}),
         same(onb, u"upload_masked_pattern"_s, {u"n"_s}),
         same(onb, u"upload_masked_count_pattern"_s, {u"n"_s}),

@@ -127,6 +127,9 @@ OnbUpload OnbUpload::fromJson(const QJsonValue& json)
     u.minFull = count(import, "min_full"_L1, defaultFloor);
     u.cap = count(import, "cap"_L1, defaultCap);
     u.boilerLines = count(import, "boiler_lines"_L1);
+    u.boilerUnits = JsonRead::whole<qint64>(import, "boiler_units"_L1, JsonRead::Bools::Refuse);
+    if (u.boilerUnits && *u.boilerUnits < 0)
+        u.boilerUnits.reset();
     u.excluded = countMap(import, "excluded"_L1);
     u.mboxCapped = count(import, "mbox_capped"_L1);
     u.senders = rows<OnbSender>(import, "senders"_L1);

@@ -76,6 +76,8 @@ struct OnbUpload
     qint64 minFull = defaultFloor;
     qint64 cap = defaultCap;
     qint64 boilerLines = 0;
+    // What those lines held, in the session's unit; none from an engine that does not say.
+    std::optional<qint64> boilerUnits;
     QMap<QString, qint64> excluded; // reason word -> texts left out
     qint64 mboxCapped = 0;
     std::vector<OnbSender> senders;
