@@ -258,6 +258,10 @@ TEST_F(LiveTrainingSide, UploadRowsSendersAndRemovalRead)
     EXPECT_GT(upload.chars, 0);
     EXPECT_EQ(upload.counted, upload.chars);
     EXPECT_EQ(upload.boilerLines, 1);
+    // What that line held, in the session's unit, for the page's line: some, and less than taken.
+    ASSERT_TRUE(upload.boilerUnits.has_value());
+    EXPECT_GT(*upload.boilerUnits, 0);
+    EXPECT_LT(*upload.boilerUnits, upload.counted);
     EXPECT_EQ(upload.minAny, 8000);
     EXPECT_EQ(upload.cap, 200000);
     EXPECT_FALSE(upload.storedTexts);
