@@ -46,6 +46,10 @@ ROWS = [
     ("Thanks for the photos. The skip from Penrose Demolition arrives on Thursday, and Quarrendon & Lusk "
      "Glazing measure the windows on Friday.",
      ["Penrose", "Quarrendon", "Lusk"], ["The skip from", "measure the windows on Friday."]),
+    # A department in capitals between the name and the company is the writer's unit.
+    ("Thanks for the order; the pallet leaves the yard on Monday.\n\nRegards,\nEsperanza Quillfeather\n"
+     "ACCOUNTS RECEIVABLE\nPenwith Stone Company",
+     ["Esperanza", "Quillfeather", "Penwith"], ["ACCOUNTS RECEIVABLE", "the pallet leaves the yard on Monday."]),
     # A company alone under the signer's name, with no title and no legal form.
     ("Thanks for returning the crates so quickly.\n\nBest wishes,\nPernille Hovland\nLyngdal Cider Press\n"
      "+47 38 00 00 00",
