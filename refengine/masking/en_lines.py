@@ -86,6 +86,9 @@ _SCRIPT_NAME_AFTER = r"%s*[(\uff08]?(?P<name>%s|%s)[)\uff09]?%s*(?=$|\n|[,;|/])"
     _SP, name_words.EN_HAN_NAME, name_words.EN_HANGUL_NAME, _SP)
 
 
+_SCRIPT_LETTER = re.compile("[\u4e00-\u9fff\uac00-\ud7a3]")
+
+
 def script_name_alone(text, at):
     """The name in Han or Hangul alone on the line at `at`, or None."""
     match = _SCRIPT_NAME_ALONE.match(text, at)
@@ -95,6 +98,8 @@ def script_name_alone(text, at):
 def script_names_after(text, names):
     """The names in Han or Hangul written right after one of `names` in Latin letters."""
     found = []
+    if not _SCRIPT_LETTER.search(text):
+        return found
     for name in names:
         found += [match.group("name") for match in re.finditer(re.escape(name) + _SCRIPT_NAME_AFTER, text)]
     return found
