@@ -98,7 +98,8 @@ def script_name_alone(text, at):
 def script_names_after(text, names):
     """The names in Han or Hangul written right after one of `names` in Latin letters."""
     found = []
-    if not _SCRIPT_LETTER.search(text):
+    # Most English mail is ASCII throughout, which holds no such name.
+    if text.isascii() or not _SCRIPT_LETTER.search(text):
         return found
     for name in names:
         found += [match.group("name") for match in re.finditer(re.escape(name) + _SCRIPT_NAME_AFTER, text)]

@@ -191,8 +191,9 @@ _EN_FORM_HINTS = ("Co", "CO", "Ltd", "LTD", "Inc", "INC", "Bhd", "K.K", ".V.", "
                   "s.r.o", "Kft", "Zrt", "d.o.o", "Pvt", "PVT", "L.L.", "Berhad", "BERHAD", "Tbk", "C.V.", "R.L.",
                   "W.L.L", "FZ", "e.V.") + tuple(sorted({
                       form.split(" ")[0] for form in name_words.EN_LEGAL_FORMS}))
-# The forms before a name, looked for in one pass.
-_EN_BEFORE_FORM_HINT = re.compile("(?:%s) " % name_words.trie(name_words.EN_LEGAL_FORMS_BEFORE))
+# The forms before a name in Latin letters, looked for as strings; those in Cyrillic only in
+# text that is not ASCII throughout.
+_EN_BEFORE_FORM_HINTS = tuple(form + " " for form in name_words.EN_LEGAL_FORMS_BEFORE if form.isascii())
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -535,7 +536,7 @@ def _is_company(word):
 
 def _en_companies(text):
     found = {}
-    if _EN_BEFORE_FORM_HINT.search(text):
+    if not text.isascii() or any(hint in text for hint in _EN_BEFORE_FORM_HINTS):
         for match in _EN_COMPANY_AFTER_FORM.finditer(text):
             found.setdefault(match.group(0), KIND_COMPANY)
     # Most text names no legal form: a quick look for one spares the full pattern's tries at each
