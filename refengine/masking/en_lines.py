@@ -1,8 +1,10 @@
 """People an English mail names on lines of their own rather than in a sentence: the copy line
 and the lists of who attended a meeting in the body ("Cc: Aoife, Tobias", "Attendees: Priya,
-Gus", "Apologies: Kwame"), where given names stand alone; and the writer's name alone on the
+Gus", "Apologies: Kwame"), where given names stand alone; the writer's name alone on the
 mail's last line, under no closing: after a dash ("- Corinne", "\u2013 Corinne") or alone
-under a blank line ("Cheyenne"), above the line a phone adds ("Sent from my iPhone") or not.
+under a blank line ("Cheyenne"), above the line a phone adds ("Sent from my iPhone") or not;
+and a Chinese or Korean writer's name in its own script, alone on a signature's line or after
+the name in Latin letters ("Chen Xiaoling 陈晓玲", "Wang Lei (王磊)").
 """
 
 import re
@@ -75,3 +77,30 @@ def last_line_name(text):
     else:
         return None
     return None if _NOT_PEOPLE.intersection(name.split()) else name
+
+
+# Under a blank line or none.
+_SCRIPT_NAME_ALONE = re.compile(r"(?:%s*\n)?%s*(?P<name>%s|%s)%s*(?:\n|$)" % (
+    _SP, _SP, name_words.EN_HAN_NAME, name_words.EN_HANGUL_NAME, _SP))
+_SCRIPT_NAME_AFTER = r"%s*[(\uff08]?(?P<name>%s|%s)[)\uff09]?%s*(?=$|\n|[,;|/])" % (
+    _SP, name_words.EN_HAN_NAME, name_words.EN_HANGUL_NAME, _SP)
+
+
+_SCRIPT_LETTER = re.compile("[\u4e00-\u9fff\uac00-\ud7a3]")
+
+
+def script_name_alone(text, at):
+    """The name in Han or Hangul alone on the line at `at`, or None."""
+    match = _SCRIPT_NAME_ALONE.match(text, at)
+    return match.group("name") if match else None
+
+
+def script_names_after(text, names):
+    """The names in Han or Hangul written right after one of `names` in Latin letters."""
+    found = []
+    # Most English mail is ASCII throughout, which holds no such name.
+    if text.isascii() or not _SCRIPT_LETTER.search(text):
+        return found
+    for name in names:
+        found += [match.group("name") for match in re.finditer(re.escape(name) + _SCRIPT_NAME_AFTER, text)]
+    return found

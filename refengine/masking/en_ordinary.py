@@ -2,7 +2,9 @@
 "Summer") is that word: the month beside a day or a year or after a word of time ("June 3", "in
 May"), the noun after a determiner ("this Summer"), and the verb or the noun that opens a
 sentence before the words such a word leads ("Will you send it?", "Hope all is well", "Summer
-hours"), and the noun that opens a phrase of its own ("Bill of lading", "Grant of probate").
+hours") or before any word in small letters that is not what a person does ("Ivy covers the
+wall", "Iris scan failed"; not "Ivy sends"), and the noun that opens a phrase of its own ("Bill of
+lading", "Grant of probate").
 Anywhere else it is taken for the name it was found as ("Hi June,", "ask Will").
 
 Any name in Latin letters is a place's name, not a person's, before the words that make one
@@ -12,6 +14,7 @@ Any name in Latin letters is a place's name, not a person's, before the words th
 import re
 
 from . import given_names
+from . import name_words
 
 _SENTENCE_OPENING = re.compile(r"(?:^|[.!?][\"')]*[ \t]+|\n[ \t]*)$")
 # How far back a sentence's opening, or the word before, is looked for.
@@ -33,6 +36,10 @@ _NEXT_BY_WORD = {
 }
 _NEXT = {word: re.compile(r"[ \t]+(?:%s)\b" % alternatives) for word, alternatives in _NEXT_BY_WORD.items()}
 _MONTHS = {"April", "May", "June", "August"}
+# The word in small letters after one opening a sentence: the noun it leads ("Hazel nuts", "Iris
+# scan") or the verb the person does ("Hazel sends"), told apart by the list of the latter.
+_SMALL_WORD = re.compile(r"[ \t]+([a-z][a-z'\u2019]*)\b")
+_NAME_NEXT = frozenset(name_words.EN_NAME_NEXT)
 # A determiner before makes the noun ("this Summer", "last June", "a Will").
 _DETERMINER = re.compile(r"\b(?i:the|a|an|this|these|those|last|next|every|each|our|my|your|their|its|some|"
                          r"any|no)[ \t]+$")
@@ -70,4 +77,7 @@ def reads_as_word(word, text, start, end):
         return True
     if not _SENTENCE_OPENING.search(text, reach, start):
         return False
-    return bool(_ORDINARY_NEXT.match(text, end) or (word in _NEXT and _NEXT[word].match(text, end)))
+    if _ORDINARY_NEXT.match(text, end) or (word in _NEXT and _NEXT[word].match(text, end)):
+        return True
+    following = _SMALL_WORD.match(text, end)
+    return bool(following) and following.group(1) not in _NAME_NEXT and not following.group(1).endswith("ed")

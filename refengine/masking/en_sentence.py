@@ -10,7 +10,8 @@ A given name of the list also names a person standing alone ("While Sam is on le
 is also an ordinary word or a place (given_names.NOT_ALONE) or stands in a place's name ("Albert
 Road"). And a family name written first, as Vietnamese, Korean and Chinese writers put it, names
 a person before the given names of its language ("Tran Van Khoa", "Jang Hye-rin", "Zhou
-Jianguo")."""
+Jianguo"). A business is named by its trade after its own name ("Oakridge Roofing", "Hollins &
+Marsh Surveyors") wherever it is written."""
 
 import re
 
@@ -181,4 +182,28 @@ def family_first_names(text, words):
             # The next capitalised word may open a name ("Please copy Zhou Jianguo").
             end = match.start("given") + words[0].start()
         match = _FAMILY_FIRST.search(text, end)
+    return found
+
+
+_TRADES = frozenset(trade.split()[-1] for trade in name_words.EN_TRADES)
+# A business named by its trade: one to three capitalised words, "&" or "and" between, before the
+# trade ("Ashdown Roofing", "Tolland & Reeve Surveyors", "Kelsall Plant Hire").
+_TRADE_NAME = re.compile(r"(?<![%s0-9@.&'\u2019-])(?P<name>%s(?:%s+(?:(?:&|and)%s+)?%s){0,2})%s+(?:%s)(?![%s0-9])" % (
+    name_words.LATIN, name_words.EN_CAP, _SP, _SP, name_words.EN_CAP, _SP, name_words.trie(name_words.EN_TRADES),
+    name_words.LATIN))
+
+
+def trade_names(text, words, ordinary):
+    """The businesses the text names by their trade, whole as written; `words` are its capitalised
+    ones, and `ordinary(word)` tells the words that open a sentence or name no one ("The",
+    "Central", "Monday"), which no business's name opens with."""
+    found = []
+    if _TRADES.isdisjoint(words):
+        return found
+    for match in _TRADE_NAME.finditer(text):
+        tokens = list(re.finditer(r"\S+", match.group("name")))
+        while tokens and (ordinary(tokens[0].group(0)) or tokens[0].group(0) in ("&", "and")):
+            tokens.pop(0)
+        if tokens:
+            found.append(text[match.start("name") + tokens[0].start():match.end()])
     return found

@@ -1,11 +1,15 @@
 """The company an English signature names without a legal form: the line under the writer's name
 and title or department ("Emily Clark\nAccount Manager\nNorthwind Traders", "Accounts
 Payable\nAshby Surveyors"), or the part after "|" on the title's or the department's line
-("Account Manager | Northwind Traders", "Sourcing Team | Seoha Apparel"). A line in capitalised
-words only, or in capitals ("KESTREL BUILD"), with no figure, address or sentence in it, and no
-department ("Sales & Marketing"); a firm may be named by its trade in the plural ("Pelham
-Architects"). Under the company, a university or a hospital trust is named too, below the
-school or the department ("School of Earth Sciences\nUniversity of Carrowmore").
+("Account Manager | Northwind Traders", "Sourcing Team | Seoha Apparel"), or alone under the name
+with no title when it ends the block ("Emily Clark\nNorthwind Traders\n+1 555 0100"). A line in
+capitalised words only, or in capitals ("KESTREL BUILD"), with no figure, address or sentence in
+it, and no department ("Sales & Marketing") or title, in capitals too ("SITE MANAGER", which
+stays the writer's); a firm may be named by its trade in the plural ("Pelham Architects"). Under
+the company, a university or a hospital trust is named too, below the school or the department
+("School of Earth Sciences\nUniversity of Carrowmore"). A business signs with no person and no
+closing too, its name under a department's line that opens a block ("Parts Desk\nOakridge
+Tractor Supplies").
 """
 
 import re
@@ -22,7 +26,13 @@ _TITLE_WORDS = (
     "Professor", "Lecturer", "Researcher", "Scientist", "Attorney", "Lawyer", "Counsel", "Paralegal", "Recruiter",
     "Editor", "Owner", "Principal", "Intern", "Technician", "Agent", "Buyer", "Planner", "Strategist", "Producer",
     "Teacher", "Nurse", "Practitioner", "Physician", "Dietitian", "Therapist", "Pharmacist", "Surgeon", "Dentist",
-    "Midwife", "Clerk", "Registrar", "Librarian", "Controller", "Treasurer", "Auditor", "Inspector", "Surveyor")
+    "Midwife", "Clerk", "Registrar", "Librarian", "Controller", "Treasurer", "Auditor", "Inspector", "Surveyor",
+    "Estimator", "Foreman", "Dispatcher", "Scheduler", "Chef", "Curator", "Steward", "Trainer", "Coach",
+    # The same in the languages around English mail, capitalised as a signature writes them.
+    "Directeur", "Directrice", "Gerente", "Geschäftsführer", "Geschäftsführerin", "Leiter", "Leiterin",
+    "Responsable", "Direttore", "Direttrice", "Directora", "Jefe", "Jefa", "Ingeniero", "Ingeniera", "Ingénieur",
+    "Ingenieur", "Ingegnere", "Diretor", "Diretora", "Kierownik", "Dyrektor", "Chefin", "Referent", "Referentin",
+    "Sachbearbeiter", "Sachbearbeiterin", "Chargé", "Chargée", "Commercial", "Commerciale")
 TITLE_WORD = r"(?:%s)s?\b" % "|".join(_TITLE_WORDS)
 _TITLE = re.compile(r"\b" + TITLE_WORD)
 # One person's title: a title word in the singular ("Architect", not the firm's "Architects").
@@ -47,8 +57,9 @@ _DEPARTMENT = {"Sales", "Marketing", "Finance", "HR", "IT", "Engineering", "Oper
                "Alumni", "Patient", "Patients", "Outpatients", "Ward", "Pharmacy", "Clinical", "Nursing"}
 # The unit of a university, a hospital or an institute a person signs from before its name
 # ("School of Earth Sciences", "Department of Psychology", "Faculty of Law").
-_UNIT = re.compile(r"^(?:School|Department|Dept\.?|Faculty|Division|Institute|Centre|Center|College|Unit|"
-                   r"Laboratory|Lab|Office)[ \t]+(?:of|for)[ \t]")
+_UNIT = re.compile(r"^(?:(?:School|Department|Dept\.?|Faculty|Division|Institute|Centre|Center|College|Unit|"
+                   r"Laboratory|Lab|Office)[ \t]+(?:of|for)[ \t]|(?:Departamento|Dipartimento|D\u00e9partement|"
+                   r"Abteilung|Dzia\u0142|Afdeling|Avdelning|Servicio|Servizio|Ufficio)\b)", re.I)
 # The words that name an institution under its unit or under the company line it follows.
 _INSTITUTION = re.compile(r"\b(?:University|Universit\w+|College|Trust|Hospitals?|Health|NHS|Institute|"
                           r"Council|Foundation|Society|Association|Academy|School|Clinic)\b")
@@ -62,15 +73,21 @@ _TITLE_LINES = 2
 
 def _company(part):
     part = part.strip()
-    if not _COMPANY_LINE.match(part) or _ONE_TITLE.search(part) or part.endswith(".") or _UNIT.match(part):
+    if not _COMPANY_LINE.match(part) or _ONE_TITLE.search(part) or _ONE_TITLE.search(part.title()) \
+            or part.endswith(".") or _UNIT.match(part):
         return None
     return None if department(part) else part
+
+
+def _department_word(word):
+    # In capitals too ("CUSTOMER SERVICE", "HEAD OFFICE").
+    return word in _DEPARTMENT or word.title() in _DEPARTMENT or word.lower() in _DEPARTMENT
 
 
 def department(line):
     """Whether the line names the writer's unit only ("Accounts Payable", "Parts Desk")."""
     words = line.split()
-    return bool(words) and set(words) <= _DEPARTMENT
+    return bool(words) and all(map(_department_word, words))
 
 
 def title_words(words):
@@ -85,7 +102,7 @@ def companies(text, after_name, titled=False):
     found = []
     for index, line in enumerate(lines):
         parts = _SEPARATOR.split(line)
-        if any(_TITLE.search(part) or department(part) for part in parts):
+        if any(_titled(part) or department(part) for part in parts):
             titled = True
             # After "|" on the title's line ("Account Manager | Northwind Traders").
             found += [company for company in map(_company, parts) if company]
@@ -100,8 +117,22 @@ def companies(text, after_name, titled=False):
             company = _company(line)
             if company:
                 return found + [company] + _institution(lines[index + 1:])
+        elif index == 1:
+            # The company alone under the name, with no title: a line of two words or more that
+            # ends the block, so that it is no title of another language over the company.
+            company = _company(line)
+            if company and len(company.split()) > 1 and _ends_block(lines[index + 1:]):
+                return [company]
         break
     return found
+
+
+# A line of the contacts under a signature: a figure, an address, a link.
+_CONTACT = re.compile(r"[0-9@]|https?:|www\.", re.I)
+
+
+def _ends_block(lines):
+    return not lines or not lines[0].strip() or bool(_CONTACT.search(lines[0]))
 
 
 def _institution(lines):
@@ -130,9 +161,12 @@ def capitals_name(text, under):
         at += len(lines[0]) + 1
         lines = lines[1:]
     match = _CAPITALS_NAME.match(lines[0])
-    if not match or not (_titled(lines[0][match.end():]) or len(lines) > 1 and _titled(lines[1])):
+    if not match or _titled(match.group("name")) or department(match.group("name")) \
+            or not (_titled(lines[0][match.end():]) or len(lines) > 1 and _titled(lines[1])):
         return None
-    return match.group("name"), at + len(lines[0])
+    # Where the name ends, so that the title and the company after it on its line are read too
+    # ("MARA QUINN | Head of Sales | QUINTEX").
+    return match.group("name"), at + match.end("name")
 
 
 def unsigned_company(text, under):
@@ -149,3 +183,22 @@ def unsigned_company(text, under):
             continue
         return _company(line) if line and not line.split()[0].endswith(".") else None
     return None
+
+
+# The blank line that opens a block; the department's line and the company's are looked at only
+# after one, and only where the first is as short as a department's name.
+_BLANK_LINE = re.compile(r"\n[ \t]*\n")
+_UNIT_LINE_CHARS = 60
+
+
+def department_signatures(text):
+    """The businesses that sign with no person and no closing: their name on the line under a
+    department's line that opens a block ("Dispatch Team\nThornbury Garden Supplies")."""
+    found = []
+    for start in [0] + [match.end() for match in _BLANK_LINE.finditer(text)]:
+        lines = text[start:start + 2 * _UNIT_LINE_CHARS].split("\n", 2)
+        if len(lines) > 1 and len(lines[0]) <= _UNIT_LINE_CHARS and department(lines[0].strip()):
+            company = _company(lines[1])
+            if company:
+                found.append(company)
+    return found

@@ -7,13 +7,15 @@ short form ((株), ㈱, (有), ㈲ ...) before or after the name, kana and all, 
 ends where the writer's particles begin ("株式会社すくすくの皆様"). English: capitalised names (with accents,
 apostrophes, initials, particles, two given names, a nickname and a hyphen: "Łukasz", "Sean
 O'Brien", "A. K. Singh", "Jan van der Berg", "Mary Beth Calloway", 'Robert "Bobby" Fischer',
-"Min-jun Park") after a greeting, a title (Mr., Ms., Dr., Herr ...) or a closing, in English or in
+"Min-jun Park", "Dr. al-Haddad") after a greeting, a title (Mr., Ms., Dr., Herr ...) or a closing, in English or in
 the languages around English mail ("Mit freundlichen Grüßen", "Cordialement", "-- "), on its line
 or under it after a dash, "i. A." or the writer's title ("Nurse Practitioner Lisa Chang"); the
 company a signature block names without a legal form, or that signs with no person
-(en_signature); company names ending in Inc., Ltd., GmbH, SARL, S.r.l., Ltda. and the like (without
-the word that opens the sentence, nor a full stop that is not the abbreviation's), in Japanese
-text too; and full names in running sentences, from a list of given names (en_sentence).
+(en_signature); company names ending in Inc., Ltd., GmbH, SARL, S.r.l., Ltda., Lda., A.Ş. and the
+others of name_words' list (without the word that opens the sentence, nor a full stop that is
+not the abbreviation's), in Japanese text too, or opened by theirs ("PT Sinar Abadi", "ООО
+«Вектор»"); full names in running sentences, from a list of given names (en_sentence); and a
+Chinese or Korean writer's name in Han or Hangul on a signature's line (en_lines).
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
 stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
 is a company, and honorifics ("Mr", "様") are never names, nor the words that only stand before
@@ -28,6 +30,7 @@ import re
 from . import en_lines
 from . import en_sentence
 from . import en_signature
+from . import given_names
 from . import ja_signature
 from . import name_words
 from readers import text_codec
@@ -98,9 +101,8 @@ _INITIAL = name_words.EN_INITIAL
 # A given name and a family name, the initials before them or between ("A. K. Singh", "John F.
 # Kennedy"), a second given name or a nickname between ("Mary Beth Calloway", 'Robert "Bob"
 # Fischer'), and the particles that open the family name ("Jan van der Berg").
-_NAME = r"(?:%s%s*){0,2}%s(?:%s+(?:%s%s+)?(?:(?:%s|%s)%s+){0,2}(?:(?:%s)%s+){0,2}%s)?" % (
-    _INITIAL, _SP, _CAP, _SP, _INITIAL, _SP, name_words.EN_NICK, _CAP, _SP, "|".join(name_words.EN_PARTICLES),
-    _SP, _CAP)
+_NAME = r"(?:%s%s*){0,2}%s(?:%s+(?:%s%s+)?(?:(?:%s|%s)%s+){0,2}%s{0,2}%s)?" % (
+    _INITIAL, _SP, _CAP, _SP, _INITIAL, _SP, name_words.EN_NICK, _CAP, _SP, name_words.EN_PARTICLE, _CAP)
 # After a greeting the name ends its clause ("Hi Will,", "Thanks John for", "Hello Ann\n"); a
 # capitalised word that runs on into the sentence opens it ("Thanks, Monday works"). Greetings,
 # titles and closings are each read as one tree of their words, with no word boundary before it:
@@ -115,9 +117,9 @@ _EN_GREETING = re.compile(r"(?m)(?:%s),?%s+(?P<name>%s)(?=%s*(?:[,.!?:;]|$)|%s+(
 _EN_LINE_GREETING = re.compile(r"(?m)^%s*(?:%s),?%s+(?P<name>%s)(?=%s*(?:[,.!?:;]|$))" % (
     _SP, name_words.trie(name_words.EN_LINE_GREETINGS), _SP, _NAME, _SP))
 # After a title the family name may open with its particles ("Mr. de Jong", "Ms. von Arnim").
-_EN_TITLE = re.compile(r"(?:%s)\.?%s+(?P<name>(?:(?:%s)%s+){0,2}%s)" % (
+_EN_TITLE = re.compile(r"(?:%s)\.?%s+(?P<name>%s{0,2}%s)" % (
     name_words.trie(("Mr", "Mrs", "Ms", "Miss", "Dr", "Prof") + name_words.EN_FOREIGN_TITLES), _SP,
-    "|".join(name_words.EN_PARTICLES), _SP, _NAME))
+    name_words.EN_PARTICLE, _NAME))
 # The name line under a closing, after a blank line or none, alone or before the writer's title
 # ("Emily Clark | Account Manager"); closings in other languages too, one after another in two
 # ("Mit freundlichen Grüßen / Kind regards").
@@ -128,8 +130,9 @@ _CLOSINGS = r"(?i:%s)" % name_words.trie(
     _CLOSING_WORDS + name_words.EN_FOREIGN_CLOSINGS + name_words.EN_MORE_CLOSINGS)
 _CLOSING = r"%s?%s(?:%s*[/|]%s*%s)?%s?" % (
     name_words.EN_CLOSING_LEAD, _CLOSINGS, _SP, _SP, _CLOSINGS, name_words.EN_CLOSING_FROM)
-# What may follow a signature's name on its line: the end, or the writer's title after a mark.
-_NAME_LINE_END = r"(?=%s*(?:$|[|,/(\u2013\u2014-]))" % _SP
+# What may follow a signature's name on its line: the end, the writer's title after a mark, or
+# the name in Han or Hangul.
+_NAME_LINE_END = r"(?=%s*(?:$|[|,/(\u2013\u2014\uff08-]|%s|%s))" % (_SP, name_words.EN_HAN_NAME, name_words.EN_HANGUL_NAME)
 # Under a closing the name may follow a dash ("- Hannah"), the mark of who signs for another
 # ("i. A. Jürgen Hoffmann") and the writer's title ("Nurse Practitioner Lisa Chang, RN").
 _SIGNED_NAME = r"(?:[-\u2013\u2014~]%s*)?(?:%s%s*)?(?P<title>(?:%s%s+){0,3}%s%s+)?(?P<name>%s)%s" % (
@@ -157,6 +160,11 @@ _EN_MORE_FORMS = (
     r"W\.L\.L\.?|FZ-LLC|FZCO|FZE|gGmbH|e\.V\.|GmbH%s*&%s*Co\.?%s*KG|S\.A\.R\.L\.|SARL|S\.A\.S\.|S\.A\.U\.|S\.L\.U\.|S\.L\.|SLU|S\.R\.L\.|S\.r\.l\.|SRL|Srl|"
     r"S\.p\.A\.|S\.P\.A\.|SpA|Ltda\.?|LTDA\.?|[Ss]p\.%s?z%s?o\.%s?o\.|KGaA|KG|OHG|UG|BV|Oyj|Oy|(?<![,\uff0c]%s)AB|"
     r"A/S|ApS|s\.r\.o\.|Kft\.|Zrt\.|d\.o\.o\." % ((_SP,) * 13))
+# The forms of the lists, the longer first; the short ones that are other words too after a word
+# in small letters only.
+_EN_LISTED_FORMS = r"%s|(?<=[%s0-9]%s)(?:%s)" % (
+    name_words.forms_trie(set(name_words.EN_LEGAL_FORMS) - set(name_words.EN_LEGAL_FORMS_AFTER_SMALL)),
+    name_words.LATIN_LOWER, _SP, name_words.forms_trie(name_words.EN_LEGAL_FORMS_AFTER_SMALL))
 # The particles inside a company's name ("Banco del Sol S.A.", "Brouwerij van Dijk B.V."); not
 # the English "and" or "of", which join the writer's words to one ("Anna and Contoso Ltd").
 _EN_COMPANY_JOINERS = ("de", "del", "della", "di", "da", "do", "dos", "das", "du", "des", "la", "le", "van", "der",
@@ -167,14 +175,25 @@ _EN_COMPANY_WORD = r"(?:%s[%s0-9&]+|&|%s)" % (_UP, name_words.LATIN, "|".join(_E
 # after, so that only the places of capitals are tried.
 _EN_COMPANY = re.compile(r"(%s(?<![%s0-9_&].)(?:[%s0-9&]+%s(?:%s%s){0,2}%s)?[%s0-9&]+,?%s(?:%s|%s))(?![%s0-9_])" % (
     _UP, name_words.LATIN, name_words.LATIN, _SP, _EN_COMPANY_WORD, _SP, _UP, name_words.LATIN, _SP,
-    _EN_MORE_FORMS, _EN_FORMS, name_words.LATIN))
+    _EN_LISTED_FORMS + "|" + _EN_MORE_FORMS, _EN_FORMS, name_words.LATIN))
+# A form written before the name, in Latin or Cyrillic letters, the name in quotes or not ("PT
+# Sinar Abadi", "ООО «Северный ветер»"): up to four words, the first a capital's.
+_CAPITAL_WORD = r"[%s\u0401\u0410-\u042f][%s\u0400-\u04ff0-9&'\u2019-]*" % (
+    name_words.LATIN_UPPER, name_words.LATIN)
+_EN_COMPANY_AFTER_FORM = re.compile(
+    r"(?<![\w.-])(?:%s)%s+(?:[\u00ab\"\u201c\u201e]%s(?:%s+[\w&'\u2019-]+){0,3}[\u00bb\"\u201d]|%s(?:%s+%s){0,3})" % (
+        "|".join(name_words.EN_LEGAL_FORMS_BEFORE), _SP, _CAPITAL_WORD, _SP, _CAPITAL_WORD, _SP, _CAPITAL_WORD))
 # Letters that each legal form holds ("Co" those of "Corp." and "Corporation" too), looked for
 # before the full pattern is tried.
 _EN_FORM_HINTS = ("Co", "CO", "Ltd", "LTD", "Inc", "INC", "Bhd", "K.K", ".V.", "S.A.", "imited", "IMITED", "LL",
                   "GmbH", "GMBH", "plc", "PLC", "AG", "SAS", "SARL", "S.L", "SLU", "S.r.l", "S.R.L", "SRL", "Srl",
                   "S.p.A", "S.P.A", "SpA", "Ltda", "LTDA", "o.o.", "KG", "OHG", "UG", "BV", "Oy", "AB", "A/S", "ApS",
                   "s.r.o", "Kft", "Zrt", "d.o.o", "Pvt", "PVT", "L.L.", "Berhad", "BERHAD", "Tbk", "C.V.", "R.L.",
-                  "W.L.L", "FZ", "e.V.")
+                  "W.L.L", "FZ", "e.V.") + tuple(sorted({
+                      form.split(" ")[0] for form in name_words.EN_LEGAL_FORMS}))
+# The forms before a name in Latin letters, looked for as strings; those in Cyrillic only in
+# text that is not ASCII throughout.
+_EN_BEFORE_FORM_HINTS = tuple(form + " " for form in name_words.EN_LEGAL_FORMS_BEFORE if form.isascii())
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -517,6 +536,9 @@ def _is_company(word):
 
 def _en_companies(text):
     found = {}
+    if not text.isascii() or any(hint in text for hint in _EN_BEFORE_FORM_HINTS):
+        for match in _EN_COMPANY_AFTER_FORM.finditer(text):
+            found.setdefault(match.group(0), KIND_COMPANY)
     # Most text names no legal form: a quick look for one spares the full pattern's tries at each
     # letter.
     if not any(hint in text for hint in _EN_FORM_HINTS):
@@ -542,6 +564,10 @@ def _en_names(text):
             named = _en_person(match.group(group)) if match.group(group) else None
             if named is None:
                 if group == "name" and pattern is _EN_CLOSING:
+                    script = en_lines.script_name_alone(text, match.start("under"))
+                    if script:
+                        found.setdefault(script, KIND_NAME)
+                        continue
                     if _en_capitals_signature(text, match.start("under"), found):
                         continue
                     company = en_signature.unsigned_company(text, match.start("under"))
@@ -564,7 +590,12 @@ def _en_names(text):
                 titled = titled or (group == "name" and bool(match.group("title")))
                 for company in en_signature.companies(text, match.end(group), titled):
                     found.setdefault(company, KIND_COMPANY)
+    for company in en_signature.department_signatures(text):
+        found.setdefault(company, KIND_COMPANY)
     _en_lines_names(en_lines.listed_names(text, en_signature.department), found)
+    people = [word for word, kind in found.items() if kind == KIND_NAME and " " in word]
+    for name in en_lines.script_names_after(text, people):
+        found.setdefault(name, KIND_NAME)
     return found
 
 
@@ -621,7 +652,7 @@ def _en_person(written):
 def _en_name_words(words):
     """The words of a full name that name the person: not its initials or particles; the
     nickname without its marks ("Teddy" of '"Teddy"')."""
-    return [word.strip("\"'()\u201c\u201d\u2018\u2019") for word in words
+    return [name_words.without_joined_particle(word.strip("\"'()\u201c\u201d\u2018\u2019")) for word in words
             if not re.match(_INITIAL + "$", word) and word not in name_words.EN_PARTICLES]
 
 
@@ -630,6 +661,9 @@ def _en_parts(words):
     names, its nickname and its family name, and that with its particles ("van der Berg");
     never an initial."""
     names = _en_name_words(words)
+    if len(words) < 2 and names != words:
+        # A family name with its particle joined ("al-Haddad"), alone.
+        return names
     if len(words) < 2 or not names:
         return []
     parts = list(names)
@@ -653,7 +687,16 @@ def _en_sentence_names(text):
             found.setdefault(word, KIND_NAME)
     for name in en_sentence.given_names_alone(text, capitalised):
         found.setdefault(name, KIND_NAME)
+    for company in en_sentence.trade_names(text, capitalised, _names_no_business):
+        found.setdefault(company, KIND_COMPANY)
     return found
+
+
+def _names_no_business(word):
+    """Whether the capitalised word opens a sentence or a clause, or names a unit, a day or no
+    one, rather than opening a business's name ("Our Motors", "Central Heating")."""
+    return word in _EN_NOT_COMPANY or word in _EN_STOP or word in name_words.EN_ADDRESSEES \
+        or word in given_names.NOT_FAMILY or en_signature.department(word)
 
 
 # How much of a text's end its last lines are read in: the name and a phone's line under it.

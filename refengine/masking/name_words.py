@@ -179,10 +179,41 @@ EN_ADDRESSEES = {
 EN_ORDINARY_NAMES = {
     "Will", "May", "Mark", "Bill", "Grant", "Frank", "Hope", "Joy", "Faith", "Rose", "Pat", "Art", "Dawn",
     "Summer", "Chase", "Drew", "Guy", "Ray", "Rob", "Sandy", "Grace", "Amber", "Holly", "Penny", "Ruby", "Lily",
-    "Daisy", "June", "April", "August", "Rich", "Miles", "Gene", "Jack", "Max", "Don", "Sue", "Carol", "Bob"}
+    "Daisy", "June", "April", "August", "Rich", "Miles", "Gene", "Jack", "Max", "Don", "Sue", "Carol", "Bob",
+    # Plants, stones, birds and the land, whose word opens a sentence as often as the name does
+    # ("Ivy covers the wall", "Iris scans are booked").
+    "Iris", "Ivy", "Hazel", "Heather", "Jasmine", "Olive", "Violet", "Pearl", "Jade", "Crystal", "Coral", "Opal",
+    "Willow", "Rowan", "Fern", "Sage", "Basil", "Laurel", "Myrtle", "Clover", "Poppy", "Rosemary", "Saffron",
+    "Marigold", "Primrose", "Lavender", "Ginger", "Autumn", "Winter", "Sky", "River", "Brook", "Heath", "Glen",
+    "Dale", "Cliff", "Robin", "Wren", "Lark", "Jay", "Hunter", "Patience", "Charity", "Honey", "Cherry"}
+# The words that follow a name opening a sentence, where the name's word could open it too:
+# what a person does or is ("Ivy sends", "Hazel is", "Robin and I"). Any other word in small
+# letters after such a word makes it the ordinary one ("Hazel nuts", "Iris scan"); so does none
+# of them ending in "-ed" ("Robin called").
+EN_NAME_NEXT = (
+    "is", "was", "has", "had", "will", "would", "can", "could", "should", "shall", "may", "might", "must", "did",
+    "does", "and", "or", "says", "said", "asks", "asked", "tells", "told", "calls", "rang", "rings", "writes",
+    "wrote", "sends", "sent", "thinks", "thought", "wants", "needs", "knows", "knew", "agrees", "suggests",
+    "confirms", "mentions", "left", "went", "came", "comes", "took", "takes", "made", "makes", "got", "gets",
+    "spoke", "speaks", "met", "meets", "saw", "sees", "gave", "gives", "kept", "keeps", "brought", "brings",
+    "bought", "buys", "found", "finds", "ran", "runs", "works", "leads", "joins", "starts", "handles", "owns",
+    "just", "also", "already", "still", "never", "always", "too", "who", "here", "from", "at", "in", "on",
+    "with", "for", "to", "isn't", "wasn't", "hasn't", "won't", "can't", "doesn't", "didn't", "would've")
 # The words that join a family name's parts ("Jan van der Berg", "Maria de la Cruz").
 EN_PARTICLES = ("van", "von", "der", "den", "de", "del", "della", "di", "da", "du", "dos", "das", "la", "le",
                 "ter", "ten", "bin", "ibn", "al", "el", "zu")
+# The Arabic article that opens a family name joined by a hyphen ("al-Haddad", "el-Amin").
+EN_JOINED_PARTICLES = ("al", "el", "ul", "ad", "ar", "as", "ash", "at", "az", "ed", "es", "et", "ez")
+# A family name's particles before it: apart by spaces ("van der Berg") or joined ("al-Haddad").
+EN_PARTICLE = r"(?:(?:%s)[ \t\u00a0]+|(?:%s)-(?=[%s]))" % (
+    "|".join(EN_PARTICLES), "|".join(EN_JOINED_PARTICLES), LATIN_UPPER)
+_JOINED = re.compile(r"^(?:%s)-(?=[%s])" % ("|".join(EN_JOINED_PARTICLES), LATIN_UPPER))
+
+
+def without_joined_particle(word):
+    """The family name without the particle joined to it ("Haddad" of "al-Haddad")."""
+    return _JOINED.sub("", word)
+
 
 # -- Latin-script mail: the words of a name, and those of greetings, closings and titles in the
 # languages the writers and their correspondents use around English mail.
@@ -270,3 +301,58 @@ def trie(words):
             tail = "(?:%s)%s" % (tail, "?" if "" in rest else "")
         alternatives.append(re.escape(head) + tail)
     return "|".join(alternatives)
+
+
+# The trades a business is named by after its own name ("Ashdown Roofing", "Hanwell Motors"): a
+# capitalised name before one of them is a business wherever it is written.
+EN_TRADES = (
+    "Motors", "Garage", "Garages", "Autos", "Tyres", "Tires", "Coachworks", "Roofing", "Joinery", "Carpentry",
+    "Plumbing", "Plumbers", "Electrical", "Electricians", "Builders", "Glazing", "Scaffolding", "Haulage",
+    "Removals", "Couriers", "Landscaping", "Landscapes", "Bakery", "Bakers", "Butchers", "Florists",
+    "Opticians", "Solicitors", "Accountants", "Surveyors", "Architects", "Lettings", "Interiors", "Kitchens",
+    "Flooring", "Plastics", "Foods", "Fabrications", "Fabrication", "Catering", "Caterers", "Printers",
+    "Timber", "Textiles", "Brewery", "Distillery", "Dairies", "Nurseries", "Vets", "Veterinary",
+    "Motorcycles", "Cycles", "Decorators", "Upholstery", "Locksmiths", "Tiling", "Paving", "Fencing",
+    "Drainage", "Demolition", "Civils", "Aggregates", "Quarries", "Steelworks", "Ironworks", "Glassworks",
+    "Pottery", "Jewellers", "Jewelers", "Tailors", "Outfitters", "Chemists", "Hauliers", "Plant Hire", "Van Hire", "Car Hire", "Coaches", "Taxis", "Estate Agents", "Lawyers",
+    "Dentistry", "Physiotherapy", "Conservatories",
+    "Kennels", "Cattery", "Barbers", "Bistro", "Brasserie", "Tearooms", "Bakehouse", "Creamery",
+    "Vineyards", "Winery", "Orchards", "Guest House", "Recruitment", "Opticals", "Audiology", "Studios",
+    "Productions")
+
+
+# Legal forms beside those the finder's own pattern holds, as each country writes them, after the
+# company's name: Portugal and Brazil, Turkey, the Nordic and Baltic countries, Central and
+# Eastern Europe, Greece, the Balkans, Latin America, South-East Asia and Russia. The spaces of a
+# form are any spaces ("Ltd. Şti." as "Ltd.Şti."); a full stop is the form's only where it is
+# written here ("Lda." takes it, "SIA" leaves it to the sentence).
+EN_LEGAL_FORMS = (
+    "Lda.", "Lda", "LDA", "d.o.o.", "s.r.o.", "Unipessoal Lda.", "S/A", "EIRELI", "Eireli", "S.A.S.", "S.A.C.", "S.A.A.", "S.A.E.",
+    "S.A.B. de C.V.", "S.A.P.I. de C.V.", "S.C.", "S. en C.", "Cía. Ltda.", "C.A.", "S.A.I.C.", "S.R.L.", "S.E.",
+    "A.Ş.", "A.S.", "Ltd. Şti.", "Şti.", "ASA", "AS", "A.S", "Ky", "Ay", "HB", "KB", "I/S", "K/S", "P/S",
+    "Oy Ab", "SIA", "UAB", "AB", "OÜ", "a.s.", "spol. s r.o.", "s.r.o", "k.s.", "v.o.s.",
+    "Sp.j.", "Sp.k.", "S.A.", "SA", "Nyrt.", "Bt.", "Kft", "Zrt", "d.d.", "d.o.o", "doo", "a.d.", "A.D.",
+    "S.R.L", "SRL", "SA de CV", "SAS", "SAC", "SpA", "S.n.c.", "S.a.s.", "SNC", "EURL", "SASU", "SCS", "SCA",
+    "BVBA", "BV", "VOF", "NV", "SPRL", "SCRL", "ASBL", "A.E.", "E.P.E.", "O.E.", "I.K.E.", "EOOD", "OOD",
+    "JSC", "PJSC", "CJSC", "LLC", "TOO", "Pte. Ltd.", "Pte Ltd", "Sdn. Bhd.", "Sdn Bhd", "Bhd", "Tbk.",
+    "Tbk", "Co., Ltd.", "K.K.", "G.K.", "Y.K.", "JSC.", "Corp.", "Pty Ltd", "Pty. Ltd.", "Ltda.", "LTDA")
+# Short forms that are also other words: a province or a state after a comma ("Calgary, AB",
+# "Reno, NV"), a word of a line in capitals ("SUCH AS"). They are a company's only after a word
+# in small letters and one space ("Fjordlys AS").
+EN_LEGAL_FORMS_AFTER_SMALL = ("AB", "AS", "SA", "NV", "Ky", "Ay", "HB", "KB", "SAS", "ASA", "SAC", "SCS", "SCA",
+                              "SNC", "VOF")
+# Forms written before the company's name (Indonesia's "PT Sinar Abadi", Russia's "OOO Vostok",
+# "ООО «Ромашка»").
+EN_LEGAL_FORMS_BEFORE = ("PT", "OOO", "ООО", "ZAO", "ЗАО", "OAO", "ОАО", "PAO", "ПАО", "АО", "ТОО")
+
+
+def forms_trie(forms):
+    """The pattern of the legal forms as written, read as one tree of their letters, with any
+    spaces where a form has one ("Ltd. Şti." as "Ltd.Şti." too)."""
+    return trie(forms).replace("\\ ", r"[ \t\u00a0]*")
+
+
+# A Chinese name in Han characters and a Korean one in Hangul syllables, as English mail writes
+# them beside the name in Latin letters or alone: two to four of them.
+EN_HAN_NAME = "[\u4e00-\u9fff]{2,4}"
+EN_HANGUL_NAME = "[\uac00-\ud7a3]{2,4}"

@@ -56,6 +56,12 @@ EN = [
      ["Emily", "Clark", "Northwind"], ["Account Manager", "Tel +1 555 0100"]),
     ("Thanks,\nDavid Kim\nSenior Engineer | Contoso Robotics\nhttps://example.com", ["David", "Kim", "Contoso"],
      ["Senior Engineer |", "https://example.com"]),
+    # (Guards against over-hiding.) A line under the name over another that reads as a company
+    # is a title in another language, not the company; a unit's line there is the writer's unit.
+    ("Kind regards,\nPilar Ondarra\nDirección Comercial\nBodegas Txindoki S.L.", ["Pilar", "Ondarra", "Txindoki"],
+     ["Dirección Comercial"]),
+    ("Saludos,\nPilar Ondarra\nDepartamento Comercial\nTel. +34 943 00 00 00", ["Pilar", "Ondarra"],
+     ["Departamento Comercial", "Tel. +34 943 00 00 00"]),
     # (Guards against over-hiding.) A department under the title is the writer's unit.
     ("Best regards,\nEmily Clark\nAccount Manager\nSales & Marketing\nTel +1 555 0100", ["Emily", "Clark"],
      ["Sales & Marketing", "Account Manager"]),

@@ -1,10 +1,13 @@
 """English mail in the shapes a signature, a greeting or a list of people takes beyond the common
-ones: a company under a department's or a title's line with no legal form, or after "Title | ";
-a hospital trust or a university under a person; names and companies in capitals; greetings of
-the time of day and particles after a title; copy lines and the lists of who attended; names
-written family name first; a given name alone on the last line; given names and their short forms
-alone in a sentence; the legal forms of South and South-East Asia and of partnerships; and words
-that begin with a name found elsewhere in the mail but are the writer's own ("Bill of lading").
+ones: a company under a department's or a title's line with no legal form, or after "Title | ",
+or alone under the name; a business under its department's line with no closing, or named by its
+trade in a sentence; a hospital trust or a university under a person; names, titles and
+companies in capitals; greetings of the time of day and particles after a title, in small
+letters and joined ("al-"); copy lines and the lists of who attended; names written family name
+first; a given name alone on the last line; given names and their short forms alone in a
+sentence; the legal forms of the rest of Europe, Latin America and Asia and of partnerships;
+names in Han and Hangul; and words that begin with a name found elsewhere in the mail, or are a
+signer's given name, but are the writer's own ("Bill of lading", "Basil grows well").
 
 A row is (text, hidden, kept), read as the rows of mail_leak_cases are."""
 
@@ -35,6 +38,22 @@ ROWS = [
     ("Hi,\n\nthe trailer hitch you ordered is here and the invoice is in the box.\n\nRegards,\nParts Counter\n"
      "Fernhill Farm Machinery",
      ["Fernhill"], ["Parts Counter", "the trailer hitch you ordered"]),
+    # A department's line over the business, with no person and no closing; a business named
+    # by its trade in a sentence.
+    ("Your lesson is booked for the Saturday hack, and the hat hire is included.\n\nBookings Desk\n"
+     "Marlpit Riding Centre",
+     ["Marlpit"], ["Bookings Desk", "the hat hire is included."]),
+    ("Thanks for the photos. The skip from Penrose Demolition arrives on Thursday, and Quarrendon & Lusk "
+     "Glazing measure the windows on Friday.",
+     ["Penrose", "Quarrendon", "Lusk"], ["The skip from", "measure the windows on Friday."]),
+    # A department in capitals between the name and the company is the writer's unit.
+    ("Thanks for the order; the pallet leaves the yard on Monday.\n\nRegards,\nEsperanza Quillfeather\n"
+     "ACCOUNTS RECEIVABLE\nPenwith Stone Company",
+     ["Esperanza", "Quillfeather", "Penwith"], ["ACCOUNTS RECEIVABLE", "the pallet leaves the yard on Monday."]),
+    # A company alone under the signer's name, with no title and no legal form.
+    ("Thanks for returning the crates so quickly.\n\nBest wishes,\nPernille Hovland\nLyngdal Cider Press\n"
+     "+47 38 00 00 00",
+     ["Pernille", "Hovland", "Lyngdal"], ["returning the crates so quickly.", "+47 38 00 00 00"]),
     # A hospital trust and a university under a person, under a closing or under none.
     ("Please find the clinic letter attached; the scan is booked for next month.\n\nProf. Helena Okonjo\n"
      "Consultant Neurologist\nWestmere Hospitals NHS Trust",
@@ -62,7 +81,26 @@ ROWS = [
     ("Good afternoon,\n\nplease find the delivery note attached.\n\nKind regards,\nDOMINIKA HAVLOVA\n"
      "Logistics Coordinator\nBohemia Glassworks",
      ["DOMINIKA", "HAVLOVA", "Bohemia"], ["Logistics Coordinator", "the delivery note attached."]),
+    ("Hello,\n\nthe crane is booked for the second lift.\n\nRegards,\n"
+     "ODELIA FAIRWEATHER | Sales Director | GLENCAIRN MILLS",
+     ["ODELIA", "FAIRWEATHER", "GLENCAIRN"], ["Sales Director", "the second lift."]),
+    # A title in capitals under a name in capitals; under a name in small letters, over the
+    # company it is no part of.
+    ("Our tender for the depot roof is attached.\n\nThanks,\nISOLDE VRANCKEN\nCHIEF ESTIMATOR",
+     ["ISOLDE", "VRANCKEN"], ["CHIEF ESTIMATOR", "the depot roof is attached."]),
+    ("Hi Lysander,\n\nthe trench is dug and the ducting goes in tomorrow.\n\nBest,\nCasimir Wendt\nSITE FOREMAN\n"
+     "Halloran Groundworks",
+     ["Lysander", "Casimir", "Wendt", "Halloran"], ["SITE FOREMAN", "the ducting goes in tomorrow."]),
     # Greetings of the time of day, and particles after a title.
+    ("Morning Ottoline,\n\nthe hay is stacked in the barn at last.\n\nTa,\nWilf",
+     ["Ottoline"], ["the hay is stacked in the barn"]),
+    ("Afternoon Peregrine,\n\nthe ferry times changed again, see the link.\n\nBest,\nIlse",
+     ["Peregrine"], ["the ferry times changed again"]),
+    ("Dear Dr. al-Sayegh,\n\nthe second reviewer's report is attached; Dr. al-Sayegh's own notes follow.\n\n"
+     "Kind regards,\nEditorial Office",
+     ["Sayegh"], ["Editorial Office", "the second reviewer's report"]),
+    ("Hello Mr. el-Sharif,\n\nthe visa letter is ready to collect.\n\nYours sincerely,\nAdmissions",
+     ["Sharif"], ["Admissions", "ready to collect."]),
     ("Morning Hamish,\n\nthe van is booked for the move on Saturday.\n\nCheers,\nCallum",
      ["Hamish", "Callum"], ["the van is booked"]),
     ("Afternoon Beatriz,\n\nquick one: can you send me last quarter's figures?\n\nThanks,\nOwen",
@@ -126,6 +164,17 @@ ROWS = [
      ["Seb", "Manu", "Nacho"], ["for the photos", "carrying the tables."]),
     ("Kuba and Tomek fixed the printer; Steffi ordered more toner.",
      ["Kuba", "Tomek", "Steffi"], ["fixed the printer;", "more toner."]),
+    # Legal forms of the rest of Europe, of Latin America and of Asia, after the name or before it.
+    ("We invoiced Nogueira & Irmãos Lda. and Kaya Lojistik A.Ş. in March; both paid.",
+     ["Nogueira", "Irmãos", "Kaya", "Lojistik"], ["We invoiced", "in March; both paid."]),
+    ("Our partners are Vestby Marine AS, Kauno Baldai UAB, Daugava Koks SIA and Järveküla Puit OÜ. The office in "
+     "Calgary, AB stays open.",
+     ["Vestby", "Kauno", "Baldai", "Daugava", "Koks", "Järveküla"], ["Our partners are", "Calgary, AB stays open."]),
+    ("The agent in Surabaya is PT Cahaya Timur, the importer in Bogotá is Andes Granos S.A.S. and the one in "
+     "Lima is Inca Textil S.A.C.",
+     ["Cahaya", "Timur", "Andes", "Granos", "Inca"], ["The agent in Surabaya is", "the importer in Bogotá is"]),
+    ("Payment from ООО «Ладога Трейд» arrived, and Brnenske Strojirny a.s. confirmed the order.",
+     ["Ладога", "Brnenske", "Strojirny"], ["arrived, and", "confirmed the order."]),
     # Legal forms of South and South-East Asia, and of partnerships.
     ("We have appointed Sundaram Infotech Pvt. Ltd. for the data migration.",
      ["Sundaram", "Infotech"], ["for the data migration."]),
@@ -137,6 +186,15 @@ ROWS = [
      ["Rangi", "Meridian"], ["the Singapore entity"]),
     ("Please quote our reference when you write to Anantha Textiles Private Limited.",
      ["Anantha"], ["Please quote our reference"]),
+    # A Chinese name in Han after its romanised form or alone under a closing, and a Korean one
+    # in Hangul alone under a closing.
+    ("Thank you for the tour of the line; the test batch ships next week.\n\nBest regards,\n"
+     "Lin Yuqing 林雨晴\nQuality Engineer",
+     ["Lin", "Yuqing", "林雨晴"], ["Quality Engineer", "the test batch ships next week."]),
+    ("The revised packing list is attached, with the carton weights corrected.\n\nThanks,\n周敏",
+     ["周敏"], ["the carton weights corrected."]),
+    ("The fabric swatches reached our studio today, and the navy one is our choice.\n\nBest,\n\n최유나",
+     ["최유나"], ["the navy one is our choice."]),
     # Words that begin with a name found in the mail, which stay the writer's own.
     ("Please check the bill of lading before the container is released. Bill of lading numbers go in the "
      "header.\n\nThanks,\nBill Hargreaves",
@@ -150,6 +208,12 @@ ROWS = [
      ["Frank", "Oduya"], ["Will you send the May figures?", "Mark the dates", "The Rose Quartz range"]),
     ("Grace period ends Friday; the Victoria Line is closed, so take the Jubilee Line.\n\nRegards,\nSophie",
      ["Sophie"], ["Grace period ends Friday", "the Victoria Line", "the Jubilee Line."]),
+    # A signer's or an addressee's given name that is also an ordinary word, where it opens a
+    # sentence as that word, and in small letters.
+    ("Basil grows well on the kitchen sill, and the basil seeds came up in a week.\n\nBest,\nBasil Ferrand",
+     ["Ferrand"], ["Basil grows well on the kitchen sill", "the basil seeds"]),
+    ("Hi Willow,\n\nWillow baskets are on the stall again. Willow said she would bring more.\n\nCheers,\nDorcas",
+     ["Dorcas"], ["Willow baskets are on the stall again."]),
     # Capitalised words the rules above read past: a family name written first that is a word
     # before another, a given name that is a word or a place, lists that name no one, and a
     # mail that ends in a word of its own.

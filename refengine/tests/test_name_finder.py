@@ -68,6 +68,10 @@ class NameFinderTest(unittest.TestCase):
             ("en", "Warm regards,\nThe Willow Creek Lodge", {"Willow Creek Lodge": "company"}),
             ("en", "Our supplier Hartmann Antriebe GmbH & Co. KG raised its prices.",
              {"Hartmann Antriebe GmbH & Co. KG": "company"}),
+            # A title in capitals under the name is the writer's, not the company under it; a
+            # particle joined to the family name is hidden with it and apart from it.
+            ("en", "Best,\nNoor al-Khatib\nDESIGN LEAD\nSaltmarsh Prints",
+             {"Noor al-Khatib": "name", "Noor": "name", "Khatib": "name", "Saltmarsh Prints": "company"}),
             # Neither the word that opens the sentence nor its full stop is the company's.
             ("en", "Then Fabrikam GmbH. signed it. We met Contoso Ltd. today and Northwind LLC.",
              {"Fabrikam GmbH": "company", "Contoso Ltd.": "company", "Northwind LLC": "company"}),

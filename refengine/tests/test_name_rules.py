@@ -1,7 +1,8 @@
 """Names that a single rule of the finder reads, each row written so that no other rule finds it:
 a hyphenated given name by its listed first part, the Polish closings over a name that is no
-listed given name, the Nordic given names in running sentences, and each part of a katakana
-name written with "・" on a signature's name line, hidden where it stands alone in the mail."""
+listed given name, the Nordic given names in running sentences, each part of a katakana name
+written with "・" on a signature's name line, hidden where it stands alone in the mail, and a
+signer's given name that is also an ordinary word, which stays where it is that word."""
 
 import re
 import unittest
@@ -80,6 +81,20 @@ KATAKANA_PARTS = [
 ]
 
 
+# A given name found as the signer's or the addressee's that is also an ordinary word: where it
+# opens a sentence before a noun it is the word, before what a person does the name; in small
+# letters always the word.
+ORDINARY_WORD_NAMES = [
+    ("a noun after it, then a verb", "en",
+     "Hi Hazel,\n\nHazel catkins are out early. Hazel sends her love, and the hazel hedge is trimmed.\n\n"
+     "Best,\nGideon",
+     ["Hi Hazel", "Hazel sends", "Gideon"], ["Hazel catkins are out early.", "the hazel hedge is trimmed."]),
+    ("a verb in the past after it", "en",
+     "Iris scans start on Monday. Iris phoned twice about them.\n\nRegards,\nIris Penhallow",
+     ["Iris phoned", "Penhallow"], ["Iris scans start on Monday."]),
+]
+
+
 class NameRulesTest(unittest.TestCase):
     def check(self, rows):
         for why, lang, text, hidden, kept in rows:
@@ -104,6 +119,9 @@ class NameRulesTest(unittest.TestCase):
 
     def test_each_part_of_a_katakana_name_on_the_name_line_is_hidden_alone(self):
         self.check(KATAKANA_PARTS)
+
+    def test_a_name_that_is_an_ordinary_word_stays_where_it_is_that_word(self):
+        self.check(ORDINARY_WORD_NAMES)
 
 
 if __name__ == "__main__":
