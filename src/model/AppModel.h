@@ -646,6 +646,8 @@ private:
     bool composing() const;
     void bringWindowForward();
     void watchAnotherUse();
+    // Passes a change of the another-use offer on to the menus.
+    void followAnotherUse();
     void openPage(const QString& area, const QUrl& address);
 
     std::unique_ptr<KeypointFieldsModel> m_kp;
@@ -746,6 +748,9 @@ private:
     std::optional<ClaudeOutcome> m_claudeConnect;
     bool m_claudeConnectBusy = false;
     GuideRules::AnotherUse m_anotherUseShown = GuideRules::AnotherUse::Hidden;
+    // A sign-in was accepted in this run and the account has not signed out since: until the
+    // engine has read its guide, the menus hold the another-use entry greyed.
+    bool m_signedInHere = false;
 
     // Under the self-check switches: no start-up alert, no inbox read; their questions are
     // answered by the run's presenter. Fixed from the switches, tests set it.

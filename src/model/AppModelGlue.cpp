@@ -37,23 +37,30 @@ void AppModel::openOnboarding()
 GuideRules::AnotherUse AppModel::anotherUse() const
 {
     const std::optional<GuideInfo>& guide = Onboarding::shared().guide();
+    // Just signed in, the engine may still read the account for seconds: the entry stands greyed
+    // in its place from the first opening, so that it does not come into a menu later under the
+    // pointer. Once the guide is read it turns on, or goes at the menu's next closing.
+    if (!guide && m_signedInHere)
+        return GuideRules::AnotherUse::Off;
     return GuideRules::anotherUse(guide, TrainingMonitor::shared().isOnItsWay(), Onboarding::perUse(guide));
+}
+
+void AppModel::followAnotherUse()
+{
+    const GuideRules::AnotherUse now = anotherUse();
+    if (now == m_anotherUseShown)
+        return;
+    m_anotherUseShown = now;
+    // The entry comes or goes in both menus: a change a person sees in an open menu.
+    NativeLog::write(u"menus: training for another use "_s + GuideRules::toText(now));
+    emit changed();
 }
 
 void AppModel::watchAnotherUse()
 {
     // The menus follow the offer; the training models change far more often than it does.
-    const auto follow = [this] {
-        const GuideRules::AnotherUse now = anotherUse();
-        if (now == m_anotherUseShown)
-            return;
-        m_anotherUseShown = now;
-        // The entry comes or goes in both menus: a change a person sees in an open menu.
-        NativeLog::write(u"menus: training for another use "_s + GuideRules::toText(now));
-        emit changed();
-    };
-    connect(&Onboarding::shared(), &Onboarding::changed, this, follow);
-    connect(&TrainingMonitor::shared(), &TrainingMonitor::changed, this, follow);
+    connect(&Onboarding::shared(), &Onboarding::changed, this, &AppModel::followAnotherUse);
+    connect(&TrainingMonitor::shared(), &TrainingMonitor::changed, this, &AppModel::followAnotherUse);
 }
 
 void AppModel::menuOpening()

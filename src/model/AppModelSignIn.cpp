@@ -39,8 +39,10 @@ void AppModel::observeAccount()
 void AppModel::signInSucceeded()
 {
     m_signInPresenter.signedIn(QDateTime::currentDateTimeUtc());
+    m_signedInHere = true;
     emit changed();
     NativeLog::write(u"signin: sheet closed on success; re-reading status"_s);
+    followAnotherUse();
     // The sheet promised the person to come back here: the browser they signed in with is in
     // front, and the window is asked forward as any other activation asks it.
     bringWindowForward();

@@ -119,7 +119,12 @@ void AppModel::seenSignedOut()
     m_guideDecided = false;
     m_engineWarmed = false;
     ++m_accountEpoch;
+    // A status read before an accepted sign-in took effect still says signed out: only the
+    // account's own sign-out ends what the sign-in began.
+    if (m_signedInSeen)
+        m_signedInHere = false;
     Onboarding::shared().forgetGuide();
+    followAnotherUse();
     if (!m_signedInSeen)
         return;
     m_signedInSeen = false;

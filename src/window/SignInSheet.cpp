@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -148,10 +151,9 @@ void SignInSheet::refresh()
     m_signIn->setText(strings.t(u"signin_browser_button"_s));
     m_signIn->setEnabled(m_flow.canStart());
 
+    // A hidden sheet is measured when it is shown.
     if (isVisible())
         fitHeight();
-    else
-        m_heightStale = true;
 }
 
 void SignInSheet::fitHeight()
@@ -174,24 +176,44 @@ bool SignInSheet::event(QEvent* event)
 
 void SignInSheet::setVisible(bool visible)
 {
-    if (visible && m_heightStale) {
-        m_heightStale = false;
+    if (visible && !isVisible()) {
+        // Measured with what shows now: the layout of a hidden sheet still holds the least height
+        // of blocks hidden since, and the height fitted once it showed moved the window (a title
+        // bar too high, or into the screen's corner).
+        if (layout()) {
+            layout()->invalidate();
+            layout()->activate();
+        }
         fitHeight();
+        placeOverTheWindow();
     }
-    if (visible && m_placed && !isVisible())
-        placeAgain();
     QDialog::setVisible(visible);
-    if (visible)
-        m_placed = true;
 }
 
-void SignInSheet::placeAgain()
+void SignInSheet::placeOverTheWindow()
 {
-    // Shown again, the toolkit asks the window manager for its window where the sheet's content
-    // stood, and the window manager puts its frame there: the sheet would sit a title bar lower
-    // each time. Placed over the window as the first time, and asked for where its frame goes.
-    adjustPosition(parentWidget());
-    setGeometry(QRect(pos(), size()));
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!over || !over->isVisible())
+        return;
+    // Placed alike at every showing: its frame centred on the main window's, wholly on the
+    // screen. The toolkit's own placement guesses the frame from whatever windows are up, and a
+    // window shown again takes its place through the frame it had before; a new native window
+    // takes it as where its frame goes, as at the first showing.
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    const QRect window = over->geometry();
+    const QRect framed = over->frameGeometry();
+    // The window manager frames the sheet as it framed the main window.
+    const QMargins frame(window.left() - framed.left(), window.top() - framed.top(), framed.right() - window.right(),
+                         framed.bottom() - window.bottom());
+    QRect place(QPoint(0, 0), size().grownBy(frame));
+    place.moveCenter(framed.center());
+    if (const QScreen* screen = over->screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveLeft(std::max(room.left(), std::min(place.left(), room.right() + 1 - place.width())));
+        place.moveTop(std::max(room.top(), std::min(place.top(), room.bottom() + 1 - place.height())));
+    }
+    move(place.topLeft());
 }
 
 void SignInSheet::reject()

@@ -31,7 +31,8 @@ public:
 
     // Escape and the Cancel button put the request away instead of closing the sheet directly.
     void reject() override;
-    // Fits the height to the texts first when a refresh came while hidden.
+    // Fits the height to what shows and places the sheet over the main window each time it is
+    // shown.
     void setVisible(bool visible) override;
 
 protected:
@@ -39,7 +40,7 @@ protected:
 
 private:
     void fitHeight();
-    void placeAgain();
+    void placeOverTheWindow();
 
     SignInFlow& m_flow;
     std::function<const Strings&()> m_strings;
@@ -55,8 +56,4 @@ private:
     QProgressBar* m_sendingSpinner = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_signIn = nullptr;
-    // Measuring wrapped texts costs; a hidden sheet does it when it is shown.
-    bool m_heightStale = false;
-    // Shown once: the window manager has framed it.
-    bool m_placed = false;
 };

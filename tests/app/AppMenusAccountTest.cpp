@@ -3,7 +3,8 @@
 // list what they listed after the start, the offer to train a style for another use included,
 // every entry below it in its row. The window's menu, opened after a sign-in, offers it as soon
 // as the engine has the account, also while the engine still loads its model, and the tray's
-// menu opened next offers it too.
+// menu opened next offers it too. Right after the sign-in, while the engine reads the account,
+// both menus hold the entry greyed in the place it keeps.
 #include "account/SignInFlow.h"
 #include "app/AppMenus.h"
 #include "desktop/MenuBarController.h"
@@ -89,6 +90,50 @@ protected:
         engine.waitForFinished();
     }
 
+    // Signed out at the start, the person signs in; the engine reads the account for seconds.
+    // Meanwhile both menus hold the offer to train a style for another use greyed, where it
+    // stands once the account is read: usable then when the account `trainedBefore`, else gone.
+    void signInWhileTheAccountIsRead(bool trainedBefore)
+    {
+        start({{u"LOAD_SEC"_s, u"0.1"_s}, {u"ACCOUNT_LOADING_SEC"_s, u"5"_s}, {u"SIGNIN_POLLS"_s, u"2"_s},
+               {u"SCENARIO"_s, u"signed_out"_s}},
+              trainedBefore);
+        if (HasFatalFailure())
+            return;
+        MenuBarController tray(*model);
+        tray.strings = model->strings();
+        const auto trayEntry = [&]() -> std::optional<bool> {
+            QMenu menu;
+            tray.menuNeedsUpdate(&menu);
+            for (const QAction* a : menu.actions()) {
+                if (a->objectName() == u"menu_another_use"_s)
+                    return a->isEnabled();
+            }
+            return std::nullopt;
+        };
+        ASSERT_TRUE(waitUntil([&] { return model->status() && model->status()->asksForSignIn(); }, stepLimit));
+        EXPECT_FALSE(offersAnotherUse(AppMenus::stateOf(AppMenus::inputsOf(*model), model->strings()).appMenu))
+            << "offered to nobody signed in";
+
+        SignInFlow::shared().start();
+        ASSERT_TRUE(waitUntil([&] { return model->isSignedIn(); }, stepLimit)) << log.lines().join(u'\n').toStdString();
+        const QStringList reading = shown(*model);
+        const qsizetype at = reading.indexOf(u"menu_another_use (greyed)"_s);
+        EXPECT_NE(at, -1) << reading.join(u", "_s).toStdString();
+        EXPECT_EQ(trayEntry(), std::optional<bool>(false)) << "the tray's menu does not hold it greyed";
+
+        ASSERT_TRUE(waitUntil([&] { return Onboarding::shared().guide().has_value(); }, stepLimit))
+            << log.lines().join(u'\n').toStdString();
+        const QStringList read = shown(*model);
+        if (trainedBefore) {
+            EXPECT_EQ(read.indexOf(u"menu_another_use"_s), at) << read.join(u", "_s).toStdString();
+            EXPECT_EQ(trayEntry(), std::optional<bool>(true)) << "the tray's menu does not offer it";
+        } else {
+            EXPECT_FALSE(read.join(u' ').contains(u"menu_another_use"_s)) << read.join(u", "_s).toStdString();
+            EXPECT_EQ(trayEntry(), std::nullopt) << "the tray's menu still holds it";
+        }
+    }
+
     QTemporaryDir dir;
     QProcess engine;
     FakePresenter presenter;
@@ -142,6 +187,16 @@ TEST_F(AppMenusAcrossASignIn, BothMenusOfferAnotherUseAtOnceOnceTheAccountIsKnow
     EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(),
                             [](const QAction* a) { return a->objectName() == u"menu_another_use"_s; }))
         << "the tray's menu lacks it";
+}
+
+TEST_F(AppMenusAcrossASignIn, WhileTheAccountOfAStyleIsReadTheEntryStandsGreyedWhereItIsThenOffered)
+{
+    signInWhileTheAccountIsRead(true);
+}
+
+TEST_F(AppMenusAcrossASignIn, WhileTheAccountOfNoStyleIsReadTheEntryStandsGreyedAndThenGoes)
+{
+    signInWhileTheAccountIsRead(false);
 }
 
 TEST_F(AppMenusAcrossASignIn, AfterASignOutAndASignInTheMenusListWhatTheyListedAfterTheStart)

@@ -9,11 +9,15 @@
 // language's entries in the window's menu starting with a capital in Spanish, and the window in
 // front again once the person signed in with their own browser. A menu of the window or of the
 // tray opened while the engine loads stays open and takes the news when it is ready, and the
-// entry under the pointer stays the highlighted one, the one a click runs, while entries come. While the engine starts, the window keeps the room of what the engine will
+// entry under the pointer stays the highlighted one, the one a click runs, while entries come;
+// the window's menu opened at once after a sign-in holds the entry for another use, greyed until
+// the account is read. While the engine starts, the window keeps the room of what the engine will
 // offer, so the draft box stays put when it answers, and says nothing of a history it has not
 // heard of. On a laptop's screen the whole window opens above the panel, on the upload page
 // a click lands on what stood under the pointer, and the Rewrite button stays put as the
-// writing language is changed; on a large screen the window has its usual size. Pictures of the screen go to <build>/test-output/desktop/.
+// writing language is changed; on a large screen the window has its usual size. On either screen
+// the sign-in sheet comes back where it first stood after sign-ins and sign-outs. Pictures of the
+// screen go to <build>/test-output/desktop/.
 #include "AppOnDesktop.h"
 #include "ScreenReader.h"
 #include "StandInBrowser.h"
@@ -481,6 +485,87 @@ protected:
     static QStringList copy(const char* key, const QString& catalogue = u"app_strings"_s)
     {
         return catalogueTexts(QString::fromLatin1(key), catalogue);
+    }
+
+    static std::string where(const QRect& r)
+    {
+        return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
+    }
+
+    // A screen of `size` less the tray's panel at its bottom: where windows are to stand.
+    QRect roomOn(QSize size) const
+    {
+        const std::optional<ScreenWindow> panel = trayPanel();
+        return QRect(QPoint(0, 0), QPoint(size.width() - 1, panel ? panel->frame.top() - 1 : size.height() - 1));
+    }
+
+    // The person signs out with the window's menu and says yes to the question.
+    void signOutWithTheMenu(const LogTail& log)
+    {
+        const qsizetype before = log.starting(u"account: POST /api/account/logout"_s).size();
+        const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
+        ASSERT_TRUE(appMenu) << seen();
+        press(*appMenu);
+        // Usable once the status after the sign-in says so; the open menu takes the news.
+        std::optional<Element> signOut;
+        ASSERT_TRUE(waitUntil([&] {
+            return (signOut = waitFor(copy("account_menu_signout"), u"menu item"_s)) && signOut->enabled;
+        }, roadLimit)) << "no usable Sign Out in the menu:\n" << seen();
+        press(*signOut);
+        std::optional<ScreenWindow> question;
+        ASSERT_TRUE(waitUntil([&] { return (question = otherWindow(mainWindow().id)).has_value(); }, roadLimit))
+            << "no question";
+        ASSERT_TRUE(keysGoTo(question->id)) << "the question does not have the keyboard";
+        tap(*keys, u"Return"_s);
+        ASSERT_TRUE(waitUntil([&] { return log.starting(u"account: POST /api/account/logout"_s).size() > before; },
+                              roadLimit))
+            << log.lines().join(u'\n').toStdString();
+    }
+
+    // A person signed out of a real engine signs in with `browser` and out again, twice over, on
+    // a screen of `size`: each time the sign-in sheet comes back it stands where it first stood,
+    // frame and all, whole in the room above the panel.
+    void signInAndOutTwice(const StandInBrowser& browser, QSize size)
+    {
+        signInThrough(browser);
+        LogTail log;
+        startWritingEnglish(log);
+        if (HasFatalFailure())
+            return;
+        const QByteArray main = mainWindow().id;
+        std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+        ASSERT_TRUE(signIn) << seen() << log.lines().join(u'\n').toStdString();
+        std::optional<ScreenWindow> sheet = otherWindow(main);
+        ASSERT_TRUE(sheet);
+        const QRect first = decorated(*sheet);
+        picture(u"sign-in-sheet-before-a-sign-in"_s);
+        EXPECT_TRUE(roomOn(size).contains(first)) << "the sheet at " << where(first) << ", the room " << where(roomOn(size));
+        for (const qsizetype time : {1, 2}) {
+            SCOPED_TRACE(time);
+            press(*signIn);
+            ASSERT_TRUE(waitUntil([&] { return browser.address().has_value(); }, roadLimit))
+                << log.lines().join(u'\n').toStdString();
+            ASSERT_TRUE(browser.signIn(u"new.user@example.com"_s).startsWith(u"You are signed in."_s));
+            ASSERT_TRUE(waitUntil([&] { return log.lines().count(u"signin: browser accepted"_s) == time; }, roadLimit))
+                << log.lines().join(u'\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit)) << "the sheet stayed";
+            ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit)) << "the window is not in front";
+
+            signOutWithTheMenu(log);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)).has_value(); }, roadLimit))
+                << "no sign-in sheet after the sign-out\n" << log.lines().join(u'\n').toStdString();
+            // Once the window manager has framed it.
+            waitUntil([&] { return (sheet = otherWindow(main)) && decorated(*sheet) == first; }, 5s);
+            picture(u"sign-in-sheet-after-sign-out-"_s + QString::number(time));
+            ASSERT_TRUE(sheet);
+            const QRect now = decorated(*sheet);
+            EXPECT_EQ(where(now), where(first)) << "the sheet moved after a sign-in and a sign-out";
+            EXPECT_TRUE(roomOn(size).contains(now)) << "the sheet at " << where(now) << ", the room " << where(roomOn(size));
+            signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+            ASSERT_TRUE(signIn) << seen();
+        }
     }
 
     ScreenReader reader;
@@ -1182,7 +1267,8 @@ TEST_F(FirstHourChooser, TheUploadChooserTakesFilesAndFoldersByClicksOnOpenAndOp
 // The first hour on a laptop's screen (1366 × 768, the tray's panel at its bottom reserving its
 // strip): the whole window is on screen at the first start, the history bar included, as are
 // the sign-in sheet of a fresh home and the style-training tab; the sheet keeps its size when the
-// browser is opened again, and Ctrl+Q on it asks to quit, as it does in the licences window, which
+// browser is opened again, it comes back where it first stood after sign-ins and sign-outs, and
+// Ctrl+Q on it asks to quit, as it does in the licences window, which
 // closes by its button or Escape; a click on Cancel as a long rewrite ends presses no result
 // button; on the upload page the button that was clicked stays where it was once the first files
 // are taken, and Remove clicked where a row stood removes that row, also at the page's end.
@@ -1199,16 +1285,7 @@ protected:
     }
 
     // The screen less the tray's panel at its bottom: where windows are to stand.
-    QRect room() const
-    {
-        const std::optional<ScreenWindow> panel = trayPanel();
-        return QRect(QPoint(0, 0), QPoint(laptopScreen.width() - 1, panel ? panel->frame.top() - 1 : laptopScreen.height() - 1));
-    }
-
-    static std::string where(const QRect& r)
-    {
-        return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
-    }
+    QRect room() const { return roomOn(laptopScreen); }
 
     // Ctrl+Q pressed in the window `in` brings a question that takes the keyboard. Each key is
     // pressed once the application shows the keyboard's focus in the window it is meant for.
@@ -1372,6 +1449,13 @@ TEST_F(FirstHourOnALaptop, TheSignInSheetReopenedFromTheStatusLineStandsWhereItF
         ASSERT_TRUE(sheet);
         EXPECT_EQ(where(decorated(*sheet)), first) << "the reopened sheet moved";
     }
+}
+
+TEST_F(FirstHourOnALaptop, AfterASignInWithTheBrowserAndASignOutTheSignInSheetStandsWhereItFirstStood)
+{
+    StandInBrowser browser;
+    ASSERT_TRUE(browser.ready());
+    signInAndOutTwice(browser, laptopScreen);
 }
 
 // Ctrl+Q while the sign-in sheet holds the keyboard: the application asks, as from its window,
@@ -1659,7 +1743,8 @@ TEST_F(FirstHourOnALaptop, RemoveClickedWhereARowStoodRemovesThatRowAtThePagesEn
     EXPECT_EQ(rowNames(), "inbox.mbox, sent.mbox") << "the rows left after Remove where the last two stood";
 }
 
-// On a large screen the window opens at its usual size.
+// On a large screen the window opens at its usual size, and the sign-in sheet comes back where it
+// first stood after sign-ins and sign-outs.
 class FirstHourOnALargeScreen : public FirstHourRead
 {
 protected:
@@ -1681,6 +1766,13 @@ TEST_F(FirstHourOnALargeScreen, TheWindowOpensAtItsUsualSize)
     picture(u"large-screen-first-start"_s);
     const QSize size = mainWindow().frame.size();
     EXPECT_EQ(QString::asprintf("%dx%d", size.width(), size.height()).toStdString(), "980x860");
+}
+
+TEST_F(FirstHourOnALargeScreen, AfterASignInWithTheBrowserAndASignOutTheSignInSheetStandsWhereItFirstStood)
+{
+    StandInBrowser browser;
+    ASSERT_TRUE(browser.ready());
+    signInAndOutTwice(browser, largeScreen);
 }
 
 // The window's File menu, opened while the engine is still loading, stays open as the engine
@@ -1876,7 +1968,9 @@ TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLo
             return false;
         press(*appMenu);
         const bool open = waitFor(copy("menu_ai_connect"), u"menu item"_s, roadLimit).has_value();
-        const bool offers = open && !reader.named(copy("menu_another_use"), u"menu item"_s).isEmpty();
+        const QList<Element> entry = reader.named(copy("menu_another_use"), u"menu item"_s);
+        // Greyed while the engine reads the account; offered once it is usable.
+        const bool offers = open && !entry.isEmpty() && entry.constFirst().enabled;
         if (offers)
             picture(u"window-menu-after-sign-in"_s);
         tap(*keys, u"Escape"_s);
@@ -1897,17 +1991,33 @@ TEST_F(FirstHourMenus, AfterASignInBothMenusOfferAnotherUseWhileTheEngineStillLo
     tap(*keys, u"Escape"_s);
 }
 
-// A person who trained a style before signs in with their browser; the engine takes the account
-// in a moment. About 2 s after the sign-in they open the window's menu, once: it offers training a
-// style for another use, whether the engine's model is loaded by then or still loads.
+// A person who trained a style before signs in with their browser; the engine takes some seconds
+// to read the account, as a real one does. At once after the sign-in they open the window's menu:
+// its first opening holds the entry for training a style for another use, greyed while the engine
+// reads the account, and in the menu left open it turns usable where it stands, nothing in the menu
+// moving, whether the engine's model is loaded by then or still loads.
 class FirstHourFirstMenu : public FirstHourMenus
 {
 protected:
+    // How long the engine reads the account that signed in.
+    static constexpr int accountReadingSeconds = 6;
+
+    // The entries of the open menus as the screen reader finds them, each with its place.
+    QStringList menuEntries() const
+    {
+        QStringList out;
+        for (const Element& e : reader.elements()) {
+            if (e.role == u"menu item"_s)
+                out << e.name + u" "_s + QString::fromStdString(where(e.frame));
+        }
+        return out;
+    }
+
     void openTheWindowsMenuJustAfterASignIn(bool modelLoads)
     {
         StandInBrowser browser;
         ASSERT_TRUE(browser.ready());
-        QHash<QString, QString> settings{{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, u"0.5"_s}};
+        QHash<QString, QString> settings{{u"KIVO_REFENGINE_ACCOUNT_LOADING_SEC"_s, QString::number(accountReadingSeconds)}};
         if (modelLoads)
             settings.insert(u"KIVO_REFENGINE_LOAD_SEC"_s, u"600"_s);
         LogTail log;
@@ -1925,16 +2035,34 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow().id; }, roadLimit)) << "the window is not in front";
         const std::optional<Element> appMenu = waitFor({appName}, u"menu item"_s);
         ASSERT_TRUE(appMenu.has_value()) << seen();
-        // As a person comes back from the browser and reaches for the menu.
-        QThread::msleep(ulong(std::max<qint64>(0, 2000 - accepted.elapsed())));
 
         press(*appMenu);
         ASSERT_TRUE(waitFor(copy("menu_ai_connect"), u"menu item"_s, roadLimit).has_value())
             << "the menu did not open\n" << seen();
+        const qint64 opened = accepted.elapsed();
+        const auto anotherUse = [&] {
+            const QList<Element> found = reader.named(copy("menu_another_use"), u"menu item"_s);
+            return found.isEmpty() ? std::nullopt : std::optional<Element>(found.constFirst());
+        };
+        const std::optional<Element> entry = anotherUse();
+        const QStringList before = menuEntries();
         picture(modelLoads ? u"window-menu-just-after-sign-in-while-loading"_s : u"window-menu-just-after-sign-in"_s);
-        EXPECT_FALSE(reader.named(copy("menu_another_use"), u"menu item"_s).isEmpty())
-            << "the first opening, " << accepted.elapsed() << " ms after the sign-in, offers no training for another use:\n"
+        ASSERT_TRUE(entry.has_value())
+            << "the first opening, " << opened << " ms after the sign-in, offers no training for another use:\n"
             << log.lines().join(u'\n').toStdString();
+        // Well before the engine has read the account, the entry cannot be usable yet.
+        if (opened < (accountReadingSeconds - 2) * 1000) {
+            EXPECT_FALSE(entry->enabled) << "usable " << opened << " ms after the sign-in, before the account was read";
+        }
+
+        // The menu stays open while the engine reads the account: the entry turns usable in its place.
+        EXPECT_TRUE(waitUntil([&] {
+            const std::optional<Element> now = anotherUse();
+            return now && now->enabled;
+        }, roadLimit)) << "the open menu's entry never turned usable:\n" << seen() << log.lines().join(u'\n').toStdString();
+        picture(modelLoads ? u"window-menu-account-read-while-loading"_s : u"window-menu-account-read"_s);
+        EXPECT_EQ(menuEntries().join(u'\n').toStdString(), before.join(u'\n').toStdString())
+            << "entries of the open menu moved";
         EXPECT_EQ(engineReady(log), !modelLoads);
         tap(*keys, u"Escape"_s);
     }

@@ -87,12 +87,14 @@ public:
     }
 
     // Signs in as `email` on the page the handed address leads to, as the page's own form posts;
-    // the page's text, empty when it could not be reached.
+    // the page's text, empty when it could not be reached. The address is used up: a next
+    // sign-in waits for the one the engine hands next.
     QString signIn(const QString& email) const
     {
         const std::optional<QUrl> handed = address();
         if (!handed)
             return {};
+        QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("address")));
         // The engine hands a private file that forwards to the page.
         QFile forward(handed->toLocalFile());
         if (!forward.open(QIODevice::ReadOnly))
