@@ -24,6 +24,10 @@ name lines are, and a name with its reading in brackets before its honorific ("�
 with the reading. The writer's name is read too where they say who they are right after the opening greeting
 ("お世話になっております。みらい商事の山田です。", "お疲れ様です。広報の西村です。") or as the mail's first line
 ("佐々木です。", "経理の川口です。").
+A name line may end in the marks a writer signs with ("宮下 拝", "西田より" on the mail's last line) and
+open with a role and の ("部長の大竹"); a unit of two letters and 部 or 室 after its shop or company is
+a unit ("やまびこ屋 通販部"), a name over contact lines over the company is the writer's, and where the
+company alone signs, the staff it names by their role in its sentences ("担当の水谷より") are names.
 """
 
 import functools
@@ -98,8 +102,16 @@ _EXTENSION = re.compile(r"[ \u3000]*[(（](?:内線|内|ext\.?|Ext\.?|EXT\.?|直
 # is looked for at the end of the short lines only, found by the quicker pattern of line ends.
 _LINE_END = re.compile(
     "(?:[%s]|[A-Za-z\u3041-\u3096\u30a1-\u30fa\u30fc][)）]|[(（](?:内線|内|ext|Ext|EXT|直通)[^)）\n]{0,16}[)）]|"
-    "[%s]・[%s]+|[%s][ \u3000]+[\u3041-\u3096]{2,4}|[%s][ \u3000]*(?:[/／|｜][ \u3000]*|[ \u3000])%s)$" % (
-        name_words.KANJI, name_words.KATAKANA, name_words.KATAKANA, name_words.KANJI, name_words.KANJI, _LATIN_NAME))
+    "[%s]・[%s]+|[%s][ \u3000]+[\u3041-\u3096]{2,4}|[%s][ \u3000]*(?:[/／|｜][ \u3000]*|[ \u3000])%s|[%s]より)$" % (
+        name_words.KANJI, name_words.KATAKANA, name_words.KATAKANA, name_words.KANJI, name_words.KANJI, _LATIN_NAME,
+        name_words.KANJI))
+# The marks a writer signs with after the name: "拝" after a space ("宮下 拝"; the name line is the
+# writer's wherever it stands), and "より" on the mail's last line ("西田より", "総務 平野より").
+_BOW = re.compile("(?<=[%s\u3041-\u3096])[ \u3000]+拝$" % name_words.KANJI)
+_FROM = re.compile("(?<=[%s])より$" % name_words.KANJI)
+# A role before the name, joined by の ("部長の大竹", "担当課長の榊原"): the role is a head of the
+# name, as a title before it is.
+_ROLE_OF = re.compile("^([^ \u3000の]{1,12})の(?=[%s])" % name_words.KANJI)
 _EOL = re.compile("[ \u3000\t\r]*(?:\n|$)")
 # A unit of any name before a name ("知的財産部", "環境安全推進室", "DX推進課", "入出荷グループ"),
 # beside those the word lists know: units' ends that no name has (課, センター, グループ), or 部 and
@@ -117,6 +129,8 @@ _LABEL = re.compile(r"^(?:担当者?|幹事|文責|作成者?|記入者|発信�
 # holds kana; a word in kanji alone there is often a place ("東京 営業部").
 _BRAND = re.compile("^(?=.*[\u3041-\u3096\u30a1-\u30fa])[%s%s\u3041-\u3096A-Za-z&＆・]{2,16}$" % (
     name_words.KANJI, name_words.KATAKANA))
+# A unit of two letters and 部 or 室 ("通販部"), shaped as a few family names are ("長谷部").
+_ORG_UNIT = re.compile("^[%s]{2}[部室]$" % name_words.KANJI)
 # A shop's name in kanji before its unit ("丸福屋 営業部", "松風堂 商品企画部").
 _KANJI_SHOP = re.compile("^[%s]{1,6}[屋堂]$" % name_words.KANJI)
 # The name after a shop's trade ("洋菓子店ミモザ": "ミモザ"), which stands alone too.
@@ -181,6 +195,12 @@ _OPENING = re.compile(
     "(?:お世話になっております|お世話になります|お疲れ様です|お疲れさまです|こんにちは|はじめまして)[。、]?[ \u3000\r\n]*$")
 
 
+# A person the writer's company names by their role in its sentences ("担当の水谷よりご連絡いたします。",
+# "営業担当となる小川が伺います。"): a kanji word of two letters or three after it, before a particle.
+_STAFF = re.compile("(?:%s)(?:の|となる|である)([%s]{2,3})(?![%s])(?=より|から|が|に|へ|は|宛|まで|も|と|です|でございます)" % (
+    "|".join(name_words.JA_STAFF_ROLES), name_words.KANJI, name_words.KANJI))
+
+
 def _stop(word):
     """Whether the word is no name: an ordinary word, a unit or a title, a closing, or a name
     with its honorific, which the finder reads as such ("山田様"), or a word that stands alone
@@ -201,23 +221,37 @@ def _tokens(line):
     """A line's words, a label before the name ("担当：") one of them."""
     label = _LABEL.match(line)
     if not label:
+        role = _ROLE_OF.match(line)
+        if role and _unit_or_title(role.group(1)):
+            return [role.group(1)] + _SPACE.split(line[role.end():])
         return _SPACE.split(line)
     rest = line[label.end():]
     return [label.group(0).rstrip(" \u3000")] + (_SPACE.split(rest) if rest else [])
 
 
-def _brand(tokens, at):
+def _brand(tokens, at, is_company=None):
     """Whether the token at `at` is a shop's or a brand's name before its unit."""
     token = tokens[at]
-    return at + 1 < len(tokens) and _unit(tokens[at + 1]) \
+    return at + 1 < len(tokens) and (_unit(tokens[at + 1]) or _org_unit(tokens, at + 1, is_company)) \
         and bool(_BRAND.match(token) or _KANJI_SHOP.match(token)) and not _stop(token)
+
+
+def _org_unit(tokens, at, is_company):
+    """Whether the token at `at` is a unit of two letters and 部 or 室 right after its company or
+    shop ("やまびこ屋 通販部"), which a family name ending so is only in the few of the list."""
+    token = tokens[at]
+    if at == 0 or not _ORG_UNIT.match(token) or token in name_words.JA_UNIT_FAMILIES:
+        return False
+    before = tokens[at - 1]
+    return bool(_BRAND.match(before) or _KANJI_SHOP.match(before)) or bool(is_company and is_company(before))
 
 
 def _heads(tokens, is_company):
     """Whether every token is a company, a shop before its unit, a unit, a title or a label. A
     sentence's words are none, and are told by their marks before the company is looked for."""
     return all(not _SENTENCE_MARK.search(token) and (
-        _unit_or_title(token) or _LABEL.match(token) or is_company(token) or _brand(tokens, at))
+        _unit_or_title(token) or _LABEL.match(token) or is_company(token) or _brand(tokens, at, is_company)
+        or _org_unit(tokens, at, is_company) or name_words.ja_department(token))
         for at, token in enumerate(tokens))
 
 
@@ -225,7 +259,7 @@ def _orgs(tokens, is_company):
     """The companies and shops a signature's head line names; a work group is none, though it
     ends as a group of companies does ("入出荷グループ")."""
     return [token for at, token in enumerate(tokens)
-            if (is_company(token) and not _WORK_GROUP.match(token)) or _brand(tokens, at)]
+            if (is_company(token) and not _WORK_GROUP.match(token)) or _brand(tokens, at, is_company)]
 
 
 def _name_tokens(tokens, is_company):
@@ -242,6 +276,8 @@ def _name_tokens(tokens, is_company):
             continue
         if any(_stop(part) for part in name) or (
                 _KATAKANA_FULL.match(name[-1]) and any(map(_stop, name[-1].split("・")))):
+            continue
+        if size == 1 and _org_unit(tokens, len(tokens) - 1, is_company):
             continue
         if _heads(head, is_company):
             return head, name
@@ -283,11 +319,14 @@ def _company_over(lines, index, is_company):
 
 
 def _company_under(lines, index, is_company):
-    """Whether the line right below `index` is a signature's head that names a company or a shop
-    ("三浦 拓海" over "株式会社ひかり物流")."""
-    if index + 1 >= len(lines) or not lines[index + 1]:
+    """Whether the line right below `index`, past contact lines, is a signature's head that names a
+    company or a shop ("三浦 拓海" over "株式会社ひかり物流", "秋山 花音" over "TEL: …" over it)."""
+    under = index + 1
+    while under < len(lines) and lines[under] and _CONTACT.search(lines[under]) and not _QUOTE.match(lines[under]):
+        under += 1
+    if under >= len(lines) or not lines[under]:
         return False
-    tokens = _tokens(lines[index + 1])
+    tokens = _tokens(lines[under])
     return _head_line(tokens, is_company) and bool(_orgs(tokens, is_company))
 
 
@@ -348,6 +387,8 @@ def names(text, is_company, garbled, legal_form):
     pattern of the legal forms that make a company ("株式会社", "㈱")."""
     found = {}
     lines = None
+    form_line = _form_line(legal_form)
+    is_company = functools.partial(_company, is_company, form_line)
     for match in _EOL.finditer(text):
         start = text.rfind("\n", 0, match.start()) + 1
         if match.start() - start > 2 * _NAME_LINE_MAX or not _LINE_END.search(text, start, match.start()):
@@ -358,6 +399,10 @@ def names(text, is_company, garbled, legal_form):
         extension = _EXTENSION.search(line)
         if extension:
             line = line[:extension.start()]
+        signed = _BOW.search(line) or _FROM.search(line)
+        if signed:
+            line = line[:signed.start()]
+            signed = signed.group(0)
         reading = None
         if line and line[-1] in ")）":
             reading = _READING.search(line)
@@ -383,7 +428,9 @@ def names(text, is_company, garbled, legal_form):
         if lines is None:
             lines = [raw.strip(" \u3000\t\r") for raw in text.split("\n")]
         index = text.count("\n", 0, start)
-        if not (companies or titled):
+        if signed and signed.endswith("より") and not _ends_mail(lines, index):
+            continue
+        if not (companies or titled or signed):
             company_under = _company_under(lines, index, is_company)
             if not (len(name) == 2 and (company_under or _company_over(lines, index, is_company))):
                 after_request = not head and _last_after_request(lines, index)
@@ -396,7 +443,7 @@ def names(text, is_company, garbled, legal_form):
             _reading(reading.group(1), found)
         if index + 1 < len(lines) and _ROMAJI_LINE.match(lines[index + 1]) and _latin_name(lines[index + 1]):
             _reading(lines[index + 1], found)
-    _last_lines(text, _form_line(legal_form), found)
+    _last_lines(text, form_line, found)
     if _READING_HONORIFIC_HINT.search(text):
         _read_before_honorific(text, garbled, found)
     if _ATTENDEES_HINT.search(text):
@@ -415,7 +462,36 @@ def names(text, is_company, garbled, legal_form):
             if is_company(org):
                 found.setdefault(org, KIND_COMPANY)
             found.setdefault(word, KIND_NAME)
+    if KIND_NAME not in found.values() and _STAFF.search(text) and (
+            KIND_COMPANY in found.values() or _company_signs(text, is_company)):
+        _staff(text, garbled, found)
     return found
+
+
+def _company(is_company, form_line, token):
+    """Whether the token is a company: one the finder knows, or its legal form and a name alone
+    ("株式会社はなみずき", whose kana open as a particle does)."""
+    if is_company(token):
+        return True
+    form = form_line.match(token)
+    return bool(form) and not _SENTENCE_END.search(token) \
+        and not _FORM_SENTENCE.search(form.group("after") or form.group("before"))
+
+
+def _company_signs(text, is_company):
+    """Whether the mail's last line, past a phone's footer, names a company ("ひばり食品株式会社 営業部")."""
+    lines = [line.strip(" \u3000\t\r") for line in text.rsplit("\n", _SIGNATURE_LINES)]
+    last = next((line for line in reversed(lines) if line and not _FOOTER.search(line)), "")
+    tokens = _tokens(last)
+    return _head_line(tokens, is_company) and bool(_orgs(tokens, is_company))
+
+
+def _staff(text, garbled, found):
+    """The people a company that signs the mail alone names by their role in its sentences."""
+    for match in _STAFF.finditer(text):
+        word = match.group(1)
+        if not (_stop(word) or word in name_words.JA_NOT_STAFF or garbled(text, match.start(1), match.end(1))):
+            found.setdefault(word, KIND_NAME)
 
 
 def _add_name(line, name, companies, found):

@@ -234,6 +234,7 @@ _JA_COMPANY_WORD = re.compile("(?:%s|(?<=[\u3041-\u30ffA-Za-zＡ-Ｚａ-ｚ])[%s
 _JA_COMPANY_CHAR = re.compile(r"[%s%s\u3041-\u3096A-Za-zＡ-Ｚａ-ｚ&＆・]" % (_KANJI, _KATAKANA))
 # The most characters a company's name ending in a company word is taken to hold.
 _JA_COMPANY_WORD_REACH = 16
+_JA_BUSINESS = re.compile("|".join(name_words.JA_BUSINESS_WORDS))
 # Honorifics are never names.
 _EN_HONORIFICS = {"Mr", "Mrs", "Ms", "Miss", "Mx", "Dr", "Prof", "Sir", "Madam", "Dame", "Lord", "Lady"}
 _EN_HONORIFICS.update(name_words.EN_FOREIGN_TITLES)
@@ -487,6 +488,10 @@ def _ja_names(text):
     for match in _JA_SELF.finditer(text):
         if not _garbled(text, match.start(1), match.end(1)):
             found.setdefault(match.group(1), KIND_NAME)
+    for match in _JA_BUSINESS.finditer(text):
+        company = _company_before(text, match.end())
+        if company and company not in _JA_COMPANY_WORDS and not _garbled(text, match.start(), match.end()):
+            found.setdefault(_without_lead(company), KIND_COMPANY)
     for word, kind in ja_signature.names(text, _is_company, _garbled, _JA_LEGAL_FORM).items():
         found.setdefault(word, kind)
     return found

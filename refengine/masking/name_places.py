@@ -7,7 +7,8 @@ has no spaces between words, so a Japanese name is taken to stand alone where no
 own script runs on from it: a name of one letter or in katakana on neither side
 ("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
 least ("弊社山田が", "山田太郎"). An honorific or a title after a name ("林部長") does not run on from it, nor
-"宛" ("弊社野口宛"); a name before a place's word ("長野県", "岡山駅") is the place's, which stays.
+"宛" ("弊社野口宛"); a name before a place's word ("長野県", "岡山駅"), or before the rest of a place's
+name and its word ("国分寺駅"), is the place's, which stays.
 """
 
 import re
@@ -43,8 +44,10 @@ def _finder(word):
 
 
 # What names a place after a name: a prefecture, a city, a ward, a town, a village, a station, a
-# line, a castle, a port ("長野県", "岡山駅", "熊本城"); not an office's title there ("野口市長", "長野県議").
-_JA_PLACE = re.compile("(?:[県府](?!知事|議)|[市区町村](?!長|議)|郡|駅(?!長)|線|城|港|空港)")
+# line, a castle, a port ("長野県", "岡山駅", "熊本城"), also after the rest of the place's name
+# ("国分寺駅", "大井町線", "霞ヶ関駅"); not an office's title there ("野口市長", "長野県議").
+_JA_PLACE = re.compile("[%s\u30f6\u30b1\u30c4\u30ce]{0,3}?(?:[県府](?!知事|議)|[市区町村](?!長|議)|郡|駅(?!長)|線|城|港|空港)"
+                       % name_words.KANJI)
 # Words that follow a name without running on from it ("弊社野口宛", "野口本人").
 _JA_AFTER_NAME = re.compile("宛|本人|自身|以外|含め")
 

@@ -77,6 +77,8 @@ JA_DEPARTMENTS += (
     "コーポレート", "リテール", "オペレーション", "ロジスティクス", "データ", "クラウド", "ソフトウェア", "ハードウェア",
     "アナリティクス", "エンジニアリング", "サイエンス", "マネジメント")
 JA_STOP.update(JA_DEPARTMENTS)
+# Family names of two letters and 部 ("長谷部"), which a unit of that shape after a company is not.
+JA_UNIT_FAMILIES = {"長谷部", "日下部", "曽我部", "宗我部", "曾我部", "財部", "建部", "丈部", "刑部", "物部", "雅楽部"}
 # Shops and trades called by what they sell ("八百屋さん", "パン屋さん"): no one's name, nor a company's.
 JA_TRADES = (
     "八百屋", "花屋", "本屋", "床屋", "酒屋", "米屋", "魚屋", "肉屋", "薬屋", "靴屋", "問屋", "質屋", "寿司屋", "蕎麦屋",
@@ -84,6 +86,16 @@ JA_TRADES = (
     "写真屋", "洋服屋", "文房具屋", "家具屋", "印刷屋", "運送屋", "便利屋", "鍵屋", "パン屋", "ケーキ屋", "ラーメン屋",
     "クリーニング屋", "ペンキ屋", "タバコ屋")
 JA_STOP.update(JA_TRADES)
+# Words that end a business's name and nothing else, so that a name before them is one in a
+# sentence too ("港南信用金庫の本店で").
+JA_BUSINESS_WORDS = ("信用金庫", "信用組合", "労働金庫")
+# The roles a company names its staff by in its sentences ("担当の水谷より", "営業担当となる小川が").
+JA_STAFF_ROLES = ("担当者", "担当", "係", "窓口", "課長", "部長", "係長", "主任", "店長", "室長", "所長", "次長", "社長",
+                  "代表", "マネージャー", "リーダー", "スタッフ")
+# Words after such a role that are no one's name ("担当の部署より", "担当となる新人が").
+JA_NOT_STAFF = {"部署", "部門", "社員", "職員", "新人", "上司", "部下", "同僚", "後任", "前任", "本人", "一同", "全員",
+                "人間", "会社", "業者", "各位", "役員", "方々", "皆様", "営業所", "支店", "店舗", "事務所", "部屋", "交代",
+                "変更", "不在", "判断", "承認", "指示", "確認", "意向", "了承", "決裁", "都合"}
 # Words that lead a name written right after them, without a particle ("本日佐藤様より").
 JA_LEADING = ("昨日", "本日", "今日", "先日", "先週", "今週", "来週", "先月", "今月", "来月", "昨年", "今年",
               "来年", "去年", "弊社", "御社", "貴社", "当社", "同社")

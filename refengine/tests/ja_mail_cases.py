@@ -3,14 +3,19 @@ Latin letters beside the written one, a full name alone after the body's last st
 over the company's line, units of any name ("…部", "…室", "…センター", "…グループ"), a reading in
 brackets before the honorific, a family name in a sentence once the writer signs with it, the
 attendees of a meeting, banks, credit unions and shops before their units, a company alone on the
-last line, a postscript after the signature, a given name over a phone's footer; and the places
-named after a family name, which are the writer's own words.
+last line, a postscript after the signature, a given name over a phone's footer, a credit union
+in a sentence, a name over contact lines over the company, the staff a company names in its
+sentences, and the marks and roles a writer signs with ("拝", "より", "係長の"); and the places named
+after a family name, also when the place's name runs on ("国分寺駅"), which are the writer's own words.
 
 A row is (text, hidden, kept): no string of `hidden` may remain in the masked mail outside the
 strings of `kept`, and every string of `kept` must remain."""
 
 ROWS = [
     # A name in Latin letters beside the written one, on its line or under it.
+    ("打ち合わせの議事録を共有します。次回は英語で進めます。\n\nよろしくお願いいたします。\n\n"
+     "荻野 貴之 Takayuki Ogino\n株式会社ゆうなぎ",
+     ["荻野", "貴之", "Takayuki", "Ogino", "ゆうなぎ"], ["次回は英語で進めます。"]),
     ("お世話になっております。\n先日ご依頼いただいた見積書を添付いたします。ご査収ください。\n\nよろしくお願いいたします。\n\n"
      "株式会社さくら電機 営業部\n小松 直樹 / KOMATSU Naoki\nTEL 03-1234-5678",
      ["さくら電機", "小松", "直樹", "KOMATSU", "Naoki"], ["営業部", "見積書を添付いたします。", "TEL 03-1234-5678"]),
@@ -91,6 +96,39 @@ ROWS = [
      ["丸福屋", "市川"], ["営業部", "秋の新作和菓子のご案内"]),
     ("カタログの増刷が上がりました。各店舗に二十部ずつ送ります。\n\n松風堂 商品企画部\n大森 千尋",
      ["松風堂", "大森", "千尋"], ["商品企画部", "各店舗に二十部ずつ送ります。"]),
+    # A credit union named in a sentence, and a shop's unit of two letters and 部 after its name.
+    ("給与の振込口座は北陽信用金庫の駅前支店でお作りください。手続きの書類を同封します。\n\n株式会社ひかり物流 総務部\n青柳 直人",
+     ["北陽信用金庫", "青柳", "直人", "ひかり物流"], ["の駅前支店でお作りください。", "総務部"]),
+    ("住宅ローンのご相談は地元の信用金庫でも承っているそうです。\n\n以上、よろしくお願いします。\n\n村井",
+     ["村井"], ["地元の信用金庫でも承っているそうです。"]),
+    ("夏の物産展の出店要項をお送りします。締め切りは月末です。\n\nふたば屋 催事部\n上原 早紀",
+     ["ふたば屋", "上原", "早紀"], ["催事部", "締め切りは月末です。"]),
+    # (Guards against leaving a name.) A family name ending in 部 after the shop is the writer's.
+    ("新しい包装紙の見本をお送りしました。\n\nよろしくお願いいたします。\n\nいろは屋 長谷部", ["いろは屋", "長谷部"],
+     ["新しい包装紙の見本をお送りしました。"]),
+    # A name over its contact lines over the company, and a company alone whose kana open as a
+    # particle does.
+    ("搬入の時間は十時で確定しました。台車はこちらで用意します。\n\n白石 翼\nTEL：045-210-3344\n株式会社もえぎ",
+     ["白石", "翼", "もえぎ"], ["台車はこちらで用意します。", "TEL：045-210-3344"]),
+    # A person the company names by their role in its sentences, where the company alone signs.
+    ("お世話になっております。\n点検の日程につきましては、担当の久保より改めてご連絡いたします。\n\n株式会社こはく設備",
+     ["久保", "こはく設備"], ["点検の日程につきましては、", "より改めてご連絡いたします。"]),
+    ("新年度から設備保守担当となる片桐がご挨拶に伺います。よろしくお願いいたします。\n\nあけぼの電機株式会社 保守部",
+     ["片桐", "あけぼの電機"], ["ご挨拶に伺います。", "保守部"]),
+    # (Guards against over-hiding.) Words after a role that name no one.
+    ("修理の見積もりは担当の部署よりお送りします。部長の指示が出ましたら着工いたします。\n\n株式会社こはく設備",
+     ["こはく設備"], ["修理の見積もりは担当の部署よりお送りします。部長の指示が出ましたら着工いたします。"]),
+    # The marks a writer signs with: "拝" after a space, "より" on the last line, a role before
+    # the name with の.
+    ("校正刷りを拝見しました。赤字は三か所です。\n\n早川 拝", ["早川"], ["校正刷りを拝見しました。", "赤字は三か所です。"]),
+    ("年末の挨拶回りの順番を決めました。\n\n久野　純 拝", ["久野", "純"], ["年末の挨拶回りの順番を決めました。"]),
+    ("鍵は守衛室に預けておきます。明日の朝に受け取ってください。\n\n岸本より", ["岸本"], ["明日の朝に受け取ってください。"]),
+    ("コピー用紙の発注を済ませました。届くのは木曜日です。\n\n庶務 関根より", ["関根"], ["届くのは木曜日です。"]),
+    ("来期の予算案を添付します。ご意見をお寄せください。\n\n以上、よろしくお願いします。\n\n係長の植田",
+     ["植田"], ["ご意見をお寄せください。", "係長の"]),
+    # (Guards against over-hiding.) A line ending in より inside the mail names no one.
+    ("説明会の資料ができました。\n\n▼お申し込み方法\n下記より\nhttps://example.jp/entry\n\n締め切りは金曜日です。", [],
+     ["▼お申し込み方法\n下記より\nhttps://example.jp/entry"]),
     # A company alone on the last line.
     ("ご注文の品は本日出荷いたしました。到着まで今しばらくお待ちください。\n\n株式会社みのり",
      ["みのり"], ["到着まで今しばらくお待ちください。"]),
@@ -128,6 +166,10 @@ ROWS = [
      ["ひまわり精工", "岡山", "悠"], ["岡山県の工場見学", "岡山駅の東口"]),
     ("出張の宿は熊本城の近くに取りました。熊本市内は路面電車が便利です。ご一緒できるのを楽しみにしています。\n\n熊本",
      ["熊本"], ["熊本城の近く", "熊本市内は路面電車"]),
+    ("送迎のバスは国分寺駅の北口から出ます。帰りは西国分寺駅までお送りします。\n\nよろしくお願いします。\n\n国分 哲也",
+     ["国分", "哲也"], ["国分寺駅の北口", "西国分寺駅まで"]),
+    ("石神井公園駅の近くに新しい倉庫を借りました。\n\n石神",
+     ["石神"], ["石神井公園駅の近くに新しい倉庫を借りました。"]),
     ("千葉市の展示場で開かれる見本市に出展します。最寄りは京葉線の海浜幕張駅です。\n\nよろしくお願いします。\n\n千葉 美咲",
      ["千葉", "美咲"], ["千葉市の展示場", "京葉線"]),
 ]
@@ -143,4 +185,5 @@ LISTED = [
     ("出席者：\n・株式会社こだま建設 桑田様\n", {"株式会社こだま建設": "company", "こだま建設": "company", "桑田": "name"}),
     ("出荷しました。\n\n東日本物流センター 入出荷グループ\n新井 翔太",
      {"新井 翔太": "name", "新井": "name", "翔太": "name"}),
+    ("要項を送ります。\n\nふたば屋 催事部\n上原", {"ふたば屋": "company", "上原": "name"}),
 ]
