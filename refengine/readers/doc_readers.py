@@ -120,8 +120,10 @@ def _document_text(path, ext, follow, result):
         return docx_package.import_text(read_bytes(path, MAX_DOCX_BYTES, follow))
     text = read_plain(path, follow)
     if ext == ".md":
-        return md_text.import_text(text)
-    text, dropped = plain_writing(text)
+        # A document written in Markdown: only its quotes are another's.
+        text, dropped = mail_text.unquoted(md_text.import_text(text))
+    else:
+        text, dropped = plain_writing(text)
     result.boiler_lines += dropped
     return text
 
