@@ -237,7 +237,7 @@ ROWS = [
     # attribution verb without a date, and with a date over a quote taken out.
     ("Outlook zh-Hans without a divider or an address", "ja",
      "请把这份报价转给财务，今天之内确认金额。",
-     "发件人: 周敏\n收件人: 采购部\n主题: 报价单\n\n您好，这是本月的报价单，请查收。"),
+     "发件人: 周敏\n收件人: 采购部\n主题: 本月报价\n\n您好，这是本月的报价单，请查收。"),
     ("Thunderbird nl reply, undated", "en",
      "De monteur komt morgen om negen uur, ik heb het net bevestigd.",
      "Marijke Dekker schreef:\n> Komt de monteur morgen of overmorgen?\n> Groet, Marijke"),
