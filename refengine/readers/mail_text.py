@@ -3,11 +3,13 @@
 Every text part of the body is read, in order; a format=flowed part is unwrapped first and an
 inline PGP signature's armor taken off. Left out as other people's words or boilerplate: quoted
 lines ("> ", "＞"), reply attributions (over one or two lines, dated or with an address, or
-followed by a quoted block), a phone's "Sent from" line, original-message and forward dividers
-and header blocks with everything after them, HTML quotes and reply dividers, and signatures
-("-- " or a separator line near the end). The programs' words for these, in each language, are
-in mail_reply_words. A plain-text document or a paste, where a mail is often copied, loses its
-header lines, attributions with their quoted blocks and forwarded messages the same way.
+followed by a quote, marked or indented), a phone's "Sent from" line, original-message and
+forward dividers and header blocks with everything after them, HTML quotes and reply dividers,
+and signatures ("-- " or a separator line near the end). The programs' words for these, in each
+language, are in mail_reply_words, the first hint; mail_shapes knows header blocks and
+attributions in any other language by their shape. A plain-text document or a paste, where a mail
+is often copied, loses its header lines, quoted lines, attributions with their quotes and
+forwarded messages the same way; a memo heading the writer put over a mail ("To:" first) stays.
 """
 
 import email
