@@ -12,8 +12,7 @@ import re
 # A field name: up to four words of letters (no digits, no address, no sentence marks), bold or
 # not, then a colon; "https://…" is no field.
 _WORD = r"[^\s\d:：<>@/\\\[\]{}()|,;.!?\"'=+*#&%$~^`]+(?:[-'’][^\s\d:：<>@/\\\[\]{}()|,;.!?\"'=+*#&%$~^`]+)*"
-_FIELD = re.compile(r"^[ \t]*\*{0,2}%s(?:[ \t\u00a0]%s){0,3}[ \t\u00a0]*\*{0,2}[ \t\u00a0]*[:：]\*{0,2}(?![/\\])(.*)$"
-                    % (_WORD, _WORD))
+_FIELD = re.compile(r"^\s*\*{0,2}%s(?:\s+%s){0,3}\s*\*{0,2}\s*[:：]\*{0,2}(?![/\\])(.*)$" % (_WORD, _WORD))
 _ADDRESS = re.compile(r"[\w.!#$%&'*+/=?^`{|}~-]+@[\w-]+(?:\.[\w-]+)+")
 # A time ("10:15", "10.15" but not a dotted number), a year, or a date written in figures.
 _DATED = re.compile(r"(?<![\d.])\d{1,2}(?::\d{2}|\.\d{2}(?![.\d]))(?!\d)|(?<!\d)(?:19|20)\d{2}(?!\d)"

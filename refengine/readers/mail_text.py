@@ -300,7 +300,7 @@ _ORIGINAL = re.compile(r"^\s*(?:-{2,}\s*%s\s*-{2,}|%s\s*[:：])\s*$" % (_one_of(
 _FRAMED = re.compile(r"^\s*([-=_*~＝━─])\1+[^-=_*~＝━─]{1,60}\1{2,}\s*$")
 # A few words and a colon alone on a line, as Apple Mail writes its divider in a language the
 # table does not name.
-_COLON_DIVIDER = re.compile(r"^\s*[^\s\d:：@<>]+(?:\s[^\s\d:：@<>]+){0,3}\s*[:：]\s*$")
+_COLON_DIVIDER = re.compile(r"^\s*[^\s\d:：@<>]+(?:\s+[^\s\d:：@<>]+){0,3}\s*[:：]\s*$")
 
 
 def _field(names, flags=0):
@@ -478,7 +478,7 @@ def clean_body(body, mail=True):
             continue
         if mail and not own and header is None and colon and _HEADER_TO.match(line):
             # A memo's heading over the mail: the fields under its receivers' are the writer's too.
-            end = mail_shapes.field_run_end(lines, index)
+            end = max(index + 1, mail_shapes.field_run_end(lines, index))
             kept.extend(lines[index:end])
             own = True
             index = end

@@ -225,12 +225,15 @@ class ForwardsInEveryLanguageTest(MailCase):
         memos = ["An: alle im Haus\nVon: Geschäftsleitung\nBetreff: Betriebsferien\n\n" + self.OWN_LINES,
                  # With an address and a date it is shaped as a header block, but headed to its readers.
                  "To: All staff <staff@example.com>\nFrom: Facilities\nDate: 12 March 2024\n"
-                 "Subject: Lift maintenance\n\n" + self.OWN_LINES]
+                 "Subject: Lift maintenance\n\n" + self.OWN_LINES,
+                 # A wide space before the colon, as a Japanese writer aligns the fields.
+                 "宛先\u3000：営業部の皆さま\n差出人\u3000：総務部\n日付\u3000：2024年12月20日\n件名\u3000：年末のご挨拶\n\n"
+                 + OWN]
         for memo in memos:
             with self.subTest(memo[:12]):
                 self.assertEqual(self.bodies_of(mf.raw_mail(memo), "m.eml"), [memo])
                 # Copied into a document, its header lines are no one's writing.
-                self.assertEqual(self.bodies_of(memo.encode("utf-8"), "m.txt"), [self.OWN_LINES])
+                self.assertEqual(self.bodies_of(memo.encode("utf-8"), "m.txt"), [memo.split("\n\n", 1)[1]])
 
     def test_a_document_keeps_what_follows_the_header_block_it_begins_with(self):
         # A mail of the user's copied with its header lines, then the reply it answered.
