@@ -130,8 +130,11 @@ def _document_text(path, ext, follow, result):
         return docx_package.import_text(read_bytes(path, MAX_DOCX_BYTES, follow))
     text = read_plain(path, follow)
     if ext == ".md":
-        return md_text.import_text(text)
-    kept, dropped = plain_writing(text)
+        # A document written in Markdown: only its quotes are another's.
+        text = md_text.import_text(text)
+        kept, dropped = mail_text.unquoted(text)
+    else:
+        kept, dropped = plain_writing(text)
     result.left_out(text, kept, dropped)
     return kept
 

@@ -1,8 +1,9 @@
 """The words mail programs write around the message a mail forwards or quotes, in the interface
-languages whose folder names are known (mail_folder_names): the divider above a forwarded or
-original message (Thunderbird's, Gmail's and Outlook's framed in dashes, Apple Mail's alone on a
-line), the field names of the header block under it, and the reply attribution line's opening
-word and verb ("On … wrote:", "Am … schrieb …:", "Le … a écrit :").
+languages and in the Nordic ones, Turkish and Russian: the divider above a forwarded or original
+message (Thunderbird's, Gmail's and Outlook's framed in dashes, Apple Mail's alone on a line),
+the field names of the header block under it, and the reply attribution line's opening word and
+verb ("On … wrote:", "Am … schrieb …:", "Le … a écrit :"). They are the first hint only: the
+shapes in mail_shapes find the same in a language no table names.
 
 Compared in any case; a space in a name stands for any run of spaces.
 """
@@ -82,6 +83,34 @@ _WORDS = {
            "begin": ("अग्रेषित संदेश प्रारंभ",),
            "from": ("प्रेषक",), "to": ("प्रति",), "other": ("भेजा गया", "दिनांक", "विषय"),
            "open": (), "verb": ("ने लिखा",)},
+    "sv": {"framed": ("Ursprungligt meddelande", "Originalmeddelande", "Vidarebefordrat meddelande"),
+           "begin": ("Vidarebefordrat brev", "Vidarebefordrat meddelande"),
+           "from": ("Från", "Avsändare"), "to": ("Till", "Mottagare"), "other": ("Skickat", "Datum", "Kopia", "Ämne"),
+           "open": ("Den",), "verb": ("skrev",)},
+    "da": {"framed": ("Oprindelig meddelelse", "Original meddelelse", "Videresendt meddelelse", "Videresendt besked"),
+           "begin": ("Videresendt besked", "Start på videresendt besked", "Begyndelsen af videresendt besked"),
+           "from": ("Fra", "Afsender"), "to": ("Til", "Modtager"), "other": ("Sendt", "Dato", "Cc", "Emne"),
+           "open": ("Den",), "verb": ("skrev",)},
+    "nb": {"framed": ("Opprinnelig melding", "Original melding", "Videresendt melding"),
+           "begin": ("Videresendt melding", "Begynnelse på videresendt melding"),
+           "from": ("Fra", "Avsender"), "to": ("Til", "Mottaker"), "other": ("Sendt", "Dato", "Kopi", "Emne"),
+           "open": ("Den",), "verb": ("skrev",)},
+    "fi": {"framed": ("Alkuperäinen viesti", "Välitetty viesti", "Edelleenlähetetty viesti"),
+           "begin": ("Välitetty viesti alkaa", "Edelleenlähetetty viesti alkaa"),
+           "from": ("Lähettäjä",), "to": ("Vastaanottaja",),
+           "other": ("Lähetetty", "Päivämäärä", "Päiväys", "Kopio", "Aihe"),
+           "open": (), "verb": ("kirjoitti",)},
+    "tr": {"framed": ("Özgün İleti", "Orijinal İleti", "Orijinal Mesaj", "İletilen Mesaj", "İletilen ileti",
+                      "Yönlendirilmiş ileti", "Yönlendirilen ileti"),
+           "begin": ("İletilen ileti başlangıcı", "Yönlendirilen iletinin başlangıcı"),
+           "from": ("Kimden", "Gönderen"), "to": ("Kime", "Alıcı"),
+           "other": ("Gönderildi", "Gönderilme Tarihi", "Tarih", "Bilgi", "Konu"),
+           "open": (), "verb": ("şunu yazdı", "yazdı")},
+    "ru": {"framed": ("Исходное сообщение", "Пересылаемое сообщение", "Пересланное сообщение",
+                      "Оригинальное сообщение"),
+           "begin": ("Начало переадресованного сообщения", "Начало пересылаемого сообщения"),
+           "from": ("От", "Отправитель"), "to": ("Кому",), "other": ("Отправлено", "Дата", "Копия", "Тема"),
+           "open": (), "verb": ("написал(а)", "написала", "написал", "пишет")},
 }
 
 

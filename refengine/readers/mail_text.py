@@ -3,11 +3,13 @@
 Every text part of the body is read, in order; a format=flowed part is unwrapped first and an
 inline PGP signature's armor taken off. Left out as other people's words or boilerplate: quoted
 lines ("> ", "＞"), reply attributions (over one or two lines, dated or with an address, or
-followed by a quoted block), a phone's "Sent from" line, original-message and forward dividers
-and header blocks with everything after them, HTML quotes and reply dividers, and signatures
-("-- " or a separator line near the end). The programs' words for these, in each language, are
-in mail_reply_words. A plain-text document or a paste, where a mail is often copied, loses its
-header lines, attributions with their quoted blocks and forwarded messages the same way.
+followed by a quote, marked or indented), a phone's "Sent from" line, original-message and
+forward dividers and header blocks with everything after them, HTML quotes and reply dividers,
+and signatures ("-- " or a separator line near the end). The programs' words for these, in each
+language, are in mail_reply_words, the first hint; mail_shapes knows header blocks and
+attributions in any other language by their shape. A plain-text document or a paste, where a mail
+is often copied, loses its header lines, quoted lines, attributions with their quotes and
+forwarded messages the same way; a memo heading the writer put over a mail ("To:" first) stays.
 """
 
 import email
@@ -17,6 +19,7 @@ import re
 from html.parser import HTMLParser
 
 from . import mail_reply_words
+from . import mail_shapes
 from . import text_codec
 from .safe_open import ReadError
 
@@ -271,13 +274,17 @@ def html_to_text(markup):
 # -- quotes and signatures
 
 
+# Latin, Greek and Cyrillic letters come before this; their words stand between spaces.
+_SPACED_SCRIPTS_END = "\u0530"
+
+
 def _bounded(word):
     """A word of the mail programs' as a pattern: a space in it is any run of spaces, and a word
-    written in Latin letters does not match inside a longer one."""
+    written in Latin, Greek or Cyrillic letters does not match inside a longer one."""
     pattern = r"\s+".join(re.escape(piece) for piece in word.split())
-    if word[0].isalpha() and word[0] < "\u0250":
+    if word[0].isalpha() and word[0] < _SPACED_SCRIPTS_END:
         pattern = r"(?<!\w)" + pattern
-    if word[-1].isalpha() and word[-1] < "\u0250":
+    if word[-1].isalpha() and word[-1] < _SPACED_SCRIPTS_END:
         pattern += r"(?!\w)"
     return pattern
 
@@ -289,8 +296,11 @@ def _one_of(kind):
 _QUOTED = re.compile(r"^\s*[>＞]")
 # The divider above a forwarded or original message: framed in dashes, or alone with a colon.
 _ORIGINAL = re.compile(r"^\s*(?:-{2,}\s*%s\s*-{2,}|%s\s*[:：])\s*$" % (_one_of("framed"), _one_of("begin")), re.I)
-# A line of dashes around a few words, as a divider the table does not name is framed.
-_FRAMED = re.compile(r"^\s*-{2,}[^-]{1,60}-{2,}\s*$")
+# A rule around a few words, as a divider the table does not name is framed.
+_FRAMED = re.compile(r"^\s*([-=_*~＝━─])\1+[^-=_*~＝━─]{1,60}\1{2,}\s*$")
+# A few words and a colon alone on a line, as Apple Mail writes its divider in a language the
+# table does not name.
+_COLON_DIVIDER = re.compile(r"^\s*[^\s\d:：@<>]+(?:\s+[^\s\d:：@<>]+){0,3}\s*[:：]\s*$")
 
 
 def _field(names, flags=0):
@@ -310,11 +320,11 @@ _ATTRIBUTION = re.compile(
     r"|.{0,200}?%s.{0,60}?%s(?:\s.{0,60}?)?\s*[:：]|.{0,200}?%s.{0,120}?%s\s*[:：]|.+(?:は|が)書きました\s*[:：]"
     r"|\d{4}(?:年\d{1,2}月\d{1,2}日|[/-]\d{1,2}[/-]\d{1,2}).*%s.*[:：])\s*$"
     % (_OPEN, _DATED, _VERB, _ADDR, _VERB, _VERB, _ADDR, _ADDR))
-# The shape of a reply's attribution line without an address: "<date>, <name> wrote:",
-# "<name> wrote:", "<name>さんは書きました：", "<date> <name>:"; taken only when a quoted block follows.
-_ATTRIBUTION_SHAPE = re.compile(
-    r"^.{1,200}?(?:%s(?:\s.{0,120}?)?|のメッセージ|からのメール)\s*[:：]\s*$"
-    r"|^.{0,80}\d{1,4}\s*[:：]\s*\d{2}.{0,80}[:：]\s*$" % _VERB)
+# The shape of a reply's attribution line without an address, taken only when a quote follows:
+# saying someone wrote ("<date>, <name> wrote:", "<name> wrote:", "<name>さんは書きました："), or
+# "<date> <name>:".
+_ATTRIBUTION_SAID = re.compile(r"^.{1,200}?(?:%s(?:\s.{0,120}?)?|のメッセージ|からのメール)\s*[:：]\s*$" % _VERB)
+_ATTRIBUTION_SHAPE = re.compile(r"%s|^.{0,80}\d{1,4}\s*[:：]\s*\d{2}.{0,80}[:：]\s*$" % _ATTRIBUTION_SAID.pattern)
 _COLONS = (":", "：")
 # How the first line of an attribution a mail program wrapped begins, or what it holds.
 _ATTRIBUTION_START = re.compile(r"^%s\s|<" % _OPEN)
@@ -335,8 +345,6 @@ def _header_block_at(lines, index, mail=True):
     three fields, or two with an address, as no mail program writes fewer; two alone are as often
     the writer's ("Od: 9:00" over "Do: 17:00", "Da: lunedì" over "A: venerdì")."""
     line = lines[index]
-    if ":" not in line and "：" not in line:
-        return False
     if _HEADER_FROM.match(line):
         first = _HEADER_NEXT
     elif not mail and _HEADER_TO.match(line):
@@ -358,41 +366,70 @@ def _header_end(lines, index):
     return index
 
 
-def _quote_follows(lines, index):
-    """Whether the next line with text is quoted."""
+def _header_block_end(lines, index, mail=True):
+    """Where the header block at `index` ends, or None when none starts there: one in the mail
+    programs' words, or one of any words by its shape (mail_shapes). In a mail, fields that begin
+    with its receivers are a memo's heading the writer put over it, whatever their values."""
+    known = _header_block_at(lines, index, mail)
+    shaped = None if mail and _HEADER_TO.match(lines[index]) else mail_shapes.header_run_at(lines, index)
+    if not known and shaped is None:
+        return None
+    return max(_header_end(lines, index) if known else index, shaped or index)
+
+
+def _quote_at(lines, index):
+    """The kind of quote whose first line is the next line with text: ">" for lines quoted with
+    a mark, " " for an indented block, None for none."""
     for line in lines[index:index + 3]:
         if line.strip():
-            return bool(_QUOTED.match(line))
-    return False
+            return ">" if _QUOTED.match(line) else " " if mail_shapes.indented(line) else None
+    return None
 
 
-def _quote_end(lines, index):
-    """Where the quoted block from `index` ends (empty lines inside it belong to it)."""
+def _quote_end(lines, index, indented=False):
+    """Where the quoted block from `index` ends (empty lines inside it belong to it): lines quoted
+    with a mark, and with `indented` indented ones too."""
     end = index
-    while index < len(lines) and (_QUOTED.match(lines[index]) or not lines[index].strip()):
+    while index < len(lines) and (not lines[index].strip() or _QUOTED.match(lines[index])
+                                  or (indented and mail_shapes.indented(lines[index]))):
         index += 1
-        if _QUOTED.match(lines[index - 1]):
+        if lines[index - 1].strip():
             end = index
     return end
 
 
-def _attribution_at(lines, index):
-    """The number of lines of a reply's attribution at `index` (0 when there is none): one line,
-    or one a mail program wrapped in two ("On … <" / "addr> wrote:")."""
+def _attribution_end(lines, index):
+    """Where a reply's attribution at `index` ends with the quote under it (None when there is
+    none): one line, or one a mail program wrapped in two ("On … <" / "addr> wrote:"), in the
+    programs' words or shaped as one (mail_shapes) over a quote. An indented block is its quote
+    under an attribution in words or one with an address and a date, not under any line ending
+    in a colon over a list the writer indented."""
     stripped = lines[index].strip()
     # Every attribution ends in a colon; most lines are let go on that alone.
     if stripped.endswith(_COLONS):
-        one = _ATTRIBUTION.match(stripped) or (_quote_follows(lines, index + 1) and _ATTRIBUTION_SHAPE.match(stripped))
-        return 1 if one else 0
-    if index + 1 >= len(lines) or not _ATTRIBUTION_START.search(stripped):
-        return 0
-    second = lines[index + 1].strip()
-    if not second.endswith(_COLONS) or _ATTRIBUTION.match(second):
-        return 0
-    joined = stripped + ("" if stripped.endswith("<") else " ") + second
-    if _ATTRIBUTION.match(joined) or (_quote_follows(lines, index + 2) and _ATTRIBUTION_SHAPE.match(joined)):
-        return 2
-    return 0
+        text, after = stripped, index + 1
+    else:
+        if index + 1 >= len(lines) or not _ATTRIBUTION_START.search(stripped):
+            return None
+        second = lines[index + 1].strip()
+        if not second.endswith(_COLONS) or _ATTRIBUTION.match(second):
+            return None
+        text, after = stripped + ("" if stripped.endswith("<") else " ") + second, index + 2
+    worded = _ATTRIBUTION.match(text)
+    quote = _quote_at(lines, after)
+    if quote == ">" and (worded or _ATTRIBUTION_SHAPE.match(text) or mail_shapes.attribution_shape(text)):
+        return _quote_end(lines, after)
+    if quote == " " and (worded or _ATTRIBUTION_SAID.match(text) or mail_shapes.attribution_shape(text, True)):
+        return _quote_end(lines, after, True)
+    return after if worded else None
+
+
+def _other_words_end(lines, index):
+    """Where a quoted line, or an attribution with its quote, at `index` ends; None when the line
+    is neither."""
+    if _QUOTED.match(lines[index]):
+        return index + 1
+    return _attribution_end(lines, index)
 
 
 def _signature_at(lines, index):
@@ -406,11 +443,12 @@ def _signature_at(lines, index):
 
 
 def _drop_divider(kept):
-    """Take a rule or a framed divider line kept just above a header block off `kept`; answers
-    the number of lines with text taken."""
+    """Take the divider kept just above a header block off `kept`: a rule, a line of dashes
+    around a few words, or a few words ending in a colon as Apple Mail writes its divider in any
+    language; answers the number of lines with text taken."""
     while kept and not kept[-1].strip():
         kept.pop()
-    if kept and (_SEPARATOR.match(kept[-1]) or _FRAMED.match(kept[-1])):
+    if kept and (_SEPARATOR.match(kept[-1]) or _FRAMED.match(kept[-1]) or _COLON_DIVIDER.match(kept[-1])):
         kept.pop()
         return 1
     return 0
@@ -418,42 +456,69 @@ def _drop_divider(kept):
 
 def clean_body(body, mail=True):
     """(the writer's own text, the number of lines left out) of a mail's body, or with `mail`
-    false of a document or a paste: there the header block it begins with, reply attributions
-    and the quoted block under each, and a forwarded or original message with everything after
-    it are left out, but no signature, phone footer or other quoted line."""
+    false of a document or a paste: there the header block it begins with, quoted lines,
+    reply attributions and the quote under each, and a forwarded or original message with
+    everything after it are left out, but no signature or phone footer."""
     lines = body.split("\n")
     kept = []
+    own = False
     dropped = 0
     index = 0
     while index < len(lines):
         line = lines[index]
-        if not mail and _header_block_at(lines, index, mail) and not any(other.strip() for other in kept):
+        # A divider ends in a dash or a colon, a header field holds a colon; most lines are let
+        # go on that alone.
+        colon = ":" in line or "：" in line
+        original = line.rstrip().endswith(("-", ":", "：")) and _ORIGINAL.match(line)
+        header = None if original or not colon else _header_block_end(lines, index, mail)
+        if header is not None and not mail and not own:
             # A document that begins as a mail does: its header lines are no one's writing.
-            end = _header_end(lines, index)
-            dropped += end - index
+            dropped += sum(1 for rest in lines[index:header] if rest.strip())
+            index = header
+            continue
+        if mail and not own and header is None and colon and _HEADER_TO.match(line):
+            # A memo's heading over the mail: the fields under its receivers' are the writer's too.
+            end = max(index + 1, mail_shapes.field_run_end(lines, index))
+            kept.extend(lines[index:end])
+            own = True
             index = end
             continue
-        # A divider ends in a dash or a colon; most lines are let go on that alone.
-        original = line.rstrip().endswith(("-", ":", "：")) and _ORIGINAL.match(line)
-        header = not original and _header_block_at(lines, index, mail)
-        if original or header or (mail and _signature_at(lines, index)):
-            if header:
+        if original or header is not None or (mail and _signature_at(lines, index)):
+            if header is not None:
                 dropped += _drop_divider(kept)
             dropped += sum(1 for rest in lines[index:] if rest.strip())
             break
-        if mail and (_QUOTED.match(line) or _MOBILE_SIGNATURE.match(line)):
-            dropped += 1
-            index += 1
-            continue
-        attribution = _attribution_at(lines, index)
-        if attribution:
-            end = index + attribution
-            if not mail:
-                end = _quote_end(lines, end)
-            dropped += sum(1 for rest in lines[index:end] if rest.strip())
-            index = end
+        if mail and _MOBILE_SIGNATURE.match(line):
+            other = index + 1
+        else:
+            other = _other_words_end(lines, index)
+        if other is not None:
+            dropped += sum(1 for rest in lines[index:other] if rest.strip())
+            index = other
             continue
         kept.append(line)
+        own = own or bool(line.strip())
         index += 1
-    text = "\n".join(kept).strip()
-    return re.sub(r"\n{3,}", "\n\n", text), dropped
+    return _joined(kept), dropped
+
+
+def unquoted(text):
+    """(the text without its quoted lines and the attributions over them, the number of lines
+    left out): another's words a document quotes, whatever else it holds."""
+    lines = text.split("\n")
+    kept = []
+    dropped = 0
+    index = 0
+    while index < len(lines):
+        other = _other_words_end(lines, index)
+        if other is None:
+            kept.append(lines[index])
+            index += 1
+            continue
+        dropped += sum(1 for rest in lines[index:other] if rest.strip())
+        index = other
+    return _joined(kept), dropped
+
+
+def _joined(kept):
+    return re.sub(r"\n{3,}", "\n\n", "\n".join(kept).strip())

@@ -3,7 +3,8 @@
 Not prose: front matter, fenced and indented code, HTML comments and tags, link and footnote
 definitions, table rule rows, rules, and within a line the markup (heading, quote and list marks,
 table pipes, emphasis marks, inline code, images, link targets, footnote references, URLs). A
-rewrite changes the prose spans only, so everything else comes back byte-identical.
+rewrite changes the prose spans only, so everything else comes back byte-identical. The text an
+upload takes marks a block quote's lines as quoted, since a quote is another's words.
 """
 
 import re
@@ -15,6 +16,9 @@ _RULE = re.compile(r"^ {0,3}([-*_=])(\s*\1){2,}\s*$")
 _LIST_ITEM = re.compile(r"^\s*(?:[-*+]|\d{1,9}[.)])\s")
 # The markup at a line's start: indent, quote marks, heading marks, list marks, task boxes.
 _LEAD = re.compile(r"^[ \t]*(?:(?:>|＞)[ \t]?)*[ \t]*(?:#{1,6}[ \t]+|(?:[-*+]|\d{1,9}[.)])[ \t]+(?:\[[ xX]\][ \t]+)?)?")
+# A block quote's line.
+_QUOTE_MARK = re.compile(r"^ {0,3}[>＞]")
+_QUOTE_MARK_ANYWHERE = re.compile(r"^ {0,3}[>＞]", re.M)
 # Markup inside a line, kept as it is.
 _INLINE = re.compile(
     r"<!--.*?-->"                      # comment
@@ -103,16 +107,25 @@ def prose_spans(text):
     return [(number, start, end) for number, start, end in spans if text[start:end].strip()]
 
 
+def _quoted_lines(lines):
+    """The numbers of the prose lines a block quote's mark begins. A line that goes on a quoted
+    paragraph without the mark is taken as the writer's, as in a mail or a paste."""
+    return {number for number, (line, kind) in enumerate(zip(lines, _line_kinds(lines)))
+            if kind == "prose" and _QUOTE_MARK.match(line)}
+
+
 def import_text(text):
-    """The prose of a Markdown text, a line of text per line of prose; table cells apart."""
+    """The prose of a Markdown text, a line of text per line of prose; table cells apart; a line
+    of a block quote begins with "> ", as a mail's quoted line does."""
     lines = {}
     for number, start, end in prose_spans(text):
         parts = lines.setdefault(number, [])
         if parts and "|" in text[parts[-1][1]:start]:
             parts.append((" ", start))
         parts.append((text[start:end], end))
-    out = ["".join(part for part, _ in parts).strip() for _, parts in sorted(lines.items())]
-    return "\n".join(line for line in out if line)
+    quoted = _quoted_lines(text.splitlines(keepends=True)) if _QUOTE_MARK_ANYWHERE.search(text) else ()
+    out = [(number, "".join(part for part, _ in parts).strip()) for number, parts in sorted(lines.items())]
+    return "\n".join(("> " if number in quoted else "") + line for number, line in out if line)
 
 
 def replace_spans(text, spans, texts):

@@ -1,9 +1,12 @@
 """Forwarded mail and quoted replies as Thunderbird, Gmail, Outlook and Apple Mail write them in
-their interface languages, in plain text: the writer's own words above, then the program's
-divider, header block or attribution line and the other person's text.
+their interface languages, in languages no word list of the engine's holds and in words no
+language has, in plain text: the writer's own words above, then the program's divider, header
+block or attribution line and the other person's text.
 
-A row is (program and language, session language, own words, the rest): a mail's body is the
-own words, an empty line and the rest; only the own words are the user's writing."""
+A row of ROWS is (program and language, session language, own words, the rest): a mail's body is
+the own words, an empty line and the rest; only the own words are the user's writing. A row of
+QUOTED is (what it shows, session language, body, the user's own text of it): replies written
+between the lines they quote."""
 
 ROWS = [
     ("Thunderbird de forward", "en",
@@ -127,4 +130,156 @@ ROWS = [
      "转发给你，请核对一下报价单上的数量，明天上午之前回复我。",
      "-----原始邮件-----\n发件人: 刘洋 <liu.yang@example.cn>\n发送时间: 2024年3月12日 9:12\n"
      "收件人: 采购部 <caigou@example.cn>\n主题: 报价单\n\n您好，附件是本月的报价单，请查收。谢谢！\n刘洋"),
+    # The Nordic languages, Finnish, Turkish and Russian.
+    ("Gmail sv forward", "en",
+     "Hej! Jag skickar vidare offerten från snickaren. Kan du titta på priset för köksluckorna före fredag?",
+     "---------- Vidarebefordrat meddelande ---------\nFrån: Sixten Lundgren <sixten@lundgrens-snickeri.example>\n"
+     "Date: tis 12 mars 2024 kl 10:42\nSubject: Offert köksluckor\nTo: <info@example.se>\n\n\nHej,\n\nhär kommer "
+     "offerten på tolv köksluckor i ek, monterade och klara.\n\nMed vänliga hälsningar\nSixten Lundgren"),
+    ("Apple Mail sv forward", "en",
+     "Hyran för april är betald nu, kvittot ligger i pärmen på kontoret.",
+     "Vidarebefordrat brev:\n\nFrån: Ebba Lindholm <ebba.lindholm@example.se>\nÄmne: Hyra april\n"
+     "Datum: 12 mars 2024 15:44:10 CET\nTill: Kontoret <kontor@example.se>\n\nHej, påminnelse om hyran för april."),
+    ("Outlook da reply", "en",
+     "Vi sender varerne på torsdag, og fakturaen følger med i pakken.",
+     "-----Oprindelig meddelelse-----\nFra: Birthe Kjærgaard <birthe.k@example.dk>\nSendt: 12. marts 2024 11:03\n"
+     "Til: Salg <salg@example.dk>\nEmne: Levering\n\nHej,\n\nhvornår kan I levere de tre paller?\n\n"
+     "Venlig hilsen\nBirthe Kjærgaard"),
+    ("Gmail da reply", "en",
+     "Fredag passer fint, så flytter jeg mødet til klokken ti i det store lokale.",
+     "Den tir. 12. mar. 2024 kl. 16.05 skrev Mads Rasmussen <mads.rasmussen@example.dk>:\n\n"
+     "> Kan vi flytte mødet til fredag?\n> Hilsen Mads"),
+    ("Thunderbird nb forward", "en",
+     "Her er bekreftelsen fra verkstedet. Bilen er klar til henting på mandag.",
+     "-------- Videresendt melding --------\nEmne: \tBekreftelse service\nDato: \tTue, 12 Mar 2024 12:18:40 +0100\n"
+     "Fra: \tTorleif Haugland <torleif@haugland-bil.example>\nTil: \tFirmapost <post@example.no>\n\n\n\nHei,\n\n"
+     "servicen på bilen er ferdig, og den kan hentes på mandag etter klokken åtte.\n\nMvh\nTorleif Haugland"),
+    ("Outlook fi forward", "en",
+     "Välitän tämän tiedoksi. Tarkistatko laskun summat ennen torstaita?",
+     "Lähettäjä: Aino Järvinen <aino.jarvinen@example.fi>\nLähetetty: tiistai 12. maaliskuuta 2024 13.05\n"
+     "Vastaanottaja: Kirjanpito <kirjanpito@example.fi>\nAihe: Lasku 5521\n\nHei,\n\nliitteenä maaliskuun lasku. "
+     "Eräpäivä on kuun lopussa.\n\nTerveisin\nAino Järvinen"),
+    ("Gmail fi reply", "en",
+     "Torstai käy hyvin, varaan neuvotteluhuoneen kahdeksi tunniksi ja tuon mukanani uudet piirustukset.",
+     "ti 12. maalisk. 2024 klo 13.20 Oskari Heinonen (oskari.heinonen@example.fi) kirjoitti:\n\n"
+     "> Sopiiko palaveri torstaina iltapäivällä?\n> Oskari"),
+    ("Gmail tr forward", "en",
+     "Tedarikçiden gelen teklifi iletiyorum, fiyatlar geçen yıla göre biraz yüksek.",
+     "---------- Yönlendirilmiş ileti ---------\nGönderen: Emre Yıldırım <emre@yildirim-tekstil.example>\n"
+     "Date: 12 Mar 2024 Sal, 14:10\nSubject: Fiyat teklifi\nTo: <satinalma@example.com.tr>\n\n\nMerhaba,\n\n"
+     "istediğiniz kumaşlar için fiyat teklifimiz ektedir.\n\nSaygılarımla\nEmre Yıldırım"),
+    ("Outlook tr reply", "en",
+     "Ödeme bu sabah yapıldı, dekontu ekte gönderiyorum ve faturayı da arşive kaldırdım.",
+     "Kimden: Elif Aksoy <elif.aksoy@example.com.tr>\nGönderildi: 12 Mart 2024 Salı 14:30\n"
+     "Kime: Muhasebe <muhasebe@example.com.tr>\nKonu: Ödeme\n\nMerhaba,\n\nmart faturasının ödemesi yapıldı mı?\n\n"
+     "İyi çalışmalar\nElif Aksoy"),
+    ("Outlook ru forward", "en",
+     "Пересылаю счёт от поставщика. Проверь, пожалуйста, сумму до пятницы.",
+     "-----Исходное сообщение-----\nОт: Светлана Воронцова <s.vorontsova@example.ru>\n"
+     "Отправлено: 12 марта 2024 г. 15:02\nКому: Бухгалтерия <buh@example.ru>\nТема: Счёт 318\n\nДобрый день!\n\n"
+     "Во вложении счёт за март.\n\nС уважением,\nСветлана Воронцова"),
+    ("Thunderbird ru reply", "en",
+     "Отчёт будет готов в среду, я пришлю его сразу после проверки.",
+     "12.03.2024 15:20, Григорий Соболев пишет:\n> Когда будет готов отчёт за квартал?\n> Григорий"),
+    ("Gmail ru reply", "en",
+     "Да, машина придёт к складу в девять утра.",
+     "вт, 12 мар. 2024 г. в 15:40, Ярослава Миронова <yaroslava.mironova@example.ru>:\n\n"
+     "> Во сколько приедет машина за товаром?"),
+    # Header blocks with names and no addresses, and an undated attribution: only the word lists
+    # tell them.
+    ("Outlook sv reply, names without addresses", "en",
+     "Jag tar kontakt med snickaren i morgon och frågar om leveransen.",
+     "Från: Sixten Lundgren\nSkickat: den 12 mars 2024 10:42\nTill: Info\nÄmne: SV: Offert köksluckor\n\n"
+     "Hej, har ni hunnit titta på offerten?\n\nSixten"),
+    ("Outlook da forward, names without addresses", "en",
+     "Til orientering: leverandøren har flyttet leveringen en uge.",
+     "Fra: Birthe Kjærgaard\nSendt: 12. marts 2024 11:03\nTil: Salg\nEmne: Ny leveringsdato\n\n"
+     "Leveringen kommer først i uge tolv."),
+    ("Thunderbird fi reply, undated", "en",
+     "Torstai sopii hyvin, tulen paikalle kello kymmenen ja otan avaimet mukaan.",
+     "Oskari Heinonen kirjoitti:\n> Sopiiko torstai aamupäivällä?"),
+    ("Outlook tr forward, names without addresses", "en",
+     "Bilginize: depo cumartesi günü sayım nedeniyle kapalı olacak, siparişleri pazartesiye bırakalım.",
+     "Kimden: Elif Aksoy\nGönderildi: 12 Mart 2024 Salı 14:30\nKime: Depo\nKonu: Cumartesi\n\n"
+     "Cumartesi günü depoda sayım yapılacak."),
+    ("Outlook ru reply, names without addresses", "en",
+     "Сумма верная, счёт можно оплачивать сегодня, а копию я положу в папку отдела.",
+     "От: Светлана Воронцова\nОтправлено: 12 марта 2024 г. 15:02\nКому: Бухгалтерия\nТема: Счёт 318\n\n"
+     "Проверьте, пожалуйста, сумму в счёте."),
+    # Greek, which no word list holds, and words no language has, in each program's layout.
+    ("Outlook el forward", "en",
+     "Forwarding the offer from the printer; the price looks right to me.",
+     "Από: Νίκος Παπαδάκης <n.papadakis@example.gr>\nΑπεστάλη: Τρίτη, 12 Μαρτίου 2024 10:15 πμ\n"
+     "Προς: Γραφείο <office@example.gr>\nΘέμα: Προσφορά\n\nΚαλημέρα,\n\nσας στέλνω την προσφορά για τα φυλλάδια.\n\n"
+     "Νίκος Παπαδάκης"),
+    ("invented words, Gmail's layout", "en",
+     "Here is the winter quote from the supplier. Could you check the freight line before Monday?",
+     "---------- Plorvik senderat ---------\nZendo: Marek Vollan <m.vollan@example.net>\nTarvu: 4 Brell 2024 kl 14:07\n"
+     "Umbar: Kvotering vinter\nKesh: <office@example.com>\n\n\nHej Tarn,\n\ndet kvotering fur vinterzet ist bijlagd.\n\n"
+     "Marek Vollan"),
+    ("invented words, Outlook's layout without a divider", "en",
+     "The delivery comes on Friday, so the loading bay has to stay clear that morning.",
+     "Zendo: Orsola Quennick <o.quennick@example.org>\nVarbent: Tirsdei 4 Brell 2024 09:31\n"
+     "Kesh: Office <office@example.com>\nUmbar: Leveranz\n\nGudag,\n\nleveranz kommst Fredei na de middag.\n\nOrsola"),
+    ("invented words, Apple Mail's layout", "en",
+     "The new schedule is below; the only change is the Thursday shift.",
+     "Plorvik skrendo bal:\n\nZendo: Ivo Pastrick <ivo.pastrick@example.org>\nUmbar: Skedul\n"
+     "Tarvu: 4 Brell 2024 kl 16:55:02 CET\nKesh: Office <office@example.com>\n\nSkedul fur Brell ist neu gemakt."),
+    ("invented words, Thunderbird's layout", "en",
+     "Please file this with the contracts; nothing needs answering.",
+     "~~~~~~~~ Vrellik nostrum ~~~~~~~~\nUmbar: \tKontrakt\nTarvu: \tTue, 4 Brell 2024 11:02:17 +0100\n"
+     "Zendo: \tHalvard Esk <h.esk@example.org>\nKesh: \tOffice <office@example.com>\n\n\n\nDe kontrakt ist signert."),
+    ("invented attribution verb", "en",
+     "Friday is fine, the scaffold comes down that afternoon.",
+     "Tarvu 4 Brell 2024, Ilse Vranken <ilse.vranken@example.org> blorfde:\n\n"
+     "> Gaat het lukken voor vrijdag?\n> Ilse"),
+    # Rules only the word lists hold: a header block with neither address nor date, Dutch's
+    # attribution verb without a date, and with a date over a quote taken out.
+    ("Outlook zh-Hans without a divider or an address", "ja",
+     "请把这份报价转给财务，今天之内确认金额。",
+     "发件人: 周敏\n收件人: 采购部\n主题: 本月报价\n\n您好，这是本月的报价单，请查收。"),
+    ("Thunderbird nl reply, undated", "en",
+     "De monteur komt morgen om negen uur, ik heb het net bevestigd.",
+     "Marijke Dekker schreef:\n> Komt de monteur morgen of overmorgen?\n> Groet, Marijke"),
+    ("Thunderbird nl reply, quote taken out", "en",
+     "Het contract is getekend en ligt klaar om op te halen.",
+     "Op 13-03-2024 om 08:40 schreef Joost Verbeek:"),
 ]
+
+QUOTED = [
+    ("inline reply", "en",
+     "> Could you send the floor plan before Thursday?\nYes, I will send it tomorrow morning with the measurements.\n\n"
+     "> And is the large meeting room booked for the review?\nIt is booked from two until four, I checked with reception.",
+     "Yes, I will send it tomorrow morning with the measurements.\n\nIt is booked from two until four, I checked "
+     "with reception."),
+    ("nested quotes", "en",
+     "We should move the launch, the printer cannot deliver before the end of April.\n\n"
+     "> Tamsin Orley thinks the launch date should move to May.\n>> Is the launch date fixed or can it move?\n"
+     ">>> The date was fixed at the board meeting on the third.",
+     "We should move the launch, the printer cannot deliver before the end of April."),
+    ("a quoted signature", "en",
+     "Thanks, the invoice is paid and the receipt is on its way to you.\n\n"
+     "> Please find invoice 2231 attached, due at the end of the month.\n>\n> -- \n> Corvin Halloway\n"
+     "> Halloway & Fenn Ltd\n> +44 20 7946 0321",
+     "Thanks, the invoice is paid and the receipt is on its way to you."),
+    ("inline reply under an attribution in words no language has", "en",
+     "Tarvu 4.3.2024 om 17:20 Ilse Vranken <ilse.vranken@example.org> blorfde:\n> Can the crane come on Monday?\n"
+     "Monday works, the site opens at seven.\n> Who signs the delivery note?\nI will sign it myself.",
+     "Monday works, the site opens at seven.\nI will sign it myself."),
+    ("an indented quote under an attribution", "en",
+     "On Tue, 12 Mar 2024 at 10:15, Leonie Brandt <leonie.brandt@example.de> wrote:\n\n"
+     "    Could the delivery wait a week? Our store is still full.\n\n    Leonie\n\n"
+     "A week later is fine, I moved it to the nineteenth.",
+     "A week later is fine, I moved it to the nineteenth."),
+    ("an indented quote under an attribution in words no language has", "en",
+     "Tarvu 12.03.2024 10:15, Fenna Wisse <fenna.wisse@example.org> blorfde:\n\n\tIs the scaffold still standing?\n"
+     "\tFenna\n\nIt comes down on Friday after the inspection.",
+     "It comes down on Friday after the inspection."),
+    ("full-width quote marks", "ja",
+     "＞ 来週の打ち合わせは火曜日でよろしいでしょうか。\n火曜日の午後二時でお願いいたします。\n\n"
+     "＞ 資料は事前にいただけますか。\n前日までにお送りいたします。",
+     "火曜日の午後二時でお願いいたします。\n\n前日までにお送りいたします。"),
+]
+# Markdown takes an indented block as code, never prose, and an address in angle brackets as a
+# link: the attribution over such a quote is left with no address and nothing quoted under it.
+NOT_MARKDOWN = {"an indented quote under an attribution in words no language has"}

@@ -186,6 +186,16 @@ class ForwardsInEveryLanguageTest(MailCase):
         "Am Montag schrieb der Kunde:\nDie Ware fehlt noch immer.",
         "Godziny otwarcia:\nOd: 9:00\nDo: 17:00\nW soboty zamknięte.",
         "Da: lunedì\nA: venerdì\nOrario continuato.",
+        # Fields of the writer's that fall short of a header block: one, three without an
+        # address, two with an address and a time.
+        "Meeting: Tuesday 10:00",
+        "Meeting: Tuesday 10:00\nRoom: 4B on the second floor\nHost: Mara Quell",
+        "Write to: office@example.com\nCall: Monday from 10:00",
+        # An indented list under a line ending in a colon that holds a date, or an address.
+        "Agenda for 12 March 2024:\n  - the budget\n  - the schedule",
+        "Send the forms to office@example.com:\n  the application and the receipts.",
+        # A few words ending in a colon, over no header block.
+        "Next steps:\nDecide on the venue by Friday.",
     ]
 
     def test_only_the_writers_own_words_are_kept(self):
@@ -212,10 +222,18 @@ class ForwardsInEveryLanguageTest(MailCase):
                     self.assertEqual(self.bodies_of(data, file), [self.OWN_LINES])
 
     def test_a_mail_keeps_a_memo_headed_to_its_readers(self):
-        memo = "An: alle im Haus\nVon: Geschäftsleitung\nBetreff: Betriebsferien\n\n" + self.OWN_LINES
-        self.assertEqual(self.bodies_of(mf.raw_mail(memo), "m.eml"), [memo])
-        # Copied into a document, its header lines are no one's writing.
-        self.assertEqual(self.bodies_of(memo.encode("utf-8"), "m.txt"), [self.OWN_LINES])
+        memos = ["An: alle im Haus\nVon: Geschäftsleitung\nBetreff: Betriebsferien\n\n" + self.OWN_LINES,
+                 # With an address and a date it is shaped as a header block, but headed to its readers.
+                 "To: All staff <staff@example.com>\nFrom: Facilities\nDate: 12 March 2024\n"
+                 "Subject: Lift maintenance\n\n" + self.OWN_LINES,
+                 # A wide space before the colon, as a Japanese writer aligns the fields.
+                 "宛先\u3000：営業部の皆さま\n差出人\u3000：総務部\n日付\u3000：2024年12月20日\n件名\u3000：年末のご挨拶\n\n"
+                 + OWN]
+        for memo in memos:
+            with self.subTest(memo[:12]):
+                self.assertEqual(self.bodies_of(mf.raw_mail(memo), "m.eml"), [memo])
+                # Copied into a document, its header lines are no one's writing.
+                self.assertEqual(self.bodies_of(memo.encode("utf-8"), "m.txt"), [memo.split("\n\n", 1)[1]])
 
     def test_a_document_keeps_what_follows_the_header_block_it_begins_with(self):
         # A mail of the user's copied with its header lines, then the reply it answered.
@@ -224,8 +242,12 @@ class ForwardsInEveryLanguageTest(MailCase):
              + "\n\nOn Fri, May 10, 2024 at 10:00 AM Sato <sato@example.com> wrote:\n> The old plan.\n> Two lines.",
              self.OWN_LINES, 6),
             ("差出人: 山田 <yamada@example.com>\n宛先: 佐藤 様\n件名: 確認\n\n" + OWN, OWN, 3),
+            # A line quoted without an attribution over it is another's too.
             ("To: Team <team@example.com>\nFrom: Me\n\n" + self.OWN_LINES + "\n> a line quoted without an attribution",
-             self.OWN_LINES + "\n> a line quoted without an attribution", 2),
+             self.OWN_LINES, 3),
+            # Fields in words no language has, shaped as a header block.
+            ("Zendo: me@example.com\nKesh: Tarn Olle <tarn@example.com>\nTarvu: 4 Brell 2024 09:12\n\n"
+             + self.OWN_LINES, self.OWN_LINES, 3),
         ]
         for text, kept, dropped in cases:
             with self.subTest(text[:20]):
