@@ -63,6 +63,7 @@ def _rows(session, results, paste):
             row["boiler_lines"] = result.boiler_lines
             row["mbox_capped"] = result.mbox_capped
             row["own_senders"] = sorted(result.own_senders)
+            row["mail_stores"] = result.mail_stores
         session["files"].append(row)
         session["files"] += _skipped_rows(session, path, result)
         lines.append("[onb] import %s: %s%s" % (
