@@ -48,9 +48,10 @@ PASTE = "\n".join(SENTENCES * 3)
 
 
 def sender_click(sid, answer):
-    """Untick the first ticked sender, as a click on its box does."""
-    picked = [row["addr"] for row in answer["import"]["senders"] if row["picked"]]
-    return {"sid": sid, "pick": picked[1:]}
+    """Tick every sender but the first: seven writers and no sent mail are picked by no one until
+    the user ticks them, and a click leaves all of them but one ticked."""
+    listed = [row["addr"] for row in answer["import"]["senders"]]
+    return {"sid": sid, "pick": listed[1:]}
 
 
 def second_import(sid, _answer):

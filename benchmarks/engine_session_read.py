@@ -72,6 +72,9 @@ def upload(path):
     with fresh_engine() as (_engine, port, _):
         sid = english_session(port)
         step = measured(port, "import", "POST", "/api/onb/import", {"sid": sid, "paths": [path]})
+        # Three writers and no sent mail: nobody is picked until the user ticks them, as here.
+        senders = [row["addr"] for row in step.answer["import"]["senders"]]
+        timed(port, "POST", "/api/onb/import/senders", {"sid": sid, "pick": senders})
         reads = [timed(port, "GET", "/api/onb/session?sid=" + sid)[0] for _ in range(SESSION_READS)]
         actions = []
         for n in range(MASK_ACTIONS):

@@ -71,6 +71,7 @@ def _rows(session, results, paste):
             row["boiler_units"] = result.boiler_units
             row["mbox_capped"] = result.mbox_capped
             row["own_senders"] = sorted(result.own_senders)
+            row["mail_stores"] = result.mail_stores
         session["files"].append(row)
         session["files"] += _skipped_rows(session, path, result)
         lines.append("[onb] import %s: %s%s" % (

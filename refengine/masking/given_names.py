@@ -6,25 +6,16 @@ talked to Michael Brown"), and given names standing alone ("While Sam is on leav
 The lists are kept as data, in "given_names.txt" beside this file, one list to a section."""
 
 import os
-import re
+
+from readers import data_sections
 
 _DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "given_names.txt")
-_SECTION = re.compile(r"\[(\w+)\]")
 
 
 def _read(path):
     """section -> frozenset of its words."""
-    sections = {}
-    words = None
-    with open(path, encoding="utf-8") as data:
-        for line in data:
-            line = line.split("#", 1)[0].strip()
-            header = _SECTION.fullmatch(line)
-            if header:
-                words = sections.setdefault(header.group(1), set())
-            elif line:
-                words.update(line.split())
-    return {name: frozenset(words) for name, words in sections.items()}
+    return {name: frozenset(word for line in lines for word in line.split())
+            for name, lines in data_sections.read(path).items()}
 
 
 _LISTS = _read(_DATA)

@@ -16,6 +16,7 @@ import time
 import unicodedata
 
 from . import docx_package
+from . import mail_owner
 from . import mail_store
 from . import mail_text
 from . import md_text
@@ -51,9 +52,11 @@ IGNORED_EXTS = (".msf",)
 class Text:
     """One text taken from the material, with the sender when it came from a mail."""
 
-    def __init__(self, body, sender=None, source="", bulk=False, labelled_sent=False):
+    def __init__(self, body, sender=None, source="", bulk=False, labelled_sent=False, recipients=frozenset()):
         self.body = body
         self.sender = sender
+        # The addresses the mail was written or delivered to.
+        self.recipients = recipients
         self.source = source
         self.bulk = bulk
         # Whether the mail's Gmail labels (a Google Takeout's) say the user sent it.
@@ -84,6 +87,8 @@ class Result:
         self.from_folder = False
         # Addresses that wrote most of a sent-mail store: the user's own.
         self.own_senders = set()
+        # What each mail folder read says of its owner (mail_owner.store_summary).
+        self.mail_stores = []
 
     def left_out(self, whole, kept, lines):
         """`lines` lines of `whole` were left out as boilerplate; `kept` is what stayed."""
@@ -161,7 +166,7 @@ def _message_into(data, result, source, store):
         whole = mail_text.body_of(message)
         body, dropped = mail_text.clean_body(whole)
         text = Text(body, mail_text.sender_of(message), source, mail_text.is_bulk(message),
-                    mail_store.labelled_sent(labels)) if body else None
+                    mail_store.labelled_sent(labels), mail_owner.recipients_of(data)) if body else None
     except ReadError:
         raise
     except Exception:
@@ -176,7 +181,11 @@ def _message_into(data, result, source, store):
 
 def _note_store(result, path, texts):
     """The dominant sender of a sent-mail store is the user, and so is that of the mails a store
-    of all mail (a Google Takeout's) labels as sent."""
+    of all mail (a Google Takeout's) labels as sent. Whatever its name, what the store's mail says
+    of its owner is kept for the upload's whole mail to tell."""
+    summary = mail_owner.store_summary(texts)
+    if summary:
+        result.mail_stores.append(summary)
     if not mail_store.is_sent_store(path):
         texts = [text for text in texts if text.labelled_sent]
     senders = [text.sender for text in texts if text.sender and not text.bulk]

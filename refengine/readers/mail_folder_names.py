@@ -1,8 +1,9 @@
 """The names mail programs and services give the folders of deleted, of junk and of sent mail, in
 the interface's languages: Gmail's labels (with its "[Gmail]" or "[Google Mail]" parent), Outlook's
-default folders, Thunderbird's and Apple Mail's shown names, and those of the large local
-services. What a deleted or junk mail folder holds was deleted by the user or written by others,
-never the user's writing to learn from; what a sent mail folder holds is the user's own.
+default folders, those Thunderbird, Apple Mail, Evolution, KMail and Claws Mail show, and those of
+the large local services. What a deleted or junk mail folder holds was deleted by the user or
+written by others, never the user's writing to learn from; what a sent mail folder holds is the
+user's own. The names are kept as data, in "mail_folder_names.txt" beside this file.
 
 A name is compared whole, in any case, with spaces, hyphens and underscores left out ("Junk
 E-mail", "Junk-E-Mail" and "JunkEmail" are one) and accents composed, so that a name written
@@ -12,66 +13,27 @@ which is decoded first.
 """
 
 import base64
+import os
 import re
 import unicodedata
 
-# Per language: the deleted mail's folders, the junk mail's, then the sent mail's (the outbox too:
-# what waits in it was written by the user as well).
-_NAMES = {
-    "en": (("Trash", "Bin", "Deleted", "Deleted Items", "Deleted Messages", "Deleted Mail"),
-           ("Junk", "Junk E-mail", "Junk Mail", "Spam", "Bulk Mail"),
-           ("Sent", "Sent Items", "Sent Mail", "Sent Messages", "Outbox")),
-    "ja": (("ゴミ箱", "ごみ箱", "削除済み", "削除済みアイテム", "削除済みメール", "削除済みメッセージ"),
-           ("迷惑メール", "迷惑メールフォルダ", "スパム", "ジャンクメール"),
-           ("送信済み", "送信済みアイテム", "送信済みメール", "送信済みメッセージ", "送信箱", "送信トレイ", "送信済みトレイ")),
-    "ko": (("휴지통", "지운 편지함", "삭제된 항목", "삭제된 메일", "삭제한 메일함"),
-           ("스팸", "스팸함", "스팸편지함", "스팸메일함", "스팸 메일", "정크", "정크 메일", "정크 메일함"),
-           ("보낸편지함", "보낸 메일함", "보낸 메일", "보낸 항목", "보낼 편지함")),
-    "zh-Hans": (("已删除", "已删除邮件", "已删除项目", "废纸篓"),
-                ("垃圾邮件", "垃圾箱", "垃圾邮件箱"),
-                ("已发送", "已发送邮件", "已发邮件", "已发送项目", "已发送的邮件", "发件箱")),
-    "zh-Hant": (("垃圾桶", "已刪除", "已刪除郵件", "已刪除的郵件", "刪除的郵件", "已刪除項目", "廢紙簍"),
-                ("垃圾郵件", "垃圾信件"),
-                ("寄件備份", "已傳送", "已傳送郵件", "已傳送的郵件", "已寄出", "已寄出郵件", "寄件匣")),
-    "yue-Hant": (("已刪除電郵", "刪除的電郵"), ("垃圾電郵",), ("已傳送電郵", "已寄出電郵")),
-    "fr": (("Corbeille", "Éléments supprimés", "Messages supprimés", "Supprimés"),
-           ("Courrier indésirable", "Courriers indésirables", "Indésirables", "Pourriel", "Pourriels"),
-           ("Envoyés", "Éléments envoyés", "Messages envoyés", "Courrier envoyé", "Courriers envoyés",
-            "Boîte d'envoi")),
-    "de": (("Papierkorb", "Gelöscht", "Gelöschte Elemente", "Gelöschte Objekte", "Gelöschte Nachrichten",
-            "Gelöschte E-Mails"),
-           ("Junk-E-Mail", "Spamverdacht", "Werbung"),
-           ("Gesendet", "Gesendete Elemente", "Gesendete Objekte", "Gesendete Nachrichten", "Gesendete E-Mails",
-            "Postausgang")),
-    "es": (("Papelera", "Elementos eliminados", "Mensajes eliminados", "Eliminados"),
-           ("Correo no deseado", "No deseado", "Correo basura"),
-           ("Enviados", "Elementos enviados", "Mensajes enviados", "Correo enviado", "Bandeja de salida")),
-    "it": (("Cestino", "Posta eliminata", "Elementi eliminati", "Messaggi eliminati"),
-           ("Posta indesiderata", "Indesiderata"),
-           ("Posta inviata", "Inviati", "Elementi inviati", "Messaggi inviati", "Posta in uscita")),
-    "pt-BR": (("Lixeira", "Lixo", "Itens Excluídos", "Mensagens Excluídas", "Excluídos", "Itens Eliminados",
-               "Mensagens Apagadas"),
-              ("Lixo Eletrônico", "Lixo Electrónico"),
-              ("Enviados", "Itens Enviados", "Enviadas", "Mensagens Enviadas", "E-mails enviados", "Caixa de Saída")),
-    "nl": (("Prullenbak", "Prullenmand", "Verwijderde items", "Verwijderde berichten", "Verwijderd"),
-           ("Ongewenste e-mail", "Ongewenste mail", "Ongewenst"),
-           ("Verzonden", "Verzonden items", "Verzonden berichten", "Verzonden e-mail", "Postvak UIT")),
-    "pl": (("Kosz", "Elementy usunięte", "Wiadomości usunięte", "Usunięte"),
-           ("Wiadomości-śmieci", "Śmieci", "Niechciane"),
-           ("Wysłane", "Elementy wysłane", "Wiadomości wysłane", "Skrzynka nadawcza")),
-    "id": (("Sampah", "Tong Sampah", "Item Terhapus", "Item yang Dihapus", "Pesan Terhapus", "Terhapus"),
-           ("Email Sampah", "Surel Sampah"),
-           ("Terkirim", "Item Terkirim", "Pesan Terkirim", "Email Terkirim", "Kotak Keluar")),
-    "vi": (("Thùng rác", "Mục đã xóa", "Mục đã xoá", "Thư đã xóa", "Thư đã xoá", "Đã xóa", "Đã xoá"),
-           ("Thư rác", "Email rác", "Thư Spam"),
-           ("Đã gửi", "Thư đã gửi", "Mục đã gửi", "Hộp thư đi")),
-    "th": (("ถังขยะ", "รายการที่ถูกลบ", "รายการที่ลบแล้ว", "ข้อความที่ลบแล้ว"),
-           ("สแปม", "ขยะ", "จดหมายขยะ", "อีเมลขยะ"),
-           ("ส่งแล้ว", "รายการที่ส่งแล้ว", "รายการที่ส่ง", "จดหมายที่ส่งแล้ว", "ข้อความที่ส่งแล้ว", "อีเมลที่ส่งแล้ว", "กล่องขาออก")),
-    "hi": (("ट्रैश", "कूड़ेदान", "कचरा", "हटाए गए आइटम", "हटाए गए", "रद्दी"),
-           ("स्पैम", "जंक", "जंक ईमेल", "जंक मेल"),
-           ("भेजे गए", "भेजे गए आइटम", "भेजा गया", "भेजे गए संदेश", "भेजे गए ईमेल", "आउटबॉक्स")),
-}
+from . import data_sections
+
+_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mail_folder_names.txt")
+
+
+def _read(path):
+    """kind ("trash", "junk", "sent") -> {language: the names of its folders}."""
+    kinds = {}
+    for kind, lines in data_sections.read(path).items():
+        names = kinds.setdefault(kind, {})
+        for line in lines:
+            language, _, listed = line.partition(":")
+            names.setdefault(language.strip(), []).extend(name.strip() for name in listed.split(";") if name.strip())
+    return kinds
+
+
+_NAMES = _read(_DATA)
 
 # What tells two spellings of one name apart only in the writing: spaces, hyphens, underscores.
 _SPACING = re.compile(r"[\s_\-\u2010-\u2015]+")
@@ -84,8 +46,12 @@ def _key(name):
     return _SPACING.sub("", unicodedata.normalize("NFC", name).casefold())
 
 
-_PASSED_OVER = frozenset(_key(name) for deleted, junk, _ in _NAMES.values() for name in deleted + junk)
-_SENT = frozenset(_key(name) for *_, sent in _NAMES.values() for name in sent)
+def _keys(*kinds):
+    return frozenset(_key(name) for kind in kinds for names in _NAMES[kind].values() for name in names)
+
+
+_PASSED_OVER = _keys("trash", "junk")
+_SENT = _keys("sent")
 
 
 def decode_modified_utf7(name):

@@ -24,10 +24,10 @@ def docx(paragraphs):
     return doc_readers.docx_bytes(paragraphs)
 
 
-def mail(sender, body, subject="件名"):
+def mail(sender, body, subject="件名", to="team@example.com"):
     message = EmailMessage()
     message["From"] = sender
-    message["To"] = "team@example.com"
+    message["To"] = to
     message["Subject"] = subject
     message.set_content(body)
     return message
@@ -58,7 +58,9 @@ def material_folder(root):
     os.mkdir(mails)
     write(os.path.join(mails, "1.eml"), mail("Yamada <yamada@example.com>", MAIL_BODY + "(一)").as_bytes())
     write(os.path.join(mails, "2.eml"), mail("yamada@example.com", MAIL_BODY + "(二)\n\n> 引用された前のメール\n").as_bytes())
-    write(os.path.join(mails, "3.eml"), mail("Sato <sato@example.com>", MAIL_BODY + "(三)").as_bytes())
+    # Sato writes to Yamada, whose own mail the mbox beside holds: Yamada is the user.
+    write(os.path.join(mails, "3.eml"), mail("Sato <sato@example.com>", MAIL_BODY + "(三)",
+                                             to="Yamada <yamada@example.com>").as_bytes())
     paths["eml"] = mails
     paths["mbox"] = write(os.path.join(root, "archive.mbox"), mbox_bytes([
         mail("yamada@example.com", MAIL_BODY + "(四)"), mail("yamada@example.com", MAIL_BODY + "(五)")]))

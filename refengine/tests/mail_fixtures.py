@@ -9,13 +9,13 @@ OWN_EN = "Thanks for the notes. I will send the revised plan by Friday."
 
 
 def raw_mail(body, sender="yamada@example.com", ctype="text/plain", charset="utf-8", cte="8bit",
-             headers=None):
-    """A message's bytes; `body` is bytes, or text written in UTF-8."""
+             headers=None, to="team@example.com"):
+    """A message's bytes, addressed `to`; `body` is bytes, or text written in UTF-8."""
     if isinstance(body, str):
         body = body.encode("utf-8")
     if cte == "base64":
         body = base64.encodebytes(body)
-    lines = ["From: %s" % sender, "To: team@example.com", "Subject: test",
+    lines = ["From: %s" % sender, "To: %s" % to, "Subject: test",
              "Date: Fri, 10 May 2024 10:00:00 +0900", "MIME-Version: 1.0"]
     lines.append("Content-Type: %s%s" % (ctype, "; charset=%s" % charset if charset else ""))
     lines.append("Content-Transfer-Encoding: %s" % cte)

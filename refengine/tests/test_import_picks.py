@@ -1,7 +1,8 @@
 """What an upload takes as the user's own writing, read through the import route and the session:
 the dominant sender of a sent-mail folder whatever language and layout names it and of the mails
-Google Takeout labels as sent, never the mails of a trash or junk folder or label, and never the
-file rewrite's outputs, however they were chosen."""
+Google Takeout labels as sent, the address the mail itself says is the user's where no name tells,
+never the mails of a trash or junk folder or label, and never the file rewrite's outputs, however
+they were chosen."""
 
 import email.header
 import os
@@ -39,7 +40,7 @@ class PickCase(ImportCase):
     def read(self, paths, lang="ja"):
         """The session after the import, as a later read gives it."""
         status, answer = self.engine.post("/api/onb/start", {"lang": lang})
-        sid = answer["sid"]
+        sid = self.sid = answer["sid"]
         self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
         self.upload(paths, sid)
         status, answer = self.engine.get("/api/onb/session?sid=" + sid)
@@ -75,6 +76,11 @@ class SentFoldersTest(PickCase):
         ("vi", ["Đã gửi", "Thư đã gửi"]),
         ("th", ["ส่งแล้ว", "รายการที่ส่งแล้ว"]),
         ("hi", ["भेजे गए", "भेजे गए आइटम"]),
+        ("sv", ["Skickat", "Skickade objekt"]), ("da", ["Sendt post", "Sendte e-mails"]),
+        ("nb", ["Sendte elementer"]), ("is", ["Sendur póstur"]), ("fi", ["Lähetetyt viestit"]),
+        ("cs", ["Odeslaná pošta"]), ("tr", ["Gönderilmiş Öğeler"]), ("ru", ["Отправленные"]),
+        ("uk", ["Надіслані"]), ("el", ["Απεσταλμένα"]), ("hu", ["Elküldött levelek"]), ("ro", ["Mesaje trimise"]),
+        ("pt", ["Correio enviado"]), ("lt", ["Išsiųsti laiškai"]), ("sl", ["Poslana pošta"]),
     ]
     # Names outside ASCII as IMAP keeps them (modified UTF-7), and as a Mac writes file names.
     ENCODED = [("zh-Hans", "&XfJT0ZAB-"), ("pl", "Wys&AUI-ane"), ("fr", "&AMk-l&AOk-ments envoy&AOk-s"),
@@ -158,7 +164,7 @@ class SentFoldersTest(PickCase):
                          ([], len(mine)))
 
     def test_a_folder_that_only_resembles_a_sent_one_names_no_one(self):
-        # With nothing that says who the user is, every sender is taken, as before.
+        # Nothing says who the user is: the inbox's mail is not addressed to the folder's writer.
         for name in ("Sent to accountant", "Gesendet an Kunden", "Enviados por clientes", "Sentinel", "送信予定"):
             with self.subTest(name):
                 root = os.path.join(self.root, "ordinary", name)
@@ -167,7 +173,7 @@ class SentFoldersTest(PickCase):
                                                                       for n in range(3)])
                 mf.write(os.path.join(root, "Local Folders", name), mf.mbox([mf.raw_mail(OWN, sender="me@example.com")]))
                 listed, picked = self.picks(self.read([root]))
-                self.assertEqual(picked, sorted(OTHERS + ["me@example.com"]))
+                self.assertEqual((listed, picked), (sorted(OTHERS + ["me@example.com"]), []))
 
 
 class TrashAndLabelsTest(PickCase):
@@ -253,9 +259,140 @@ class TrashAndLabelsTest(PickCase):
         mf.write(os.path.join(root, "Mail", "inbox", "1"), mf.raw_mail(OWN + "(inbox)", sender="kept2@example.com"))
         mf.write(os.path.join(root, "Werbung", "flyer.txt"), (OWN + "(Werbung)").encode("utf-8"))
         answer = self.read([root])
-        self.assertEqual(self.picks(answer)[0], sorted(OTHERS + ["kept1@example.com", "kept2@example.com"]))
+        listed = self.picks(answer)[0]
+        self.assertEqual(listed, sorted(OTHERS + ["kept1@example.com", "kept2@example.com"]))
+        # Every mail read is taken once its writer is ticked.
+        status, answer = self.engine.post("/api/onb/import/senders", {"sid": self.sid, "pick": listed})
+        self.assertEqual(status, 200, answer)
         self.assertEqual([(row["name"], row.get("error")) for row in answer["files"]], [("stores", None)])
         self.assertEqual(answer["files"][0]["texts"], 15 + 3)
+
+
+ME = "me@example.com"
+# The people the user writes with.
+PEOPLE = ["sato@example.com", "kim@example.com", "ana@example.com", "bob@example.com"]
+
+
+class Written:
+    """Mail for a store, each with a word of its own (its mark) to find it by: the user's, which
+    must each be taken, and everything else (other people's, the user's deleted mail, spam sent in
+    the user's name), of which nothing may be."""
+
+    def __init__(self, tag):
+        self.tag = tag
+        self.mine = []
+        self.theirs = []
+
+    def mail(self, sender, to, own, sentences=6):
+        mark = "%smark%03d" % (self.tag, len(self.mine) + len(self.theirs))
+        (self.mine if own else self.theirs).append(mark)
+        body = "We keep the plan %s for the delivery. " % mark
+        body += "The suppliers agreed on the dates we talked about last week. " * sentences
+        return mf.raw_mail(body, sender=sender, to=to)
+
+    def sent(self, n):
+        return [self.mail(ME, PEOPLE[k % len(PEOPLE)], True) for k in range(n)]
+
+    def received(self, n, to=ME):
+        return [self.mail(PEOPLE[k % len(PEOPLE)], to, False) for k in range(n)]
+
+
+class MailTellsTheUserTest(PickCase):
+    """Where no folder name and no signed-in address say who the user is, the mail does: the
+    address that writes all of a folder's mail and that the other folders' mail is addressed to.
+    Writing alone makes no one the user; where the mail cannot tell, only a sole sender is
+    picked, and nothing of anyone else is taken or found by the masking review's find."""
+
+    # (row, the store's layout, whether the user is picked); the others are never picked.
+    ROWS = [
+        ("folders named with invented words", "invented", True),
+        ("a thread of two people", "thread", False),
+        ("a thread of two, each side in a folder of its own", "split thread", False),
+        ("an inbox exported alone", "inbox export", False),
+        ("a folder all one person wrote, whom no mail is addressed to", "lone writer", False),
+        ("the user's mail alone", "single sender", True),
+    ]
+    # Gmail mirrored by Thunderbird in an interface language: its sent, trash and junk folders.
+    GMAIL = [("sv", "Skickat", "Papperskorgen", "Skräppost"),
+             ("da", "Sendt post", "Papirkurv", "Uønsket mail"),
+             ("cs", "Odeslaná pošta", "Koš", "Nevyžádaná pošta"),
+             ("tr", "Gönderilmiş Postalar", "Çöp Kutusu", "Gereksiz")]
+
+    def store(self, root, layout, written):
+        local = os.path.join(root, "Local Folders")
+        if layout == "invented":
+            mf.write(os.path.join(local, "Zorvath"), mf.mbox(written.sent(4)))
+            mf.write(os.path.join(local, "Quellin"), mf.mbox(written.received(6)))
+            # The trash and the junk mail, under names of the user's own.
+            mf.write(os.path.join(local, "Brindle"), mf.mbox(written.received(2)))
+            mf.write(os.path.join(local, "Drumble"), mf.mbox([written.mail("offers@example.net", ME, False)]))
+            # A Maildir of sent mail, one of its mails deleted ("T"), as mbsync keeps it.
+            mails = written.sent(2) + [written.mail(ME, "kim@example.com", False)]
+            for n, (data, flags) in enumerate(zip(mails, ("S", "RS", "ST"))):
+                mf.write(os.path.join(root, "Mail", "Fennick", "cur", "%d.host:2,%s" % (n, flags)), data)
+            os.makedirs(os.path.join(root, "Mail", "Fennick", "new"))
+        elif layout == "thread":
+            mails = [written.mail(ME, "bob@example.com", False), written.mail("bob@example.com", ME, False)] * 2
+            mf.write(os.path.join(root, "thread.mbox"), mf.mbox(mails))
+        elif layout == "split thread":
+            mf.write(os.path.join(local, "Wexley"), mf.mbox([written.mail(ME, "bob@example.com", False)
+                                                            for _ in range(3)]))
+            mf.write(os.path.join(local, "Ombrin"), mf.mbox([written.mail("bob@example.com", ME, False)
+                                                            for _ in range(3)]))
+        elif layout == "inbox export":
+            mf.write(os.path.join(root, "Inbox.mbox", "mbox"), mf.mbox(written.received(6)))
+        elif layout == "lone writer":
+            mf.write(os.path.join(local, "Tavish"), mf.mbox([written.mail("boss@example.com", ME, False)
+                                                            for _ in range(3)]))
+            mf.write(os.path.join(local, "Quellin"), mf.mbox(written.received(6)))
+        elif layout == "single sender":
+            mf.write(os.path.join(root, "export.mbox"), mf.mbox(written.sent(4)))
+        return root
+
+    def gmail_store(self, root, sent, trash, junk, written):
+        folders = os.path.join(root, "ImapMail", "imap.gmail.com")
+        # Addressed to a list the user is on: only the sent folder's name tells who the user is.
+        mf.write(os.path.join(folders, "INBOX"), mf.mbox(written.received(6, to="team@example.com")))
+        mf.write(os.path.join(folders, "[Gmail].sbd", sent), mf.mbox(written.sent(4)))
+        # The user's deleted mail, and spam sent in the user's name.
+        mf.write(os.path.join(folders, "[Gmail].sbd", trash), mf.mbox([written.mail(ME, "kim@example.com", False)]))
+        mf.write(os.path.join(folders, "[Gmail].sbd", junk), mf.mbox([written.mail(ME, ME, False)]))
+        return root
+
+    def assert_only_the_users_mail(self, root, written, user_picked):
+        answer = self.read([root], lang="en")
+        listed, picked = self.picks(answer)
+        self.assertEqual(picked, [ME] if user_picked else [])
+        found = {mark: self.engine.post("/api/onb/mask", {"sid": self.sid, "op": "find", "w": mark})[1]["n"]
+                 for mark in written.mine + written.theirs}
+        self.assertEqual(found, {mark: int(user_picked and mark in written.mine) for mark in found})
+
+    def test_the_mail_tells_who_the_user_is_or_no_one_is_picked(self):
+        for name, layout, user_picked in self.ROWS:
+            with self.subTest(name):
+                written = Written(layout.replace(" ", ""))
+                root = self.store(os.path.join(self.root, layout), layout, written)
+                self.assert_only_the_users_mail(root, written, user_picked)
+
+    def test_gmail_in_thunderbird_in_other_languages_trains_only_the_users_mail(self):
+        for language, sent, trash, junk in self.GMAIL:
+            with self.subTest(language):
+                written = Written(language)
+                root = self.gmail_store(os.path.join(self.root, language), sent, trash, junk, written)
+                self.assert_only_the_users_mail(root, written, True)
+
+    def test_the_training_of_a_store_named_in_invented_words_keeps_only_the_users_mail(self):
+        written = Written("train")
+        root = self.store(os.path.join(self.root, "train"), "invented", written)
+        # Enough of the user's writing to train on, in folders kept inside the sent one.
+        for n in range(12):
+            mf.write(os.path.join(root, "Local Folders", "Zorvath.sbd", "2023-%d" % n),
+                     mf.mbox([written.mail(ME, PEOPLE[n % 4], True, sentences=12) for _ in range(6)]))
+        sid = self.read([root], lang="en") and self.sid
+        self.assertEqual(self.engine.post("/api/train", {"sid": sid})[0], 200)
+        stored = "\n".join(onb_sessions.stored_texts(self.engine.engine, "en"))
+        self.assertEqual(([mark for mark in written.theirs if mark in stored],
+                          [mark for mark in written.mine if mark not in stored]), ([], []))
 
 
 class OutputsPickedOneByOneTest(PickCase):

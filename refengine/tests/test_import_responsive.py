@@ -93,7 +93,8 @@ class ImportStepsTest(MboxEngineTest):
         self.assertEqual(status, 200, answer)
         self.assertEqual(sorted(set(seen)), sorted("%s: 200" % name for _, name in self.STEPS))
         self.assertEqual([(row["name"], row.get("error")) for row in answer["files"]], [("archive.mbox", None)])
-        self.assertGreater(answer["import"]["units"], 0)
+        # Five writers and no sent mail: listed, none picked until the user ticks them.
+        self.assertEqual(sum(row["n"] for row in answer["import"]["senders"]), MAILS)
         # The session read afterwards is the one the import answered.
         status, again = self.engine.get("/api/onb/session?sid=" + sid)
         self.assertEqual((status, again["import"], again["files"]), (200, answer["import"], answer["files"]))

@@ -565,6 +565,16 @@ class MailFolderNamesTest(MailCase):
         ("vi", ["Thùng rác", "Mục đã xóa", "Mục đã xoá", "Thư rác", "Email rác"]),
         ("th", ["ถังขยะ", "รายการที่ถูกลบ", "สแปม", "จดหมายขยะ", "อีเมลขยะ"]),
         ("hi", ["ट्रैश", "हटाए गए आइटम", "स्पैम", "जंक ईमेल"]),
+        ("sv", ["Papperskorgen", "Borttaget", "Skräppost"]), ("da", ["Papirkurv", "Slettet post", "Uønsket mail"]),
+        ("nb", ["Slettede elementer", "Søppelpost"]), ("is", ["Rusl", "Ruslpóstur"]),
+        ("fi", ["Roskakori", "Poistetut", "Roskaposti"]), ("et", ["Prügikast", "Rämpspost"]),
+        ("lv", ["Miskaste", "Mēstules"]), ("lt", ["Šiukšliadėžė", "Šlamštas"]), ("cs", ["Koš", "Nevyžádaná pošta"]),
+        ("sk", ["Kôš", "Nevyžiadaná pošta"]), ("sl", ["Smetnjak", "Vsiljena pošta"]), ("hr", ["Otpad", "Smeće"]),
+        ("hu", ["Kuka", "Törölt elemek", "Levélszemét"]), ("ro", ["Coș de gunoi", "E-mail nedorit"]),
+        ("bg", ["Кошче", "Нежелана поща"]), ("el", ["Κάδος απορριμμάτων", "Ανεπιθύμητα"]), ("ga", ["Bruscar"]),
+        ("mt", ["Skart"]), ("pt", ["Itens Eliminados", "Lixo Eletrónico"]),
+        ("tr", ["Çöp Kutusu", "Silinmiş Öğeler", "Gereksiz E-posta"]), ("ru", ["Корзина", "Удалённые", "Спам"]),
+        ("uk", ["Кошик", "Видалені", "Небажана пошта"]),
     ]
     # Names outside ASCII as IMAP keeps them (modified UTF-7), and as a Mac writes file names.
     ENCODED = [("ko", "&1zTJwNG1-"), ("ja", "&MLQw33ux-"), ("zh-Hans", "&V4NXPpCuTvY-"),

@@ -215,6 +215,13 @@ class UploadTest(OnbCase):
         order = ["txt", "md", "docx", "eml", "mbox", "pdf"]
         answer = self.ok("POST", "/api/onb/import", {"sid": sid, "paths": [paths[key] for key in order]})
         rows = [(row["n"], row["type"], row["texts"], row.get("error")) for row in answer["files"]]
+        # The mail says Yamada is the user (the mbox is all theirs, Sato's mail is addressed to
+        # them): Sato's mail is left out until ticked.
+        self.assertEqual(answer["import"]["senders"], [{"addr": "sato@example.com", "n": 1, "picked": False},
+                                                       {"addr": "yamada@example.com", "n": 4, "picked": True}])
+        self.assertEqual(answer["import"]["excluded"], {"sender": 1})
+        answer = self.ok("POST", "/api/onb/import/senders", {"sid": sid, "pick": ["yamada@example.com", "sato@example.com"]})
+        rows = [(row["n"], row["type"], row["texts"], row.get("error")) for row in answer["files"]]
         self.assertEqual(rows, [(1, "txt", 1, None), (2, "md", 1, None), (3, "docx", 1, None),
                                 (4, "eml", 3, None), (5, "mbox", 2, None), (6, "pdf", 0, "unsupported")])
         block = answer["import"]

@@ -230,7 +230,15 @@ TEST_F(LiveTrainingSide, UploadRowsSendersAndRemovalRead)
     const std::optional<OnbSession> imported = live(backend.onbImport(*sid, handed, std::nullopt), 60s);
     ASSERT_TRUE(imported.has_value());
     ASSERT_TRUE(imported->upload.has_value()) << "an upload session without its block";
-    const OnbUpload& upload = *imported->upload;
+    // The mail says Yamada is the user (the mbox is all theirs, Sato's mail is addressed to
+    // them): Sato's mail is left out until ticked.
+    const std::vector<OnbSender> byDefault{{u"sato@example.com"_s, 1, false}, {u"yamada@example.com"_s, 4, true}};
+    EXPECT_TRUE(imported->upload->senders == byDefault);
+    EXPECT_EQ(imported->upload->excluded, (QMap<QString, qint64>{{u"sender"_s, 1}}));
+    const std::optional<OnbSession> both =
+        live(backend.onbImportSenders(*sid, {u"yamada@example.com"_s, u"sato@example.com"_s}));
+    ASSERT_TRUE(both.has_value() && both->upload.has_value());
+    const OnbUpload& upload = *both->upload;
 
     struct Row
     {
