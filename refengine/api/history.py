@@ -71,8 +71,8 @@ def _store(engine, account_id, old=None):
 
 
 def put_row(engine, account_id, row):
-    """Insert the row, or replace the row with the same "key", keeping its place. Answers False
-    when it could not be saved."""
+    """Insert the row, or replace the row with the same "key": in its place, or first when a
+    later run wrote it (a redo). Answers False when it could not be saved."""
     old = _older_moved(engine, account_id)
     with engine.lock:
         # A job that ends after a sign-out or switch writes nowhere: the rows in memory and

@@ -51,6 +51,14 @@ def readable_row(row):
     return isinstance(row, dict) and isinstance(row.get("key"), str) and isinstance(row.get("input"), str)
 
 
+def _time(row):
+    """A row's "at", or minus infinity when it has none."""
+    at = row.get("at")
+    if isinstance(at, (int, float)) and not isinstance(at, bool):
+        return float(at)
+    return float("-inf")
+
+
 def _row_name(number):
     return "%d.json" % number
 
@@ -255,7 +263,7 @@ class Store:
             row = self._read(number)
             self.next = number + 1
             if row is not None:
-                self._place(row["key"], number)
+                self._place(row, number)
                 self.rows[number] = row
                 taken = True
         return taken
@@ -307,14 +315,14 @@ class Store:
     # -- changes
 
     def put(self, row):
-        """Insert the row, or replace the row with the same "key", keeping its place. Answers
+        """Insert the row, or replace the row with the same "key" (see `_place`). Answers
         whether its file was saved: a row whose index entry could not be saved is taken in at
         the next load."""
         number = self.next
         self.next += 1
         self.rows[number] = dict(row)
         before = [list(entry) for entry in self.entries]
-        gone = self._place(row["key"], number)
+        gone = self._place(row, number)
         if self.unmoved:
             self._move()
             self._forget_old_rows()
@@ -360,13 +368,20 @@ class Store:
         if failure is not None:
             raise failure
 
-    def _place(self, key, number):
-        """Name `number` for `key` in the order; answers the numbers no longer named."""
-        for entry in self.entries:
+    def _place(self, row, number):
+        """Name `number` for the row's key in the order, newest first, and answer the numbers no
+        longer named. A row written again for its key keeps its place (a correction), unless a
+        later run wrote it (a redo, a resume): then it is the newest and comes first."""
+        key = row["key"]
+        for place, entry in enumerate(self.entries):
             if entry[0] == key:
                 old = entry[1]
-                entry[1] = number
                 self.rows.pop(old, None)
+                if place > 0 and self._later_than_first(row):
+                    del self.entries[place]
+                    self.entries.insert(0, [key, number])
+                else:
+                    entry[1] = number
                 return [old]
         self.entries.insert(0, [key, number])
         gone = [old for _key, old in self.entries[MAX_ROWS:]]
@@ -374,6 +389,15 @@ class Store:
         for old in gone:
             self.rows.pop(old, None)
         return gone
+
+    def _later_than_first(self, row):
+        """Whether the row's time is later than the first row's; a first row that gives no time
+        is taken as older."""
+        number = self.entries[0][1]
+        first = self.rows.get(number)
+        if first is None:
+            first = self._read(number)
+        return _time(row) > (_time(first) if first is not None else float("-inf"))
 
     def _save_index(self):
         try:

@@ -236,6 +236,30 @@ class ChangesTest(StoreTest):
         for name in self.files():
             self.assertEqual(stat.S_IMODE(os.stat(self.folder / name).st_mode), 0o600, name)
 
+    def test_a_row_written_again_by_a_later_run_comes_first_and_a_correction_keeps_its_place(self):
+        later = dict(row(2, "input 2 redone"), at=1700000009.0)
+        for name, again, expected in [
+            ("a correction, at its own time", row(2, "input 2 corrected"), ["input 3", "input 2 corrected", "input 1"]),
+            ("a redo, at a later time", later, ["input 2 redone", "input 3", "input 1"]),
+            ("the oldest redone", dict(row(1, "input 1 redone"), at=1700000009.0), ["input 1 redone", "input 3", "input 2"]),
+            ("the newest redone", dict(row(3, "input 3 redone"), at=1700000009.0), ["input 3 redone", "input 2", "input 1"]),
+        ]:
+            with self.subTest(name):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                store = self.store()
+                for n in range(1, 4):
+                    store.put(row(n))
+                store.put(again)
+                self.assertEqual(inputs(store.page(PAGE)), expected)
+                self.assertEqual(self.everything(), expected)
+                self.assertEqual(len(self.files()), 4)
+        # A store just loaded holds no row: the first row's time is read from its file.
+        shutil.rmtree(self.folder)
+        for n in range(1, 4):
+            self.store().put(row(n))
+        self.store().put(later)
+        self.assertEqual(self.everything(), ["input 2 redone", "input 3", "input 1"])
+
     def test_a_clear_removes_every_row_file(self):
         store = self.store()
         for n in range(1, 4):
@@ -257,6 +281,7 @@ class CrashTest(StoreTest):
         for name, new, expected in [
             ("a new row", row(4), ["input 4", "input 3", "input 2", "input 1"]),
             ("a row replaced", row(2, "input 2 redone"), ["input 3", "input 2 redone", "input 1"]),
+            ("a row redone later", dict(row(2, "input 2 redone"), at=1700000009.0), ["input 2 redone", "input 3", "input 1"]),
         ]:
             with self.subTest(name):
                 # The row file of the save is written; the crash comes before the index.

@@ -6,13 +6,27 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
+namespace {
+
+// A hand that aimed at the button a moment before it went has stopped within this.
+constexpr int handStops = 1000; // ms
+
+} // namespace
+
 void VacatedPlace::hold(QWidget* gone)
 {
     if (!gone || !gone->isVisible())
         return;
     QWidget* window = gone->window();
     const QRect place(gone->mapTo(window, QPoint(0, 0)), gone->size());
-    new VacatedPlace(window, place, QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    new VacatedPlace(window, place, moment());
+}
+
+int VacatedPlace::moment()
+{
+    return std::max(handStops, QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
 VacatedPlace::VacatedPlace(QWidget* window, const QRect& place, int moment)

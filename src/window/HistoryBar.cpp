@@ -1,5 +1,6 @@
 #include "window/HistoryBar.h"
 
+#include "core/Units.h"
 #include "model/AppModel.h"
 #include "widgets/ViewSync.h"
 #include "window/HistoryRow.h"
@@ -49,6 +50,8 @@ HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
     link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
     m_clear->setPalette(link);
     titleRow->addWidget(m_clear, 0, Qt::AlignBaseline);
+    // Gone with the last row, the link leaves its room: the title stays on its line.
+    ViewSync::keepsRoom(m_clear, true);
     bar->addLayout(titleRow);
 
     m_clearError = new QLabel(this);
@@ -79,6 +82,8 @@ HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
     m_measure = new QLabel(this);
     m_measure->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
     m_measure->hide();
+    m_tallest = new HistoryRow(this);
+    m_tallest->hide();
 
     connect(m_clear, &QPushButton::clicked, &m_model, &AppModel::clearHistory);
     connect(&m_model, &AppModel::changed, this, &HistoryBar::refresh);
@@ -112,6 +117,14 @@ void HistoryBar::fitHeight()
     ViewSync::text(m_measure, m_model.strings().t(u"history_restore_hint"_s));
     ViewSync::typeset(m_measure, m_model.strings().language());
     int row = m_measure->sizeHint().height() + 2 * HistoryRow::labelMarginV;
+    for (const QString& lang : Units::offeredWritingLanguages()) {
+        HistoryItem tallest;
+        tallest.input = m_measure->text();
+        tallest.lang = lang;
+        tallest.partial = true;
+        m_tallest->showItem(tallest, m_model.strings());
+        row = std::max(row, m_tallest->sizeHint().height());
+    }
     for (const HistoryRow* shown : std::as_const(m_rows))
         row = std::max(row, shown->sizeHint().height());
     const QMargins margins = layout()->contentsMargins();

@@ -35,7 +35,9 @@ private:
     // difference in number.
     void showRows();
     // As tall as the title and five rows need in the fonts they are drawn in: rows in the UI
-    // language's letters, and any taller row shown.
+    // language's letters, rows of every writing language with the tag of one that stopped
+    // part-way, and any taller row shown. The bar keeps its height as rows come and go, and the
+    // panes above it their places.
     void fitHeight();
 
     AppModel& m_model;
@@ -48,4 +50,6 @@ private:
     QList<HistoryRow*> m_rows;
     // A row's text in the UI language's letters, never shown: the height every row is given room for.
     QLabel* m_measure = nullptr;
+    // The tallest row there may be, never shown.
+    HistoryRow* m_tallest = nullptr;
 };

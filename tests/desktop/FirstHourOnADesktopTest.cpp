@@ -917,8 +917,8 @@ TEST_F(FirstHourRead, RowsRewrittenBeforeAQuitAreRedoneWholeAndByAPartAfterTheNe
     picture(u"history-note-redone-after-a-start"_s);
 
     // The report put back, its second part chosen in the sheet: that part has one redo fewer.
-    // A redo keeps its row's place: the report's is still the first.
-    press(rows(2).value(0));
+    // A redo makes its row the newest, first in the history: the report's is now the second.
+    press(rows(2).value(1));
     redo = redoButton();
     ASSERT_TRUE(redo.has_value()) << seen();
     const auto sheetRow = [&](int i, const QString& left) {

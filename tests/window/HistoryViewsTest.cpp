@@ -72,6 +72,18 @@ HistoryItem row(const QString& jobId, const QString& input, bool partial = false
     return item;
 }
 
+// The bar at the foot of a window, under the room of the panes, as the rewrite screen holds it.
+HistoryBar* underPanes(QWidget& window, AppModel& model)
+{
+    auto* column = new QVBoxLayout(&window);
+    column->addStretch(1);
+    auto* bar = new HistoryBar(model, &window);
+    column->addWidget(bar);
+    window.resize(760, 400);
+    window.show();
+    return bar;
+}
+
 AppModel::Stopped stopped(std::optional<QString> errorKey, bool resumable, std::optional<QString> stop, bool fromHistory)
 {
     AppModel::Stopped s;
@@ -220,12 +232,7 @@ TEST_F(HistoryViews, FiveRowsShowWholeInTheLettersOfEachLanguage)
                                       code, Strings::required()));
         QWidget window;
         Typesetting::apply(&window, Typesetting::appTag(code));
-        auto* column = new QVBoxLayout(&window);
-        column->addStretch(1);
-        auto* bar = new HistoryBar(*model, &window);
-        column->addWidget(bar);
-        window.resize(760, 400);
-        window.show();
+        HistoryBar* bar = underPanes(window, *model);
         QList<HistoryItem> rows;
         for (int i = 0; i < 5; ++i)
             rows.append(row(u"j"_s + QString::number(i), language.draft + u' ' + QString::number(i)));
@@ -242,6 +249,48 @@ TEST_F(HistoryViews, FiveRowsShowWholeInTheLettersOfEachLanguage)
                 << "row " << i << " is cut: " << inView.bottom() << " below a list " << list->viewport()->height()
                 << " high";
         }
+    }
+}
+
+// Under the rewrite screen the bar's top is where the panes above end: as rows of any kind come
+// and go (none, plain ones, one in other letters, one that stopped part-way) the bar keeps its
+// height and its title its place, and nothing above it moves.
+TEST_F(HistoryViews, TheBarKeepsItsHeightAndItsTitleItsPlaceWhateverRowsItShows)
+{
+    StatusSnapshot ready;
+    ready.modelOK = true;
+    ready.state = u"ready"_s;
+    A::setStatus(*model, ready);
+    QWidget window;
+    HistoryBar* bar = underPanes(window, *model);
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        const QWidget* title = find(*bar, u"history-title"_s);
+        return QString::asprintf("bar at %d, %d high; title at %d", bar->y(), bar->height(),
+                                 title->mapTo(&window, QPoint(0, 0)).y())
+            .toStdString();
+    };
+    const std::string before = places();
+    HistoryItem japanese = row(u"ja"_s, u"会議の資料を金曜日までに送ります"_s);
+    japanese.lang = u"ja"_s;
+    const struct
+    {
+        const char* name;
+        QList<HistoryItem> rows;
+    } cases[] = {
+        {"plain rows", {row(u"a"_s, u"Draft one"_s), row(u"b"_s, u"Draft two"_s)}},
+        {"a row in Japanese", {japanese, row(u"a"_s, u"Draft one"_s)}},
+        {"a row that stopped part-way", {row(u"p"_s, u"Draft in parts"_s, true), row(u"a"_s, u"Draft one"_s)}},
+        {"five of every kind",
+         {row(u"p"_s, u"Draft in parts"_s, true), japanese, row(u"a"_s, u"Draft one"_s), japanese,
+          row(u"q"_s, u"Draft in parts"_s, true)}},
+        {"none", {}},
+    };
+    for (const auto& shown : cases) {
+        SCOPED_TRACE(shown.name);
+        A::setHistory(*model, shown.rows);
+        EXPECT_EQ(places(), before);
+        picture(*bar, u"history-still-"_s + QString::fromLatin1(shown.name).replace(u' ', u'-'));
     }
 }
 

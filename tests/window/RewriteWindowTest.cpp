@@ -4,8 +4,11 @@
 // the box, the style switch, and the sign-in sheet.
 #include "window/WindowFixture.h"
 
+#include "model/FakePresenter.h"
+
 #include "account/SignInFlow.h"
 #include "core/AppLanguage.h"
+#include "files/FilesFlow.h"
 #include "widgets/GrowingText.h"
 #include "window/ContentView.h"
 #include "window/HistoryBar.h"
@@ -17,11 +20,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTextBlock>
@@ -58,6 +65,15 @@ QJsonObject doneAnswer(const QString& output)
             {u"took_sec"_s, 12.34},
             {u"regen"_s, 1},
             {u"warns"_s, QJsonArray{u"typo"_s, u"future_code"_s, u"length"_s}}};
+}
+
+// A draft long enough to be rewritten in parts.
+QString longDraft()
+{
+    QStringList words;
+    for (int n = 0; n < 600; ++n)
+        words << u"word%1"_s.arg(n);
+    return words.join(u' ');
 }
 
 // The width of each long-text view of a page put on the stack, each time its text is filled.
@@ -343,42 +359,71 @@ TEST_F(RewriteWindow, CtrlReturnStartsTheRewriteAndTheResultGrowsToItsMetaLine)
     EXPECT_EQ(requests(u"/api/rewrite"_s).size(), 1);
 }
 
-// A click aimed at Cancel as the rewrite ends lands where a result button has taken its place:
-// it presses nothing. A click there once the person has seen the result presses that button.
-TEST_F(RewriteWindow, AClickWhereCancelStoodAsTheRewriteEndsPressesNothingAndALaterOneDoes)
+// A click aimed at Cancel as a long rewrite ends lands where a result button has taken its place:
+// for as long as a hand takes to stop (a second) it presses nothing; a click there after that
+// presses the button, which asks before a second long rewrite.
+TEST_F(RewriteWindow, AClickWhereCancelStoodUpToASecondAfterTheEndPressesNothingAndALaterOneDoes)
 {
+    FakePresenter presenter;
+    model->setPresenter(&presenter);
+    const auto unset = qScopeGuard([&] { model->setPresenter(nullptr); });
+    engine.plan = QJsonObject{{u"parts"_s, 6}, {u"eta_sec"_s, 120}, {u"confirm"_s, true}};
     engine.job = {runningAnswer(u"Dear team,"_s), doneAnswer(u"Dear team, the meeting moves to Friday."_s)};
     engine.holdAt(0);
     auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
     editor->setFocus();
-    QTest::keyClicks(editor, u"Hello team, the meeting moves to Friday at ten. Please bring the notes from last week "
-                             "and the figures for the spring plan so we can close it in one go."_s);
+    editor->insertPlainText(longDraft());
+    const QString asked = model->strings().t(u"split_confirm_title"_s);
+    const auto questions = [&] { return presenter.asked.count(asked); };
     QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return shows(u"cancel-button"_s) && find<GrowingText>(u"result-partial"_s)->text() == u"Dear team,"_s; }));
+    ASSERT_EQ(questions(), 1) << "the long rewrite started unasked";
+    presenter.answer = false;
     auto* cancel = find<QPushButton>(u"cancel-button"_s);
     QWidget* window = view->window();
     const QPoint aimed = cancel->mapTo(window, cancel->rect().center());
+
+    // Time since the end lies between these two: one started before the engine may tell it, one
+    // once the result shows.
+    QElapsedTimer beforeEnd;
+    beforeEnd.start();
     engine.holdAt(1);
     ASSERT_TRUE(waitUntil([&] { return shows(u"result-output"_s); }));
+    QElapsedTimer afterEnd;
+    afterEnd.start();
     auto* under = qobject_cast<QPushButton*>(window->childAt(aimed));
     ASSERT_NE(under, nullptr) << "no result button where Cancel stood";
     ASSERT_TRUE(under->isEnabled()) << under->objectName().toStdString();
     int pressed = 0;
     QObject::connect(under, &QPushButton::clicked, under, [&] { ++pressed; });
-    const auto clickThere = [&] {
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aimed);
-        QApplication::processEvents();
-    };
 
     // Through the window, as the pointer clicks: the window finds what is under it.
-    clickThere();
-    EXPECT_EQ(pressed, 0) << under->objectName().toStdString() << " was pressed by the click meant for Cancel";
+    constexpr qint64 handStops = 1000;
+    struct Click
+    {
+        qint64 at;                  // ms after the end
+        const QElapsedTimer* clock; // the bound that keeps the click on its side of the second
+    };
+    for (const Click& click : {Click{400, &beforeEnd}, Click{900, &beforeEnd}, Click{1300, &afterEnd}}) {
+        while (click.clock->elapsed() < click.at)
+            QTest::qWait(5);
+        const qint64 earliest = afterEnd.elapsed();
+        const int before = pressed;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aimed);
+        QApplication::processEvents();
+        const qint64 latest = beforeEnd.elapsed();
+        SCOPED_TRACE(u"a click %1 to %2 ms after the end"_s.arg(earliest).arg(latest).toStdString());
+        if (latest < handStops) {
+            EXPECT_EQ(pressed, before) << under->objectName().toStdString() << " was pressed by the click meant for Cancel";
+        } else if (earliest >= handStops) {
+            EXPECT_EQ(pressed, before + 1) << "a click once the hand had stopped did not press "
+                                           << under->objectName().toStdString();
+            EXPECT_TRUE(waitUntil([&] { return questions() == 2; })) << "the press asked nothing";
+        }
+    }
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(questions(), 2);
     EXPECT_EQ(requests(u"/api/rewrite"_s).size(), 1);
-
-    // The person has seen the result, and clicks the button there.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    clickThere();
-    EXPECT_EQ(pressed, 1) << "a click once the result showed did not press " << under->objectName().toStdString();
 }
 
 TEST_F(RewriteWindow, TheButtonsStayPutWhenTheLongTextNoteComesAndThePlaceholderSpansTheBox)
@@ -400,15 +445,74 @@ TEST_F(RewriteWindow, TheButtonsStayPutWhenTheLongTextNoteComesAndThePlaceholder
     // A long draft pasted in: the engine's plan brings the note under the buttons.
     auto* editor = find<QPlainTextEdit>(u"input-editor"_s);
     editor->setFocus();
-    QStringList words;
-    for (int n = 0; n < 600; ++n)
-        words << u"word%1"_s.arg(n);
-    editor->insertPlainText(words.join(u' '));
+    editor->insertPlainText(longDraft());
     ASSERT_TRUE(waitUntil([&] { return !find<QLabel>(u"input-split-note"_s)->text().isEmpty(); }));
     QApplication::processEvents();
     EXPECT_TRUE(shows(u"input-split-note"_s));
     EXPECT_EQ(buttonTop(), before) << "the buttons moved when the note came";
     picture(*view, u"long-text-note"_s);
+}
+
+// The long-text note, a file plan being asked for and the history's rows come and go around the
+// draft pane's lower rows: the style row, both buttons and the history stay where they are, in a window of its usual height and
+// in one as low as it goes (a small screen), which the window's least height would move.
+TEST_F(RewriteWindow, TheLowerLeftColumnHoldsStillAsTheLongTextNoteAndTheFilePlanComeAndGo)
+{
+    engine.setStatus(twoStyles());
+    engine.setStatus({{u"files"_s, QJsonObject{{u"enabled"_s, true}}}});
+    readStatus();
+    engine.plan = QJsonObject{{u"parts"_s, 3}, {u"eta_sec"_s, 600}, {u"confirm"_s, false}};
+    auto* note = find<QLabel>(u"input-split-note"_s);
+    const auto places = [&] {
+        QApplication::processEvents();
+        QStringList out{u"window %1x%2"_s.arg(view->window()->width()).arg(view->window()->height())};
+        for (const QString& name : {u"vavad-switch"_s, u"files-button-row"_s, u"rewrite-button"_s, u"history-bar"_s}) {
+            const QWidget* w = find(name);
+            out << u"%1 at %2"_s.arg(name).arg(w ? w->mapTo(view.get(), QPoint(0, 0)).y() : -1);
+        }
+        return out.join(u" | "_s).toStdString();
+    };
+    const auto longText = [&](bool on) {
+        model->setInput(on ? longDraft() : QString());
+        ASSERT_TRUE(waitUntil([&] { return note->text().isEmpty() != on; }));
+    };
+    const auto planAsked = [&](bool on) { model->files().setPlanPending(on); };
+    // In the application's window, under its menu bar.
+    QMainWindow host;
+    host.menuBar()->addMenu(u"KIVO Vavad"_s);
+    host.setCentralWidget(view.get());
+    const auto giveBack = qScopeGuard([&] { host.takeCentralWidget(); view->setParent(nullptr); });
+    host.show();
+    for (const int height : {windowHeight, 0}) {
+        SCOPED_TRACE(height ? "at its usual height" : "as low as it goes");
+        host.resize(windowWidth, height);
+        QApplication::processEvents();
+        ASSERT_TRUE(shows(u"vavad-switch"_s) && shows(u"files-button-row"_s));
+        const std::string before = places();
+        longText(true);
+        EXPECT_EQ(places(), before) << "the note came";
+        planAsked(true);
+        EXPECT_TRUE(shows(u"files-plan-cancel"_s));
+        EXPECT_EQ(places(), before) << "the file plan was asked for under the note";
+        longText(false);
+        EXPECT_EQ(places(), before) << "the note went while the plan was asked for";
+        planAsked(false);
+        EXPECT_EQ(places(), before) << "the plan's question went";
+        planAsked(true);
+        EXPECT_EQ(places(), before) << "the file plan was asked for alone";
+        planAsked(false);
+        // A long text stopped part-way leaves its row, tagged, in the history under the column.
+        HistoryItem stopped;
+        stopped.input = longDraft();
+        stopped.lang = u"en"_s;
+        stopped.partial = true;
+        stopped.doneParts = 1;
+        A::setHistory(*model, {stopped});
+        EXPECT_EQ(places(), before) << "a row that stopped part-way came into the history";
+        A::setHistory(*model, {});
+        if (height == 0)
+            picture(host, u"left-column-lowest"_s);
+    }
 }
 
 TEST_F(RewriteWindow, NothingUnderTheDraftBoxMovesWhileTheUserTypesPastTheShortestText)
