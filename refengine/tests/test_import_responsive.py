@@ -141,6 +141,11 @@ class KeptSessionTest(MboxEngineTest):
         self.assertEqual([row["n"] for row in self.from_file()["files"]], [2])
 
     def test_a_masking_action_writes_its_choices_alone_over_a_session_kept_before_them(self):
+        # Nothing of this store tells whose mail it is: the person ticks every writer first.
+        senders = [row["addr"] for row in self.imported["import"]["senders"]]
+        status, self.imported = self.engine.post("/api/onb/import/senders", {"sid": self.sid, "pick": senders},
+                                                 timeout=IMPORT_TIMEOUT_SEC)
+        self.assertEqual(status, 200, self.imported)
         # A session an earlier version kept: the choices in the session's own file, none beside it;
         # an engine started on it.
         state = Path(self._dir.name) / "state"
