@@ -91,11 +91,10 @@ TEST(WalkSession, TheScreenReadersBusesAndRegistryAreTheWalksOwn)
     QDBusConnection::disconnectFromBus(u"walk-session"_s);
     QDBusConnection::disconnectFromBus(u"walk-a11y"_s);
 
-    // The caller's runtime folder holds what its session put there and nothing else.
+    // No accessibility bus of the walk's in the caller's runtime folder (caller_session.py also
+    // finds anything else the walk left there).
     if (!caller.folder.isEmpty()) {
-        const QStringList there =
-            QDir(caller.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        EXPECT_EQ(there.join(u' ').toStdString(), "bus");
+        EXPECT_FALSE(QDir(caller.folder).exists(u"at-spi"_s)) << "the walk's accessibility bus is in the caller's folder";
     }
 }
 
