@@ -66,7 +66,8 @@ public:
             m_problem = QStringLiteral("the accessibility bus did not start: ") + switched.errorMessage();
             return;
         }
-        m_bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(), busName);
+        m_busAddress = address.arguments().constFirst().toString();
+        m_bus = QDBusConnection::connectToBus(m_busAddress, busName);
         if (!m_bus->isConnected()) {
             m_problem = QStringLiteral("no connection to the accessibility bus");
             return;
@@ -99,6 +100,8 @@ public:
     const QString& registryProblem() const { return m_registryProblem; }
     // The session bus the application is to be started on.
     QString sessionAddress() const { return m_session ? m_session->address() : QString(); }
+    // The accessibility bus it reads.
+    const QString& busAddress() const { return m_busAddress; }
 
     // Every element of every application on the bus that shows on the screen, windows first,
     // each followed by what it holds.
@@ -233,6 +236,7 @@ private:
     }
 
     std::unique_ptr<SessionBusDaemon> m_session;
+    QString m_busAddress;
     std::optional<QDBusConnection> m_bus;
     QString m_problem;
     QString m_registryProblem;

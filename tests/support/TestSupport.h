@@ -18,8 +18,9 @@ namespace TestSupport {
 // The temporary folder that stands in for HOME in this test process.
 QString tempRoot();
 
-// Makes that folder, with home, XDG and support folders inside, and points the environment at
-// them (and at the offscreen platform unless one is set); none when it could not be made.
+// Makes that folder, with home, XDG, runtime (0700) and support folders inside, points the
+// environment at them (and at the offscreen platform unless one is set) and drops the caller's
+// display and session buses; none when it could not be made.
 std::unique_ptr<QTemporaryDir> makeSandbox();
 
 // Writes a file of the test's own material in UTF-8; false when it could not be written.

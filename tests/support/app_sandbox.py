@@ -62,7 +62,10 @@ def make(root, built_bundle, exe_name):
     for path in folders.values():
         os.makedirs(path, mode=0o700)
     env = dict(os.environ)
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "KIVO_VAVAD_ACCOUNT_CODE"):
+    # Nothing of the caller's desktop session (display, X authority, accessibility bus, session
+    # manager) reaches the run.
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "AT_SPI_BUS_ADDRESS", "DBUS_STARTER_ADDRESS",
+                 "DBUS_STARTER_BUS_TYPE", "SESSION_MANAGER", "LC_ALL", "LC_MESSAGES", "KIVO_VAVAD_ACCOUNT_CODE"):
         env.pop(name, None)
     env.update({
         "HOME": folders["home"], "XDG_CONFIG_HOME": folders["config"], "XDG_DATA_HOME": folders["data"],
