@@ -116,15 +116,7 @@ void HistoryBar::fitHeight()
     // stamp is written in them; previews mostly are).
     ViewSync::text(m_measure, m_model.strings().t(u"history_restore_hint"_s));
     ViewSync::typeset(m_measure, m_model.strings().language());
-    int row = m_measure->sizeHint().height() + 2 * HistoryRow::labelMarginV;
-    for (const QString& lang : Units::offeredWritingLanguages()) {
-        HistoryItem tallest;
-        tallest.input = m_measure->text();
-        tallest.lang = lang;
-        tallest.partial = true;
-        m_tallest->showItem(tallest, m_model.strings());
-        row = std::max(row, m_tallest->sizeHint().height());
-    }
+    int row = std::max(m_measure->sizeHint().height() + 2 * HistoryRow::labelMarginV, tallestRow());
     for (const HistoryRow* shown : std::as_const(m_rows))
         row = std::max(row, shown->sizeHint().height());
     const QMargins margins = layout()->contentsMargins();
@@ -135,6 +127,27 @@ void HistoryBar::fitHeight()
     const int height = std::max(int(barHeight), needed);
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
+}
+
+int HistoryBar::tallestRow()
+{
+    // The bar is fitted at every change of the model, a running rewrite's too: the rows laid out
+    // again only when what they are measured in changed.
+    const QString key = m_model.strings().language() + u'\n' + m_measure->text() + u'\n' + font().toString();
+    if (key == m_tallestKey)
+        return m_tallestHeight;
+    int height = 0;
+    for (const QString& lang : Units::offeredWritingLanguages()) {
+        HistoryItem tallest;
+        tallest.input = m_measure->text();
+        tallest.lang = lang;
+        tallest.partial = true;
+        m_tallest->showItem(tallest, m_model.strings());
+        height = std::max(height, m_tallest->sizeHint().height());
+    }
+    m_tallestKey = key;
+    m_tallestHeight = height;
+    return height;
 }
 
 void HistoryBar::showRows()

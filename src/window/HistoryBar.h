@@ -39,6 +39,9 @@ private:
     // part-way, and any taller row shown. The bar keeps its height as rows come and go, and the
     // panes above it their places.
     void fitHeight();
+    // The height of the tallest row there may be, measured again only when the UI language, its
+    // letters or the font changed.
+    int tallestRow();
 
     AppModel& m_model;
     QLabel* m_title = nullptr;
@@ -50,6 +53,8 @@ private:
     QList<HistoryRow*> m_rows;
     // A row's text in the UI language's letters, never shown: the height every row is given room for.
     QLabel* m_measure = nullptr;
-    // The tallest row there may be, never shown.
+    // The tallest row there may be, never shown, and what it was last measured in and gave.
     HistoryRow* m_tallest = nullptr;
+    QString m_tallestKey;
+    int m_tallestHeight = 0;
 };
