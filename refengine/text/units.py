@@ -28,24 +28,22 @@ def norm(text):
     return text[start:end]
 
 
-def count(text, lang):
-    if lang == "en":
-        words = 0
-        in_word = False
-        for ch in text:
-            if ord(ch) in WHITE_SPACE:
-                in_word = False
-            elif not in_word:
-                in_word = True
-                words += 1
-        return words
-    return len(norm(text))
-
-
 _SPACE_CLASS = "".join("\\x%02x" % code if code < 0x100 else "\\u%04x" % code for code in sorted(WHITE_SPACE))
 _WORD = re.compile("[^%s]+" % _SPACE_CLASS)
 # What str.split takes for a space and the counts do not.
 _SPLIT_ONLY_SPACE = re.compile("[\x1c-\x1f]")
+
+
+def count(text, lang):
+    if lang == "en":
+        # str.split is many times quicker; it takes four control characters for spaces as well,
+        # which the count does not.
+        if _SPLIT_ONLY_SPACE.search(text) is None:
+            return len(text.split())
+        return sum(1 for _ in _WORD.finditer(text))
+    return len(norm(text))
+
+
 # A line's letters from its first to its last, the spaces around them left out.
 _LINE_BODY = re.compile("[^%s](?:[^\n]*[^%s])?" % (_SPACE_CLASS, _SPACE_CLASS))
 # Where a text taken in part may end: a line or a sentence.
@@ -57,11 +55,8 @@ def line_units(text, lang):
     `count` counts one: the words of them all, or their characters without the spaces at each
     line's ends. A text whose lines are some of another's counts the rest of it by subtraction."""
     if lang == "en":
-        # str.split is many times quicker; it takes four control characters for spaces as well,
-        # which the count does not.
-        if _SPLIT_ONLY_SPACE.search(text) is None:
-            return len(text.split())
-        return sum(1 for _ in _WORD.finditer(text))
+        # Words do not cross lines: the whole text's count is its lines' together.
+        return count(text, lang)
     return sum(found.end() - found.start() for found in _LINE_BODY.finditer(text))
 
 
