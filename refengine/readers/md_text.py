@@ -16,9 +16,8 @@ _RULE = re.compile(r"^ {0,3}([-*_=])(\s*\1){2,}\s*$")
 _LIST_ITEM = re.compile(r"^\s*(?:[-*+]|\d{1,9}[.)])\s")
 # The markup at a line's start: indent, quote marks, heading marks, list marks, task boxes.
 _LEAD = re.compile(r"^[ \t]*(?:(?:>|＞)[ \t]?)*[ \t]*(?:#{1,6}[ \t]+|(?:[-*+]|\d{1,9}[.)])[ \t]+(?:\[[ xX]\][ \t]+)?)?")
-# A block quote's line.
-_QUOTE_MARK = re.compile(r"^ {0,3}[>＞]")
-_QUOTE_MARK_ANYWHERE = re.compile(r"^ {0,3}[>＞]", re.M)
+# A block quote's line, at the start of a line of a text.
+_QUOTE_MARK = re.compile(r"^ {0,3}[>＞]", re.M)
 # Markup inside a line, kept as it is.
 _INLINE = re.compile(
     r"<!--.*?-->"                      # comment
@@ -123,7 +122,7 @@ def import_text(text):
         if parts and "|" in text[parts[-1][1]:start]:
             parts.append((" ", start))
         parts.append((text[start:end], end))
-    quoted = _quoted_lines(text.splitlines(keepends=True)) if _QUOTE_MARK_ANYWHERE.search(text) else ()
+    quoted = _quoted_lines(text.splitlines(keepends=True)) if _QUOTE_MARK.search(text) else ()
     out = [(number, "".join(part for part, _ in parts).strip()) for number, parts in sorted(lines.items())]
     return "\n".join(("> " if number in quoted else "") + line for number, line in out if line)
 
