@@ -6,9 +6,9 @@ labelled as junk, and the documents the file rewrite wrote beside their sources 
 (such a document handed over by itself is known by `is_rewrite_output`).
 
 Every path answers texts or an error code ("unsupported", "unreadable", "too_large",
-"no_text"); a folder also names each file it skipped and why. Files inside a given folder are
-opened without following links, so a link can never lead the engine out of the folder it was
-handed. Reading never raises.
+"no_text", also for a plain-text file without a sentence in it); a folder also names each file
+it skipped and why. Files inside a given folder are opened without following links, so a link
+can never lead the engine out of the folder it was handed. Reading never raises.
 """
 
 import os
@@ -22,6 +22,7 @@ from . import mail_text
 from . import md_text
 from . import out_names
 from . import text_codec
+from . import upload_text
 from .safe_open import ReadError, check_regular, read_bytes, under_system_root
 
 __all__ = ["ReadError", "Text", "Result", "read_path", "read_bytes", "ext_of", "docx_bytes",
@@ -140,6 +141,9 @@ def _document_text(path, ext, follow, result):
         kept, dropped = mail_text.unquoted(text)
     else:
         kept, dropped = plain_writing(text)
+        if not upload_text.has_sentence(kept):
+            # A mail program's state file beside its folders: lines of hosts, ports, numbers.
+            raise ReadError("no_text")
     result.left_out(text, kept, dropped)
     return kept
 

@@ -7,10 +7,18 @@ next-line control, which part a text's paragraphs, becomes a line end. A run of 
 key) is left out whole: it teaches nothing of the writer's style, and counted as one English
 word it would bring megabytes of it under the upload's cap. Japanese, which is written without
 spaces, is not such a run.
+
+A plain-text file with no sentence in it (a mail program's state file: host names, ports,
+numbers, `key=value` settings) is not writing at all (`has_sentence`). The rule is kept loose,
+since the user's own words must never be lost to it: a single line of three words or more, of
+which words are at least half, or any letter of a script written without spaces (where one
+character may be a word), is a sentence.
 """
 
 import re
+import sys
 import time
+import unicodedata
 
 # Longer than any English word and than the hashes writers quote (64 hexadecimal digits).
 LONGEST_WORD = 64
@@ -22,6 +30,38 @@ _RUN = re.compile(r"[A-Za-z0-9]*")
 _LONG_RUN = re.compile(r"(?<![A-Za-z0-9])[A-Za-z0-9]{%d,}" % (LONGEST_WORD + 1))
 _LINE_CONTROL = re.compile("[\x0b\x0c\x85]")
 _CONTROL = re.compile("[\x00-\x08\x0e-\x1f\x7f-\x84\x86-\x9f]+")
+
+
+# Letters and the marks that go with them (a Devanagari vowel sign is a mark, not a letter).
+_MARKS = "".join(re.escape(chr(code)) for code in range(0x300, min(sys.maxunicode, 0xFFFF) + 1)
+                 if unicodedata.category(chr(code)).startswith("M"))
+_LETTERS = r"(?:[^\W\d_]|[%s])+" % _MARKS
+# A word as written in a sentence: letters, joined by an apostrophe or a hyphen, between any
+# punctuation; "imap.example.com" or "993" is none.
+_WORD = re.compile(r"[^\w\s]*%s(?:['’-]%s)*[^\w\s]*" % (_LETTERS, _LETTERS))
+# A setting's line: a key without spaces, then "=".
+_SETTING = re.compile(r"^\s*[^\s=]+\s*=")
+# Scripts written without spaces between words: Japanese, Chinese, Thai, Lao, Myanmar, Khmer.
+# A state file holds none of their letters; a note in them may be one or two of them long.
+_UNSPACED = re.compile("[\u3005\u3040-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff"
+                       "\u0e00-\u0eff\u1000-\u109f\u1780-\u17ff]")
+# Words a line needs to be a sentence.
+SENTENCE_WORDS = 3
+
+
+def _is_sentence(line):
+    if _SETTING.match(line):
+        return False
+    tokens = line.split()
+    words = sum(1 for token in tokens if _WORD.fullmatch(token))
+    return words >= SENTENCE_WORDS and 2 * words >= len(tokens)
+
+
+def has_sentence(text):
+    """Whether a plain text holds a sentence anywhere, so that it is writing at all."""
+    if _UNSPACED.search(text):
+        return True
+    return any(_is_sentence(line) for line in text.split("\n"))
 
 
 def _cleaned(piece):

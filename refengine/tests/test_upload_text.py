@@ -6,6 +6,7 @@ import unittest
 
 from tests import mail_fixtures as mf
 from tests.test_import_http import ImportCase
+from readers import doc_readers
 from readers import upload_text
 
 SENTENCE = "Here are the figures from the test bench, as the logger wrote them this morning."
@@ -33,6 +34,50 @@ class WritingTest(unittest.TestCase):
         for name, text, expected in cases:
             with self.subTest(name):
                 self.assertEqual(upload_text.writing(text), expected)
+
+
+# (row, a plain-text file's content, whether it is writing)
+PLAIN_FILES = [
+    ("a state file of hosts, ports and numbers",
+     "imap.example.com:993\t1\t0\t1700000000\nsmtp.example.com 587 1\nlocalhost\n42\n", False),
+    ("a key=value config", "[Account1]\nname = Ann Lee Smith\nserver=imap.example.com\nport = 993\nssl=true\n", False),
+    ("a CSV of numbers", "id,count,size\n1,20,3.5\n2,18,4.25\n", False),
+    ("a short real note", "Back at 5, call me.", True),
+    ("a bulleted list of sentences", "- Pick up the keys\n- Ring the landlord about the boiler\n", True),
+    ("a list of words with a sentence", "apples\npears\nplums\nAsk Mum which ones she likes.\n", True),
+    ("Japanese without spaces", "明日の会議は十時からです", True),
+    ("a Japanese word alone", "了解", True),
+    ("Hindi with its vowel signs", "कल मिलते हैं", True),
+]
+
+
+class SentenceTest(ImportCase):
+    """A plain-text file with no sentence in it (a mail program's state file) is not writing;
+    the user's shortest notes and lists still are."""
+
+    def test_a_text_file_without_a_sentence_is_left_out(self):
+        for name, text, writing in PLAIN_FILES:
+            with self.subTest(name):
+                path = mf.write(os.path.join(self.root, "file.txt"), text.encode("utf-8"))
+                result = doc_readers.read_path(path)
+                self.assertEqual((result.error, [t.body for t in result.texts]),
+                                 (None, [text.strip()]) if writing else ("no_text", []))
+
+    def test_a_profile_folder_leaves_its_state_files_out_and_shows_why(self):
+        profile = os.path.join(self.root, "profile")
+        mf.write(os.path.join(profile, "Mail", "Local Folders", "Sent"), mf.mbox([mf.raw_mail(SENTENCE)]))
+        for n, (_, text, _) in enumerate(PLAIN_FILES):
+            mf.write(os.path.join(profile, "state%d.txt" % n), text.encode("utf-8"))
+        status, started = self.engine.post("/api/onb/start", {"lang": "en"})
+        sid = started["sid"]
+        self.assertEqual(self.engine.post("/api/onb/route", {"sid": sid, "route": "upload"})[0], 200)
+        status, answer = self.engine.post("/api/onb/import", {"sid": sid, "paths": [profile]})
+        self.assertEqual(status, 200, answer)
+        errors = {row["name"]: row.get("error") for row in answer["files"]}
+        self.assertEqual(errors, dict([("profile", None)] + [
+            ("profile/state%d.txt" % n, "no_text") for n, (_, _, writing) in enumerate(PLAIN_FILES) if not writing]))
+        find = self.engine.post("/api/onb/mask", {"sid": sid, "op": "find", "w": "imap.example.com"})[1]
+        self.assertEqual(find["n"], 0)
 
 
 class LongRunUploadTest(ImportCase):
