@@ -9,6 +9,7 @@ The session answer and its "import" block are computed from that on every read, 
 always follow the material.
 """
 
+import os
 import re
 import secrets
 import threading
@@ -80,12 +81,32 @@ def _masks_path(engine, sid):
     return _folder(engine) / MASKS_DIR / (sid + ".json")
 
 
+def _read_masks(path, log=None):
+    """The masking choices in their file, or None when it is missing or damaged; with `log`, a
+    damaged one (not JSON, cut short, without its lists) is set aside and logged."""
+    masks = state_files.read_json(path, log, set_aside=log is not None, limit=MASKS_READ_LIMIT)
+    if masks is None or all(isinstance(masks.get(field), list) for field in MASK_FIELDS):
+        return masks
+    if log is not None:
+        state_files.set_aside_damaged(path, log, "no masking choices")
+    return None
+
+
 def with_masks(engine, session):
-    """`session` (None too) with the masking choices of its own file, where it has one."""
+    """`session` (None too) with the masking choices of its own file, where it has one. A damaged
+    masking file is set aside and logged, never passed over for the next action to write anew:
+    the session then shows the choices kept in its own file, as a session kept before masking
+    files had them."""
     if session is None or not valid_sid(session.get("id")):
         return session
-    masks = state_files.read_json(_masks_path(engine, session["id"]), set_aside=False, limit=MASKS_READ_LIMIT)
-    if masks is not None and all(isinstance(masks.get(field), list) for field in MASK_FIELDS):
+    path = _masks_path(engine, session["id"])
+    masks = _read_masks(path)
+    if masks is None and os.path.lexists(path):
+        # Set aside under the engine lock, which every masking file is written under, so that a
+        # file saved meanwhile is never taken for the damaged one.
+        with engine.lock:
+            masks = _read_masks(path, engine.log)
+    if masks is not None:
         for field in MASK_FIELDS:
             session[field] = masks[field]
     return session
@@ -98,7 +119,8 @@ def update_masks(engine, sid, change):
     with engine.sub("onb_masks_lock", threading.Lock):
         session = load_unlocked(engine, sid)
         change(session)
-        write_json(_masks_path(engine, sid), {field: session.get(field, []) for field in MASK_FIELDS})
+        with engine.lock:
+            write_json(_masks_path(engine, sid), {field: session.get(field, []) for field in MASK_FIELDS})
     return session
 
 

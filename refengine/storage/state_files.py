@@ -639,7 +639,7 @@ def read_json(path, log=None, set_aside=True, limit=None):
     text, _clean, whole = _read_text(path, log, limit)
     if text is None:
         if not whole and set_aside:
-            _set_aside_logged(path, log, "too large")
+            set_aside_damaged(path, log, "too large")
         return None
     try:
         data = json.loads(text)
@@ -651,11 +651,12 @@ def read_json(path, log=None, set_aside=True, limit=None):
     if reason is None:
         return data
     if set_aside:
-        _set_aside_logged(path, log, reason)
+        set_aside_damaged(path, log, reason)
     return None
 
 
-def _set_aside_logged(path, log, reason):
+def set_aside_damaged(path, log, reason):
+    """Set a damaged file aside, at its first free aside name, and log why and where."""
     aside = _set_aside(path)
     _say(log, "[state] %s dropped (%s); %s" % (
         Path(path).name, reason, "kept as " + aside if aside else "could not set it aside"))
@@ -668,7 +669,7 @@ def read_rows(path, log=None, keep=None, limit=None):
     text, clean, whole = _read_text(path, log, limit)
     if text is None:
         if not whole:
-            _set_aside_logged(path, log, "too large")
+            set_aside_damaged(path, log, "too large")
         return []
     rows, dropped, lost, ended = _salvage(text, keep)
     if clean and not dropped and not lost and ended:
