@@ -131,6 +131,20 @@ class LayersTest(unittest.TestCase):
         self.assertEqual(set(modules.MODULES) - set(found), set())
         self.assertEqual([name for name in modules.MODULES if package_of(name, found) != "api"], [])
 
+    def test_every_module_that_registers_routes_is_listed(self):
+        # The server imports only the listed modules before it binds: one left out would answer
+        # 404 where its routes should be, or leave its status parts and setups unrun.
+        import importlib
+        from api import modules
+        from serving import routes
+        found = engine_modules(ENGINE_DIR)
+        for name in found:
+            if package_of(name, found) == "api":
+                importlib.import_module(name)
+        registering = {handler.__module__ for handler in list(routes.ROUTES.values()) + routes.STATUS_PARTS + routes.SETUP}
+        self.assertIn("api.mask_actions", registering)
+        self.assertEqual(registering - set(modules.MODULES), set())
+
 
 if __name__ == "__main__":
     unittest.main()
