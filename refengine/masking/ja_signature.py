@@ -642,8 +642,7 @@ def _attendees(text, is_company, garbled, found):
                 item = _ATTENDEE_AFTER.sub("", item).strip(" \u3000")
                 item = _ATTENDEE_HONORIFIC.sub("", item)
                 read = _name_tokens(_tokens(item), is_company) if item else None
-                if read is None and _KATAKANA_NAME.match(item) and not _stop(item) \
-                        and not item.endswith(name_words.JA_KATAKANA_ROLE_ENDS):
+                if read is None and _KATAKANA_NAME.match(item) and not _stop(item):
                     # A foreign name in katakana alone ("ガルシア").
                     read = [], [item]
                 at = text.find(item, match.start())

@@ -247,27 +247,25 @@ def _ko_signatures(text, found):
                 _add_ko(word, found)
 
 
+def _ko_before_nim(word):
+    """The name in the word written before 님, or None: the word, or what is before the title it
+    ends with ("박지성과장" of "박지성과장님"), if it reads as a name."""
+    for title in sorted(KO_TITLES, key=len, reverse=True):
+        if word.endswith(title):
+            return _ko_person([word[:-len(title)]]) if len(word) - len(title) >= 2 else None
+    return _ko_person([word])
+
+
 def _ko_honorific(text, found):
     for match in _KO_NIM.finditer(text):
-        first, second = match.group(1), match.group(2)
-        if second:
-            # A name before the title ("이서연 팀장님") or before 님 across a space ("김민수 님").
-            if second in KO_TITLES:
-                word = _ko_person([first])
-            else:
-                continue
+        first, second = match.groups()
+        if second is None:
+            word = _ko_before_nim(first)
+        elif second in KO_TITLES:
+            # A name before the title across a space ("이서연 팀장님").
+            word = _ko_person([first])
         else:
-            word = first
-            for title in sorted(KO_TITLES, key=len, reverse=True):
-                # A name written together with the title ("박과장님"): only the full name is taken.
-                if word.endswith(title) and len(word) > len(title):
-                    word = word[:-len(title)]
-                    word = word if len(word) >= 2 else None
-                    break
-            else:
-                if word in KO_TITLES:
-                    word = None
-            word = _ko_person([word]) if word else None
+            word = _ko_before_nim(second)
         if word:
             _add_ko(word, found)
     # "김민수 님": the name before 님 across a space.
