@@ -2,8 +2,10 @@
 or 小姐 ("周女士", "陈晓玲女士"), the signer before a closing ("何静 敬上", "张磊谨启", "박지훈 올림", "최유진
 배상"), a person before 님 ("김민수님", "이서연 팀장님"), a company by its Korean legal form ("(주)한빛테크",
 "한빛테크(주)", "주식회사 한빛테크"), and the name in Han or Hangul in brackets after the same name in
-Latin letters ("Liang Qiuyu (梁秋雨)"), which no list need hold. In Chinese mail, the signer alone on
-one of the last lines, or after the unit, is the writer's too ("市场部 何静").
+Latin letters when those spell a Chinese or Korean name ("Liang Qiuyu (梁秋雨)", not "Golden Dragon
+(金龙)"), which no list need hold. In Chinese mail, the signer alone on one of the last lines, or after
+the unit, is the writer's too ("市场部 何静"), as is a name as friends call one there ("小雨"); in Korean
+mail, a name alone on the last line after a sentence ("민서").
 
 A family name is one of the common ones (data below): a Han letter before a title is a name only
 when it is one, so that "这位女士" and "老先生" stay; letters that are also the commonest
@@ -55,6 +57,9 @@ _ZH_COMPANY_END = re.compile("(?:公司|集团|工作室|事务所|银行)$")
 # Lines a Chinese mail closes with before the signer.
 _ZH_CLOSING_LINE = re.compile("^(?:此致|敬礼|此致敬礼|祝好|祝商祺|顺祝商祺|顺颂商祺|顺颂时祺|顺祝|谢谢|多谢|感谢|祝工作顺利|"
                               "祝一切顺利|期待您的回复|盼复|致礼|顺颂|商祺|敬祝)[！!。，,]*$")
+# A name as friends call one, on the mail's last line ("小雨", "阿明"), but for the words so written.
+_ZH_NICKNAME = re.compile("^[小阿][\u4e00-\u9fff]$")
+_ZH_NOT_NICKNAMES = {"小心", "小结", "小计", "小时", "小组", "小姐", "小孩", "小事", "阿姨", "阿婆", "阿公"}
 # Words that stand alone on a Chinese mail's last lines and name no one.
 _ZH_ALONE_WORDS = {"谢谢", "多谢", "感谢", "此致", "敬礼", "祝好", "商祺", "顺祝", "盼复", "附件", "致礼", "再见", "保重",
                    "好的", "收到", "明白", "了解", "辛苦", "加油", "晚安", "早安", "您好", "你好", "大家好", "以上"}
@@ -86,7 +91,8 @@ _KO_NIM = re.compile("(?<![\uac00-\ud7a3])([\uac00-\ud7a3]{1,5})(?:[ \u3000]([\u
 _KANA = re.compile("[\u3041-\u3096\u30a1-\u30fa]")
 _HAN = re.compile("[\u4e00-\u9fff]")
 # The words of Chinese mail that no Japanese mail writes in kanji alone.
-_ZH_MARKS = re.compile("[您们这请吗的了是我你他她说么个没还]")
+_ZH_MARKS = re.compile("[您们这请吗呢吧的了是我你他她说么个没还给让对谢门车开东见问时间发过动产进远运边选关应从头买卖钱电话网报"
+                       "场实现這說麼個沒還給讓對嗎謝們，]")
 # The name in Han or Hangul in brackets after the same name in Latin letters.
 _LATIN_WORD = "[A-Z][A-Za-z'\u2019]*(?:-[A-Za-z]+)?"
 _BRACKETED = re.compile(r"((?:%s[ \t]+){1,2}%s)[ \t]*[(\uff08]([\u4e00-\u9fff]{2,4}|[\uac00-\ud7a3]{2,4})[)\uff09]" % (
@@ -100,6 +106,14 @@ _NOT_NAME_WORDS = {
     "Center", "Centre", "Station", "Airport", "Bridge", "Temple", "Mountain", "River", "Lake", "Island", "Tower",
     "Building", "Plaza", "Square", "Market", "Mall", "Company", "Team", "Department", "Dept", "Ltd", "Inc", "Co",
     "Limited", "Tea", "Noodles", "Soup", "Rice", "Chicken", "Beef", "Pork", "Festival", "Garden", "Palace", "Hall"}
+
+
+# Latin words that spell a Chinese name, in pinyin or as Hong Kong and Taiwan write it ("Qiuyu",
+# "Cheung", "Hsu"), or a Korean one ("Haneul", "Park"); English words do not ("Golden Dragon").
+_ZH_SYLLABLE = "(?:zh|ch|sh|ts|hs|kw|gw|[bpmfdtnlgkhjqxrzcsyw])?(?:[aeiou]{1,3}|v)(?:ng|n|m|k|p|t)?"
+_KO_SYLLABLE = "(?:kk|tt|pp|ss|jj|ch|sh|kw|gw|[gkndtrlmbpsjhwy])?[aeiouy]{1,3}(?:ng|lk|rk|[kntlmp])?"
+_ROMANISED = {"zh": re.compile("(?i)(?:%s){1,3}(?:[-'\u2019](?:%s){1,2})?" % (_ZH_SYLLABLE, _ZH_SYLLABLE)),
+              "ko": re.compile("(?i)(?:%s){1,3}(?:[-'\u2019](?:%s){1,2})?" % (_KO_SYLLABLE, _KO_SYLLABLE))}
 
 
 def is_chinese(text):
@@ -161,6 +175,9 @@ def _zh_titled(text, found):
             if size == 1 and word in ZH_FAMILY or size > 1 and _zh_name(word):
                 chosen = word
                 break
+        # A full name after a word the sentence runs on from ("董事长邓建华先生").
+        chosen = chosen or next((text[at - size:at] for size in (3, 2)
+                                 if at >= size and _HAN.match(text[at - size]) and _zh_name(text[at - size:at])), None)
         if chosen is None and text[at - 1] in ZH_FAMILY:
             chosen = text[at - 1]
         if chosen:
@@ -219,6 +236,8 @@ def _zh_signatures(text, found):
         above = next((lines[up] for up in range(at - 1, -1, -1) if lines[up]), "")
         closes = bool(_ZH_CLOSING_LINE.match(above)) or bool(re.search("[。！？!?]$", above)) or at == filled[-1]
         signer = _zh_signer(line) if closes else None
+        if closes and at == filled[-1] and _ZH_NICKNAME.match(line) and line not in _ZH_NOT_NICKNAMES:
+            found.setdefault(line, KIND_NAME)
         if signer:
             _add_zh(signer[0], found)
             _zh_orgs(signer[1], found)
@@ -269,10 +288,31 @@ def _ko_honorific(text, found):
         if word:
             _add_ko(word, found)
     # "김민수 님": the name before 님 across a space.
-    for match in re.finditer("(?<![\uac00-\ud7a3])([\uac00-\ud7a3]{2,4})[ \u3000]님(?![\uac00-\ud7a3])", text):
-        word = _ko_person([match.group(1)])
+    for match in re.finditer("(?<![\uac00-\ud7a3])([\uac00-\ud7a3]{2,4})[ \u3000](?=님)", text):
+        word = _ko_person([match.group(1)]) if KO_AFTER_NAME.match(text, match.end()) else None
         if word:
             _add_ko(word, found)
+
+
+# A Korean name alone on the mail's last line, after a sentence ("민서"): not a word that closes a
+# short mail there, nor one ending as a verb or an adjective does ("고마워", "화이팅", "안녕").
+_KO_ALONE = re.compile("^[\uac00-\ud7a3]{2,4}$")
+_KO_SENTENCE_END = re.compile("[.!?~。！？]$|(?:요|다|죠|까|네)$")
+_KO_NOT_ALONE_ENDS = ("요", "다", "해", "워", "어", "아", "지", "네", "자", "게", "세", "까", "죠", "용", "당", "함", "음",
+                      "임", "중", "림", "상", "동")
+_KO_SIGN_OFFS = {"안녕", "감사", "화이팅", "파이팅", "최고", "대박", "그럼", "이만", "나중에", "내일", "오늘", "다음에",
+                 "사랑", "건강", "행복", "축하", "수고", "부탁", "총총", "답장", "회신", "확인", "참고", "첨부", "이상", "끝",
+                 "또봐", "잘가", "잘자", "바이", "빠이", "땡큐", "굿밤", "좋은하루", "주말잘보내"}
+
+
+def _ko_last_line(text, found):
+    lines = [line for line in _lines(text) if line]
+    if len(lines) < 2:
+        return
+    word, above = lines[-1], lines[-2]
+    if _KO_ALONE.match(word) and _KO_SENTENCE_END.search(above) and word not in _KO_SIGN_OFFS \
+            and word not in _KO_NOT_NAMES and not word.endswith(_KO_NOT_ALONE_ENDS) and word not in KO_TITLES:
+        _add_ko(word, found)
 
 
 def _ko_core(word):
@@ -311,7 +351,9 @@ def _bracketed(text, found):
         family = zh_family_first(script) if _HAN.match(script) else _ko_family_first(script)
         while words and words[0] in _NOT_NAME_WORDS:
             words = words[1:]
-        if not family or len(words) < 2 or _NOT_NAME_WORDS.intersection(words):
+        romanised = _ROMANISED["zh" if _HAN.match(script) else "ko"]
+        if not family or len(words) < 2 or _NOT_NAME_WORDS.intersection(words) \
+                or not all(romanised.fullmatch(word) for word in words):
             continue
         found.setdefault(" ".join(words), KIND_NAME)
         for word in words:
@@ -334,6 +376,7 @@ def names(text):
         _ko_signatures(text, found)
         _ko_honorific(text, found)
         _ko_companies(text, found)
+        _ko_last_line(text, found)
     if han or hangul:
         _bracketed(text, found)
     return found
