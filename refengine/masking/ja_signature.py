@@ -179,7 +179,9 @@ _BODY_SIGNS = re.compile("^(?P<body>.+?)[ \u3000]*(?:教職員一同|職員一�
 _OWN_BODY = re.compile("^(?:当|本|弊|全)[%s]?$|^(?:保育園|幼稚園|こども園|学校|小学校|中学校|高校|協会|自治会|町内会|PTA|"
                        "店|当店|園|会|教室|クラブ|全|スタッフ|職員|教職員)$" % name_words.KANJI)
 # The staff a line signs with all together, without the body's name ("社員一同").
-_STAFF_ALL = ("員", "スタッフ", "メンバー", "家族", "一同")
+_STAFF_ALL = ("員", "者", "生", "スタッフ", "メンバー", "家族", "一同", "有志", "同期", "親族", "子供", "孫", "組", "班")
+# A body's name ends in no particle: words before 事務局 that do are the writer's sentence ("お問い合わせは事務局").
+_PARTICLE_END = ("は", "に", "へ", "を", "が", "で", "と", "も", "の", "まで", "から", "より")
 # A given name in hiragana with さん on a mail's first line ("ゆかりさん"); not those that call family
 # or people in general ("みなさん", "おかあさん", "ねえさん").
 _KANA_OPENING = re.compile("^([\u3041-\u3096]{2,4})さん[、，,！!。]?$")
@@ -589,7 +591,7 @@ def _bodies(text, garbled, found):
         start, at = at, at + len(line) + 1
         line = line.strip(" \u3000\t\r")
         match = _BODY_SIGNS.match(line) if len(line) <= _NAME_LINE_MAX else None
-        if not match or _SENTENCE_MARK.search(match.group("body")) or match.group("body").endswith(_STAFF_ALL) \
+        if not match or _SENTENCE_MARK.search(match.group("body")) or match.group("body").endswith(_STAFF_ALL + _PARTICLE_END) \
                 or garbled(text, start, at):
             continue
         for body in _SPACE.split(match.group("body")):
