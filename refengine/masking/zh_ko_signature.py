@@ -52,8 +52,8 @@ _KO_SIGN = re.compile("[ \u3000]*(?:올림|드림|배상)$")
 # Words before a closing that sign for a group, not a person.
 _ZH_GROUP = ("全体", "员工", "同仁", "团队", "同事", "全家", "大家", "同学", "家人", "本人")
 # Chinese units and companies before the signer ("市场部 何静", "星河科技有限公司 张磊").
-_ZH_ORG_END = re.compile("(?:部|处|科|组|室|中心|公司|集团|团队|工作室|事务所|银行|学校|大学|学院|医院|协会)$")
-_ZH_COMPANY_END = re.compile("(?:公司|集团|工作室|事务所|银行)$")
+_ZH_ORG_END = re.compile("(?:部|处|科|组|室|中心|公司|集团|团队|工作室|事务所|银行|学校|大学|学院|医院|协会|店|馆|厂)$")
+_ZH_COMPANY_END = re.compile("(?:公司|集团|工作室|事务所|银行|店|馆|厂)$")
 # Lines a Chinese mail closes with before the signer.
 _ZH_CLOSING_LINE = re.compile("^(?:此致|敬礼|此致敬礼|祝好|祝商祺|顺祝商祺|顺颂商祺|顺颂时祺|顺祝|谢谢|多谢|感谢|祝工作顺利|"
                               "祝一切顺利|期待您的回复|盼复|致礼|顺颂|商祺|敬祝)[！!。，,]*$")

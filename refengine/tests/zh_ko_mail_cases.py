@@ -18,6 +18,7 @@ ROWS = [
     # A full name after a word the sentence runs on from; a name as friends call one, signing.
     ("ja", "我们总经理魏国栋先生下周到深圳出差，想顺便拜访贵公司。请问周二下午方便吗？\n\n盛佳",
      ["魏国栋", "盛佳"], ["我们总经理", "先生下周到深圳出差"]),
+    ("ja", "您预订的蛋糕已经做好了，明天上午可以来店里取。\n\n甜心蛋糕店 柯雨萱", ["柯雨萱", "甜心蛋糕店"], ["明天上午可以来店里取。"]),
     ("ja", "照片都整理好了，我放在网盘里，有空看看吧！\n\n阿杰", ["阿杰"], ["照片都整理好了"]),
     # (Guards against over-hiding.) 先生 and 女士 as words, after no family name; a word closing a
     # short mail as a friend's name would.
