@@ -79,7 +79,8 @@ _KO_PARTICLES = ("에서는", "에서", "에게", "으로", "입니다", "이며
                  "에", "로", "도", "께", "만")
 # What may follow a Korean name in its word: a particle, 님 or 씨, a title, a company's form.
 KO_AFTER_NAME = re.compile("(?:님|씨|께서|께|에게서|에게|한테|에서|으로|라는|이며|이고|입니다|이에요|예요|측|이|가|은|는|을|를|의|"
-                           "에|와|과|도|만|로|랑|부터|까지)+(?![\uac00-\ud7a3])|[(（]주[)）]|%s" % "|".join(
+                           "에|와|과|도|만|로|랑|부터|까지|아|야|나|이나|하고|보다|처럼|만큼)+(?![\uac00-\ud7a3])|"
+                           "였|이었|입니|이에|이시|이세|이라|라고|[(（]주[)）]|%s" % "|".join(
                                sorted(KO_TITLES, key=len, reverse=True)))
 _KO_LEGAL_FORM = "[(（]주[)）]|㈜|주식회사|유한회사"
 _KO_NAME_CHARS = "\uac00-\ud7a3A-Za-z0-9&"
