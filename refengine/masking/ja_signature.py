@@ -28,6 +28,10 @@ A name line may end in the marks a writer signs with ("宮下 拝", "西田よ�
 open with a role and の ("部長の大竹"); a unit of two letters and 部 or 室 after its shop or company is
 a unit ("やまびこ屋 通販部"), a name over contact lines over the company is the writer's, and where the
 company alone signs, the staff it names by their role in its sentences ("担当の水谷より") are names.
+A body that signs with its staff, its keeper or its office ("たんぽぽ保育園 職員一同", "喫茶こもれび 店主",
+"みずほ台自治会 事務局") is a company, a foreign name in katakana among the attendees ("ガルシア") is a name,
+as is a given name in hiragana with さん on the mail's first line ("ゆかりさん"); a line ending in an
+emoji ends a statement as a full stop does.
 """
 
 import functools
@@ -137,7 +141,9 @@ _KANJI_SHOP = re.compile("^[%s]{1,6}[屋堂]$" % name_words.KANJI)
 _SHOP = re.compile("^[%s]{1,5}[店屋]([\u3041-\u3096%s・]{2,})$" % (name_words.KANJI, name_words.KATAKANA))
 # A line ending in a full stop or a question: the body's last statement, after which a name alone
 # on the mail's last line is the writer's.
-_STATEMENT = re.compile(r"[。．！!？?]$")
+# A line ending in an emoji ends a statement too ("楽しかった😊").
+_EMOJI = "\U0001F300-\U0001FAFF\u2600-\u27BF\u2B50\u2B55\uFE0F"
+_STATEMENT = re.compile("[。．！!？?%s]$" % _EMOJI)
 _SENTENCE_MARK = re.compile("[。、！？]")
 # The longest line read as a signature's name line ("株式会社みらい商事 東京支店 営業部 課長 山田 太郎
 # (Taro Yamada)"): longer ones are the writer's sentences.
@@ -151,6 +157,7 @@ _ATTENDEES = re.compile(r"(?m)^[ \u3000]*(?:[【［\[](?:出席者|参加者|欠
                         r"(?:出席者|参加者|欠席者|同席者|陪席者|参加メンバー|出席メンバー)"
                         r"(?:[(（]敬称略[)）])?[ \u3000]*[：:])[ \u3000]*(.*)$")
 _ATTENDEE_LINES = 12
+_KATAKANA_NAME = re.compile("^[%s]{2,12}$" % name_words.KATAKANA)
 _ATTENDEE_BULLET = re.compile(r"^(?:[・•●○◯\-－*＊※]|[0-9０-９]+[.．)）])[ \u3000]*")
 _ATTENDEE_SIDE = re.compile(r"^(?:[(（【\[［<＜][^)）】\]］>＞]{1,8}[)）】\]］>＞]|弊社|当社|先方|当方|社内|社外)[ \u3000：:]*")
 _ATTENDEE_SPLIT = re.compile("[、，,／/]")
@@ -163,6 +170,23 @@ _ATTENDEE_ROLES = {"任意", "自由", "有志", "通訳", "司会", "書記", "
                    "本人", "家族", "代理", "随行", "オブザーバー", "なし", "無し", "特になし"}
 # A field of the minutes after the list ("議題：…").
 _FIELD = re.compile(r"^[^：:]{1,10}[：:]")
+# The line a body signs with under its name: its staff all ("たんぽぽ保育園 職員一同", "みどり会 役員一同"), a
+# shop's keeper ("喫茶こもれび 店主"), an association's office ("みずほ台自治会 事務局"), a person's name after
+# them or none. The words before are the body's name, but for those that name one's own in general ("当園").
+_BODY_SIGNS = re.compile("^(?P<body>.+?)[ \u3000]*(?:教職員一同|職員一同|スタッフ一同|役員一同|社員一同|会員一同|一同|店主|"
+                         "事務局(?:一同)?)(?:[ \u3000]+(?P<name>[%s]{1,4}(?:[ \u3000][%s]{1,3})?))?$" % (
+                             name_words.KANJI, name_words.KANJI))
+_OWN_BODY = re.compile("^(?:当|本|弊|全)[%s]?$|^(?:保育園|幼稚園|こども園|学校|小学校|中学校|高校|協会|自治会|町内会|PTA|"
+                       "店|当店|園|会|教室|クラブ|全|スタッフ|職員|教職員)$" % name_words.KANJI)
+# The staff a line signs with all together, without the body's name ("社員一同").
+_STAFF_ALL = ("員", "者", "生", "スタッフ", "メンバー", "家族", "一同", "有志", "同期", "親族", "子供", "孫", "組", "班")
+# A body's name ends in no particle: words before 事務局 that do are the writer's sentence ("お問い合わせは事務局").
+_PARTICLE_END = ("は", "に", "へ", "を", "が", "で", "と", "も", "の", "まで", "から", "より")
+# A given name in hiragana with さん on a mail's first line ("ゆかりさん"); not those that call family
+# or people in general ("みなさん", "おかあさん", "ねえさん").
+_KANA_OPENING = re.compile("^([\u3041-\u3096]{2,4})さん[、，,！!。]?$")
+_KANA_NOT_NAMED = ("みな", "みんな", "お", "ご")
+_KANA_KIN = {"ねえ", "にい", "かあ", "とう", "ばあ", "じい", "あに", "あね", "いもうと", "おと", "あかちゃん", "だれ", "どなた"}
 # A name with its reading in brackets before its honorific ("朴 智恩（パク・チウン）様", "桐谷 奏（きりたに
 # かなで）様").
 _READ_BEFORE_HONORIFIC = re.compile(
@@ -444,6 +468,8 @@ def names(text, is_company, garbled, legal_form):
         if index + 1 < len(lines) and _ROMAJI_LINE.match(lines[index + 1]) and _latin_name(lines[index + 1]):
             _reading(lines[index + 1], found)
     _last_lines(text, form_line, found)
+    _bodies(text, garbled, found)
+    _kana_opening(text, found)
     if _READING_HONORIFIC_HINT.search(text):
         _read_before_honorific(text, garbled, found)
     if _ATTENDEES_HINT.search(text):
@@ -555,6 +581,38 @@ def _last_lines(text, form_line, found):
         found.setdefault(line, kind)
 
 
+def _bodies(text, garbled, found):
+    """The body that signs a line with its staff, its keeper or its office, and the person named
+    after them."""
+    if not re.search("一同|店主|事務局", text):
+        return
+    at = 0
+    for line in text.split("\n"):
+        start, at = at, at + len(line) + 1
+        line = line.strip(" \u3000\t\r")
+        match = _BODY_SIGNS.match(line) if len(line) <= _NAME_LINE_MAX else None
+        if not match or _SENTENCE_MARK.search(match.group("body")) or match.group("body").endswith(_STAFF_ALL + _PARTICLE_END) \
+                or garbled(text, start, at):
+            continue
+        for body in _SPACE.split(match.group("body")):
+            # Not the words that end an ordinary gathering's name alone ("忘年会 事務局").
+            if not (_OWN_BODY.match(body) or body in name_words.JA_STOP or name_words.ja_unit_or_title(body)
+                    or len(body) <= 3 and name_words.ja_ordinary_alone(body)):
+                found.setdefault(body, KIND_COMPANY)
+        if match.group("name"):
+            name = _SPACE.split(match.group("name"))
+            if not any(map(_stop, name)):
+                _add_name(match.group("name"), name, [], found)
+
+
+def _kana_opening(text, found):
+    """A given name in hiragana with さん on the mail's first line."""
+    first = text.lstrip().split("\n", 1)[0].strip(" \u3000\t\r")
+    match = _KANA_OPENING.match(first)
+    if match and not match.group(1).startswith(_KANA_NOT_NAMED) and match.group(1) not in _KANA_KIN:
+        found.setdefault(match.group(1), KIND_NAME)
+
+
 def _read_before_honorific(text, garbled, found):
     """A name with its reading in brackets before its honorific ("朴 智恩（パク・チウン）様")."""
     for match in _READ_BEFORE_HONORIFIC.finditer(text):
@@ -586,6 +644,9 @@ def _attendees(text, is_company, garbled, found):
                 item = _ATTENDEE_AFTER.sub("", item).strip(" \u3000")
                 item = _ATTENDEE_HONORIFIC.sub("", item)
                 read = _name_tokens(_tokens(item), is_company) if item else None
+                if read is None and _KATAKANA_NAME.match(item) and not _stop(item):
+                    # A foreign name in katakana alone ("ガルシア").
+                    read = [], [item]
                 at = text.find(item, match.start())
                 if not read or garbled(text, at, at + len(item)):
                     continue

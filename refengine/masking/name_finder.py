@@ -15,7 +15,9 @@ company a signature block names without a legal form, or that signs with no pers
 others of name_words' list (without the word that opens the sentence, nor a full stop that is
 not the abbreviation's), in Japanese text too, or opened by theirs ("PT Sinar Abadi", "ООО
 «Вектор»"); full names in running sentences, from a list of given names (en_sentence); and a
-Chinese or Korean writer's name in Han or Hangul on a signature's line (en_lines).
+Chinese or Korean writer's name in Han or Hangul on a signature's line (en_lines). Chinese and
+Korean titles, closings and companies are read in mail of either language (zh_ko_signature), and
+Chinese mail, which holds no kana, by those rules alone.
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
 stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
 is a company, and honorifics ("Mr", "様") are never names, nor the words that only stand before
@@ -33,6 +35,7 @@ from . import en_signature
 from . import given_names
 from . import ja_signature
 from . import name_words
+from . import zh_ko_signature
 from readers import text_codec
 from text import text_pieces
 from .name_places import count_places, mask  # noqa: F401 (the finder's callers hide through it)
@@ -436,6 +439,10 @@ def _ja_names(text):
     # Japanese mail names foreign companies, and its own in Latin letters, by their legal forms
     # too ("Mirai Shoji Co., Ltd." in a signature).
     found = _en_companies(text)
+    if zh_ko_signature.is_chinese(text):
+        # Chinese runs its words together as Japanese kanji do, but with no kana the Japanese
+        # rules read pieces of its sentences as names ("明天和王" before 先生).
+        return found
     for word in _companies_with_form(text):
         found.setdefault(word, KIND_COMPANY)
     for match in _JA_SPACED.finditer(text):
@@ -715,6 +722,9 @@ def find_names(texts, lang):
     for text in texts:
         for piece in text_pieces.pieces(text):
             for word, kind in finder(piece).items():
+                found.setdefault(word, kind)
+            # Chinese and Korean titles, closings and companies, in mail of either language.
+            for word, kind in zh_ko_signature.names(piece).items():
                 found.setdefault(word, kind)
             # Full names in Latin letters in running sentences, in the text of either language.
             for word, kind in _en_sentence_names(piece).items():

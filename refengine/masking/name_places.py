@@ -6,7 +6,9 @@ lading"), nor any where it is part of a place's name ("Hope Street", "San Diego"
 has no spaces between words, so a Japanese name is taken to stand alone where no letter of its
 own script runs on from it: a name of one letter or in katakana on neither side
 ("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
-least ("弊社山田が", "山田太郎"). An honorific or a title after a name ("林部長") does not run on from it, nor
+least ("弊社山田が", "山田太郎"); a Chinese name before its title wherever it stands ("请林女士"), and a
+Korean one where no syllable runs on into it but a particle, 님 or a title ("김민수님이", "한결에서", not
+"한결같이"). An honorific or a title after a name ("林部長") does not run on from it, nor
 "宛" ("弊社野口宛"); a name before a place's word ("長野県", "岡山駅"), or before the rest of a place's
 name and its word ("国分寺駅"), is the place's, which stays.
 """
@@ -15,6 +17,7 @@ import re
 
 from . import en_ordinary
 from . import name_words
+from . import zh_ko_signature
 from text import text_pieces
 
 _KANJI = re.compile("[%s]" % name_words.KANJI)
@@ -52,7 +55,17 @@ _JA_PLACE = re.compile("[%s\u30f6\u30b1\u30c4\u30ce]{0,3}?(?:[県府](?!知事|�
 _JA_AFTER_NAME = re.compile("宛|本人|自身|以外|含め")
 
 
+_HANGUL = re.compile("[\uac00-\ud7a3]")
+
+
 def _ja_stands_alone(word, text, start, end):
+    if _HANGUL.match(word[0]):
+        # Korean writes its words apart, its particles run on after them ("민수님이").
+        return not (start > 0 and _HANGUL.match(text[start - 1])) and not (
+            end < len(text) and _HANGUL.match(text[end]) and not zh_ko_signature.KO_AFTER_NAME.match(text, end))
+    if zh_ko_signature.ZH_TITLE.match(text, end) and zh_ko_signature.zh_family_first(word):
+        # A Chinese title marks the name before it, whatever the sentence runs on from ("请林女士").
+        return True
     first, last = _script(word[0]), _script(word[-1])
     if last is _KANJI and _JA_PLACE.match(text, end):
         return False

@@ -17,25 +17,32 @@ def _left(word, masked, kept):
     return word in masked
 
 
+def leaks_and_losses(case, rows):
+    """(names left, own words hidden) over the rows (language, text, hidden, kept), each handed
+    over as a sent mail folder and as a plain-text file in a session of its language; and how
+    many uploads hold either."""
+    leaks, lost = [], []
+    for n, (lang, text, hidden, kept) in enumerate(rows):
+        routes = {
+            "mbox": mf.write(os.path.join(case.root, "m%d" % n, "Sent"), mf.mbox([mf.raw_mail(text)])),
+            "txt": mf.write(os.path.join(case.root, "t%d" % n, "メモ.txt"), text.encode("utf-8")),
+        }
+        for route, path in routes.items():
+            taken = case.handed_over(path, lang)
+            case.assertEqual(len(taken), 1, (n, route))
+            body, masked = taken[0]
+            if not hidden and masked != body:
+                lost.append((n, route, masked))
+            leaks += [(n, route, word) for word in hidden if _left(word, masked, kept)]
+            lost += [(n, route, word) for word in kept if word in body and word not in masked]
+    return leaks, lost, len({(n, route) for n, route, *_ in leaks + lost})
+
+
 class JapaneseMailLeaksTest(ImportCase):
     maxDiff = None
 
     def test_no_name_is_handed_over_and_the_writers_words_are(self):
-        leaks, lost = [], []
-        for n, (text, hidden, kept) in enumerate(ja_mail_cases.ROWS):
-            routes = {
-                "mbox": mf.write(os.path.join(self.root, "m%d" % n, "Sent"), mf.mbox([mf.raw_mail(text)])),
-                "txt": mf.write(os.path.join(self.root, "t%d" % n, "メモ.txt"), text.encode("utf-8")),
-            }
-            for route, path in routes.items():
-                taken = self.handed_over(path, "ja")
-                self.assertEqual(len(taken), 1, (n, route))
-                body, masked = taken[0]
-                if not hidden and masked != body:
-                    lost.append((n, route, masked))
-                leaks += [(n, route, word) for word in hidden if _left(word, masked, kept)]
-                lost += [(n, route, word) for word in kept if word in body and word not in masked]
-        rows = len({(n, route) for n, route, *_ in leaks + lost})
+        leaks, lost, rows = leaks_and_losses(self, [("ja",) + row for row in ja_mail_cases.ROWS])
         self.assertEqual((leaks, lost), ([], []), "%d of %d uploads: %d names left, %d own words hidden" % (
             rows, 2 * len(ja_mail_cases.ROWS), len(leaks), len(lost)))
 
