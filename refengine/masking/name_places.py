@@ -27,7 +27,8 @@ def _script(ch):
     return None
 
 
-_LATIN = re.compile("[%s]" % name_words.LATIN)
+# Names in Greek and Cyrillic letters stand as words as Latin ones do.
+_LATIN = re.compile("[%s%s%s]" % (name_words.LATIN, name_words.GREEK_CYRILLIC_UPPER, name_words.GREEK_CYRILLIC_LOWER))
 
 
 def _latin(word):
@@ -39,7 +40,7 @@ def _finder(word):
     if _latin(word):
         # The word itself opens the pattern, so that it is looked for as a string; the letter
         # before it is the rule's to look at.
-        return re.compile(r"%s(?![%s0-9@])" % (re.escape(word), name_words.LATIN)), _en_stands_as_name
+        return re.compile(r"%s(?![%s0-9@])" % (re.escape(word), _LATIN.pattern[1:-1])), _en_stands_as_name
     return re.compile(re.escape(word)), _ja_stands_alone
 
 
@@ -65,7 +66,7 @@ def _ja_stands_alone(word, text, start, end):
     return not (before and after)
 
 
-_LATIN_BEFORE = re.compile("[%s0-9@.]" % name_words.LATIN)
+_LATIN_BEFORE = re.compile("[%s0-9@.]" % _LATIN.pattern[1:-1])
 
 
 def _en_stands_as_name(word, text, start, end):
