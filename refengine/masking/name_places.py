@@ -2,7 +2,8 @@
 
 A Latin name stands as a whole word ("Jon" is not in "Jonathan"); one that is also an ordinary
 word is not hidden where it is that word (en_ordinary: "June 3", "Will you send it?", "Bill of
-lading"), nor any where it is part of a place's name ("Hope Street", "San Diego"). Japanese
+lading"), nor any where it is part of a place's name ("Hope Street", "San Diego", "in Helena") or
+names a thing ("Jasper tiles", "Caesar salad"). Japanese
 has no spaces between words, so a Japanese name is taken to stand alone where no letter of its
 own script runs on from it: a name of one letter or in katakana on neither side
 ("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
@@ -71,6 +72,8 @@ _LATIN_BEFORE = re.compile("[%s0-9@.]" % _LATIN.pattern[1:-1])
 
 def _en_stands_as_name(word, text, start, end):
     if start and _LATIN_BEFORE.match(text, start - 1) or en_ordinary.names_a_place(text, start, end):
+        return False
+    if " " not in word and en_ordinary.names_a_thing(text, start, end):
         return False
     return word not in name_words.EN_ORDINARY_NAMES or not en_ordinary.reads_as_word(word, text, start, end)
 

@@ -219,6 +219,19 @@ EN_ORDINARY_NAMES = {
     "Dale", "Cliff", "Robin", "Wren", "Lark", "Jay", "Hunter", "Patience", "Charity", "Honey", "Cherry",
     # A rank or a thing as often as a man's short name ("the Dean of Students", "Nick the edge").
     "Dean", "Nick", "Rod", "Chip", "Kit", "Buck", "Duke", "Earl", "Major", "Prince", "King", "Page", "Reed"}
+# Words for a thing a name before them names, a product, a dish or a plant ("Jasper tiles", "Caesar
+# salad", "Victoria sponge", "Chow mein", "King Edward potatoes"), in small letters: the name is
+# the thing's there, not a person's.
+EN_THINGS_AFTER = (
+    "tile", "tiles", "paint", "paints", "range", "ranges", "collection", "model", "models", "series", "edition",
+    "blend", "finish", "fabric", "fabrics", "wallpaper", "worktop", "worktops", "chair", "chairs", "sofa",
+    "sofas", "lamp", "lamps", "table", "tables", "desk", "desks", "bed", "beds", "rug", "rugs", "boots",
+    "shoes", "jacket", "coat", "bag", "bags", "mug", "mugs", "glaze", "stone", "marble", "granite", "brick",
+    "bricks", "cladding", "flooring", "panels", "handles", "taps", "fittings", "bulbs", "variety", "cultivar",
+    "sauce", "salad", "sponge", "cake", "cakes", "pie", "pies", "pudding", "tart", "soup", "stew", "sandwich",
+    "sandwiches", "bread", "buns", "biscuits", "cookies", "cheese", "apples", "apple", "pears", "plums",
+    "potatoes", "potato", "beans", "peppers", "tomatoes", "cabbage", "lettuce", "mein", "choi", "choy", "suey",
+    "noodles", "rice", "curry", "dressing", "chutney", "tea", "coffee", "roses", "rose", "tulips", "sweet peas")
 # The words that follow a name opening a sentence, where the name's word could open it too:
 # what a person does or is ("Ivy sends", "Hazel is", "Robin and I"). Any other word in small
 # letters after such a word makes it the ordinary one ("Hazel nuts", "Iris scan"); so does none
