@@ -26,7 +26,17 @@ _LEADS = ("thanks to", "thank you to", "thanks again to", "big thanks to", "shou
           "talked with", "chat to", "chat with", "chatted to", "chatted with", "check with", "checked with",
           "checking with", "met with", "meeting with", "lunch with", "call with", "catch up with",
           "catch-up with", "handed over to", "hand over to", "on behalf of", "introduce you to", "introduced me to",
-          "heard from", "hear from", "waiting on", "waiting for", "emailed", "phoned", "rang", "messaged")
+          "heard from", "hear from", "waiting on", "waiting for", "emailed", "phoned", "rang", "messaged",
+          "loop in", "looped in", "looping in", "met", "meet", "meeting", "congratulations to", "congrats to",
+          "well done to", "good luck to", "happy birthday to", "welcome back", "email from", "emails from",
+          "message from", "note from", "call from", "text from", "reply from", "word from", "update from",
+          "me and")
+# Or after a verb that hands a thing to a person ("forward this to Wanjiru", "pass it on to Hemi").
+# Not "send", which sends things to places as often ("send it to Lisbon").
+_HANDED = ("forward", "forwarded", "forwarding", "pass", "passed", "give", "gave",
+           "hand", "handed", "show", "showed", "introduce", "introduced", "mention", "mentioned", "explain",
+           "explained", "report", "reported")
+_HANDED_THING = r"(?:it|this|that|them|these|those|(?:the|my|our|your)%s+[a-z]+)" % _SP
 # Words that stand before a person's name as a title does, in a sentence or a list.
 _PERSON_TITLES = ("Coach", "Uncle", "Auntie", "Aunty", "Aunt", "Nurse", "Captain", "Capt.", "Sister", "Brother",
                   "Father", "Fr.", "Pastor", "Rev.", "Reverend", "Rabbi", "Imam", "Chef", "Officer", "Sergeant",
@@ -41,11 +51,14 @@ _SAYING = ("says", "said", "asks", "asked", "tells", "told", "mentioned", "menti
            "joins", "left", "is off", "is away", "is out", "will send", "will call", "will check")
 
 _LEAD = re.compile(r"(?<![\w'\u2019-])(?i:%s)%s+(?P<name>%s)%s" % (name_words.trie(_LEADS), _SP, _NAME, _END))
+_HANDED_LEAD = re.compile(r"(?<![\w'\u2019-])(?i:%s)%s+%s%s+(?:on%s+)?to%s+(?P<name>%s)%s" % (
+    name_words.trie(_HANDED), _SP, _HANDED_THING, _SP, _SP, _SP, _NAME, _END))
 _TITLED = re.compile(r"(?<![\w'\u2019-])(?:%s)%s+(?P<name>%s)%s" % (
     name_words.trie(_PERSON_TITLES), _SP, _NAME, _END))
 _SAYS = r"(?:%s)\b" % name_words.trie(_SAYING)
 _FROM = r"from%s+(?:(?:the|our|your|their)%s+)?(?:[a-z][a-z-]+|%s)" % (_SP, _SP, name_words.EN_CAP)
-_AFTER = re.compile(r"(?<![\w@.&'\u2019-])(?P<name>%s)%s+(?:(?P<from>%s)|%s)" % (_NAME, _SP, _FROM, _SAYS))
+_AFTER = re.compile(r"(?<![\w@.&'\u2019-])(?P<name>%s)%s+(?:(?P<from>%s)|%s|and%s+(?:I|me)\b)" % (
+    _NAME, _SP, _FROM, _SAYS, _SP))
 # The rest of the sentence after "X from the team", where a verb of saying makes X a person.
 _SENTENCE_REST = re.compile(r"[^.!?\n]{0,60}?\b%s" % _SAYS)
 _SENTENCE_OPENING = re.compile(r"(?:^|[.!?:;][\"')\u201d]*%s+|\n%s*|[-\u2013\u2014*\u2022]%s+)$" % (_SP, _SP, _SP))
@@ -61,7 +74,7 @@ def people(text, ordinary):
     given name and a family name); `ordinary(word)` tells the words that open a clause, name a
     unit or a day, or name no one."""
     found = []
-    for pattern in (_LEAD, _TITLED, _AFTER):
+    for pattern in (_LEAD, _HANDED_LEAD, _TITLED, _AFTER):
         for match in pattern.finditer(text):
             tokens = match.group("name").split()
             at = match.start("name")

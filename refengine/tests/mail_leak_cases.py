@@ -182,8 +182,9 @@ ROWS = [
     # or a verb of saying, after the words that lead a person, whether the lists know the name
     # or not, and a man's short name that is also a word, kept where it is the word.
     ("Hi all,\n\nOluwaseun from procurement says the frames are held at customs. Thanks to Tahu the "
-     "paperwork is ready, so ask Nkechi if anything is missing, and cc Dagny on the reply.\n\nBest,\nIngvild",
-     ["Oluwaseun", "Tahu", "Nkechi", "Dagny", "Ingvild"],
+     "paperwork is ready, so ask Nkechi if anything is missing, and cc Dagny on the reply. Hemi and I set up "
+     "the stand; please forward this to Wanjiru, and congratulations to Mahlet on the award.\n\nBest,\nIngvild",
+     ["Oluwaseun", "Tahu", "Nkechi", "Dagny", "Hemi", "Wanjiru", "Mahlet", "Ingvild"],
      ["from procurement says the frames", "the paperwork is ready, so ask", "if anything is missing"]),
     ("Rod from facilities says the lift works again. Coach Nick booked the pitch, and I spoke to Chip "
      "about the kit.\n\nAttendees: Rod, Nick, Chip\n\nThe fishing rod stays in the van and the chip shop "
