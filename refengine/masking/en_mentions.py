@@ -30,7 +30,8 @@ _LEADS = ("thanks to", "thank you to", "thanks again to", "big thanks to", "shou
           "loop in", "looped in", "looping in", "met", "meet", "meeting", "congratulations to", "congrats to",
           "well done to", "good luck to", "happy birthday to", "welcome back", "email from", "emails from",
           "message from", "note from", "call from", "text from", "reply from", "word from", "update from",
-          "me and")
+          "me and", "welcome", "please welcome", "message", "text", "email", "ring", "phone", "call", "contact",
+          "intro to", "introduction to", "introducing")
 # Or after a verb that hands a thing to a person ("forward this to Wanjiru", "pass it on to Hemi").
 # Not "send", which sends things to places as often ("send it to Lisbon").
 _HANDED = ("forward", "forwarded", "forwarding", "pass", "passed", "give", "gave",
@@ -48,14 +49,19 @@ _SAYING = ("says", "said", "asks", "asked", "tells", "told", "mentioned", "menti
            "explains", "replied", "replies", "emailed", "phoned", "rang", "called", "noted", "agreed", "agrees",
            "promised", "promises", "pointed", "reminded", "warned", "insists", "insisted", "recommended",
            "recommends", "wants", "wanted", "needs", "needed", "offered", "offers", "sent", "sends", "joined",
-           "joins", "left", "is off", "is away", "is out", "will send", "will call", "will check")
+           "joins", "left", "is off", "is away", "is out")
+# What a person will do ("Georgiana will run it"), after "will".
+_WILL_DO = ("send", "call", "check", "take", "run", "show", "bring", "meet", "join", "lead", "help", "handle",
+            "cover", "pick", "drive", "host", "chair", "present", "contact", "email", "ring", "phone", "look",
+            "review", "sort", "organise", "organize", "arrange", "update", "explain", "confirm", "be in touch",
+            "get back", "let you know", "come", "visit")
 
 _LEAD = re.compile(r"(?<![\w'\u2019-])(?i:%s)%s+(?P<name>%s)%s" % (name_words.trie(_LEADS), _SP, _NAME, _END))
 _HANDED_LEAD = re.compile(r"(?<![\w'\u2019-])(?i:%s)%s+%s%s+(?:on%s+)?to%s+(?P<name>%s)%s" % (
     name_words.trie(_HANDED), _SP, _HANDED_THING, _SP, _SP, _SP, _NAME, _END))
 _TITLED = re.compile(r"(?<![\w'\u2019-])(?:%s)%s+(?P<name>%s)%s" % (
     name_words.trie(_PERSON_TITLES), _SP, _NAME, _END))
-_SAYS = r"(?:%s)\b" % name_words.trie(_SAYING)
+_SAYS = r"(?:%s|will%s+(?:%s))\b" % (name_words.trie(_SAYING), _SP, name_words.trie(_WILL_DO))
 _FROM = r"from%s+(?:(?:the|our|your|their)%s+)?(?:[a-z][a-z-]+|%s)" % (_SP, _SP, name_words.EN_CAP)
 _AFTER = re.compile(r"(?<![\w@.&'\u2019-])(?P<name>%s)%s+(?:(?P<from>%s)|%s|and%s+(?:I|me)\b)" % (
     _NAME, _SP, _FROM, _SAYS, _SP))
@@ -85,6 +91,9 @@ def people(text, ordinary):
                 continue
             start = text.index(tokens[0], at)
             if pattern is _AFTER and _opens_sentence(text, start) and not _listed(tokens[0]):
+                if tokens[0].endswith("s"):
+                    # A noun in the plural opens a sentence as a name does ("Tickets will cover").
+                    continue
                 # A noun may open the sentence before "from" ("Orders from the shop"): a verb of
                 # saying after makes it a person's name.
                 if match.group("from") and not _SENTENCE_REST.match(text, match.end()):

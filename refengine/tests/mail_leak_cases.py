@@ -191,6 +191,11 @@ ROWS = [
      "opens at five.\n\nCheers,\nMaren",
      ["Rod", "Nick", "Chip", "Maren"],
      ["The fishing rod stays", "the chip shop opens at five."]),
+    ("Please welcome Ysolde to the team. Quillon will show her the ropes, so message Tuvya with questions, "
+     "and thanks for the intro to Oriane. Vouchers will cover the fare.\n\nMit freundlichen Grüßen\n\n"
+     "Dipl.-Ing. Hiltrud Wegscheider\nTechnischer Vertrieb",
+     ["Ysolde", "Quillon", "Tuvya", "Oriane", "Hiltrud", "Wegscheider"],
+     ["Vouchers will cover the fare.", "Dipl.-Ing.", "Technischer Vertrieb"]),
     # Closings of the other European languages over a name no list holds.
     ("Seolfaidh mé an dréacht amárach. Please confirm the delivery date when you can, and thanks again.\n\nLe meas,\nCaoimhe Ní Dhonnchadha\nCaoimhe will ring you.",
      ["Caoimhe", "Dhonnchadha"], ["Le meas,", "will ring you."]),
