@@ -39,9 +39,10 @@ def _latin(word):
 def _finder(word):
     """The pattern of a word's places and the rule that tells whether it stands there as a name."""
     if _latin(word):
-        # The word itself opens the pattern, so that it is looked for as a string; the letter
-        # before it is the rule's to look at.
-        return re.compile(r"%s(?![%s0-9@])" % (re.escape(word), _LATIN.pattern[1:-1])), _en_stands_as_name
+        # The word alone is the pattern, looked for as a string; the letters around it are the
+        # rule's to look at, so that no pattern holds the large class of letters to compile for
+        # each word.
+        return re.compile(re.escape(word)), _en_stands_as_name
     return re.compile(re.escape(word)), _ja_stands_alone
 
 
@@ -70,7 +71,12 @@ def _ja_stands_alone(word, text, start, end):
 _LATIN_BEFORE = re.compile("[%s0-9@.]" % _LATIN.pattern[1:-1])
 
 
+_LATIN_AFTER = re.compile("[%s0-9@]" % _LATIN.pattern[1:-1])
+
+
 def _en_stands_as_name(word, text, start, end):
+    if _LATIN_AFTER.match(text, end):
+        return False
     if start and _LATIN_BEFORE.match(text, start - 1) or en_ordinary.names_a_place(text, start, end):
         return False
     if " " not in word and en_ordinary.names_a_thing(text, start, end):
