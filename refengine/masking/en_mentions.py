@@ -30,7 +30,7 @@ _LEADS = ("thanks to", "thank you to", "thanks again to", "big thanks to", "shou
           "loop in", "looped in", "looping in", "met", "meet", "meeting", "congratulations to", "congrats to",
           "well done to", "good luck to", "happy birthday to", "welcome back", "email from", "emails from",
           "message from", "note from", "call from", "text from", "reply from", "word from", "update from",
-          "me and", "welcome", "please welcome", "message", "text", "email", "ring", "phone", "call", "contact",
+          "me and", "please welcome", "warmly welcome", "message", "text", "email", "ring", "phone", "call", "contact",
           "intro to", "introduction to", "introducing")
 # Or after a verb that hands a thing to a person ("forward this to Wanjiru", "pass it on to Hemi").
 # Not "send", which sends things to places as often ("send it to Lisbon").
@@ -90,6 +90,8 @@ def people(text, ordinary):
             if not tokens or any(_not_person(token, ordinary) for token in tokens):
                 continue
             start = text.index(tokens[0], at)
+            if _heading(text, start):
+                continue
             if pattern is _AFTER and _opens_sentence(text, start) and not _listed(tokens[0]):
                 if tokens[0].endswith("s"):
                     # A noun in the plural opens a sentence as a name does ("Tickets will cover").
@@ -100,6 +102,22 @@ def people(text, ordinary):
                     continue
             found.append(" ".join(tokens))
     return found
+
+
+# A line in capitalised words only, not ended as a sentence, is a heading or a subject ("Meet The
+# Buyers", "Let Us Know Your Plans"), not a sentence that names a person.
+_HEADING_WORD = re.compile(r"[%s][%s]{3,}" % (name_words.LATIN_UPPER, name_words.LATIN_LOWER))
+_SMALL_WORD = re.compile(r"(?<![\w'\u2019-])[%s]{4,}" % name_words.LATIN_LOWER)
+_HEADING_WORDS = 2
+# A line that ends as a sentence does is none ("Thanks to Tahu!").
+_SENTENCE_ENDS = (".", "!", "?", ",", ";", ":")
+
+
+def _heading(text, at):
+    line = text[text.rfind("\n", 0, at) + 1:]
+    line = line.split("\n", 1)[0]
+    return len(_HEADING_WORD.findall(line)) >= _HEADING_WORDS and not _SMALL_WORD.search(line) \
+        and not line.rstrip().endswith(_SENTENCE_ENDS)
 
 
 def _listed(word):

@@ -204,7 +204,9 @@ EN_NOT_PERSON = {
     "Weather", "Traffic", "Luckily", "Sadly", "Apparently", "Hopefully", "Unfortunately", "Fortunately",
     "Honestly", "Actually", "Basically", "Obviously", "Clearly", "Surely", "Personally", "Also", "Meanwhile",
     "Anyway", "Besides", "Otherwise", "Still", "Again", "Later", "Earlier", "Soon", "Tonight", "Last", "Next",
-    "Who", "What", "Which", "Where", "Why", "How", "Whatever", "Nor", "Not", "Just", "Maybe", "Perhaps"}
+    "Who", "What", "Which", "Where", "Why", "How", "Whatever", "Nor", "Not", "Just", "Maybe", "Perhaps",
+    "Us", "Me", "Him", "Them", "Now", "Minutes", "Agenda", "Summary", "Invite", "Invitation", "Request",
+    "Details", "Info", "Information", "Schedule", "Aboard", "Back", "Home", "Pack"}
 # Given names that are also ordinary words: where one opens a sentence before a word in small
 # letters ("Will you send it?", "Mark the date") it is that word, not the name.
 EN_ORDINARY_NAMES = {

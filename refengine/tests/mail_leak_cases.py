@@ -196,6 +196,10 @@ ROWS = [
      "Dipl.-Ing. Hiltrud Wegscheider\nTechnischer Vertrieb",
      ["Ysolde", "Quillon", "Tuvya", "Oriane", "Hiltrud", "Wegscheider"],
      ["Vouchers will cover the fare.", "Dipl.-Ing.", "Technischer Vertrieb"]),
+    # A heading in capitalised words names no one after the words that lead a person.
+    ("Meet The Buyers\n\nThe buyers visit on Friday; please welcome Oriel at the door and show them "
+     "the new range.\n\nBest,\nCasimir",
+     ["Oriel", "Casimir"], ["Meet The Buyers", "The buyers visit on Friday"]),
     # Closings of the other European languages over a name no list holds.
     ("Seolfaidh mé an dréacht amárach. Please confirm the delivery date when you can, and thanks again.\n\nLe meas,\nCaoimhe Ní Dhonnchadha\nCaoimhe will ring you.",
      ["Caoimhe", "Dhonnchadha"], ["Le meas,", "will ring you."]),
