@@ -228,6 +228,9 @@ ROWS = [
     ("The minutes are attached.\n\nLe meas,\nDiarmuid Mac Cárthaigh\n\nCárthaigh is the family's spelling.",
      ["Diarmuid", "Cárthaigh"], ["The minutes are attached."]),
     ("Ta for sorting the van, the boxes are all in the loft now.\n\u2014 Ed", ["Ed"], ["Ta for sorting the van"]),
+    ("Thanks for taking the parcel in, I owe you a coffee next week \u2014 Vi", ["Vi"], ["I owe you a coffee next week"]),
+    ("The morning train suits us better than the late one.\n\nRoute: Leeds - York", [],
+     ["Route: Leeds - York"]),
     # Companies: an Icelandic and a Lithuanian form, a family firm, and firms named by a trade of
     # another language.
     ("The order went to Ljósvaki ehf. and UAB „Žalias slėnis“ confirmed theirs. Pemberton & Sons deliver "
