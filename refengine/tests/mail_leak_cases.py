@@ -196,6 +196,10 @@ ROWS = [
      "Dipl.-Ing. Hiltrud Wegscheider\nTechnischer Vertrieb",
      ["Ysolde", "Quillon", "Tuvya", "Oriane", "Hiltrud", "Wegscheider"],
      ["Vouchers will cover the fare.", "Dipl.-Ing.", "Technischer Vertrieb"]),
+    # Given names of more cultures standing alone where no word around them marks a person.
+    ("While Nyambura is on leave the front desk is covered by the agency, and Babajide looks after the "
+     "stock until Kahurangi is back.\n\nThanks,\nOrla",
+     ["Nyambura", "Babajide", "Kahurangi", "Orla"], ["the front desk is covered by the agency"]),
     # A heading in capitalised words names no one after the words that lead a person.
     ("Meet The Buyers\n\nThe buyers visit on Friday; please welcome Oriel at the door and show them "
      "the new range.\n\nBest,\nCasimir",
