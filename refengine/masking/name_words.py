@@ -402,13 +402,13 @@ EN_ADDRESSEES.update({"Grüße", "Grüsse", "Gruß", "Gruss", "Groeten", "Groet"
 # The degrees written after "Dr" or "Prof" in German-speaking and Central European mail ("Dr.
 # med.", "Dr.-Ing.", "Dr. rer. nat.", "Prof. Dr. h. c.", "Prof. Dr.-Ing. habil."), and the academic
 # titles that stand before the name one after another ("Prof. Dr.", "Dipl.-Ing.", "Mag.", "Ing.",
-# "MUDr.", "Mgr."): read with the title, never as the name.
+# "MUDr.", "Mgr.", the Greek "Δρ." and "Καθ."): read with the title, never as the name.
 _DEGREE_WORDS = ("med", "dent", "vet", "rer", "nat", "pol", "oec", "soc", "phil", "jur", "iur", "techn", "habil",
                  "h", "c", "sc", "mont", "agr", "theol", "paed", "univ", "Dr", "Prof", "PD", "Ing", "Dipl")
 _DEGREE_JOINED = ("Ing", "Kfm", "Kff", "Psych", "Inf", "Phys", "Chem", "Oec", "Päd")
 EN_DEGREES = r"(?:-(?:%s)\.|%s+(?:%s)\.(?=%s))*" % (
     "|".join(_DEGREE_JOINED), EN_SP, "|".join(_DEGREE_WORDS), EN_SP)
-EN_ACADEMIC = r"(?:(?:Prof|Dr|Dipl|Mag|Ing|PD|Doz|MUDr|JUDr|PhDr|RNDr|Mgr|Bc|Ir|Drs|dr|prof|mgr|inż)\.(?:-(?:%s)\.)?%s(?:%s+(?:%s)\.)*)" % (
+EN_ACADEMIC = r"(?:(?:Prof|Dr|Dipl|Mag|Ing|PD|Doz|MUDr|JUDr|PhDr|RNDr|Mgr|Bc|Ir|Drs|dr|prof|mgr|inż|\u0394\u03c1|\u039a\u03b1\u03b8)\.(?:-(?:%s)\.)?%s(?:%s+(?:%s)\.)*)" % (
     "|".join(_DEGREE_JOINED), "", EN_SP, "|".join(_DEGREE_WORDS))
 _ACADEMIC_CHAIN = r"(?:%s(?:%s+%s)*)" % (EN_ACADEMIC, EN_SP, EN_ACADEMIC)
 EN_ACADEMIC = _ACADEMIC_CHAIN

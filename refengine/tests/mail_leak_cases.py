@@ -220,6 +220,8 @@ ROWS = [
     ("Il-fattura hija mehmuża. Please confirm the delivery date when you can, and thanks again.\n\nTislijiet,\nĠużeppi Camilleri", ["Ġużeppi", "Camilleri"], ["Tislijiet,"]),
     ("Το τιμολόγιο επισυνάπτεται. Please confirm the delivery date when you can, and thanks again.\n\nΜε φιλικούς χαιρετισμούς,\nΕυαγγελία Κωνσταντινίδου",
      ["Ευαγγελία", "Κωνσταντινίδου"], ["Με φιλικούς χαιρετισμούς,", "Το τιμολόγιο επισυνάπτεται."]),
+    ("Η προσφορά ισχύει έως το τέλος του μήνα. Please confirm the delivery date when you can.\n\nΦιλικά,\n"
+     "Δρ. Σπυρίδων Αλεξανδρόπουλος", ["Σπυρίδων", "Αλεξανδρόπουλος"], ["Φιλικά,", "Δρ."]),
     ("Фактурата е приложена. Please confirm the delivery date when you can, and thanks again.\n\nС уважение,\nЦветелина Стоянова", ["Цветелина", "Стоянова"], ["С уважение,"]),
     ("Faktúru prikladám. Please confirm the delivery date when you can, and thanks again.\n\nS pozdravom\nĽubomír Ďurčo", ["Ľubomír", "Ďurčo"], ["S pozdravom"]),
     ("Die Rechnung liegt bei. Please confirm the delivery date when you can, and thanks again.\n\nMit besten Grüßen\nWendelin Quast", ["Wendelin", "Quast"], ["Mit besten Grüßen"]),
