@@ -69,6 +69,7 @@ _AFTER = re.compile(r"(?<![\w@.&'\u2019-])(?P<name>%s)%s+(?:(?P<from>%s)|%s|and%
 _SENTENCE_REST = re.compile(r"[^.!?\n]{0,60}?\b%s" % _SAYS)
 _SENTENCE_OPENING = re.compile(r"(?:^|[.!?:;][\"')\u201d]*%s+|\n%s*|[-\u2013\u2014*\u2022]%s+)$" % (_SP, _SP, _SP))
 _REACH = 6
+_DETERMINER = re.compile(r"(?<![\w'\u2019-])(?i:the|a|an|this|that|each|every|our|your|their|its|no|any|some)%s+$" % _SP)
 
 
 def _opens_sentence(text, start):
@@ -92,9 +93,13 @@ def people(text, ordinary):
             start = text.index(tokens[0], at)
             if _heading(text, start):
                 continue
+            if pattern is not _LEAD and not _listed(tokens[0]) and _DETERMINER.search(text, max(0, start - _REACH), start):
+                # A noun after a determiner ("a Part says", "the Boolean").
+                continue
             if pattern is _AFTER and _opens_sentence(text, start) and not _listed(tokens[0]):
-                if tokens[0].endswith("s"):
-                    # A noun in the plural opens a sentence as a name does ("Tickets will cover").
+                if tokens[0].endswith(("s", "ing")):
+                    # A noun in the plural or a verb's noun opens a sentence as a name does
+                    # ("Tickets will cover", "Typing sends").
                     continue
                 # A noun may open the sentence before "from" ("Orders from the shop"): a verb of
                 # saying after makes it a person's name.

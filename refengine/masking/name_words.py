@@ -206,7 +206,14 @@ EN_NOT_PERSON = {
     "Anyway", "Besides", "Otherwise", "Still", "Again", "Later", "Earlier", "Soon", "Tonight", "Last", "Next",
     "Who", "What", "Which", "Where", "Why", "How", "Whatever", "Nor", "Not", "Just", "Maybe", "Perhaps",
     "Us", "Me", "Him", "Them", "Now", "Minutes", "Agenda", "Summary", "Invite", "Invitation", "Request",
-    "Details", "Info", "Information", "Schedule", "Aboard", "Back", "Home", "Pack"}
+    "Details", "Info", "Information", "Schedule", "Aboard", "Back", "Home", "Pack",
+    # Quantifiers, and the nouns of documents and software that open a sentence before a verb as a
+    # name does ("None needs", "This Part says", "Read asks").
+    "None", "Neither", "Either", "Each", "Both", "True", "False", "All", "Any", "Some", "Many", "Most", "Few",
+    "Several", "Other", "Others", "Another", "Read", "Check", "Note", "Part", "Section", "Chapter", "Page",
+    "Step", "Rule", "Table", "Figure", "Item", "Line", "Row", "Column", "Field", "Option", "Setting",
+    "Version", "Release", "Update", "String", "Switch", "Escape", "Button", "Menu", "Window", "Tab", "Key",
+    "File", "Files", "Folder", "Form", "Test", "System", "Server", "App", "Website", "Site", "Link"}
 # Given names that are also ordinary words: where one opens a sentence before a word in small
 # letters ("Will you send it?", "Mark the date") it is that word, not the name.
 EN_ORDINARY_NAMES = {

@@ -200,6 +200,11 @@ ROWS = [
     ("While Nyambura is on leave the front desk is covered by the agency, and Babajide looks after the "
      "stock until Kahurangi is back.\n\nThanks,\nOrla",
      ["Nyambura", "Babajide", "Kahurangi", "Orla"], ["the front desk is covered by the agency"]),
+    # A capitalised noun after a determiner, or a verb's noun opening a sentence, before a verb of
+    # saying is no one.
+    ("The forms are in. The Register says the hall is free on Tuesday. Booking needs a day's notice. "
+     "Cleaning starts at six.\n\nBest,\nAlbin",
+     ["Albin"], ["The Register says the hall", "Booking needs a day's notice", "Cleaning starts at six."]),
     # A heading in capitalised words names no one after the words that lead a person.
     ("Meet The Buyers\n\nThe buyers visit on Friday; please welcome Oriel at the door and show them "
      "the new range.\n\nBest,\nCasimir",
