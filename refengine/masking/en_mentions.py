@@ -42,7 +42,7 @@ _HANDED_THING = r"(?:it|this|that|them|these|those|(?:the|my|our|your)%s+[a-z]+)
 _PERSON_TITLES = ("Coach", "Uncle", "Auntie", "Aunty", "Aunt", "Nurse", "Captain", "Capt.", "Sister", "Brother",
                   "Father", "Fr.", "Pastor", "Rev.", "Reverend", "Rabbi", "Imam", "Chef", "Officer", "Sergeant",
                   "Sgt.", "Judge", "Councillor", "Cllr", "Cllr.", "Professor", "Granny", "Grandma", "Grandpa",
-                  "Nana", "Cousin", "Coach", "Doctor", "Matron", "Midwife", "Teacher")
+                  "Nana", "Cousin", "Doctor", "Matron", "Midwife", "Teacher")
 # What a person does, said of the name before it ("Rob said", "Efua reckons").
 _SAYING = ("says", "said", "asks", "asked", "tells", "told", "mentioned", "mentions", "wrote", "writes",
            "reckons", "thinks", "thought", "suggested", "suggests", "confirmed", "confirms", "explained",
@@ -50,7 +50,7 @@ _SAYING = ("says", "said", "asks", "asked", "tells", "told", "mentioned", "menti
            "promised", "promises", "pointed", "reminded", "warned", "insists", "insisted", "recommended",
            "recommends", "wants", "wanted", "needs", "needed", "offered", "offers", "sent", "sends", "joined",
            "joins", "left", "is off", "is away", "is out")
-# What a person will do ("Georgiana will run it"), after "will".
+# What a person will do ("Tevita will run it"), after "will".
 _WILL_DO = ("send", "call", "check", "take", "run", "show", "bring", "meet", "join", "lead", "help", "handle",
             "cover", "pick", "drive", "host", "chair", "present", "contact", "email", "ring", "phone", "look",
             "review", "sort", "organise", "organize", "arrange", "update", "explain", "confirm", "be in touch",
@@ -69,7 +69,8 @@ _AFTER = re.compile(r"(?<![\w@.&'\u2019-])(?P<name>%s)%s+(?:(?P<from>%s)|%s|and%
 _SENTENCE_REST = re.compile(r"[^.!?\n]{0,60}?\b%s" % _SAYS)
 _SENTENCE_OPENING = re.compile(r"(?:^|[.!?:;][\"')\u201d]*%s+|\n%s*|[-\u2013\u2014*\u2022]%s+)$" % (_SP, _SP, _SP))
 _REACH = 6
-_DETERMINER = re.compile(r"(?<![\w'\u2019-])(?i:the|a|an|this|that|each|every|our|your|their|its|no|any|some)%s+$" % _SP)
+_DETERMINER = re.compile(
+    r"(?<![\w'\u2019-])(?i:the|a|an|this|that|each|every|our|your|their|its|no|any|some)%s+$" % _SP)
 
 
 def _opens_sentence(text, start):
@@ -93,7 +94,8 @@ def people(text, ordinary):
             start = text.index(tokens[0], at)
             if _heading(text, start):
                 continue
-            if pattern is not _LEAD and not _listed(tokens[0]) and _DETERMINER.search(text, max(0, start - _REACH), start):
+            if pattern is not _LEAD and not _listed(tokens[0]) \
+                    and _DETERMINER.search(text, max(0, start - _REACH), start):
                 # A noun after a determiner ("a Part says", "the Boolean").
                 continue
             if pattern is _AFTER and _opens_sentence(text, start) and not _listed(tokens[0]):

@@ -415,10 +415,11 @@ _DEGREE_WORDS = ("med", "dent", "vet", "rer", "nat", "pol", "oec", "soc", "phil"
 _DEGREE_JOINED = ("Ing", "Kfm", "Kff", "Psych", "Inf", "Phys", "Chem", "Oec", "Päd")
 EN_DEGREES = r"(?:-(?:%s)\.|%s+(?:%s)\.(?=%s))*" % (
     "|".join(_DEGREE_JOINED), EN_SP, "|".join(_DEGREE_WORDS), EN_SP)
-EN_ACADEMIC = r"(?:(?:Prof|Dr|Dipl|Mag|Ing|PD|Doz|MUDr|JUDr|PhDr|RNDr|Mgr|Bc|Ir|Drs|dr|prof|mgr|inż|\u0394\u03c1|\u039a\u03b1\u03b8)\.(?:-(?:%s)\.)?%s(?:%s+(?:%s)\.)*)" % (
-    "|".join(_DEGREE_JOINED), "", EN_SP, "|".join(_DEGREE_WORDS))
-_ACADEMIC_CHAIN = r"(?:%s(?:%s+%s)*)" % (EN_ACADEMIC, EN_SP, EN_ACADEMIC)
-EN_ACADEMIC = _ACADEMIC_CHAIN
+_ACADEMIC_TITLES = ("Prof", "Dr", "Dipl", "Mag", "Ing", "PD", "Doz", "MUDr", "JUDr", "PhDr", "RNDr", "Mgr", "Bc",
+                    "Ir", "Drs", "dr", "prof", "mgr", "inż", "\u0394\u03c1", "\u039a\u03b1\u03b8")
+_ACADEMIC_TITLE = r"(?:%s)\.(?:-(?:%s)\.)?(?:%s+(?:%s)\.)*" % (
+    "|".join(_ACADEMIC_TITLES), "|".join(_DEGREE_JOINED), EN_SP, "|".join(_DEGREE_WORDS))
+EN_ACADEMIC = r"(?:%s(?:%s+%s)*)" % (_ACADEMIC_TITLE, EN_SP, _ACADEMIC_TITLE)
 
 
 def trie(words):
