@@ -1,7 +1,8 @@
 """People an English mail names on lines of their own rather than in a sentence: the copy line
 and the lists of who attended a meeting in the body ("Cc: Aoife, Tobias", "Attendees: Priya,
 Gus", "Apologies: Kwame"), where given names stand alone; the writer's name alone on the
-mail's last line, under no closing: after a dash ("- Corinne", "\u2013 Corinne") or alone
+mail's last line, under no closing: after a dash ("- Corinne", "\u2013 Corinne"), on its own line or
+closing the line of the last words ("Thanks \u2014 Jo"), or alone
 under a blank line ("Cheyenne"), above the line a phone adds ("Sent from my iPhone") or not;
 and a Chinese or Korean writer's name in its own script, alone on a signature's line or after
 the name in Latin letters ("Chen Xiaoling 陈晓玲", "Wang Lei (王磊)").
@@ -29,6 +30,9 @@ _FOOTER = re.compile(r"(?i)^%s*(?:sent from|sent with|sent via|sent using|get ou
                      r"envoy\u00e9 de|envoy\u00e9 depuis|enviado desde|enviado do|inviato da|verzonden (?:vanaf|met)|"
                      r"wys\u0142ane z|skickat fr\u00e5n|sendt fra|l\u00e4hetetty)\b" % _SP)
 _DASHED_NAME = re.compile(r"%s*[-\u2013\u2014~]%s*(?P<name>%s(?:%s+%s)?)%s*$" % (
+    _SP, _SP, name_words.EN_CAP, _SP, name_words.EN_CAP, _SP))
+# Or after a dash that closes the line of the mail's last words ("Thanks for sorting it \u2014 Jo").
+_DASH_CLOSING = re.compile(r".*\S%s+[-\u2013\u2014~]%s*(?P<name>%s(?:%s+%s)?)%s*$" % (
     _SP, _SP, name_words.EN_CAP, _SP, name_words.EN_CAP, _SP))
 _ALONE_NAME = re.compile(r"%s*(?P<name>%s)%s*$" % (_SP, name_words.EN_CAP, _SP))
 # The line above a name alone when it is the writer's signing: a blank one, or kisses ("xx").
@@ -61,6 +65,18 @@ def listed_names(text, department):
     return found
 
 
+def _dash_closing(line):
+    """The match of a name after a dash closing the line, where the words before end as a
+    sentence or a closing does ("the van \u2014 Jo", "Friday! \u2014 Bea", "Cheers \u2014 Al"), not as a place's name
+    does ("London - Paris")."""
+    match = _DASH_CLOSING.match(line)
+    if not match:
+        return None
+    before = line[:match.start("name")].rstrip(" \t\u00a0-\u2013\u2014~").split()
+    last = before[-1] if before else ""
+    return match if not last[:1].isupper() or last[-1:] in ".!?," or last.strip(",.!") in _LAST_WORDS else None
+
+
 def last_line_name(text):
     """The writer's name alone on the text's last line, above a phone's line or none, or None."""
     lines = text.rstrip().split("\n")
@@ -68,7 +84,7 @@ def last_line_name(text):
         lines.pop()
     if not lines:
         return None
-    dashed = _DASHED_NAME.match(lines[-1])
+    dashed = _DASHED_NAME.match(lines[-1]) or _dash_closing(lines[-1])
     alone = _ALONE_NAME.match(lines[-1])
     if dashed:
         name = dashed.group("name")

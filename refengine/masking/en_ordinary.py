@@ -8,7 +8,9 @@ lading", "Grant of probate").
 Anywhere else it is taken for the name it was found as ("Hi June,", "ask Will").
 
 Any name in Latin letters is a place's name, not a person's, before the words that make one
-("Albert Road", "Hope Street", "Victoria Line") and after them ("San Diego", "St Albans").
+("Albert Road", "Hope Street", "Victoria Line") and after them ("San Diego", "St Albans"), and
+a town's after a word that goes to it or stands in it ("in Helena", "flights to Marion"); and a
+thing's before the word for it ("Jasper tiles", "Caesar salad").
 """
 
 import re
@@ -60,9 +62,42 @@ _PLACE_LEAD = re.compile(r"(?<!\w)(?:%s)[ \t]+$" % _words(given_names.PLACE_LEAD
 _TIME_BEFORE = re.compile(r"\b(?i:in|of|by|until|till|since|through|during|early|late|mid|end)(?:[ \t]+|-)$")
 
 
+# A town named like a person after the words that go to or stand in a place ("in Helena", "flights
+# to Marion"); not after a verb that brings a person in ("copy in Helena", "loop in Marion"), nor
+# before a possessive ("in Helena's absence").
+_PLACE_WORDS = re.compile(r"(?<![\w'\u2019-])(?:(?<!\bcopy )(?<!\bcopied )(?<!\bloop )(?<!\blooped )(?<!\bbring )"
+                          r"(?<!\bbrought )(?<!\brope )(?<!\broped )(?<!\bfill )(?<!\bfilled )(?<!\bcall )"
+                          r"(?<!\bkeep )(?<!\bkept )(?<!\blet )(?<!\bsign )(?<!\bcc )(?i:in)|(?i:near|outside|around|across)|"
+                          r"(?i:(?:fly|flew|flying|flight|flights|drive|drove|driving|moved|move|moving|trip|"
+                          r"travel|travelled|traveled|travelling|traveling|train|trains|road|relocated|relocating|"
+                          r"shipped|shipping|delivered|delivery|route|ferry|bus|coach)[ \t]+to))[ \t]+$")
+_POSSESSIVE = re.compile(r"['\u2019]s?(?![\w])")
+_PLACE_REACH = 24
+
+
 def names_a_place(text, start, end):
-    """Whether the name at start..end of the text is part of a place's name."""
-    return bool(_PLACE_AFTER.match(text, end) or _PLACE_LEAD.search(text, max(0, start - _REACH), start))
+    """Whether the name at start..end of the text is part of a place's name, or a town's after a
+    word that goes to it or stands in it."""
+    if _PLACE_AFTER.match(text, end) or _PLACE_LEAD.search(text, max(0, start - _REACH), start):
+        return True
+    return bool(_PLACE_WORDS.search(text, max(0, start - _PLACE_REACH), start)) and not _POSSESSIVE.match(text, end)
+
+
+# A name before the word for a thing it names ("Jasper tiles", "Caesar salad", "Chow mein"): a
+# product, a dish, a plant, a range.
+_THING_AFTER = re.compile(r"[ \t]+(?:%s)(?![\w-])" % _words(name_words.EN_THINGS_AFTER))
+
+
+def names_a_thing(text, start, end):
+    """Whether the name at start..end of the text names a thing: before a word for one, or after
+    a determiner and before a word in small letters that is not what a person does ("the Jasper
+    range", not "our Jasper says")."""
+    if _THING_AFTER.match(text, end):
+        return True
+    if not _DETERMINER.search(text, max(0, start - _REACH), start):
+        return False
+    following = _SMALL_WORD.match(text, end)
+    return bool(following) and following.group(1) not in _NAME_NEXT and not following.group(1).endswith("ed")
 
 
 def reads_as_word(word, text, start, end):

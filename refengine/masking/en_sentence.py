@@ -8,7 +8,7 @@ pattern over the text, the lists looked up only where two capitalised words meet
 
 A given name of the list also names a person standing alone ("While Sam is on leave"), unless it
 is also an ordinary word or a place (given_names.NOT_ALONE) or stands in a place's name ("Albert
-Road"). And a family name written first, as Vietnamese, Korean and Chinese writers put it, names
+Road", "in Helena") or a thing's ("Jasper tiles"). And a family name written first, as Vietnamese, Korean and Chinese writers put it, names
 a person before the given names of its language ("Tran Van Khoa", "Jang Hye-rin", "Zhou
 Jianguo"). A business is named by its trade after its own name ("Oakridge Roofing", "Hollins &
 Marsh Surveyors") wherever it is written."""
@@ -61,7 +61,7 @@ def full_names(text):
         middle = match.group("middle")
         if not known:
             pass
-        elif middle and middle[0].isalpha() and not _given(middle)[0]:
+        elif middle and middle[0].isalpha() and not _given(middle)[0] and middle not in name_words.EN_PARTICLES:
             # "Michael Brown Sugar": the second word was the family name.
             end = match.end("middle") if _family(middle, ambiguous) else None
         elif _family(match.group("last"), ambiguous):
@@ -101,7 +101,8 @@ def given_names_alone(text, words):
     """The listed given names the text holds as words of their own, where they are no place's;
     `words` are its capitalised ones."""
     return [name for name in sorted(filter(_listed, words))
-            if any(not en_ordinary.names_a_place(text, start, start + len(name)) for start in _alone_at(name, text))]
+            if any(not en_ordinary.names_a_place(text, start, start + len(name))
+                   and not en_ordinary.names_a_thing(text, start, start + len(name)) for start in _alone_at(name, text))]
 
 
 def _alone_at(name, text):

@@ -54,7 +54,11 @@ _DEPARTMENT = {"Sales", "Marketing", "Finance", "HR", "IT", "Engineering", "Oper
                "Import", "Servicing", "Repairs", "Maintenance", "Tickets", "Ticketing", "Box",
                "Programme", "Programmes", "Partner", "Relations", "Trade", "Wholesale", "Retail",
                "Online", "Store", "Shop", "Stores", "Student", "Students",
-               "Alumni", "Patient", "Patients", "Outpatients", "Ward", "Pharmacy", "Clinical", "Nursing"}
+               "Alumni", "Patient", "Patients", "Outpatients", "Ward", "Pharmacy", "Clinical", "Nursing",
+               # The same in German, where a signature names the unit in its own words.
+               "Vertrieb", "Technischer", "Technische", "Einkauf", "Verkauf", "Buchhaltung", "Verwaltung",
+               "Kundendienst", "Kundenservice", "Innendienst", "Außendienst", "Personalabteilung", "Personal",
+               "Geschäftsleitung", "Abteilung", "Entwicklung", "Forschung", "Qualitätssicherung", "Logistik"}
 # The unit of a university, a hospital or an institute a person signs from before its name
 # ("School of Earth Sciences", "Department of Psychology", "Faculty of Law").
 _UNIT = re.compile(r"^(?:(?:School|Department|Dept\.?|Faculty|Division|Institute|Centre|Center|College|Unit|"

@@ -15,9 +15,10 @@ company a signature block names without a legal form, or that signs with no pers
 others of name_words' list (without the word that opens the sentence, nor a full stop that is
 not the abbreviation's), in Japanese text too, or opened by theirs ("PT Sinar Abadi", "ООО
 «Вектор»"); full names in running sentences, from a list of given names (en_sentence); and a
-Chinese or Korean writer's name in Han or Hangul on a signature's line (en_lines). Chinese and
-Korean titles, closings and companies are read in mail of either language (zh_ko_signature), and
-Chinese mail, which holds no kana, by those rules alone.
+Chinese or Korean writer's name in Han or Hangul on a signature's line (en_lines); a given name
+alone in a person's place in a sentence ("ask Efua", "Tamsin from payroll says": en_mentions).
+Chinese and Korean titles, closings and companies are read in mail of either language
+(zh_ko_signature), and Chinese mail, which holds no kana, by those rules alone.
 A full name written in two parts ("山田 太郎 さん", "John Smith") also hides each part where it
 stands alone, and mail addresses are hidden too. A name ending in a company word ("ひまわり物産様")
 is a company, and honorifics ("Mr", "様") are never names, nor the words that only stand before
@@ -30,6 +31,7 @@ are never taken for names.
 import re
 
 from . import en_lines
+from . import en_mentions
 from . import en_sentence
 from . import en_signature
 from . import given_names
@@ -120,9 +122,10 @@ _EN_GREETING = re.compile(r"(?m)(?:%s),?%s+(?P<name>%s)(?=%s*(?:[,.!?:;]|$)|%s+(
 _EN_LINE_GREETING = re.compile(r"(?m)^%s*(?:%s),?%s+(?P<name>%s)(?=%s*(?:[,.!?:;]|$))" % (
     _SP, name_words.trie(name_words.EN_LINE_GREETINGS), _SP, _NAME, _SP))
 # After a title the family name may open with its particles ("Mr. de Jong", "Ms. von Arnim").
-_EN_TITLE = re.compile(r"(?:%s)\.?%s+(?P<name>%s{0,2}%s)" % (
-    name_words.trie(("Mr", "Mrs", "Ms", "Miss", "Dr", "Prof") + name_words.EN_FOREIGN_TITLES), _SP,
-    name_words.EN_PARTICLE, _NAME))
+# The degrees that follow it are read with it ("Dr. med.", "Prof. Dr.-Ing.", "Dr. rer. nat.").
+_EN_TITLE = re.compile(r"(?:%s)\.?%s%s+(?P<name>%s{0,2}%s)" % (
+    name_words.trie(("Mr", "Mrs", "Ms", "Miss", "Dr", "Prof") + name_words.EN_FOREIGN_TITLES),
+    name_words.EN_DEGREES, _SP, name_words.EN_PARTICLE, _NAME))
 # The name line under a closing, after a blank line or none, alone or before the writer's title
 # ("Emily Clark | Account Manager"); closings in other languages too, one after another in two
 # ("Mit freundlichen Grüßen / Kind regards").
@@ -130,7 +133,7 @@ _CLOSING_WORDS = ("best regards", "kind regards", "warm regards", "warmest regar
                   "cheers", "sincerely", "yours sincerely", "yours truly", "yours", "respectfully", "thanks",
                   "thank you", "thanks again", "many thanks", "with thanks", "all the best", "take care")
 _CLOSINGS = r"(?i:%s)" % name_words.trie(
-    _CLOSING_WORDS + name_words.EN_FOREIGN_CLOSINGS + name_words.EN_MORE_CLOSINGS)
+    _CLOSING_WORDS + name_words.EN_FOREIGN_CLOSINGS + name_words.EN_EU_CLOSINGS + name_words.EN_MORE_CLOSINGS)
 _CLOSING = r"%s?%s(?:%s*[/|]%s*%s)?%s?" % (
     name_words.EN_CLOSING_LEAD, _CLOSINGS, _SP, _SP, _CLOSINGS, name_words.EN_CLOSING_FROM)
 # What may follow a signature's name on its line: the end, the writer's title after a mark, or
@@ -138,13 +141,14 @@ _CLOSING = r"%s?%s(?:%s*[/|]%s*%s)?%s?" % (
 _NAME_LINE_END = r"(?=%s*(?:$|[|,/(\u2013\u2014\uff08-]|%s|%s))" % (_SP, name_words.EN_HAN_NAME, name_words.EN_HANGUL_NAME)
 # Under a closing the name may follow a dash ("- Hannah"), the mark of who signs for another
 # ("i. A. Jürgen Hoffmann") and the writer's title ("Nurse Practitioner Lisa Chang, RN").
-_SIGNED_NAME = r"(?:[-\u2013\u2014~]%s*)?(?:%s%s*)?(?P<title>(?:%s%s+){0,3}%s%s+)?(?P<name>%s)%s" % (
-    _SP, name_words.EN_PROXY, _SP, _CAP, _SP, en_signature.TITLE_WORD, _SP, _NAME, _NAME_LINE_END)
+_SIGNED_NAME = r"(?:[-\u2013\u2014~]%s*)?(?:%s%s*)?(?:%s%s+)?(?P<title>(?:%s%s+){0,3}%s%s+)?(?P<name>%s)%s" % (
+    _SP, name_words.EN_PROXY, _SP, name_words.EN_ACADEMIC, _SP, _CAP, _SP, en_signature.TITLE_WORD, _SP, _NAME,
+    _NAME_LINE_END)
 # Read ahead from each line's start, so that a closing word read as the name under another
 # closing ("Thanks.\n\nBest,\nÅsa") does not hide the closing that comes next. The name under
 # it is optional: under a closing with none, a business may sign ("The Old Mill Hotel"). Or the
 # name on the closing's own line ("Cheers, Mia", "Many thanks, Tom"): the line ends with it.
-_EN_CLOSING = re.compile(r"(?m)^(?=%s*%s(?:[,.!]*%s*\n(?P<under>)(?:%s*\n)?%s*(?:%s)?|,%s+(?P<inline>%s)%s*$))" % (
+_EN_CLOSING = re.compile(r"(?m)^(?=%s*%s(?:[,.!:]*%s*\n(?P<under>)(?:%s*\n)?%s*(?:%s)?|,%s+(?P<inline>%s)%s*$))" % (
     _SP, _CLOSING, _SP, _SP, _SP, _SIGNED_NAME, _SP, _NAME, _SP))
 # The abbreviations (Inc., Ltd., Corp., Co., K.K., and the compound ones) take their full stop,
 # and B.V., N.V. and S.A. are written with theirs; the other forms are written without one, so a
@@ -183,9 +187,11 @@ _EN_COMPANY = re.compile(r"(%s(?<![%s0-9_&].)(?:[%s0-9&]+%s(?:%s%s){0,2}%s)?[%s0
 # Sinar Abadi", "ООО «Северный ветер»"): up to four words, the first a capital's.
 _CAPITAL_WORD = r"[%s\u0401\u0410-\u042f][%s\u0400-\u04ff0-9&'\u2019-]*" % (
     name_words.LATIN_UPPER, name_words.LATIN)
+_QUOTED_NAME = r"[\u00ab\"\u201c\u201e]%s(?:%s+[\w&'\u2019-]+){0,3}[\u00bb\"\u201c\u201d]" % (_CAPITAL_WORD, _SP)
 _EN_COMPANY_AFTER_FORM = re.compile(
-    r"(?<![\w.-])(?:%s)%s+(?:[\u00ab\"\u201c\u201e]%s(?:%s+[\w&'\u2019-]+){0,3}[\u00bb\"\u201d]|%s(?:%s+%s){0,3})" % (
-        "|".join(name_words.EN_LEGAL_FORMS_BEFORE), _SP, _CAPITAL_WORD, _SP, _CAPITAL_WORD, _SP, _CAPITAL_WORD))
+    r"(?<![\w.-])(?:(?:%s)%s+(?:%s|%s(?:%s+%s){0,3})|(?:%s)%s+%s)" % (
+        "|".join(name_words.EN_LEGAL_FORMS_BEFORE), _SP, _QUOTED_NAME, _CAPITAL_WORD, _SP, _CAPITAL_WORD,
+        "|".join(name_words.EN_LEGAL_FORMS_BEFORE_QUOTED), _SP, _QUOTED_NAME))
 # Letters that each legal form holds ("Co" those of "Corp." and "Corporation" too), looked for
 # before the full pattern is tried.
 _EN_FORM_HINTS = ("Co", "CO", "Ltd", "LTD", "Inc", "INC", "Bhd", "K.K", ".V.", "S.A.", "imited", "IMITED", "LL",
@@ -196,7 +202,8 @@ _EN_FORM_HINTS = ("Co", "CO", "Ltd", "LTD", "Inc", "INC", "Bhd", "K.K", ".V.", "
                       form.split(" ")[0] for form in name_words.EN_LEGAL_FORMS}))
 # The forms before a name in Latin letters, looked for as strings; those in Cyrillic only in
 # text that is not ASCII throughout.
-_EN_BEFORE_FORM_HINTS = tuple(form + " " for form in name_words.EN_LEGAL_FORMS_BEFORE if form.isascii())
+_EN_BEFORE_FORM_HINTS = tuple(form + " " for form in name_words.EN_LEGAL_FORMS_BEFORE
+                              + name_words.EN_LEGAL_FORMS_BEFORE_QUOTED if form.isascii())
 # Capitalised words that open a sentence or a clause rather than a company's name ("Then
 # Fabrikam GmbH signed", "We met Contoso Ltd.").
 _EN_NOT_COMPANY = {
@@ -699,6 +706,10 @@ def _en_sentence_names(text):
             found.setdefault(word, KIND_NAME)
     for name in en_sentence.given_names_alone(text, capitalised):
         found.setdefault(name, KIND_NAME)
+    for name in en_mentions.people(text, lambda word: _names_no_business(word) or word in _EN_HONORIFICS):
+        found.setdefault(name, KIND_NAME)
+        for part in _en_parts(name.split()):
+            found.setdefault(part, KIND_NAME)
     for company in en_sentence.trade_names(text, capitalised, _names_no_business):
         found.setdefault(company, KIND_COMPANY)
     return found

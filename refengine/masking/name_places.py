@@ -2,7 +2,8 @@
 
 A Latin name stands as a whole word ("Jon" is not in "Jonathan"); one that is also an ordinary
 word is not hidden where it is that word (en_ordinary: "June 3", "Will you send it?", "Bill of
-lading"), nor any where it is part of a place's name ("Hope Street", "San Diego"). Japanese
+lading"), nor any where it is part of a place's name ("Hope Street", "San Diego", "in Helena") or
+names a thing ("Jasper tiles", "Caesar salad"). Japanese
 has no spaces between words, so a Japanese name is taken to stand alone where no letter of its
 own script runs on from it: a name of one letter or in katakana on neither side
 ("林さん", not "森林" or "林業"; "マイクさん", not "マイクロソフト"), a longer one in kanji on one side at
@@ -30,7 +31,8 @@ def _script(ch):
     return None
 
 
-_LATIN = re.compile("[%s]" % name_words.LATIN)
+# Names in Greek and Cyrillic letters stand as words as Latin ones do.
+_LATIN = re.compile("[%s%s%s]" % (name_words.LATIN, name_words.GREEK_CYRILLIC_UPPER, name_words.GREEK_CYRILLIC_LOWER))
 
 
 def _latin(word):
@@ -40,9 +42,10 @@ def _latin(word):
 def _finder(word):
     """The pattern of a word's places and the rule that tells whether it stands there as a name."""
     if _latin(word):
-        # The word itself opens the pattern, so that it is looked for as a string; the letter
-        # before it is the rule's to look at.
-        return re.compile(r"%s(?![%s0-9@])" % (re.escape(word), name_words.LATIN)), _en_stands_as_name
+        # The word alone is the pattern, looked for as a string; the letters around it are the
+        # rule's to look at, so that no pattern holds the large class of letters to compile for
+        # each word.
+        return re.compile(re.escape(word)), _en_stands_as_name
     return re.compile(re.escape(word)), _ja_stands_alone
 
 
@@ -78,11 +81,18 @@ def _ja_stands_alone(word, text, start, end):
     return not (before and after)
 
 
-_LATIN_BEFORE = re.compile("[%s0-9@.]" % name_words.LATIN)
+_LATIN_BEFORE = re.compile("[%s0-9@.]" % _LATIN.pattern[1:-1])
+
+
+_LATIN_AFTER = re.compile("[%s0-9@]" % _LATIN.pattern[1:-1])
 
 
 def _en_stands_as_name(word, text, start, end):
+    if _LATIN_AFTER.match(text, end):
+        return False
     if start and _LATIN_BEFORE.match(text, start - 1) or en_ordinary.names_a_place(text, start, end):
+        return False
+    if " " not in word and en_ordinary.names_a_thing(text, start, end):
         return False
     return word not in name_words.EN_ORDINARY_NAMES or not en_ordinary.reads_as_word(word, text, start, end)
 

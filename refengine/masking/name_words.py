@@ -186,6 +186,34 @@ EN_ADDRESSEES = {
     "March", "July", "September", "October", "November", "December", "Kind", "Best", "Regards", "Warm",
     "Cheers", "Sincerely", "Yours", "Please", "Great", "Good", "Noted", "Sure", "Okay", "Mate", "Mates", "Buddy",
     "Accounts", "Payroll", "Reception", "Office", "Marketing", "Finance"}
+# Capitalised words that stand where a sentence names a person but name no one: people in general,
+# kin, nouns that open a sentence before "from" ("Greetings from", "Orders from the shop"),
+# seasons and feasts, and the tools and services mail names as it names a colleague ("ask Siri",
+# "thanks to Zoom").
+EN_NOT_PERSON = {
+    "Everyone", "Someone", "Somebody", "Anyone", "Anybody", "Nobody", "Everybody", "People", "Noone", "Whoever",
+    "Mum", "Mom", "Mummy", "Mommy", "Dad", "Daddy", "Mother", "Father", "Grandma", "Grandpa", "Granny", "Nan",
+    "Boss", "God", "Santa", "Apart", "Aside", "Away", "Far", "Greetings", "Regards", "News", "Love", "Word",
+    "Direct", "Straight", "Delivery", "Deliveries", "Flights", "Trains", "Shipping", "Travel", "Messages",
+    "Emails", "Email", "Calls", "Reports", "Report", "Feedback", "Letters", "Notes", "Data", "Figures",
+    "Results", "Invoices", "Orders", "Samples", "Staff", "Colleagues", "Rumour", "Rumor", "Legend", "History",
+    "Research", "Experience", "Management", "Policy", "Lunch", "Dinner", "Breakfast", "Post", "Mail", "Nothing",
+    "Something", "Anything", "Everything", "Christmas", "Easter", "Xmas", "Brexit", "Covid", "Ramadan",
+    "Diwali", "Hanukkah", "Thanksgiving", "Google", "Zoom", "Teams", "Slack", "Excel", "Outlook", "Siri",
+    "Alexa", "Word", "Skype", "WhatsApp", "Jira", "Support", "Security", "Reception", "Legal", "Head", "Office",
+    "Weather", "Traffic", "Luckily", "Sadly", "Apparently", "Hopefully", "Unfortunately", "Fortunately",
+    "Honestly", "Actually", "Basically", "Obviously", "Clearly", "Surely", "Personally", "Also", "Meanwhile",
+    "Anyway", "Besides", "Otherwise", "Still", "Again", "Later", "Earlier", "Soon", "Tonight", "Last", "Next",
+    "Who", "What", "Which", "Where", "Why", "How", "Whatever", "Nor", "Not", "Just", "Maybe", "Perhaps",
+    "Us", "Me", "Him", "Them", "Now", "Minutes", "Agenda", "Summary", "Invite", "Invitation", "Request",
+    "Details", "Info", "Information", "Schedule", "Aboard", "Back", "Home", "Pack",
+    # Quantifiers, and the nouns of documents and software that open a sentence before a verb as a
+    # name does ("None needs", "This Part says", "Read asks").
+    "None", "Neither", "Either", "Each", "Both", "True", "False", "All", "Any", "Some", "Many", "Most", "Few",
+    "Several", "Other", "Others", "Another", "Read", "Check", "Note", "Part", "Section", "Chapter", "Page",
+    "Step", "Rule", "Table", "Figure", "Item", "Line", "Row", "Column", "Field", "Option", "Setting",
+    "Version", "Release", "Update", "String", "Switch", "Escape", "Button", "Menu", "Window", "Tab", "Key",
+    "File", "Files", "Folder", "Form", "Test", "System", "Server", "App", "Website", "Site", "Link"}
 # Given names that are also ordinary words: where one opens a sentence before a word in small
 # letters ("Will you send it?", "Mark the date") it is that word, not the name.
 EN_ORDINARY_NAMES = {
@@ -197,7 +225,22 @@ EN_ORDINARY_NAMES = {
     "Iris", "Ivy", "Hazel", "Heather", "Jasmine", "Olive", "Violet", "Pearl", "Jade", "Crystal", "Coral", "Opal",
     "Willow", "Rowan", "Fern", "Sage", "Basil", "Laurel", "Myrtle", "Clover", "Poppy", "Rosemary", "Saffron",
     "Marigold", "Primrose", "Lavender", "Ginger", "Autumn", "Winter", "Sky", "River", "Brook", "Heath", "Glen",
-    "Dale", "Cliff", "Robin", "Wren", "Lark", "Jay", "Hunter", "Patience", "Charity", "Honey", "Cherry"}
+    "Dale", "Cliff", "Robin", "Wren", "Lark", "Jay", "Hunter", "Patience", "Charity", "Honey", "Cherry",
+    # A rank or a thing as often as a man's short name ("the Dean of Students", "Nick the edge").
+    "Dean", "Nick", "Rod", "Chip", "Kit", "Buck", "Duke", "Earl", "Major", "Prince", "King", "Page", "Reed"}
+# Words for a thing a name before them names, a product, a dish or a plant ("Jasper tiles", "Caesar
+# salad", "Victoria sponge", "Chow mein", "King Edward potatoes"), in small letters: the name is
+# the thing's there, not a person's.
+EN_THINGS_AFTER = (
+    "tile", "tiles", "paint", "paints", "range", "ranges", "collection", "model", "models", "series", "edition",
+    "blend", "finish", "fabric", "fabrics", "wallpaper", "worktop", "worktops", "chair", "chairs", "sofa",
+    "sofas", "lamp", "lamps", "table", "tables", "desk", "desks", "bed", "beds", "rug", "rugs", "boots",
+    "shoes", "jacket", "coat", "bag", "bags", "mug", "mugs", "glaze", "stone", "marble", "granite", "brick",
+    "bricks", "cladding", "flooring", "panels", "handles", "taps", "fittings", "bulbs", "variety", "cultivar",
+    "sauce", "salad", "sponge", "cake", "cakes", "pie", "pies", "pudding", "tart", "soup", "stew", "sandwich",
+    "sandwiches", "bread", "buns", "biscuits", "cookies", "cheese", "apples", "apple", "pears", "plums",
+    "potatoes", "potato", "beans", "peppers", "tomatoes", "cabbage", "lettuce", "mein", "choi", "choy", "suey",
+    "noodles", "rice", "curry", "dressing", "chutney", "tea", "coffee", "roses", "rose", "tulips", "sweet peas")
 # The words that follow a name opening a sentence, where the name's word could open it too:
 # what a person does or is ("Ivy sends", "Hazel is", "Robin and I"). Any other word in small
 # letters after such a word makes it the ordinary one ("Hazel nuts", "Iris scan"); so does none
@@ -213,7 +256,9 @@ EN_NAME_NEXT = (
     "with", "for", "to", "isn't", "wasn't", "hasn't", "won't", "can't", "doesn't", "didn't", "would've")
 # The words that join a family name's parts ("Jan van der Berg", "Maria de la Cruz").
 EN_PARTICLES = ("van", "von", "der", "den", "de", "del", "della", "di", "da", "du", "dos", "das", "la", "le",
-                "ter", "ten", "bin", "ibn", "al", "el", "zu")
+                "ter", "ten", "bin", "ibn", "al", "el", "zu",
+                # Irish: "Pádraig Ó Súilleabháin", "Áine Ní Bhriain", "Seán Mac Giolla", "Nic Dhonncha".
+                "Ó", "O", "Ní", "Nic", "Mac", "Mhic", "Uí", "Ua")
 # The Arabic article that opens a family name joined by a hyphen ("al-Haddad", "el-Amin").
 EN_JOINED_PARTICLES = ("al", "el", "ul", "ad", "ar", "as", "ash", "at", "az", "ed", "es", "et", "ez")
 # A family name's particles before it: apart by spaces ("van der Berg") or joined ("al-Haddad").
@@ -234,6 +279,12 @@ def without_joined_particle(word):
 EN_SP = r"[ \t\u00a0]"
 _EN_UP = "[%s]" % LATIN_UPPER
 _EN_LOW = "[%s]" % LATIN_LOWER
+# A name's letters in the other alphabets of Europe, for a signer writing in Greek or Cyrillic
+# ("Νικόλαος Παπαδάκης", "Мария Петрова"): the name patterns read them as they read Latin ones.
+GREEK_CYRILLIC_UPPER = "\u0386\u0388-\u038f\u0391-\u03ab\u0400-\u042f"
+GREEK_CYRILLIC_LOWER = "\u03ac-\u03ce\u0430-\u045f"
+_EN_UP = "[%s%s]" % (LATIN_UPPER, GREEK_CYRILLIC_UPPER)
+_EN_LOW = "[%s%s]" % (LATIN_LOWER, GREEK_CYRILLIC_LOWER)
 # A name's word as mail writes it: capitals outside ASCII ("Łukasz"), an apostrophe after the
 # first letter ("O'Brien", "O’Neil"), a capital inside ("McDonald") and a hyphen, before a
 # capital ("Jean-Luc") or not ("Min-jun", one given name).
@@ -270,6 +321,64 @@ EN_FOREIGN_CLOSINGS = (
     "med vänliga hälsningar", "vänliga hälsningar", "hälsningar", "mvh", "med venlig hilsen",
     "venlig hilsen", "med vennlig hilsen", "vennlig hilsen", "hilsen", "ystävällisin terveisin",
     "terveisin", "tack", "s pozdravem")
+# The common closings of the other languages of the European Union, and of Iceland and Norway,
+# in small letters, over the name as the others are.
+EN_EU_CLOSINGS = (
+    # Bulgarian
+    "с уважение", "поздрави", "с най-добри пожелания", "благодаря",
+    # Croatian
+    "srdačan pozdrav", "srdačni pozdravi", "lijep pozdrav", "lijepi pozdrav", "s poštovanjem", "pozdrav", "hvala",
+    # Czech and Slovak
+    "s přátelským pozdravem", "s úctou", "děkuji", "hezký den", "s pozdravom", "s priateľským pozdravom",
+    "ďakujem", "pekný deň",
+    # Danish and Norwegian
+    "de bedste hilsner", "bedste hilsner", "mange hilsner", "kærlig hilsen", "venlige hilsner", "beste hilsen",
+    "vennlige hilsener", "tak", "takk",
+    # Dutch
+    "hoogachtend", "met vriendelijke groet en dank", "alvast bedankt",
+    # Estonian
+    "lugupidamisega", "parimate soovidega", "parimat", "tervitades", "tervitustega", "aitäh",
+    # Finnish
+    "parhain terveisin", "ystävällisesti", "kiittäen", "kiitos", "terv",
+    # French
+    "avec mes salutations distinguées", "salutations distinguées", "bien sincèrement", "belle journée",
+    # German
+    "mit besten grüßen", "mit besten grüssen", "beste grüße aus", "mit herzlichen grüßen", "mit herzlichen grüssen",
+    "herzliche grüße", "herzlichst", "mit kollegialen grüßen", "mit kollegialen grüssen", "hochachtungsvoll",
+    "mit freundlichen grüßen und bestem dank", "besten dank", "schönen gruß", "schöne grüsse",
+    # Greek
+    "με εκτίμηση", "με φιλικούς χαιρετισμούς", "φιλικούς χαιρετισμούς", "χαιρετισμούς", "φιλικά", "με τιμή",
+    "ευχαριστώ", "ευχαριστώ πολύ", "με εκτίμηση και ευχαριστίες",
+    # Hungarian
+    "üdvözlettel", "tisztelettel", "köszönettel", "baráti üdvözlettel", "szívélyes üdvözlettel",
+    "üdv", "köszönöm", "további szép napot",
+    # Irish
+    "le meas", "is mise le meas", "le dea-mhéin", "le gach dea-ghuí", "go raibh maith agat", "slán",
+    "slán go fóill",
+    # Italian
+    "cordialmente", "cordiali saluti", "saluti cordiali", "un cordiale saluto", "un caro saluto",
+    # Latvian
+    "ar cieņu", "ar labākajiem novēlējumiem", "sveicieni", "ar sveicieniem", "paldies",
+    # Lithuanian
+    "pagarbiai", "su pagarba", "geriausi linkėjimai", "linkėjimai", "nuoširdžiai", "ačiū",
+    # Maltese
+    "dejjem tiegħek", "b'rispett", "tislijiet", "sellimli", "grazzi",
+    # Polish
+    "z wyrazami szacunku", "łączę pozdrowienia", "łączę wyrazy szacunku",
+    # Portuguese
+    "com os melhores cumprimentos", "com cumprimentos", "beijinhos", "abraço",
+    # Romanian
+    "cu stimă", "cu stima", "cu respect", "cu drag", "toate cele bune", "o zi bună", "numai bine", "mulțumesc",
+    "mulţumesc", "multumesc", "cu bine",
+    # Slovenian
+    "lep pozdrav", "lepe pozdrave", "prijazen pozdrav", "s spoštovanjem", "lp",
+    # Spanish
+    "saludos cordiales", "reciba un cordial saludo", "un fuerte abrazo", "muchas gracias y saludos",
+    # Swedish
+    "med vänlig hälsning", "vänlig hälsning", "bästa hälsningar", "hälsning", "tack och hälsningar",
+    # Icelandic
+    "kær kveðja", "kærar kveðjur", "bestu kveðjur", "með kveðju", "með bestu kveðju", "kveðja",
+    "virðingarfyllst")
 # English closings beside the common ones.
 EN_MORE_CLOSINGS = ("yours faithfully", "faithfully", "ta", "cheers mate", "kindest regards", "with best regards",
                     "with kind regards", "with best wishes", "with warm wishes", "with warmest regards",
@@ -296,6 +405,21 @@ EN_FOREIGN_TITLES = ("Herr", "Frau", "Monsieur", "Madame", "Mademoiselle", "Mme"
 # Words of a closing, which the name under a greeting written like one is not ("Liebe Grüße").
 EN_ADDRESSEES.update({"Grüße", "Grüsse", "Gruß", "Gruss", "Groeten", "Groet", "Groetjes", "Wishes", "Saluti",
                       "Saludos", "Salutations", "Regards"})
+
+# The degrees written after "Dr" or "Prof" in German-speaking and Central European mail ("Dr.
+# med.", "Dr.-Ing.", "Dr. rer. nat.", "Prof. Dr. h. c.", "Prof. Dr.-Ing. habil."), and the academic
+# titles that stand before the name one after another ("Prof. Dr.", "Dipl.-Ing.", "Mag.", "Ing.",
+# "MUDr.", "Mgr.", the Greek "Δρ." and "Καθ."): read with the title, never as the name.
+_DEGREE_WORDS = ("med", "dent", "vet", "rer", "nat", "pol", "oec", "soc", "phil", "jur", "iur", "techn", "habil",
+                 "h", "c", "sc", "mont", "agr", "theol", "paed", "univ", "Dr", "Prof", "PD", "Ing", "Dipl")
+_DEGREE_JOINED = ("Ing", "Kfm", "Kff", "Psych", "Inf", "Phys", "Chem", "Oec", "Päd")
+EN_DEGREES = r"(?:-(?:%s)\.|%s+(?:%s)\.(?=%s))*" % (
+    "|".join(_DEGREE_JOINED), EN_SP, "|".join(_DEGREE_WORDS), EN_SP)
+_ACADEMIC_TITLES = ("Prof", "Dr", "Dipl", "Mag", "Ing", "PD", "Doz", "MUDr", "JUDr", "PhDr", "RNDr", "Mgr", "Bc",
+                    "Ir", "Drs", "dr", "prof", "mgr", "inż", "\u0394\u03c1", "\u039a\u03b1\u03b8")
+_ACADEMIC_TITLE = r"(?:%s)\.(?:-(?:%s)\.)?(?:%s+(?:%s)\.)*" % (
+    "|".join(_ACADEMIC_TITLES), "|".join(_DEGREE_JOINED), EN_SP, "|".join(_DEGREE_WORDS))
+EN_ACADEMIC = r"(?:%s(?:%s+%s)*)" % (_ACADEMIC_TITLE, EN_SP, _ACADEMIC_TITLE)
 
 
 def trie(words):
@@ -330,7 +454,18 @@ EN_TRADES = (
     "Dentistry", "Physiotherapy", "Conservatories",
     "Kennels", "Cattery", "Barbers", "Bistro", "Brasserie", "Tearooms", "Bakehouse", "Creamery",
     "Vineyards", "Winery", "Orchards", "Guest House", "Recruitment", "Opticals", "Audiology", "Studios",
-    "Productions")
+    "Productions",
+    # A family business named by its owners ("Hartley & Sons", "Pryce Brothers").
+    "& Sons", "and Sons", "& Son", "& Daughters", "& Partners", "& Co", "Brothers", "Bros",
+    # The trades of the languages around English mail, as a firm writes them after its name
+    # ("Nordvik Rør", "Kowal Bud", "Huber Bau"): Nordic, German, Dutch, Polish, Baltic and others.
+    "Rør", "VVS", "Bygg", "Byg", "Snekkeri", "Snickeri", "Tømrer", "Maleri", "Måleri", "Elektro", "Rörläggning",
+    "Bau", "Holzbau", "Dachbau", "Haustechnik", "Tischlerei", "Schreinerei", "Bäckerei", "Metzgerei",
+    "Malerbetrieb", "Sanitär", "Elektrotechnik", "Metallbau", "Gartenbau", "Transporte", "Spedition",
+    "Bouw", "Installatietechniek", "Schilderwerken", "Loodgieters", "Bud", "Budownictwo", "Instal",
+    "Transport", "Meble", "Stolarstwo", "Dekarstwo", "Rakennus", "Sähkö", "Putki", "Statyba", "Būvniecība",
+    "Ehitus", "Stavby", "Stavba", "Építő", "Construcciones", "Construções", "Costruzioni", "Rénovation",
+    "Menuiserie", "Plomberie", "Carpintería", "Fontanería", "Idraulica", "Edilizia")
 
 
 # Legal forms beside those the finder's own pattern holds, as each country writes them, after the
@@ -347,7 +482,9 @@ EN_LEGAL_FORMS = (
     "S.R.L", "SRL", "SA de CV", "SAS", "SAC", "SpA", "S.n.c.", "S.a.s.", "SNC", "EURL", "SASU", "SCS", "SCA",
     "BVBA", "BV", "VOF", "NV", "SPRL", "SCRL", "ASBL", "A.E.", "E.P.E.", "O.E.", "I.K.E.", "EOOD", "OOD",
     "JSC", "PJSC", "CJSC", "LLC", "TOO", "Pte. Ltd.", "Pte Ltd", "Sdn. Bhd.", "Sdn Bhd", "Bhd", "Tbk.",
-    "Tbk", "Co., Ltd.", "K.K.", "G.K.", "Y.K.", "JSC.", "Corp.", "Pty Ltd", "Pty. Ltd.", "Ltda.", "LTDA")
+    "Tbk", "Co., Ltd.", "K.K.", "G.K.", "Y.K.", "JSC.", "Corp.", "Pty Ltd", "Pty. Ltd.", "Ltda.", "LTDA",
+    # Iceland's.
+    "ehf.", "ehf", "hf.", "ohf.", "slf.", "sf.")
 # Short forms that are also other words: a province or a state after a comma ("Calgary, AB",
 # "Reno, NV"), a word of a line in capitals ("SUCH AS"). They are a company's only after a word
 # in small letters and one space ("Fjordlys AS").
@@ -355,7 +492,11 @@ EN_LEGAL_FORMS_AFTER_SMALL = ("AB", "AS", "SA", "NV", "Ky", "Ay", "HB", "KB", "S
                               "SNC", "VOF")
 # Forms written before the company's name (Indonesia's "PT Sinar Abadi", Russia's "OOO Vostok",
 # "ООО «Ромашка»").
-EN_LEGAL_FORMS_BEFORE = ("PT", "OOO", "ООО", "ZAO", "ЗАО", "OAO", "ОАО", "PAO", "ПАО", "АО", "ТОО")
+EN_LEGAL_FORMS_BEFORE = ("PT", "OOO", "ООО", "ZAO", "ЗАО", "OAO", "ОАО", "PAO", "ПАО", "АО", "ТОО",
+                         "UAB", "SIA")
+# The Baltic forms, before a name in quotes only ('UAB „Medvilnė"', 'AS "Tallinna Vesi"'): unquoted,
+# the short ones are other words ("AS SOON AS", "MB").
+EN_LEGAL_FORMS_BEFORE_QUOTED = ("UAB", "SIA", "AB", "AS", "VšĮ", "IĮ", "MB", "OÜ")
 
 
 def forms_trie(forms):

@@ -178,4 +178,84 @@ ROWS = [
      [], ["George Street", "Albert Square", "Calgary, AB"]),
     ("The new opening hours start next week; the shop closes at six on Saturdays.\n\nBest,\nSales Team\n\n"
      "Kind regards,\nCustomer Service", [], ["Sales Team", "Customer Service"]),
+    # A colleague named by the given name alone, where a sentence names a person: before the team
+    # or a verb of saying, after the words that lead a person, whether the lists know the name
+    # or not, and a man's short name that is also a word, kept where it is the word.
+    ("Hi all,\n\nOluwaseun from procurement says the frames are held at customs. Thanks to Tahu the "
+     "paperwork is ready, so ask Nkechi if anything is missing, and cc Dagny on the reply. Hemi and I set up "
+     "the stand; please forward this to Wanjiru, and congratulations to Mahlet on the award.\n\nBest,\nIngvild",
+     ["Oluwaseun", "Tahu", "Nkechi", "Dagny", "Hemi", "Wanjiru", "Mahlet", "Ingvild"],
+     ["from procurement says the frames", "the paperwork is ready, so ask", "if anything is missing"]),
+    ("Rod from facilities says the lift works again. Coach Nick booked the pitch, and I spoke to Chip "
+     "about the kit.\n\nAttendees: Rod, Nick, Chip\n\nThe fishing rod stays in the van and the chip shop "
+     "opens at five.\n\nCheers,\nMaren",
+     ["Rod", "Nick", "Chip", "Maren"],
+     ["The fishing rod stays", "the chip shop opens at five."]),
+    ("Please welcome Ysolde to the team. Quillon will show her the ropes, so message Tuvya with questions, "
+     "and thanks for the intro to Oriane. Vouchers will cover the fare.\n\nMit freundlichen Grüßen\n\n"
+     "Dipl.-Ing. Hiltrud Wegscheider\nTechnischer Vertrieb",
+     ["Ysolde", "Quillon", "Tuvya", "Oriane", "Hiltrud", "Wegscheider"],
+     ["Vouchers will cover the fare.", "Dipl.-Ing.", "Technischer Vertrieb"]),
+    # Given names of more cultures standing alone where no word around them marks a person.
+    ("While Nyambura is on leave the front desk is covered by the agency, and Babajide looks after the "
+     "stock until Kahurangi is back.\n\nThanks,\nOrla",
+     ["Nyambura", "Babajide", "Kahurangi", "Orla"], ["the front desk is covered by the agency"]),
+    # A capitalised noun after a determiner, or a verb's noun opening a sentence, before a verb of
+    # saying is no one.
+    ("The forms are in. The Register says the hall is free on Tuesday. Booking needs a day's notice. "
+     "Cleaning starts at six.\n\nBest,\nAlbin",
+     ["Albin"], ["The Register says the hall", "Booking needs a day's notice", "Cleaning starts at six."]),
+    # A heading in capitalised words names no one after the words that lead a person.
+    ("Meet The Buyers\n\nThe buyers visit on Friday; please welcome Oriel at the door and show them "
+     "the new range.\n\nBest,\nCasimir",
+     ["Oriel", "Casimir"], ["Meet The Buyers", "The buyers visit on Friday"]),
+    # Closings of the other European languages over a name no list holds.
+    ("Seolfaidh mé an dréacht amárach. Please confirm the delivery date when you can, and thanks again.\n\nLe meas,\nCaoimhe Ní Dhonnchadha\nCaoimhe will ring you.",
+     ["Caoimhe", "Dhonnchadha"], ["Le meas,", "will ring you."]),
+    ("Reikningurinn er í viðhenginu. Please confirm the delivery date when you can, and thanks again.\n\nBestu kveðjur,\nÞórhildur Ragnarsdóttir", ["Þórhildur", "Ragnarsdóttir"],
+     ["Bestu kveðjur,"]),
+    ("Sąskaitą pridedu. Please confirm the delivery date when you can, and thanks again.\n\nSu pagarba,\nGintarė Vaitkevičiūtė", ["Gintarė", "Vaitkevičiūtė"], ["Su pagarba,"]),
+    ("Rēķins ir pielikumā. Please confirm the delivery date when you can, and thanks again.\n\nAr cieņu,\nLīga Bērziņa", ["Līga", "Bērziņa"], ["Ar cieņu,"]),
+    ("Arve on lisas. Please confirm the delivery date when you can, and thanks again.\n\nLugupidamisega\nKertu Saarepuu", ["Kertu", "Saarepuu"], ["Lugupidamisega"]),
+    ("A számlát csatoltam. Please confirm the delivery date when you can, and thanks again.\n\nÜdvözlettel:\nSzabó Réka", ["Szabó", "Réka"], ["Üdvözlettel:"]),
+    ("Factura este atașată. Please confirm the delivery date when you can, and thanks again.\n\nCu stimă,\nCorneliu Vrânceanu", ["Corneliu", "Vrânceanu"], ["Cu stimă,"]),
+    ("Račun je u privitku. Please confirm the delivery date when you can, and thanks again.\n\nSrdačan pozdrav,\nDubravka Horvatinčić", ["Dubravka", "Horvatinčić"],
+     ["Srdačan pozdrav,"]),
+    ("Račun je v prilogi. Please confirm the delivery date when you can, and thanks again.\n\nLep pozdrav,\nTjaša Kovačič", ["Tjaša", "Kovačič"], ["Lep pozdrav,"]),
+    ("Il-fattura hija mehmuża. Please confirm the delivery date when you can, and thanks again.\n\nTislijiet,\nĠużeppi Camilleri", ["Ġużeppi", "Camilleri"], ["Tislijiet,"]),
+    ("Το τιμολόγιο επισυνάπτεται. Please confirm the delivery date when you can, and thanks again.\n\nΜε φιλικούς χαιρετισμούς,\nΕυαγγελία Κωνσταντινίδου",
+     ["Ευαγγελία", "Κωνσταντινίδου"], ["Με φιλικούς χαιρετισμούς,", "Το τιμολόγιο επισυνάπτεται."]),
+    ("Η προσφορά ισχύει έως το τέλος του μήνα. Please confirm the delivery date when you can.\n\nΦιλικά,\n"
+     "Δρ. Σπυρίδων Αλεξανδρόπουλος", ["Σπυρίδων", "Αλεξανδρόπουλος"], ["Φιλικά,", "Δρ."]),
+    ("Фактурата е приложена. Please confirm the delivery date when you can, and thanks again.\n\nС уважение,\nЦветелина Стоянова", ["Цветелина", "Стоянова"], ["С уважение,"]),
+    ("Faktúru prikladám. Please confirm the delivery date when you can, and thanks again.\n\nS pozdravom\nĽubomír Ďurčo", ["Ľubomír", "Ďurčo"], ["S pozdravom"]),
+    ("Die Rechnung liegt bei. Please confirm the delivery date when you can, and thanks again.\n\nMit besten Grüßen\nWendelin Quast", ["Wendelin", "Quast"], ["Mit besten Grüßen"]),
+    # Academic and medical titles before the name, Irish particles, a short name after a dash.
+    ("Die Messreihe ist abgeschlossen, die Auswertung folgt in der nächsten Woche.\n\nMit freundlichen Grüßen\n\nProf. Dr.-Ing. Hartwig Oberndorfer\n"
+     "Lehrstuhl für Fördertechnik",
+     ["Hartwig", "Oberndorfer"], ["Prof. Dr.-Ing.", "Lehrstuhl für Fördertechnik"]),
+    ("The referral went to Dr. med. Sieglinde Auer, and Dr. rer. nat. Eckhard Brunnhuber reads the samples.",
+     ["Sieglinde", "Auer", "Eckhard", "Brunnhuber"], ["Dr. med.", "Dr. rer. nat.", "reads the samples."]),
+    ("The minutes are attached.\n\nLe meas,\nDiarmuid Mac Cárthaigh\n\nCárthaigh is the family's spelling.",
+     ["Diarmuid", "Cárthaigh"], ["The minutes are attached."]),
+    ("Ta for sorting the van, the boxes are all in the loft now.\n\u2014 Ed", ["Ed"], ["Ta for sorting the van"]),
+    ("Thanks for taking the parcel in, I owe you a coffee next week \u2014 Vi", ["Vi"], ["I owe you a coffee next week"]),
+    ("The morning train suits us better than the late one.\n\nRoute: Leeds - York", [],
+     ["Route: Leeds - York"]),
+    # Companies: an Icelandic and a Lithuanian form, a family firm, and firms named by a trade of
+    # another language.
+    ("The order went to Ljósvaki ehf. and UAB „Žalias slėnis“ confirmed theirs. Pemberton & Sons deliver "
+     "on Friday, and Solbakken Rør and Wróblewski Bud send their quotes.",
+     ["Ljósvaki", "Žalias", "Pemberton", "Solbakken", "Wróblewski"],
+     ["The order went to", "deliver on Friday", "send their quotes."]),
+    # Towns named like a person with nobody of that name in the mail, a product and a dish that
+    # share a correspondent's name, which stay as written.
+    ("The conference is in Helena this year, and the depot near Marion closes in March.\n\nBest,\nTeodora",
+     ["Teodora"], ["in Helena this year", "near Marion closes"]),
+    ("The Esther range sells well, and the new Esther lamps ship on Monday. Oyelowo will send photos.\n\n"
+     "Thanks,\nEsther Oyelowo",
+     ["Oyelowo"], ["The Esther range sells well", "Esther lamps ship"]),
+    ("The Bramley apples went into the pie and the Cobb salad is for lunch.\n\nBest,\nHarriet Bramley\n"
+     "Dana Cobb",
+     ["Harriet"], ["The Bramley apples", "the Cobb salad"]),
 ]

@@ -1,7 +1,8 @@
 """Names that a single rule of the finder reads, each row written so that no other rule finds it:
 a hyphenated given name by its listed first part, the Polish closings over a name that is no
 listed given name, the Nordic given names in running sentences, each part of a katakana name
-written with "・" on a signature's name line, hidden where it stands alone in the mail, and a
+written with "・" on a signature's name line, hidden where it stands alone in the mail, a
+business named by its trade, and a
 signer's given name that is also an ordinary word, which stays where it is that word."""
 
 import re
@@ -65,6 +66,17 @@ NORDIC_GIVEN = [
      ["Sigurd", "Hallvardsen", "Mette", "Skovgaard"], ["approved it."]),
 ]
 
+# A business named by its trade after its name, in English and in the languages around English
+# mail, in running text where nothing else marks it; a capitalised word that opens the sentence
+# is no part of its name.
+TRADE_NAMES = [
+    ("english trades", "en", "The estimate from Garnock Roofing is lower than Pellow Joinery's.",
+     ["Garnock", "Pellow"], ["The estimate from", "is lower than"]),
+    ("nordic and polish trades", "en", "The frame comes from Fjellheim Bygg and the walls from Zawada Bud.",
+     ["Fjellheim", "Zawada"], ["The frame comes from", "and the walls from"]),
+    ("a family firm", "en", "Then Treharne & Sons sent the invoice.", ["Treharne"], ["Then", "sent the invoice."]),
+]
+
 # The parts stand alone in the body or over the name line, where nothing else marks them.
 KATAKANA_PARTS = [
     ("after the company", "ja",
@@ -116,6 +128,9 @@ class NameRulesTest(unittest.TestCase):
 
     def test_nordic_given_names_open_full_names_in_sentences(self):
         self.check(NORDIC_GIVEN)
+
+    def test_a_business_named_by_its_trade_is_hidden(self):
+        self.check(TRADE_NAMES)
 
     def test_each_part_of_a_katakana_name_on_the_name_line_is_hidden_alone(self):
         self.check(KATAKANA_PARTS)
