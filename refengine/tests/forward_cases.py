@@ -244,6 +244,140 @@ ROWS = [
     ("Thunderbird nl reply, quote taken out", "en",
      "Het contract is getekend en ligt klaar om op te halen.",
      "Op 13-03-2024 om 08:40 schreef Joost Verbeek:"),
+    # Outlook's header of a known contact, names without addresses, under its rule of underscores
+    # or its divider in the user's language: none of these languages is in a word list. After a
+    # rule, a long reply is no signature.
+    ("Outlook cs reply, names only", "en",
+     "Nabídku jsem prošel, cena za okna je v pořádku a můžeme objednat.",
+     "-----Původní zpráva-----\nOd: Jan Novák\nOdesláno: úterý 12. března 2024 10:15\nKomu: Petra Dvořáková\n"
+     "Předmět: Nabídka na okna\n\nDobrý den,\n\nposílám cenovou nabídku na výměnu oken v přízemí.\n\n"
+     "S pozdravem\nJan Novák"),
+    ("Outlook sk forward, names only", "en",
+     "Posielam ďalej faktúru od dodávateľa, prosím skontroluj sumu.",
+     "-----Pôvodná správa-----\nOd: Zuzana Hrušková\nOdoslané: streda 13. marca 2024 9:40\nKomu: Marek Baláž\n"
+     "Predmet: Faktúra za február\n\nDobrý deň,\n\nv prílohe je faktúra za február so splatnosťou tridsať dní.\n\n"
+     "Zuzana"),
+    ("Outlook hu reply, names only", "en",
+     "Köszönöm, az árajánlatot elfogadjuk, a megrendelőt holnap küldöm.",
+     "-----Eredeti üzenet-----\nFeladó: Kovács Péter\nElküldve: 2024. március 12., kedd 10:15\nCímzett: Nagy Eszter\n"
+     "Tárgy: Árajánlat\n\nKedves Eszter!\n\nMellékelten küldöm az árajánlatot a tetőjavításra.\n\nÜdvözlettel:\n"
+     "Kovács Péter"),
+    ("Outlook ro reply, names only", "en",
+     "Mulțumesc, oferta este bună, confirm comanda până vineri.",
+     "-----Mesaj original-----\nDe la: Andrei Popescu\nTrimis: marți, 12 martie 2024 10:15\nCătre: Ioana Ionescu\n"
+     "Subiect: Ofertă mobilier\n\nBună ziua,\n\nvă trimit oferta pentru mobilierul de birou, cu livrare inclusă.\n\n"
+     "Cu stimă,\nAndrei Popescu"),
+    ("Outlook bg reply, names only, a long reply under the rule", "en",
+     "Благодаря, ще платим фактурата още днес и ще ви изпратим потвърждение.",
+     "________________________________\nОт: Георги Иванов\nИзпратено: вторник, 12 март 2024 г. 10:15\n"
+     "До: Мария Петрова\nТема: Фактура за март\n\nЗдравейте,\n\nизпращам ви фактурата за март.\n"
+     "Сумата е за трите доставки.\nПървата беше на пети март.\nВтората беше на дванадесети.\n"
+     "Третата ще бъде в петък.\nМоля, потвърдете получаването.\nПлащането е до края на месеца.\n"
+     "Ако имате въпроси, обадете се.\n\nПоздрави,\nГеорги Иванов"),
+    ("Outlook hr forward, names only", "en",
+     "Prosljeđujem ponudu za popravak krova, javi mi što misliš.",
+     "-----Izvorna poruka-----\nŠalje: Ivan Horvat\nPoslano: utorak, 12. ožujka 2024. 10:15\nPrima: Ana Kovačević\n"
+     "Predmet: Ponuda za krov\n\nPoštovana,\n\nu privitku je ponuda za popravak krova s materijalom.\n\n"
+     "Lijep pozdrav,\nIvan Horvat"),
+    ("Outlook sl reply, names only, a long reply under the rule", "en",
+     "Hvala, termin v četrtek dopoldne mi ustreza in poročilo prinesem s seboj.",
+     "________________________________\nOd: Matej Kranjc\nPoslano: torek, 12. marec 2024 10:15\nZa: Nina Zupančič\n"
+     "Zadeva: Sestanek o projektu\n\nPozdravljeni,\n\npredlagam sestanek v četrtek dopoldne.\n"
+     "Pogovorili bi se o rokih.\nPotem še o proračunu.\nIn o novih sodelavcih.\nPrinesite zadnje poročilo.\n"
+     "Sestanek bo v sejni sobi.\nTrajal bo približno dve uri.\nKava bo pripravljena.\n\nLep pozdrav,\n"
+     "Matej Kranjc"),
+    ("Outlook uk forward, names only", "en",
+     "Пересилаю рахунок від постачальника, перевір, будь ласка, суму.",
+     "-----Оригінальне повідомлення-----\nВід: Олена Коваленко\nНадіслано: вівторок, 12 березня 2024 р. 10:15\n"
+     "Кому: Андрій Шевченко\nТема: Рахунок за березень\n\nДобрий день,\n\nу вкладенні рахунок за березень.\n\n"
+     "З повагою,\nОлена Коваленко"),
+    ("Outlook el reply, names only, a long reply under the rule", "en",
+     "Ευχαριστώ, η προσφορά είναι εντάξει και προχωράμε με την εκτύπωση αμέσως.",
+     "________________________________\nΑπό: Νίκος Παπαδάκης\nΣτάλθηκε: Τρίτη, 12 Μαρτίου 2024 10:15 πμ\n"
+     "Προς: Ελένη Γεωργίου\nΘέμα: Προσφορά για φυλλάδια\n\nΚαλημέρα σας,\n\nσας στέλνω την προσφορά.\n"
+     "Αφορά χίλια φυλλάδια.\nΗ εκτύπωση είναι έγχρωμη.\nΤο χαρτί είναι γυαλιστερό.\nΗ παράδοση γίνεται σε μια εβδομάδα.\n"
+     "Η τιμή περιλαμβάνει τον φόρο.\nΗ πληρωμή γίνεται με την παράδοση.\nΠεριμένω την απάντησή σας.\n\n"
+     "Με εκτίμηση,\nΝίκος Παπαδάκης"),
+    ("Outlook is reply, names only, a dotted label", "en",
+     "Takk fyrir, ég sæki pakkann á föstudaginn eftir hádegi á skrifstofuna.",
+     "-----Upprunaleg skilaboð-----\nFrá: Jón Guðmundsson\nDags.: þriðjudagur, 12. mars 2024 10:15\n"
+     "Til: Sigríður Jónsdóttir\nEfni: Pakkinn\n\nSæl Sigríður,\n\npakkinn er kominn og bíður á skrifstofunni.\n\n"
+     "Kveðja,\nJón"),
+    ("Outlook lt reply, names only", "en",
+     "Ačiū, pasiūlymas mums tinka, o užsakymą patvirtinsiu rytoj iš ryto.",
+     "-----Originalus pranešimas-----\nNuo: Tomas Kazlauskas\nIšsiųsta: 2024 m. kovo 12 d. 10:15\n"
+     "Kam: Rūta Petrauskienė\nTema: Pasiūlymas\n\nLaba diena,\n\nsiunčiu pasiūlymą dėl biuro baldų.\n\n"
+     "Pagarbiai,\nTomas Kazlauskas"),
+    ("Outlook lv reply, names only, a long reply under the rule", "en",
+     "Paldies, piegāde pirmdien no rīta mums der, vietu sagatavosim laicīgi.",
+     "________________________________\nNo: Jānis Bērziņš\nNosūtīts: otrdiena, 2024. gada 12. martā 10:15\n"
+     "Kam: Ilze Kalniņa\nTēma: Piegāde\n\nLabdien,\n\npiegāde būs pirmdien no rīta.\nKravā ir divas paletes.\n"
+     "Šoferis piezvanīs iepriekš.\nLūdzu, sagatavojiet vietu.\nRēķins būs kravā.\nSamaksa trīsdesmit dienās.\n"
+     "Jautājumus sūtiet man.\nPaldies par sadarbību.\n\nAr cieņu,\nJānis Bērziņš"),
+    ("Outlook et forward, names only", "en",
+     "Saadan edasi pakkumise, vaata palun hind ja tarneaeg enne reedet üle.",
+     "-----Algsõnum-----\nSaatja: Mart Tamm\nSaadetud: teisipäev, 12. märts 2024 10:15\nAdressaat: Kadri Saar\n"
+     "Teema: Pakkumine\n\nTere,\n\nsaadan pakkumise kontorimööbli kohta.\n\nLugupidamisega\nMart Tamm"),
+    ("Outlook ar reply, names only, Arabic-Indic digits", "en",
+     "شكراً، العرض مناسب لنا وسنرسل أمر الشراء غداً صباحاً إلى قسم المبيعات.",
+     "-----الرسالة الأصلية-----\nمن: أحمد الخطيب\nتاريخ الإرسال: الثلاثاء، ١٢ مارس ٢٠٢٤ ١٠:١٥ ص\n"
+     "إلى: سارة المنصوري\nالموضوع: عرض سعر\n\nمرحباً،\n\nنرسل لكم عرض السعر الخاص بالأثاث المكتبي.\n\n"
+     "مع التحية،\nأحمد الخطيب"),
+    ("Outlook he reply, names only, a long reply under the rule", "en",
+     "תודה, ההצעה מתאימה לנו ונאשר אותה מחר בבוקר אחרי הישיבה.",
+     "________________________________\nמאת: דנה לוי\nנשלח: יום שלישי 12 מרץ 2024 10:15\nאל: יוסי כהן\n"
+     "נושא: הצעת מחיר\n\nשלום יוסי,\n\nמצורפת הצעת המחיר.\nהיא כוללת את ההובלה.\nוגם את ההתקנה.\n"
+     "המחיר תקף לחודש.\nהתשלום בשלושה תשלומים.\nהאספקה תוך שבועיים.\nאפשר לתאם ביקור.\nאשמח לשמוע ממך.\n\n"
+     "בברכה,\nדנה לוי"),
+    ("Outlook mt forward, names only", "en",
+     "Qed nibgħatlek l-offerta, iċċekkja l-prezz u d-data tal-kunsinna jekk jogħġbok.",
+     "-----Messaġġ oriġinali-----\nMinn: Joseph Borg\nMibgħut: It-Tlieta, 12 ta' Marzu 2024 10:15\n"
+     "Lil: Maria Camilleri\nSuġġett: Offerta\n\nBonġu,\n\nqed nibgħatlek l-offerta għall-għamara tal-uffiċċju.\n\n"
+     "Sellimli,\nJoseph Borg"),
+    ("Outlook ga reply, names only, a long reply under the rule", "en",
+     "Go raibh maith agat, oireann Déardaoin dom agus tabharfaidh mé an tuarascáil liom.",
+     "________________________________\nÓ: Seán Ó Briain\nSeolta: Dé Máirt 12 Márta 2024 10:15\n"
+     "Chuig: Aoife Ní Bhriain\nÁbhar: Cruinniú\n\nA Aoife,\n\nar mhaith leat bualadh le chéile Déardaoin?\n"
+     "Tá an tuarascáil réidh.\nTá na figiúirí nua ann.\nBeidh an seomra saor ag a deich.\nTabharfaidh mé caife.\n"
+     "Beidh Máire ann freisin.\nNí thógfaidh sé ach uair an chloig.\nInis dom más féidir leat.\n\n"
+     "Le meas,\nSeán"),
+    # The same in labels of no language, under a divider framed in equals signs, under the rule
+    # with a receivers' line of several names, and with labels cut short with a dot.
+    ("invented labels, names only, framed in equals signs", "en",
+     "The quote looks fine to me, let us order the shelving this week.",
+     "===== Vorrin skelt =====\nKrin: Talven Orsk\nMurvet: Tirsdei 4 Brell 2024 09:31\nDask: Ilvi Marren\n"
+     "Umbar: Skelving\n\nGudag Ilvi,\n\nde skelving kommst in zwei wochen.\n\nTalven"),
+    ("invented labels, names only, several receivers under the rule", "en",
+     "I can take the Tuesday shift if nobody else wants it.",
+     "________________________________\nKrin: Talven Orsk\nMurvet: 4 Brell 2024 09:31\n"
+     "Dask: Ilvi Marren; Oskar Penn; Brisa Tolle\nUmbar: Skedul\n\nGudag alle,\n\nwer nemmt de shift am Tirsdei?\n"
+     "De shift ist fur acht stunden.\nDe lohn ist wie immer.\nBitte antwortet bis Fredei.\nDe skedul ist im ordner.\n"
+     "Danke fur de hulpe.\nWir sehen uns am Mondei.\nDe kafe ist frei.\n\nTalven"),
+    ("invented labels cut short with a dot, names only", "en",
+     "Thanks, the samples arrived safely and the colour is right.",
+     "-----Vorrin skelt-----\nKr.: Talven Orsk\nMurv.: 4 Brell 2024 09:31\nDsk.: Ilvi Marren\nUmb.: Proben\n\n"
+     "Gudag,\n\nde proben sind unterwegs.\n\nTalven"),
+    # The rules of the shapes, each kept by one row: a label of four words; a date by its year
+    # alone; a value wrapped onto indented lines going with its field, however many it takes; and
+    # fields that head a message with its receivers after the writer's text, where no memo is.
+    ("invented labels, one of four words", "en",
+     "The pallets can go on the first truck on Monday.",
+     "Zendo: Marek Vollan <m.vollan@example.net>\nTarvu al brek sind: 4 Brell 2024 14:07\n"
+     "Kesh: Office <office@example.com>\nUmbar: Paletten\n\nHej,\n\nde paletten stehen bereit.\n\nMarek"),
+    ("invented labels, dated by the year alone", "en",
+     "The contract is signed, so we can start in the spring.",
+     "Zendo: Marek Vollan <m.vollan@example.net>\nTarvu: Tirsdei Brell 2024\nKesh: Office <office@example.com>\n"
+     "Umbar: Kontrakt\n\nHej,\n\nde kontrakt ist signert.\n\nMarek"),
+    ("invented labels, receivers wrapped onto indented lines", "en",
+     "I have booked the big room for the review.",
+     "Zendo: Marek Vollan <m.vollan@example.net>\nKesh: Office <office@example.com>,\n"
+     "    Ilvi Marren <ilvi.marren@example.org>,\n    Oskar Penn <oskar.penn@example.org>\n"
+     "Tarvu: 4 Brell 2024 14:07\nUmbar: Revju\nKopa: Brisa Tolle <brisa.tolle@example.org>\nPrio: Hoch\n\n"
+     "Hej,\n\nwer bucht den raum fur de revju?\n\nMarek"),
+    ("receivers first after the writer's text", "en",
+     "The delivery note is attached, the crates go out tomorrow.",
+     "To: Tom Hale <tom.hale@example.org>\nZendo: Ilse Vranken <ilse.vranken@example.org>\n"
+     "Tarvu: 4 Brell 2024 09:12\nUmbar: Leveranz\n\nGudag Tom,\n\nwann kommst de leveranz?\n\nIlse"),
 ]
 
 QUOTED = [
