@@ -142,11 +142,25 @@ def field_run_end(lines, index):
     return _fields(lines, index)[1]
 
 
+def _inside_run(lines, index):
+    """Whether the line at `index` follows a field of the same run, or a value wrapped under one."""
+    while index > 0:
+        index -= 1
+        if field_value(lines[index]) is not None:
+            return True
+        if not _INDENTED.match(lines[index]):
+            return False
+    return False
+
+
 def header_run_at(lines, index, divided=False):
     """The end of the header block at `index`, or None: three to six fields in a row, one of them
     dated and two or more naming people, as a mail program writes them: with two addresses, one
     beside a name or in angle brackets, or, `divided` (under a mail program's divider), names
     alone."""
+    if _inside_run(lines, index):
+        # Judged whole where it begins: six fields of a longer run are no header block.
+        return None
     values, end = _fields(lines, index)
     if not FEWEST_FIELDS <= len(values) <= MOST_FIELDS or not any(dated(value) for value in values):
         return None

@@ -357,6 +357,10 @@ ROWS = [
      "Thanks, the samples arrived safely and the colour is right.",
      "-----Vorrin skelt-----\nKr.: Talven Orsk\nMurv.: 4 Brell 2024 09:31\nDsk.: Ilvi Marren\nUmb.: Proben\n\n"
      "Gudag,\n\nde proben sind unterwegs.\n\nTalven"),
+    ("invented labels, Apple Mail's layout, a receiver by name alone", "en",
+     "The rota for the summer is below, nothing changes for you.",
+     "Plorvik skrendo bal:\n\nZendo: Ivo Pastrick <ivo.pastrick@example.org>\nUmbar: Skedul\n"
+     "Tarvu: 4 Brell 2024 kl 16:55:02 CET\nKesh: Office\n\nSkedul fur de sommer ist neu gemakt."),
     # The rules of the shapes, each kept by one row: a label of four words; a date by its year
     # alone; a value wrapped onto indented lines going with its field, however many it takes; and
     # fields that head a message with its receivers after the writer's text, where no memo is.
@@ -409,11 +413,103 @@ QUOTED = [
      "Tarvu 12.03.2024 10:15, Fenna Wisse <fenna.wisse@example.org> blorfde:\n\n\tIs the scaffold still standing?\n"
      "\tFenna\n\nIt comes down on Friday after the inspection.",
      "It comes down on Friday after the inspection."),
+    # An attribution in words no language has is known by an address or a date it holds; the
+    # writer's own line over a quote, with neither, stays.
+    ("an attribution with an address and no date", "en",
+     "Ilse Vranken <ilse.vranken@example.org> blorfde:\n> Is the crane booked for Monday?\n> Ilse\n\n"
+     "Yes, it arrives at seven and stays until the roof is on.",
+     "Yes, it arrives at seven and stays until the roof is on."),
+    ("an attribution with a date and no address", "en",
+     "Tarvu 4.3.2024, Ilse Vranken blorfde:\n> Who signs for the crane on Monday?\n> Ilse\n\n"
+     "The site manager signs for it, he is there from half past six.",
+     "The site manager signs for it, he is there from half past six."),
+    ("the writer's own line over a quote, with neither", "en",
+     "Here is what the council sent round this morning:\n> The road by the school closes in May.\n\n"
+     "So we need another route for the deliveries.",
+     "Here is what the council sent round this morning:\n\nSo we need another route for the deliveries."),
+    # A block is indented as a quote by two spaces or a tab; the writer's line after it, set in
+    # by one space, stays.
+    ("a quote indented by two spaces, a line of the writer's by one", "en",
+     "Tarvu 12.03.2024 10:15, Fenna Wisse <fenna.wisse@example.org> blorfde:\n\n  Is the scaffold still standing?\n"
+     "  Fenna\n\n It comes down on Friday after the inspection.\n\nThe skip goes the same day.",
+     "It comes down on Friday after the inspection.\n\nThe skip goes the same day."),
     ("full-width quote marks", "ja",
      "＞ 来週の打ち合わせは火曜日でよろしいでしょうか。\n火曜日の午後二時でお願いいたします。\n\n"
      "＞ 資料は事前にいただけますか。\n前日までにお送りいたします。",
      "火曜日の午後二時でお願いいたします。\n\n前日までにお送りいたします。"),
 ]
+# The writer's own mail with "label: value" lines of its own, each whole the user's: an invitation,
+# meeting notes, an order confirmation, an itinerary and a contact block, in English and German.
+# Each holds one person at most, among places and things that are capitalised as names are
+# ("Community Hall", "Gemeindehaus", "Garden Bench"), an address and dates and times; and lines
+# whose labels run to five words are no fields at all. A row is (kind and language, session
+# language, body).
+OWN_FIELDS = [
+    ("invitation en", "en",
+     "Hi everyone,\n\nwe are having a small party for the end of the project.\n\nDate: Saturday, 14 June 2025\n"
+     "Time: 15:00\nPlace: Community Hall\nContact: me@example.com\n\nPlease bring a dish to share if you can, "
+     "drinks are on us.\n\nHope to see you all there!"),
+    ("invitation de", "en",
+     "Hallo zusammen,\n\nwir feiern den Abschluss des Projekts und laden euch herzlich ein.\n\n"
+     "Datum: Freitag, 27.06.2025\nUhrzeit: 18:30\nOrt: Gemeindehaus\nKontakt: ich@example.de\n\n"
+     "Für Getränke ist gesorgt, Salate und Kuchen sind sehr willkommen.\n\nBis bald und liebe Grüße!"),
+    ("meeting notes en", "en",
+     "Notes from today's call, as promised.\n\nDate: 12.03.2025\nRoom: 4B\nChair: Priya Raman\n"
+     "Topic: Budget Review\n\nWe agreed to move the launch to May and to hire one more tester.\n\n"
+     "The next call is in two weeks, same time and place."),
+    ("meeting notes de, at the top", "en",
+     "Datum: 12.03.2025\nBeginn: 10:00\nOrt: Besprechungsraum\nProtokoll: Jonas Weber\nThema: Haushalt\n\n"
+     "Der Haushalt für das nächste Jahr wurde ohne Gegenstimmen beschlossen.\n\n"
+     "Die nächste Sitzung findet in zwei Wochen im selben Raum statt."),
+    ("order confirmation en", "en",
+     "Dear Mr Hale,\n\nthank you for your order. Here are the details:\n\nOrder number: 40117\n"
+     "Order date: 14 June 2025\nItem: Garden Bench, Oak\nTotal: 249.00 GBP\nDelivery: Friday\n\n"
+     "We will call you the day before delivery to agree on a time.\n\nKind regards from all of us at the workshop"),
+    ("order confirmation de", "en",
+     "Sehr geehrte Frau Berg,\n\nvielen Dank für Ihre Bestellung, hier die Einzelheiten.\n\n"
+     "Bestellnummer: 40117\nBestelldatum: 14.06.2025\nArtikel: Gartenbank Eiche\nBetrag: 249,00 EUR\n"
+     "Lieferung: Freitag\nRückfragen: bestellung@example.de\n\n"
+     "Wir melden uns einen Tag vor der Lieferung, um eine Uhrzeit zu vereinbaren.\n\n"
+     "Mit freundlichen Grüßen aus der Werkstatt"),
+    ("itinerary en", "en",
+     "Here is the plan for next week's trip to the Oslo office.\n\nFlight: LH 862\nFrom: Frankfurt\nTo: Oslo\n"
+     "Date: 14 June 2025\nDeparture: 07:15\nHotel: Grand Central\n\n"
+     "I land at eleven, so I can be at the office by one at the latest.\n\n"
+     "The return flight is on Thursday evening."),
+    ("itinerary de", "en",
+     "Hier ist der Reiseplan für Montag, falls jemand mitfahren möchte.\n\nZug: ICE 579\nVon: Hamburg Hbf\n"
+     "Nach: München Hbf\nAbfahrt: 07:24\nAnkunft: 13:31\nSitzplatz: Wagen 9, Platz 45\n\n"
+     "Ich bin also gegen zwei Uhr im Büro und bleibe bis Mittwoch.\n\nZurück fahre ich am Mittwochabend."),
+    ("contact block en", "en",
+     "Thanks for your help today. If anything else comes up, here is how to reach me.\n\n"
+     "Name: Olivia Grant\nPhone: +44 20 7946 0958\nEmail: olivia.grant@example.co.uk\n"
+     "Office: Room 214, North Building\nHours: Monday to Wednesday, 09:00 to 17:00\n\n"
+     "I am usually in the office early, so a morning call works best."),
+    ("contact block de", "en",
+     "Danke für das nette Gespräch heute. So erreichen Sie mich in den nächsten Wochen am besten.\n\n"
+     "Ansprechpartnerin: Julia Hoffmann\nTelefon: 030 1234567\nE-Mail: julia.hoffmann@example.de\n"
+     "Erreichbar: Montag bis Donnerstag, 8:30 bis 16:00\n\nAm Freitag bin ich meistens im Außendienst unterwegs."),
+    # A header's words for times and places, a heading framed as a divider is over a place in
+    # small letters, and a form longer than any header block, with two addresses.
+    ("a shift in a header's words", "en",
+     "Can anyone swap shifts with me next week? This is the one I have.\n\nFrom: 06:00\nTo: 14:00\n"
+     "Date: Saturday, 21 June 2025\n\nI would take any late shift in return, just let me know."),
+    ("an invitation under a framed heading", "en",
+     "We are finally having the street party this summer.\n\n-------- Details --------\n"
+     "When: Saturday 14 June, 15:00\nWhere: Community hall\nRSVP: me@example.com\n\n"
+     "Children are welcome, and there will be music in the garden."),
+    ("a course form of seven lines", "en",
+     "Here is what the course looks like, in case you want to sign up as well.\n\nCourse: Pottery for beginners\n"
+     "Start: 3 September 2025\nTime: 18:00 to 20:00\nPlace: Art school, room 12\nPrice: 120 EUR\n"
+     "Sign up: courses@example.org\nQuestions: info@example.org\n\nI have already booked my place."),
+    ("lines whose labels run to five words", "en",
+     "Here is who does what on the day.\n\nWho is bringing the cake: Anna Berg <anna.berg@example.com>\n"
+     "Who is driving us home: Tom Hale <tom.hale@example.com>\nWhen do the doors open: 18:30\n\n"
+     "Everything else we can sort out on the night itself."),
+]
+
 # Markdown takes an indented block as code, never prose, and an address in angle brackets as a
 # link: the attribution over such a quote is left with no address and nothing quoted under it.
-NOT_MARKDOWN = {"an indented quote under an attribution in words no language has"}
+NOT_MARKDOWN = {"an indented quote under an attribution in words no language has",
+                "a quote indented by two spaces, a line of the writer's by one",
+                "an attribution with an address and no date"}
