@@ -22,10 +22,10 @@ _FIELD = re.compile(r"^\s*\*{0,2}%s(?:\s+%s){0,3}\.?\s*\*{0,2}\s*[:：]\*{0,2}(?
 _ADDRESS = re.compile(r"[\w.!#$%&'*+/=?^`{|}~-]+@[\w-]+(?:\.[\w-]+)+")
 # An address as a mail program writes one beside a name or alone: "Name <address>", "<address>".
 _PROGRAM_ADDRESS = re.compile(r"<\s*[^<>@\s]+@[^<>\s]+\s*>")
-# A time ("10:15", "10.15" but not a dotted number), a year, or a date written in figures.
+# A time ("10:15", "10.15" but not a dotted number), a year, or a date written in figures, of
+# any script's digits.
 _DATED = re.compile(r"(?<![\d.])\d{1,2}(?::\d{2}|\.\d{2}(?![.\d]))(?!\d)|(?<!\d)(?:19|20)\d{2}(?!\d)"
                     r"|(?<!\d)\d{1,2}[./-]\d{1,2}[./-]\d{2,4}(?!\d)")
-_ANY_DIGIT = re.compile(r"\d")
 # A header block is looked for this far at most; by its shape it holds three to six fields, as
 # every mail program writes (a longer run is a form or a list of the writer's).
 MAX_FIELDS = 16
@@ -40,8 +40,6 @@ NO_NAME, ONE_WORD, FULL_NAME = 0, 1, 2
 _NAMES_SPLIT = re.compile(r"\s*[,;،、，；]\s*")
 _ASIDE = re.compile(r"\([^()]*\)|\[[^\[\]]*\]")
 _QUOTES = "\"'“”„«»‘’‚‹›「」"
-# A particle inside a name ("van", "de", "bin"), in small letters.
-_PARTICLE_LENGTH = 3
 # An attribution is a line, not a paragraph.
 LONGEST_ATTRIBUTION = 300
 _INDENTED = re.compile(r"^(?:\t| {2,})\S")
@@ -59,15 +57,8 @@ def holds_address(text):
     return "@" in text and _ADDRESS.search(text) is not None
 
 
-def _ascii_digits(text):
-    """The text with the digits of every script written as ASCII ones ("١٢" as "12")."""
-    if text.isascii():
-        return text
-    return _ANY_DIGIT.sub(lambda match: str(unicodedata.decimal(match.group(), 0)), text)
-
-
 def dated(text):
-    return _DATED.search(_ascii_digits(text)) is not None
+    return _DATED.search(text) is not None
 
 
 def _name_word(word):
@@ -79,22 +70,18 @@ def _name_word(word):
     for char in word:
         if not (char.isalpha() or unicodedata.category(char).startswith("M") or char in "-'’."):
             return None
-    last = word.rsplit("-", 1)[-1]
-    if word[0].isupper() or (last[:1].isupper()) or not word[0].islower():
-        return "cap"
-    return "small"
+    # "al-Sayegh" is capitalised after its particle.
+    return "cap" if not word[0].islower() or word.rsplit("-", 1)[-1][:1].isupper() else "small"
 
 
 def _name(text):
-    """Whether `text` is one name of one to four words, capitalised or in a script without
-    capitals, a short particle in small letters between them."""
+    """Whether `text` is one name of one to four words, its first and last capitalised or in a
+    script without capitals, particles in small letters between them ("Jan van Dijk")."""
     words = text.split()
     if not 0 < len(words) <= MOST_NAME_WORDS:
         return False
     kinds = [_name_word(word) for word in words]
-    if None in kinds or kinds[0] != "cap" or kinds[-1] != "cap":
-        return False
-    return all(kind == "cap" or len(word) <= _PARTICLE_LENGTH for kind, word in zip(kinds, words))
+    return None not in kinds and kinds[0] == kinds[-1] == "cap"
 
 
 def names(value):
@@ -104,8 +91,6 @@ def names(value):
     capitalised word (a name, a department, or a noun), NO_NAME when it is anything else: a place
     or a thing written with figures or in small letters ("Room 4", "Community hall"), a sentence."""
     value = _ASIDE.sub(" ", value).strip(" \t*")
-    if not value or _ANY_DIGIT.search(value):
-        return NO_NAME
     parts = [part for part in _NAMES_SPLIT.split(value) if part.strip(_QUOTES + " ")]
     if not 0 < len(parts) <= MOST_NAMES or not all(_name(part) for part in parts):
         return NO_NAME

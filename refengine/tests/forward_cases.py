@@ -361,6 +361,10 @@ ROWS = [
      "The rota for the summer is below, nothing changes for you.",
      "Plorvik skrendo bal:\n\nZendo: Ivo Pastrick <ivo.pastrick@example.org>\nUmbar: Skedul\n"
      "Tarvu: 4 Brell 2024 kl 16:55:02 CET\nKesh: Office\n\nSkedul fur de sommer ist neu gemakt."),
+    ("invented labels, two addresses alone", "en",
+     "The order went out this morning, so the invoice can follow on Friday.",
+     "Zendo: orders@shop.example\nTarvu: 4 Brell 2024 09:12\nKesh: office@example.com\nUmbar: Bestellung\n\n"
+     "Gudag,\n\nde bestellung ist unterwegs.\n\nShop"),
     # The rules of the shapes, each kept by one row: a label of four words; a date by its year
     # alone; a value wrapped onto indented lines going with its field, however many it takes; and
     # fields that head a message with its receivers after the writer's text, where no memo is.
@@ -489,14 +493,14 @@ OWN_FIELDS = [
      "Danke für das nette Gespräch heute. So erreichen Sie mich in den nächsten Wochen am besten.\n\n"
      "Ansprechpartnerin: Julia Hoffmann\nTelefon: 030 1234567\nE-Mail: julia.hoffmann@example.de\n"
      "Erreichbar: Montag bis Donnerstag, 8:30 bis 16:00\n\nAm Freitag bin ich meistens im Außendienst unterwegs."),
-    # A header's words for times and places, a heading framed as a divider is over a place in
-    # small letters, and a form longer than any header block, with two addresses.
+    # A header's words for times and places; a heading framed as a divider is, over things in
+    # small letters after a capital; and a form longer than any header block, with two addresses.
     ("a shift in a header's words", "en",
      "Can anyone swap shifts with me next week? This is the one I have.\n\nFrom: 06:00\nTo: 14:00\n"
      "Date: Saturday, 21 June 2025\n\nI would take any late shift in return, just let me know."),
     ("an invitation under a framed heading", "en",
      "We are finally having the street party this summer.\n\n-------- Details --------\n"
-     "When: Saturday 14 June, 15:00\nWhere: Community hall\nRSVP: me@example.com\n\n"
+     "When: Saturday 14 June, 15:00\nWhere: Community hall\nDrinks: Iced tea\nRSVP: me@example.com\n\n"
      "Children are welcome, and there will be music in the garden."),
     ("a course form of seven lines", "en",
      "Here is what the course looks like, in case you want to sign up as well.\n\nCourse: Pottery for beginners\n"

@@ -1,7 +1,8 @@
 """Forwarded mail and quoted replies in the languages and shapes mail programs write them, handed
-over as mail, as the user's sent mail (an mbox and a Maildir folder), as plain-text files and pasted, and replies written between
-the lines they quote, in a Markdown document too: the training keeps the user's own words, word
-for word, and nothing of the other person's."""
+over as mail, as the user's sent mail (an mbox and a Maildir folder), as plain-text files and
+pasted, and replies written between the lines they quote, in a Markdown document too: the
+training keeps the user's own words, word for word, and nothing of the other person's; and the
+user's own mail with "label: value" lines of its own keeps every paragraph."""
 
 import json
 import os
