@@ -349,9 +349,9 @@ def _header_block_at(lines, index, mail=True, divided=False):
     "Von:/Gesendet:/An:"), or in a document a receivers' line followed by a sender's ("To:/From:",
     as a mail is copied; no mail program heads a quoted message so, but a writer heads a memo so):
     two fields with an address, or three naming two people, one of them by a full name unless a
-    divider stands above (`divided`). No mail program writes fewer; two fields
-    alone are as often the writer's ("Od: 9:00" over "Do: 17:00", "Da: lunedì" over "A: venerdì"),
-    and so are three that name places or times ("From: Frankfurt", "To: Oslo", "Date: …")."""
+    divider stands above (`divided`). No mail program writes fewer; two fields alone are as often
+    the writer's ("Od: 9:00" over "Do: 17:00", "Da: lunedì" over "A: venerdì"), and so are three
+    that name times or places ("From: 06:00", "From: Frankfurt" over "To: Oslo" and a date)."""
     line = lines[index]
     if _HEADER_FROM.match(line):
         first = _HEADER_NEXT
