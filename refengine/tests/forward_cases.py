@@ -6,7 +6,7 @@ block or attribution line and the other person's text.
 A row of ROWS is (program and language, session language, own words, the rest): a mail's body is
 the own words, an empty line and the rest; only the own words are the user's writing. A row of
 QUOTED is (what it shows, session language, body, the user's own text of it): replies written
-between the lines they quote."""
+between the lines they quote. OWN_FIELDS holds the user's own mail with "label: value" lines."""
 
 ROWS = [
     ("Thunderbird de forward", "en",
