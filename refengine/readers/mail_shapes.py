@@ -1,25 +1,45 @@
 """Another person's text in a mail or a copied one, known by its shape in any language or script,
-where the mail programs' words (mail_reply_words) name nothing: a header block (three or more
-"label: value" lines in a row whose values hold an address and a date or a time), and an
+where the mail programs' words (mail_reply_words) name nothing: a header block, and an
 attribution (a line ending in a colon that holds an address, a date or a time) over a quote.
 
-A label is a few words of letters, as every program's field names are; a line of the writer's
-such as "Meeting: Tuesday 10:00" is one field, and a header block needs three and an address.
+A header block is known by its parts: three to six "label: value" lines in a row, two or more of
+whose values are people (a name or an address) and one a date or a time. A label is a few words
+of letters in any script, as every program's field names are, or one cut short with a dot
+("Dags.:"). A writer's own lines of that shape (an invitation's "Time:", "Place:", "Contact:")
+hold one person at most, and a place or a thing is written as no name is ("Community hall",
+"Room 4"); but a capitalised noun or a title ("Gemeindehaus", "Town Hall") is shaped as a name
+is, so values of names alone make a header block only under a mail program's divider, and with
+one address only when it is written as a mail program writes one ("Name <address>").
 """
 
 import re
+import unicodedata
 
-# A field name: up to four words of letters (no digits, no address, no sentence marks), bold or
-# not, then a colon; "https://…" is no field.
+# A field name: up to four words of letters (no digits, no address, no sentence marks), the last
+# one cut short with a dot or not, bold or not, then a colon; "https://…" is no field.
 _WORD = r"[^\s\d:：<>@/\\\[\]{}()|,;.!?\"'=+*#&%$~^`]+(?:[-'’][^\s\d:：<>@/\\\[\]{}()|,;.!?\"'=+*#&%$~^`]+)*"
-_FIELD = re.compile(r"^\s*\*{0,2}%s(?:\s+%s){0,3}\s*\*{0,2}\s*[:：]\*{0,2}(?![/\\])(.*)$" % (_WORD, _WORD))
+_FIELD = re.compile(r"^\s*\*{0,2}%s(?:\s+%s){0,3}\.?\s*\*{0,2}\s*[:：]\*{0,2}(?![/\\])(.*)$" % (_WORD, _WORD))
 _ADDRESS = re.compile(r"[\w.!#$%&'*+/=?^`{|}~-]+@[\w-]+(?:\.[\w-]+)+")
-# A time ("10:15", "10.15" but not a dotted number), a year, or a date written in figures.
+# An address as a mail program writes one beside a name or alone: "Name <address>", "<address>".
+_PROGRAM_ADDRESS = re.compile(r"<\s*[^<>@\s]+@[^<>\s]+\s*>")
+# A time ("10:15", "10.15" but not a dotted number), a year, or a date written in figures, of
+# any script's digits.
 _DATED = re.compile(r"(?<![\d.])\d{1,2}(?::\d{2}|\.\d{2}(?![.\d]))(?!\d)|(?<!\d)(?:19|20)\d{2}(?!\d)"
                     r"|(?<!\d)\d{1,2}[./-]\d{1,2}[./-]\d{2,4}(?!\d)")
-# A header block is looked for this far at most: no mail program writes more fields.
+# A header block is looked for this far at most; by its shape it holds three to six fields, as
+# every mail program writes (a longer run is a form or a list of the writer's).
 MAX_FIELDS = 16
 FEWEST_FIELDS = 3
+MOST_FIELDS = 6
+# People in a header block's values: the sender's and a receiver's.
+FEWEST_PEOPLE = 2
+# A name is one to four words; a field of receivers lists a few of them.
+MOST_NAME_WORDS = 4
+MOST_NAMES = 12
+NO_NAME, ONE_WORD, FULL_NAME = 0, 1, 2
+_NAMES_SPLIT = re.compile(r"\s*[,;،、，；]\s*")
+_ASIDE = re.compile(r"\([^()]*\)|\[[^\[\]]*\]")
+_QUOTES = "\"'“”„«»‘’‚‹›「」"
 # An attribution is a line, not a paragraph.
 LONGEST_ATTRIBUTION = 300
 _INDENTED = re.compile(r"^(?:\t| {2,})\S")
@@ -41,35 +61,99 @@ def dated(text):
     return _DATED.search(text) is not None
 
 
-def _field_run(lines, index):
+def _name_word(word):
+    """How a word of a name is written: "cap" capitalised or in a script without capitals, "small"
+    in small letters, or None when no name is so written (digits, marks)."""
+    word = word.strip(_QUOTES)
+    if not word or not word[0].isalpha():
+        return None
+    for char in word:
+        if not (char.isalpha() or unicodedata.category(char).startswith("M") or char in "-'’."):
+            return None
+    # "al-Sayegh" is capitalised after its particle.
+    return "cap" if not word[0].islower() or word.rsplit("-", 1)[-1][:1].isupper() else "small"
+
+
+def _name(text):
+    """Whether `text` is one name of one to four words, its first and last capitalised or in a
+    script without capitals, particles in small letters between them ("Jan van Dijk")."""
+    words = text.split()
+    if not 0 < len(words) <= MOST_NAME_WORDS:
+        return False
+    kinds = [_name_word(word) for word in words]
+    return None not in kinds and kinds[0] == kinds[-1] == "cap"
+
+
+def names(value):
+    """How surely a value is nothing but names ("Jan Novák", "Novák, Jan", "Obchod; Petra
+    Dvořáková"): FULL_NAME when one of them has two words or more or is written in a script
+    without capitals (which writes a whole name as one word), ONE_WORD when each is a single
+    capitalised word (a name, a department, or a noun), NO_NAME when it is anything else: a place
+    or a thing written with figures or in small letters ("Room 4", "Community hall"), a sentence."""
+    value = _ASIDE.sub(" ", value).strip(" \t*")
+    parts = [part for part in _NAMES_SPLIT.split(value) if part.strip(_QUOTES + " ")]
+    if not 0 < len(parts) <= MOST_NAMES or not all(_name(part) for part in parts):
+        return NO_NAME
+    full = any(len(part.split()) > 1 or not any(char.isupper() for char in part) for part in parts)
+    return FULL_NAME if full else ONE_WORD
+
+
+def person(value):
+    """Whether a field's value names people: an address, or names alone."""
+    return holds_address(value) or names(value) > 0
+
+
+def _fields(lines, index):
     """The values of the fields in a row from `index`, a value wrapped onto an indented line going
-    with its field, at most MAX_FIELDS of them."""
+    with its field, and where they end; at most MAX_FIELDS of them."""
     values = []
     end = index
-    while end < len(lines) and len(values) < MAX_FIELDS:
+    while end < len(lines):
         value = field_value(lines[end])
-        if value is None:
-            if not values or not _INDENTED.match(lines[end]):
+        if value is not None:
+            if len(values) == MAX_FIELDS:
                 break
-            value = lines[end]
-        values.append(value)
+            values.append(value)
+        elif values and _INDENTED.match(lines[end]):
+            values[-1] += " " + lines[end].strip()
+        else:
+            break
         end += 1
-    return values
+    return values, end
 
 
 def field_run_end(lines, index):
     """Where the fields in a row from `index` end."""
-    return index + len(_field_run(lines, index))
+    return _fields(lines, index)[1]
 
 
-def header_run_at(lines, index):
-    """The end of the header block at `index` (three or more fields in a row holding an address
-    and a date or a time), or None."""
-    values = _field_run(lines, index)
-    if len(values) < FEWEST_FIELDS:
+def _inside_run(lines, index):
+    """Whether the line at `index` follows a field of the same run, or a value wrapped under one."""
+    while index > 0:
+        index -= 1
+        if field_value(lines[index]) is not None:
+            return True
+        if not _INDENTED.match(lines[index]):
+            return False
+    return False
+
+
+def header_run_at(lines, index, divided=False):
+    """The end of the header block at `index`, or None: three to six fields in a row, one of them
+    dated and two or more naming people, as a mail program writes them: with two addresses, one
+    beside a name or in angle brackets, or, `divided` (under a mail program's divider), names
+    alone."""
+    if _inside_run(lines, index):
+        # Judged whole where it begins: six fields of a longer run are no header block.
         return None
-    joined = "\n".join(values)
-    return index + len(values) if holds_address(joined) and dated(joined) else None
+    values, end = _fields(lines, index)
+    if not FEWEST_FIELDS <= len(values) <= MOST_FIELDS or not any(dated(value) for value in values):
+        return None
+    if sum(1 for value in values if person(value)) < FEWEST_PEOPLE:
+        return None
+    written = divided or sum(1 for value in values if holds_address(value)) >= 2 \
+        or any(_PROGRAM_ADDRESS.search(value) for value in values)
+    return end if written else None
 
 
 def attribution_shape(line, indented=False):

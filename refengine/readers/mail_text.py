@@ -298,6 +298,12 @@ _QUOTED = re.compile(r"^\s*[>＞]")
 _ORIGINAL = re.compile(r"^\s*(?:-{2,}\s*%s\s*-{2,}|%s\s*[:：])\s*$" % (_one_of("framed"), _one_of("begin")), re.I)
 # A rule around a few words, as a divider the table does not name is framed.
 _FRAMED = re.compile(r"^\s*([-=_*~＝━─])\1+[^-=_*~＝━─]{1,60}\1{2,}\s*$")
+# A mail program's divider above the header block of the message it quotes, in any language:
+# dashes, equals signs or underscores around one to four words ("-----Původní zpráva-----"), or
+# Outlook's rule of underscores. A writer's own rules of other marks are no such divider.
+_PROGRAM_DIVIDER = re.compile(r"^\s*(?:([-=_])\1+\s*[^\s\d\-=_]+(?:\s+[^\s\d\-=_]+){0,3}\s*\1{2,}|_{10,})\s*$")
+# A divider stands this many empty lines above the header block at most.
+DIVIDER_GAP = 1
 # A few words and a colon alone on a line, as Apple Mail writes its divider in a language the
 # table does not name.
 _COLON_DIVIDER = re.compile(r"^\s*[^\s\d:：@<>]+(?:\s+[^\s\d:：@<>]+){0,3}\s*[:：]\s*$")
@@ -338,12 +344,14 @@ _MOBILE_SIGNATURE = re.compile(
 MAX_SIGNATURE_LINES = 12
 
 
-def _header_block_at(lines, index, mail=True):
+def _header_block_at(lines, index, mail=True, divided=False):
     """A sender's header line followed by other header lines ("From:/Sent:/To:",
     "Von:/Gesendet:/An:"), or in a document a receivers' line followed by a sender's ("To:/From:",
     as a mail is copied; no mail program heads a quoted message so, but a writer heads a memo so):
-    three fields, or two with an address, as no mail program writes fewer; two alone are as often
-    the writer's ("Od: 9:00" over "Do: 17:00", "Da: lunedì" over "A: venerdì")."""
+    two fields with an address, or three naming two people, one of them by a full name unless a
+    divider stands above (`divided`). No mail program writes fewer; two fields alone are as often
+    the writer's ("Od: 9:00" over "Do: 17:00", "Da: lunedì" over "A: venerdì"), and so are three
+    that name times or places ("From: 06:00", "From: Frankfurt" over "To: Oslo" and a date)."""
     line = lines[index]
     if _HEADER_FROM.match(line):
         first = _HEADER_NEXT
@@ -355,7 +363,12 @@ def _header_block_at(lines, index, mail=True):
     if not any(first.match(other) for other in following):
         return False
     fields = [line] + [other for other in following if _HEADER_NEXT.match(other)]
-    return len(fields) >= 3 or any("@" in field for field in fields)
+    if any("@" in field for field in fields):
+        return True
+    if len(fields) < 3:
+        return False
+    people = [kind for kind in (mail_shapes.names(mail_shapes.field_value(field) or "") for field in fields) if kind]
+    return len(people) >= mail_shapes.FEWEST_PEOPLE and (divided or mail_shapes.FULL_NAME in people)
 
 
 def _header_end(lines, index):
@@ -366,12 +379,25 @@ def _header_end(lines, index):
     return index
 
 
-def _header_block_end(lines, index, mail=True):
+def _divided(lines, index):
+    """Whether a mail program's divider stands just above the line at `index`."""
+    for line in lines[max(0, index - DIVIDER_GAP - 1):index][::-1]:
+        if line.strip():
+            return _PROGRAM_DIVIDER.match(line) is not None
+    return False
+
+
+def _header_block_end(lines, index, mail=True, own=False):
     """Where the header block at `index` ends, or None when none starts there: one in the mail
     programs' words, or one of any words by its shape (mail_shapes). In a mail, fields that begin
-    with its receivers are a memo's heading the writer put over it, whatever their values."""
-    known = _header_block_at(lines, index, mail)
-    shaped = None if mail and _HEADER_TO.match(lines[index]) else mail_shapes.header_run_at(lines, index)
+    with its receivers before any of the writer's text are a memo's heading the writer put over
+    it, whatever their values; after the writer's text they head a message it quotes."""
+    memo = mail and not own and _HEADER_TO.match(lines[index])
+    divided = _divided(lines, index)
+    # A document's first fields lose only their own lines, not what follows them: names of one
+    # word do there as under a divider.
+    known = _header_block_at(lines, index, mail and not own, divided or not (mail or own))
+    shaped = None if memo else mail_shapes.header_run_at(lines, index, divided)
     if not known and shaped is None:
         return None
     return max(_header_end(lines, index) if known else index, shaped or index)
@@ -470,7 +496,7 @@ def clean_body(body, mail=True):
         # go on that alone.
         colon = ":" in line or "：" in line
         original = line.rstrip().endswith(("-", ":", "：")) and _ORIGINAL.match(line)
-        header = None if original or not colon else _header_block_end(lines, index, mail)
+        header = None if original or not colon else _header_block_end(lines, index, mail, own)
         if header is not None and not mail and not own:
             # A document that begins as a mail does: its header lines are no one's writing.
             dropped += sum(1 for rest in lines[index:header] if rest.strip())

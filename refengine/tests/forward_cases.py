@@ -6,7 +6,7 @@ block or attribution line and the other person's text.
 A row of ROWS is (program and language, session language, own words, the rest): a mail's body is
 the own words, an empty line and the rest; only the own words are the user's writing. A row of
 QUOTED is (what it shows, session language, body, the user's own text of it): replies written
-between the lines they quote."""
+between the lines they quote. OWN_FIELDS holds the user's own mail with "label: value" lines."""
 
 ROWS = [
     ("Thunderbird de forward", "en",
@@ -244,6 +244,148 @@ ROWS = [
     ("Thunderbird nl reply, quote taken out", "en",
      "Het contract is getekend en ligt klaar om op te halen.",
      "Op 13-03-2024 om 08:40 schreef Joost Verbeek:"),
+    # Outlook's header of a known contact, names without addresses, under its rule of underscores
+    # or its divider in the user's language: none of these languages is in a word list. After a
+    # rule, a long reply is no signature.
+    ("Outlook cs reply, names only", "en",
+     "Nabídku jsem prošel, cena za okna je v pořádku a můžeme objednat.",
+     "-----Původní zpráva-----\nOd: Jan Novák\nOdesláno: úterý 12. března 2024 10:15\nKomu: Petra Dvořáková\n"
+     "Předmět: Nabídka na okna\n\nDobrý den,\n\nposílám cenovou nabídku na výměnu oken v přízemí.\n\n"
+     "S pozdravem\nJan Novák"),
+    ("Outlook sk forward, names only", "en",
+     "Posielam ďalej faktúru od dodávateľa, prosím skontroluj sumu.",
+     "-----Pôvodná správa-----\nOd: Zuzana Hrušková\nOdoslané: streda 13. marca 2024 9:40\nKomu: Marek Baláž\n"
+     "Predmet: Faktúra za február\n\nDobrý deň,\n\nv prílohe je faktúra za február so splatnosťou tridsať dní.\n\n"
+     "Zuzana"),
+    ("Outlook hu reply, names only", "en",
+     "Köszönöm, az árajánlatot elfogadjuk, a megrendelőt holnap küldöm.",
+     "-----Eredeti üzenet-----\nFeladó: Kovács Péter\nElküldve: 2024. március 12., kedd 10:15\nCímzett: Nagy Eszter\n"
+     "Tárgy: Árajánlat\n\nKedves Eszter!\n\nMellékelten küldöm az árajánlatot a tetőjavításra.\n\nÜdvözlettel:\n"
+     "Kovács Péter"),
+    ("Outlook ro reply, names only", "en",
+     "Mulțumesc, oferta este bună, confirm comanda până vineri.",
+     "-----Mesaj original-----\nDe la: Andrei Popescu\nTrimis: marți, 12 martie 2024 10:15\nCătre: Ioana Ionescu\n"
+     "Subiect: Ofertă mobilier\n\nBună ziua,\n\nvă trimit oferta pentru mobilierul de birou, cu livrare inclusă.\n\n"
+     "Cu stimă,\nAndrei Popescu"),
+    ("Outlook bg reply, names only, a long reply under the rule", "en",
+     "Благодаря, ще платим фактурата още днес и ще ви изпратим потвърждение.",
+     "________________________________\nОт: Георги Иванов\nИзпратено: вторник, 12 март 2024 г. 10:15\n"
+     "До: Мария Петрова\nТема: Фактура за март\n\nЗдравейте,\n\nизпращам ви фактурата за март.\n"
+     "Сумата е за трите доставки.\nПървата беше на пети март.\nВтората беше на дванадесети.\n"
+     "Третата ще бъде в петък.\nМоля, потвърдете получаването.\nПлащането е до края на месеца.\n"
+     "Ако имате въпроси, обадете се.\n\nПоздрави,\nГеорги Иванов"),
+    ("Outlook hr forward, names only", "en",
+     "Prosljeđujem ponudu za popravak krova, javi mi što misliš.",
+     "-----Izvorna poruka-----\nŠalje: Ivan Horvat\nPoslano: utorak, 12. ožujka 2024. 10:15\nPrima: Ana Kovačević\n"
+     "Predmet: Ponuda za krov\n\nPoštovana,\n\nu privitku je ponuda za popravak krova s materijalom.\n\n"
+     "Lijep pozdrav,\nIvan Horvat"),
+    ("Outlook sl reply, names only, a long reply under the rule", "en",
+     "Hvala, termin v četrtek dopoldne mi ustreza in poročilo prinesem s seboj.",
+     "________________________________\nOd: Matej Kranjc\nPoslano: torek, 12. marec 2024 10:15\nZa: Nina Zupančič\n"
+     "Zadeva: Sestanek o projektu\n\nPozdravljeni,\n\npredlagam sestanek v četrtek dopoldne.\n"
+     "Pogovorili bi se o rokih.\nPotem še o proračunu.\nIn o novih sodelavcih.\nPrinesite zadnje poročilo.\n"
+     "Sestanek bo v sejni sobi.\nTrajal bo približno dve uri.\nKava bo pripravljena.\n\nLep pozdrav,\n"
+     "Matej Kranjc"),
+    ("Outlook uk forward, names only", "en",
+     "Пересилаю рахунок від постачальника, перевір, будь ласка, суму.",
+     "-----Оригінальне повідомлення-----\nВід: Олена Коваленко\nНадіслано: вівторок, 12 березня 2024 р. 10:15\n"
+     "Кому: Андрій Шевченко\nТема: Рахунок за березень\n\nДобрий день,\n\nу вкладенні рахунок за березень.\n\n"
+     "З повагою,\nОлена Коваленко"),
+    ("Outlook el reply, names only, a long reply under the rule", "en",
+     "Ευχαριστώ, η προσφορά είναι εντάξει και προχωράμε με την εκτύπωση αμέσως.",
+     "________________________________\nΑπό: Νίκος Παπαδάκης\nΣτάλθηκε: Τρίτη, 12 Μαρτίου 2024 10:15 πμ\n"
+     "Προς: Ελένη Γεωργίου\nΘέμα: Προσφορά για φυλλάδια\n\nΚαλημέρα σας,\n\nσας στέλνω την προσφορά.\n"
+     "Αφορά χίλια φυλλάδια.\nΗ εκτύπωση είναι έγχρωμη.\nΤο χαρτί είναι γυαλιστερό.\nΗ παράδοση γίνεται σε μια εβδομάδα.\n"
+     "Η τιμή περιλαμβάνει τον φόρο.\nΗ πληρωμή γίνεται με την παράδοση.\nΠεριμένω την απάντησή σας.\n\n"
+     "Με εκτίμηση,\nΝίκος Παπαδάκης"),
+    ("Outlook is reply, names only, a dotted label", "en",
+     "Takk fyrir, ég sæki pakkann á föstudaginn eftir hádegi á skrifstofuna.",
+     "-----Upprunaleg skilaboð-----\nFrá: Jón Guðmundsson\nDags.: þriðjudagur, 12. mars 2024 10:15\n"
+     "Til: Sigríður Jónsdóttir\nEfni: Pakkinn\n\nSæl Sigríður,\n\npakkinn er kominn og bíður á skrifstofunni.\n\n"
+     "Kveðja,\nJón"),
+    ("Outlook lt reply, names only", "en",
+     "Ačiū, pasiūlymas mums tinka, o užsakymą patvirtinsiu rytoj iš ryto.",
+     "-----Originalus pranešimas-----\nNuo: Tomas Kazlauskas\nIšsiųsta: 2024 m. kovo 12 d. 10:15\n"
+     "Kam: Rūta Petrauskienė\nTema: Pasiūlymas\n\nLaba diena,\n\nsiunčiu pasiūlymą dėl biuro baldų.\n\n"
+     "Pagarbiai,\nTomas Kazlauskas"),
+    ("Outlook lv reply, names only, a long reply under the rule", "en",
+     "Paldies, piegāde pirmdien no rīta mums der, vietu sagatavosim laicīgi.",
+     "________________________________\nNo: Jānis Bērziņš\nNosūtīts: otrdiena, 2024. gada 12. martā 10:15\n"
+     "Kam: Ilze Kalniņa\nTēma: Piegāde\n\nLabdien,\n\npiegāde būs pirmdien no rīta.\nKravā ir divas paletes.\n"
+     "Šoferis piezvanīs iepriekš.\nLūdzu, sagatavojiet vietu.\nRēķins būs kravā.\nSamaksa trīsdesmit dienās.\n"
+     "Jautājumus sūtiet man.\nPaldies par sadarbību.\n\nAr cieņu,\nJānis Bērziņš"),
+    ("Outlook et forward, names only", "en",
+     "Saadan edasi pakkumise, vaata palun hind ja tarneaeg enne reedet üle.",
+     "-----Algsõnum-----\nSaatja: Mart Tamm\nSaadetud: teisipäev, 12. märts 2024 10:15\nAdressaat: Kadri Saar\n"
+     "Teema: Pakkumine\n\nTere,\n\nsaadan pakkumise kontorimööbli kohta.\n\nLugupidamisega\nMart Tamm"),
+    ("Outlook ar reply, names only, Arabic-Indic digits", "en",
+     "شكراً، العرض مناسب لنا وسنرسل أمر الشراء غداً صباحاً إلى قسم المبيعات.",
+     "-----الرسالة الأصلية-----\nمن: أحمد الخطيب\nتاريخ الإرسال: الثلاثاء، ١٢ مارس ٢٠٢٤ ١٠:١٥ ص\n"
+     "إلى: سارة المنصوري\nالموضوع: عرض سعر\n\nمرحباً،\n\nنرسل لكم عرض السعر الخاص بالأثاث المكتبي.\n\n"
+     "مع التحية،\nأحمد الخطيب"),
+    ("Outlook he reply, names only, a long reply under the rule", "en",
+     "תודה, ההצעה מתאימה לנו ונאשר אותה מחר בבוקר אחרי הישיבה.",
+     "________________________________\nמאת: דנה לוי\nנשלח: יום שלישי 12 מרץ 2024 10:15\nאל: יוסי כהן\n"
+     "נושא: הצעת מחיר\n\nשלום יוסי,\n\nמצורפת הצעת המחיר.\nהיא כוללת את ההובלה.\nוגם את ההתקנה.\n"
+     "המחיר תקף לחודש.\nהתשלום בשלושה תשלומים.\nהאספקה תוך שבועיים.\nאפשר לתאם ביקור.\nאשמח לשמוע ממך.\n\n"
+     "בברכה,\nדנה לוי"),
+    ("Outlook mt forward, names only", "en",
+     "Qed nibgħatlek l-offerta, iċċekkja l-prezz u d-data tal-kunsinna jekk jogħġbok.",
+     "-----Messaġġ oriġinali-----\nMinn: Joseph Borg\nMibgħut: It-Tlieta, 12 ta' Marzu 2024 10:15\n"
+     "Lil: Maria Camilleri\nSuġġett: Offerta\n\nBonġu,\n\nqed nibgħatlek l-offerta għall-għamara tal-uffiċċju.\n\n"
+     "Sellimli,\nJoseph Borg"),
+    ("Outlook ga reply, names only, a long reply under the rule", "en",
+     "Go raibh maith agat, oireann Déardaoin dom agus tabharfaidh mé an tuarascáil liom.",
+     "________________________________\nÓ: Seán Ó Briain\nSeolta: Dé Máirt 12 Márta 2024 10:15\n"
+     "Chuig: Aoife Ní Bhriain\nÁbhar: Cruinniú\n\nA Aoife,\n\nar mhaith leat bualadh le chéile Déardaoin?\n"
+     "Tá an tuarascáil réidh.\nTá na figiúirí nua ann.\nBeidh an seomra saor ag a deich.\nTabharfaidh mé caife.\n"
+     "Beidh Máire ann freisin.\nNí thógfaidh sé ach uair an chloig.\nInis dom más féidir leat.\n\n"
+     "Le meas,\nSeán"),
+    # The same in labels of no language, under a divider framed in equals signs, under the rule
+    # with a receivers' line of several names, and with labels cut short with a dot.
+    ("invented labels, names only, framed in equals signs", "en",
+     "The quote looks fine to me, let us order the shelving this week.",
+     "===== Vorrin skelt =====\nKrin: Talven Orsk\nMurvet: Tirsdei 4 Brell 2024 09:31\nDask: Ilvi Marren\n"
+     "Umbar: Skelving\n\nGudag Ilvi,\n\nde skelving kommst in zwei wochen.\n\nTalven"),
+    ("invented labels, names only, several receivers under the rule", "en",
+     "I can take the Tuesday shift if nobody else wants it.",
+     "________________________________\nKrin: Talven Orsk\nMurvet: 4 Brell 2024 09:31\n"
+     "Dask: Ilvi Marren; Oskar Penn; Brisa Tolle\nUmbar: Skedul\n\nGudag alle,\n\nwer nemmt de shift am Tirsdei?\n"
+     "De shift ist fur acht stunden.\nDe lohn ist wie immer.\nBitte antwortet bis Fredei.\nDe skedul ist im ordner.\n"
+     "Danke fur de hulpe.\nWir sehen uns am Mondei.\nDe kafe ist frei.\n\nTalven"),
+    ("invented labels cut short with a dot, names only", "en",
+     "Thanks, the samples arrived safely and the colour is right.",
+     "-----Vorrin skelt-----\nKr.: Talven Orsk\nMurv.: 4 Brell 2024 09:31\nDsk.: Ilvi Marren\nUmb.: Proben\n\n"
+     "Gudag,\n\nde proben sind unterwegs.\n\nTalven"),
+    ("invented labels, Apple Mail's layout, a receiver by name alone", "en",
+     "The rota for the summer is below, nothing changes for you.",
+     "Plorvik skrendo bal:\n\nZendo: Ivo Pastrick <ivo.pastrick@example.org>\nUmbar: Skedul\n"
+     "Tarvu: 4 Brell 2024 kl 16:55:02 CET\nKesh: Office\n\nSkedul fur de sommer ist neu gemakt."),
+    ("invented labels, two addresses alone", "en",
+     "The order went out this morning, so the invoice can follow on Friday.",
+     "Zendo: orders@shop.example\nTarvu: 4 Brell 2024 09:12\nKesh: office@example.com\nUmbar: Bestellung\n\n"
+     "Gudag,\n\nde bestellung ist unterwegs.\n\nShop"),
+    # The rules of the shapes, each kept by one row: a label of four words; a date by its year
+    # alone; a value wrapped onto indented lines going with its field, however many it takes; and
+    # fields that head a message with its receivers after the writer's text, where no memo is.
+    ("invented labels, one of four words", "en",
+     "The pallets can go on the first truck on Monday.",
+     "Zendo: Marek Vollan <m.vollan@example.net>\nTarvu al brek sind: 4 Brell 2024 14:07\n"
+     "Kesh: Office <office@example.com>\nUmbar: Paletten\n\nHej,\n\nde paletten stehen bereit.\n\nMarek"),
+    ("invented labels, dated by the year alone", "en",
+     "The contract is signed, so we can start in the spring.",
+     "Zendo: Marek Vollan <m.vollan@example.net>\nTarvu: Tirsdei Brell 2024\nKesh: Office <office@example.com>\n"
+     "Umbar: Kontrakt\n\nHej,\n\nde kontrakt ist signert.\n\nMarek"),
+    ("invented labels, receivers wrapped onto indented lines", "en",
+     "I have booked the big room for the review.",
+     "Zendo: Marek Vollan <m.vollan@example.net>\nKesh: Office <office@example.com>,\n"
+     "    Ilvi Marren <ilvi.marren@example.org>,\n    Oskar Penn <oskar.penn@example.org>\n"
+     "Tarvu: 4 Brell 2024 14:07\nUmbar: Revju\nKopa: Brisa Tolle <brisa.tolle@example.org>\nPrio: Hoch\n\n"
+     "Hej,\n\nwer bucht den raum fur de revju?\n\nMarek"),
+    ("receivers first after the writer's text", "en",
+     "The delivery note is attached, the crates go out tomorrow.",
+     "To: Tom Hale <tom.hale@example.org>\nZendo: Ilse Vranken <ilse.vranken@example.org>\n"
+     "Tarvu: 4 Brell 2024 09:12\nUmbar: Leveranz\n\nGudag Tom,\n\nwann kommst de leveranz?\n\nIlse"),
 ]
 
 QUOTED = [
@@ -275,11 +417,103 @@ QUOTED = [
      "Tarvu 12.03.2024 10:15, Fenna Wisse <fenna.wisse@example.org> blorfde:\n\n\tIs the scaffold still standing?\n"
      "\tFenna\n\nIt comes down on Friday after the inspection.",
      "It comes down on Friday after the inspection."),
+    # An attribution in words no language has is known by an address or a date it holds; the
+    # writer's own line over a quote, with neither, stays.
+    ("an attribution with an address and no date", "en",
+     "Ilse Vranken <ilse.vranken@example.org> blorfde:\n> Is the crane booked for Monday?\n> Ilse\n\n"
+     "Yes, it arrives at seven and stays until the roof is on.",
+     "Yes, it arrives at seven and stays until the roof is on."),
+    ("an attribution with a date and no address", "en",
+     "Tarvu 4.3.2024, Ilse Vranken blorfde:\n> Who signs for the crane on Monday?\n> Ilse\n\n"
+     "The site manager signs for it, he is there from half past six.",
+     "The site manager signs for it, he is there from half past six."),
+    ("the writer's own line over a quote, with neither", "en",
+     "Here is what the council sent round this morning:\n> The road by the school closes in May.\n\n"
+     "So we need another route for the deliveries.",
+     "Here is what the council sent round this morning:\n\nSo we need another route for the deliveries."),
+    # A block is indented as a quote by two spaces or a tab; the writer's line after it, set in
+    # by one space, stays.
+    ("a quote indented by two spaces, a line of the writer's by one", "en",
+     "Tarvu 12.03.2024 10:15, Fenna Wisse <fenna.wisse@example.org> blorfde:\n\n  Is the scaffold still standing?\n"
+     "  Fenna\n\n It comes down on Friday after the inspection.\n\nThe skip goes the same day.",
+     "It comes down on Friday after the inspection.\n\nThe skip goes the same day."),
     ("full-width quote marks", "ja",
      "＞ 来週の打ち合わせは火曜日でよろしいでしょうか。\n火曜日の午後二時でお願いいたします。\n\n"
      "＞ 資料は事前にいただけますか。\n前日までにお送りいたします。",
      "火曜日の午後二時でお願いいたします。\n\n前日までにお送りいたします。"),
 ]
+# The writer's own mail with "label: value" lines of its own, each whole the user's: an invitation,
+# meeting notes, an order confirmation, an itinerary and a contact block, in English and German.
+# Each holds one person at most, among places and things that are capitalised as names are
+# ("Community Hall", "Gemeindehaus", "Garden Bench"), an address and dates and times; and lines
+# whose labels run to five words are no fields at all. A row is (kind and language, session
+# language, body).
+OWN_FIELDS = [
+    ("invitation en", "en",
+     "Hi everyone,\n\nwe are having a small party for the end of the project.\n\nDate: Saturday, 14 June 2025\n"
+     "Time: 15:00\nPlace: Community Hall\nContact: me@example.com\n\nPlease bring a dish to share if you can, "
+     "drinks are on us.\n\nHope to see you all there!"),
+    ("invitation de", "en",
+     "Hallo zusammen,\n\nwir feiern den Abschluss des Projekts und laden euch herzlich ein.\n\n"
+     "Datum: Freitag, 27.06.2025\nUhrzeit: 18:30\nOrt: Gemeindehaus\nKontakt: ich@example.de\n\n"
+     "Für Getränke ist gesorgt, Salate und Kuchen sind sehr willkommen.\n\nBis bald und liebe Grüße!"),
+    ("meeting notes en", "en",
+     "Notes from today's call, as promised.\n\nDate: 12.03.2025\nRoom: 4B\nChair: Priya Raman\n"
+     "Topic: Budget Review\n\nWe agreed to move the launch to May and to hire one more tester.\n\n"
+     "The next call is in two weeks, same time and place."),
+    ("meeting notes de, at the top", "en",
+     "Datum: 12.03.2025\nBeginn: 10:00\nOrt: Besprechungsraum\nProtokoll: Jonas Weber\nThema: Haushalt\n\n"
+     "Der Haushalt für das nächste Jahr wurde ohne Gegenstimmen beschlossen.\n\n"
+     "Die nächste Sitzung findet in zwei Wochen im selben Raum statt."),
+    ("order confirmation en", "en",
+     "Dear Mr Hale,\n\nthank you for your order. Here are the details:\n\nOrder number: 40117\n"
+     "Order date: 14 June 2025\nItem: Garden Bench, Oak\nTotal: 249.00 GBP\nDelivery: Friday\n\n"
+     "We will call you the day before delivery to agree on a time.\n\nKind regards from all of us at the workshop"),
+    ("order confirmation de", "en",
+     "Sehr geehrte Frau Berg,\n\nvielen Dank für Ihre Bestellung, hier die Einzelheiten.\n\n"
+     "Bestellnummer: 40117\nBestelldatum: 14.06.2025\nArtikel: Gartenbank Eiche\nBetrag: 249,00 EUR\n"
+     "Lieferung: Freitag\nRückfragen: bestellung@example.de\n\n"
+     "Wir melden uns einen Tag vor der Lieferung, um eine Uhrzeit zu vereinbaren.\n\n"
+     "Mit freundlichen Grüßen aus der Werkstatt"),
+    ("itinerary en", "en",
+     "Here is the plan for next week's trip to the Oslo office.\n\nFlight: LH 862\nFrom: Frankfurt\nTo: Oslo\n"
+     "Date: 14 June 2025\nDeparture: 07:15\nHotel: Grand Central\n\n"
+     "I land at eleven, so I can be at the office by one at the latest.\n\n"
+     "The return flight is on Thursday evening."),
+    ("itinerary de", "en",
+     "Hier ist der Reiseplan für Montag, falls jemand mitfahren möchte.\n\nZug: ICE 579\nVon: Hamburg Hbf\n"
+     "Nach: München Hbf\nAbfahrt: 07:24\nAnkunft: 13:31\nSitzplatz: Wagen 9, Platz 45\n\n"
+     "Ich bin also gegen zwei Uhr im Büro und bleibe bis Mittwoch.\n\nZurück fahre ich am Mittwochabend."),
+    ("contact block en", "en",
+     "Thanks for your help today. If anything else comes up, here is how to reach me.\n\n"
+     "Name: Olivia Grant\nPhone: +44 20 7946 0958\nEmail: olivia.grant@example.co.uk\n"
+     "Office: Room 214, North Building\nHours: Monday to Wednesday, 09:00 to 17:00\n\n"
+     "I am usually in the office early, so a morning call works best."),
+    ("contact block de", "en",
+     "Danke für das nette Gespräch heute. So erreichen Sie mich in den nächsten Wochen am besten.\n\n"
+     "Ansprechpartnerin: Julia Hoffmann\nTelefon: 030 1234567\nE-Mail: julia.hoffmann@example.de\n"
+     "Erreichbar: Montag bis Donnerstag, 8:30 bis 16:00\n\nAm Freitag bin ich meistens im Außendienst unterwegs."),
+    # A header's words for times and places; a heading framed as a divider is, over things in
+    # small letters after a capital; and a form longer than any header block, with two addresses.
+    ("a shift in a header's words", "en",
+     "Can anyone swap shifts with me next week? This is the one I have.\n\nFrom: 06:00\nTo: 14:00\n"
+     "Date: Saturday, 21 June 2025\n\nI would take any late shift in return, just let me know."),
+    ("an invitation under a framed heading", "en",
+     "We are finally having the street party this summer.\n\n-------- Details --------\n"
+     "When: Saturday 14 June, 15:00\nWhere: Community hall\nDrinks: Iced tea\nRSVP: me@example.com\n\n"
+     "Children are welcome, and there will be music in the garden."),
+    ("a course form of seven lines", "en",
+     "Here is what the course looks like, in case you want to sign up as well.\n\nCourse: Pottery for beginners\n"
+     "Start: 3 September 2025\nTime: 18:00 to 20:00\nPlace: Art school, room 12\nPrice: 120 EUR\n"
+     "Sign up: courses@example.org\nQuestions: info@example.org\n\nI have already booked my place."),
+    ("lines whose labels run to five words", "en",
+     "Here is who does what on the day.\n\nWho is bringing the cake: Anna Berg <anna.berg@example.com>\n"
+     "Who is driving us home: Tom Hale <tom.hale@example.com>\nWhen do the doors open: 18:30\n\n"
+     "Everything else we can sort out on the night itself."),
+]
+
 # Markdown takes an indented block as code, never prose, and an address in angle brackets as a
 # link: the attribution over such a quote is left with no address and nothing quoted under it.
-NOT_MARKDOWN = {"an indented quote under an attribution in words no language has"}
+NOT_MARKDOWN = {"an indented quote under an attribution in words no language has",
+                "a quote indented by two spaces, a line of the writer's by one",
+                "an attribution with an address and no date"}

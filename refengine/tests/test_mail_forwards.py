@@ -1,7 +1,8 @@
 """Forwarded mail and quoted replies in the languages and shapes mail programs write them, handed
-over as mail, as the user's sent mail, as plain-text files and pasted, and replies written between
-the lines they quote, in a Markdown document too: the training keeps the user's own words, word
-for word, and nothing of the other person's."""
+over as mail, as the user's sent mail (an mbox and a Maildir folder), as plain-text files and
+pasted, and replies written between the lines they quote, in a Markdown document too: the
+training keeps the user's own words, word for word, and nothing of the other person's; and the
+user's own mail with "label: value" lines of its own keeps every paragraph."""
 
 import json
 import os
@@ -14,7 +15,7 @@ from storage import onb_sessions
 
 # The user's other writing, enough for a training to start.
 FILLER = {"en": (mf.OWN_EN + " ") * 700, "ja": mf.OWN * 250}
-ROUTES = ("eml", "sent mbox", "txt", "paste")
+ROUTES = ("eml", "sent mbox", "sent maildir", "txt", "paste")
 # A quote is marked alike in a Markdown document.
 QUOTE_ROUTES = ROUTES + ("md",)
 
@@ -44,6 +45,14 @@ class ForwardsTest(ImportCase):
         elif route == "sent mbox":
             paths = [mf.write(os.path.join(folder, "Sent"), mf.mbox(
                 [mf.raw_mail(body, sender="me@example.com") for body in bodies]))]
+        elif route == "sent maildir":
+            sent = os.path.join(folder, "Maildir", ".Sent")
+            for n, body in enumerate(bodies):
+                mf.write(os.path.join(sent, "cur", "%d.host:2,S" % n), mf.raw_mail(body, sender="me@example.com"))
+            for box in (sent, os.path.join(folder, "Maildir")):
+                for sub in ("cur", "new", "tmp"):
+                    os.makedirs(os.path.join(box, sub), exist_ok=True)
+            paths = [os.path.join(folder, "Maildir")]
         elif route in ("txt", "md"):
             paths = [mf.write(os.path.join(folder, "%d.%s" % (n, route)), body.encode("utf-8"))
                      for n, body in enumerate(bodies)]
@@ -105,6 +114,9 @@ class ForwardsTest(ImportCase):
 
     def test_only_the_users_own_words_are_trained(self):
         self.check([(name, lang, own + "\n\n" + rest, own) for name, lang, own, rest in forward_cases.ROWS], ROUTES)
+
+    def test_the_users_own_fields_keep_every_paragraph(self):
+        self.check([(name, lang, body, body) for name, lang, body in forward_cases.OWN_FIELDS], ROUTES)
 
     def test_only_the_lines_a_reply_writes_between_quotes_are_trained(self):
         self.check(forward_cases.QUOTED, ROUTES)
