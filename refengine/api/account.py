@@ -232,6 +232,8 @@ def browser_cancel(engine, req):
 
 @route("POST", "/api/account/logout")
 def logout(engine, req):
+    for hook in engine.sign_out_hooks():
+        hook()
     _store(engine, None)
     engine.set_account(None)
     s = signin(engine)

@@ -628,9 +628,10 @@ def _account_changed(engine, old, new):
         _end(engine, running)
 
 
-def _keep_written_parts(engine):
-    """An engine that stops mid-job keeps the parts already written as a partial history row,
-    as a job stopped after some parts is kept. A redo leaves the row of its finished result."""
+def _keep_written_parts(engine, why):
+    """An engine that stops mid-job, or an account that signs out during one, keeps the parts
+    already written as a partial history row, as a job stopped after some parts is kept. A redo
+    leaves the row of its finished result."""
     with engine.lock:
         job = jobs(engine).running
         if job is None or job.state != "running" or job.redo_of is not None:
@@ -644,14 +645,15 @@ def _keep_written_parts(engine):
         if written == 0:
             return
         _write_row(engine, job)
-        engine.log("[rewrite] job %s stopped with the engine; %d of %d parts kept" % (
-            job.id, written, len(job.parts)))
+        engine.log("[rewrite] job %s stopped %s; %d of %d parts kept" % (
+            job.id, why, written, len(job.parts)))
 
 
 @on_start
 def _install(engine):
     engine.on_account_change(_account_changed)
-    engine.at_exit(lambda: _keep_written_parts(engine))
+    engine.at_exit(lambda: _keep_written_parts(engine, "with the engine"))
+    engine.before_sign_out(lambda: _keep_written_parts(engine, "by the sign-out"))
 
 
 @status_part

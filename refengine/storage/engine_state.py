@@ -107,6 +107,7 @@ class Engine:
         self._account_listeners = []
         self._subs = {}
         self._exit_hooks = [self._release_folders]
+        self._sign_out_hooks = []
         self._log_lock = threading.Lock()
         self.echo = True  # log lines also go to standard error
 
@@ -125,6 +126,16 @@ class Engine:
     def exit_hooks(self):
         with self.lock:
             return list(self._exit_hooks)
+
+    def before_sign_out(self, hook):
+        """hook(), run outside the lock by a sign-out before the account goes: what it writes
+        still reaches the account that signs out."""
+        with self.lock:
+            self._sign_out_hooks.append(hook)
+
+    def sign_out_hooks(self):
+        with self.lock:
+            return list(self._sign_out_hooks)
 
     # -- timings
 

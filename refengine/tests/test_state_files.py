@@ -1,6 +1,6 @@
 """The engine's state on disk: private modes whatever the umask, damaged files read as far as
 they can be, one engine per state folder, and a rewrite's written parts kept when the engine
-stops mid-job."""
+stops mid-job or its account signs out."""
 
 import json
 import os
@@ -976,7 +976,8 @@ print("after, standard error", file=sys.stderr, flush=True)
 
 
 class StopMidJobTest(unittest.TestCase):
-    """However the engine is told to stop, the parts already written stay in the history."""
+    """However the engine is told to stop, and at a sign-out, the parts already written stay in the
+    history."""
 
     def run_until_parts(self, child, parts):
         status, body = call(child.port, "POST", "/api/rewrite", {"text": LONG, "lang": "en"})
@@ -990,27 +991,43 @@ class StopMidJobTest(unittest.TestCase):
         self.assertTrue(answer, "the job never got that far")
         return answer
 
+    def signed_in_again(self, child):
+        """Signs the mock account in again after its sign-out; answers its history once loaded."""
+        email = account.MOCK_EMAIL
+        self.assertEqual(call(child.port, "POST", "/api/account/signup", {"email": email})[0], 200)
+        self.assertEqual(call(child.port, "POST", "/api/account/verify", {"email": email, "code": "424242"})[0], 200)
+        history = wait_until(lambda: (lambda h: not h.get("account_loading") and h)(
+            call(child.port, "GET", "/api/history")[1]), 10)
+        self.assertTrue(history, "the account never loaded again")
+        return history
+
     def test_written_parts_become_a_partial_history_row(self):
-        ways = ["SIGTERM", "quit", "parent gone"]
+        ways = ["SIGTERM", "quit", "parent gone", "sign-out"]
         for way in ways:
             with self.subTest(way):
                 parent = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
                 self.addCleanup(lambda p=parent: (p.kill(), p.wait()))
                 child = Child(args=("--parent-pid", str(parent.pid)),
-                              env={"KIVO_REFENGINE_PART_SEC": "0.4"}).started()
+                              env={"KIVO_REFENGINE_PART_SEC": "0.4", "KIVO_REFENGINE_VERIFY_CODE": "424242"}).started()
                 self.addCleanup(child.close)
                 answer = self.run_until_parts(child, 2)
-                if way == "SIGTERM":
-                    child.process.send_signal(signal.SIGTERM)
-                elif way == "quit":
-                    call(child.port, "POST", "/api/quit", {})
+                if way == "sign-out":
+                    self.assertEqual(call(child.port, "POST", "/api/account/logout", {})[0], 200)
+                    self.assertEqual(call(child.port, "GET", "/api/history")[1]["items"], [])
+                    items = self.signed_in_again(child)["items"]
+                    reader = child
                 else:
-                    parent.kill()
-                self.assertTrue(child.exited_within())
+                    if way == "SIGTERM":
+                        child.process.send_signal(signal.SIGTERM)
+                    elif way == "quit":
+                        call(child.port, "POST", "/api/quit", {})
+                    else:
+                        parent.kill()
+                    self.assertTrue(child.exited_within())
 
-                again = Child(state_dir=child.state_dir).started()
-                self.addCleanup(again.close)
-                items = call(again.port, "GET", "/api/history")[1]["items"]
+                    reader = Child(state_dir=child.state_dir).started()
+                    self.addCleanup(reader.close)
+                    items = call(reader.port, "GET", "/api/history")[1]["items"]
                 self.assertEqual(len(items), 1)
                 item = items[0]
                 self.assertTrue(item["partial"])
@@ -1020,7 +1037,7 @@ class StopMidJobTest(unittest.TestCase):
                 self.assertEqual(item["input"], LONG)
                 self.assertTrue(item["output"].startswith(answer["partial"][:200]))
                 self.assertNotIn("error", item)
-                again.close()
+                reader.close()
 
 
 if __name__ == "__main__":

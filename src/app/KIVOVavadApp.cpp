@@ -57,6 +57,7 @@ KIVOVavadApp::KIVOVavadApp(LaunchSteps* launch)
     markLaunch("content");
     content->setOnboardingScreen([this] {
         auto* onboarding = new OnboardingView(Onboarding::shared(), TrainingMonitor::shared());
+        onboarding->setOpenSignIn([this] { m_model.reopenSignIn(); });
         // The screens read the application catalogue through the model: they follow its changes too.
         connect(&m_model, &AppModel::changed, onboarding, &OnboardingView::refresh);
         return onboarding;

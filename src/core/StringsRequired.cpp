@@ -109,6 +109,7 @@ const QStringList& generalKeys()
         u"account_menu_signout"_s,
         u"account_signout_confirm"_s,
         u"account_signout_confirm_files"_s,
+        u"account_signout_confirm_rewrite"_s,
         u"signin_browser_button"_s,
         u"signin_browser_waiting"_s,
         u"signin_browser_reopen_button"_s,

@@ -640,6 +640,7 @@ private:
     // The sign-out question (message, optional detail); true for the first button, "OK".
     QCoro::Task<bool> askSignOutQuestion(QString message, std::optional<QString> detail);
     QCoro::Task<void> signOutAfterQuestion();
+    // The question's detail: a running file job stops, else a running rewrite in parts stops.
     std::optional<QString> signOutDetail(const std::function<bool(const QString&)>& has) const;
     QCoro::Task<void> runSignOut(int account);
     bool signInSheetShown() const;

@@ -41,9 +41,13 @@ QString describe(const std::exception_ptr& error)
 
 std::optional<QString> AppModel::signOutDetail(const std::function<bool(const QString&)>& has) const
 {
-    const QString key = u"account_signout_confirm_files"_s;
-    if (m_files->runs() && has(key))
-        return m_strings.t(key);
+    const QString files = u"account_signout_confirm_files"_s;
+    if (m_files->runs() && has(files))
+        return m_strings.t(files);
+    // A rewrite in parts stops at the sign-out; the engine keeps what it wrote, as at a quit.
+    const QString rewrite = u"account_signout_confirm_rewrite"_s;
+    if (isRunningSplit() && has(rewrite))
+        return m_strings.t(rewrite);
     return std::nullopt;
 }
 

@@ -116,6 +116,18 @@ OnboardingView::OnboardingView(Onboarding& model, TrainingMonitor& training, std
     unreachable->addWidget(m_unreachableLine);
     unreachable->addWidget(m_reconnect, 0, Qt::AlignLeft);
     column->addWidget(m_unreachable);
+    // Waiting for a sign-in is no progress: the tab says what it needs and offers it.
+    m_signIn = new QWidget(page);
+    m_signIn->setObjectName(u"onb-signin"_s);
+    auto* signIn = new QVBoxLayout(m_signIn);
+    signIn->setContentsMargins(0, 0, 0, 0);
+    m_signInLine = OnbLook::label(OnbLook::Size::Callout, m_signIn);
+    m_signInLine->setObjectName(u"onb-signin-line"_s);
+    m_signInButton = new QPushButton(m_signIn);
+    m_signInButton->setObjectName(u"onb-signin-button"_s);
+    signIn->addWidget(m_signInLine);
+    signIn->addWidget(m_signInButton, 0, Qt::AlignLeft);
+    column->addWidget(m_signIn);
 
     m_intro = new IntroView(model, openConsentPage, page);
     m_route = new RouteView(model, page);
@@ -142,6 +154,10 @@ OnboardingView::OnboardingView(Onboarding& model, TrainingMonitor& training, std
     m_sheet = new MaskedSheet(model, this);
 
     connect(m_reconnect, &QPushButton::clicked, this, &OnboardingView::reconnect);
+    connect(m_signInButton, &QPushButton::clicked, this, [this] {
+        if (m_model.signInNeeded() && m_openSignIn)
+            m_openSignIn();
+    });
     // A row removed at the end of the page leaves the rows above under the pointer.
     connect(m_upload, &UploadView::removing, m_hold, &ScrollHold::hold);
     connect(&model, &Onboarding::changed, this, &OnboardingView::refresh);
@@ -184,7 +200,12 @@ void OnboardingView::refresh()
     m_consent->refresh();
 
     const bool routeScreen = m_model.units().writeRoute || refusal.has_value();
-    ViewSync::visible(m_connecting, phase == Phase::Connecting || (phase == Phase::Route && !routeScreen));
+    const bool signInNeeded = m_model.signInNeeded();
+    ViewSync::visible(m_connecting,
+                      (phase == Phase::Connecting && !signInNeeded) || (phase == Phase::Route && !routeScreen));
+    ViewSync::visible(m_signIn, signInNeeded);
+    ViewSync::text(m_signInLine, copy.t(u"onb_signin_needed"_s));
+    ViewSync::text(m_signInButton, copy.t(u"onb_signin_button"_s));
     ViewSync::visible(m_unreachable, phase == Phase::Unreachable);
     ViewSync::text(m_unreachableLine, m_model.host.strings().t(u"status_error_generic"_s));
     ViewSync::text(m_reconnect, copy.t(u"onb_reconnect_button"_s));

@@ -41,6 +41,9 @@ public:
                    QWidget* parent = nullptr);
 
     void refresh();
+    // What the sign-in button asks for while the tab waits for a sign-in: the application brings
+    // its sign-in sheet back, as the status line's link does.
+    void setOpenSignIn(std::function<void()> openSignIn) { m_openSignIn = std::move(openSignIn); }
     // The reconnect button's press: acts only while unreachable, without a session, and with no
     // connect running.
     void reconnect();
@@ -51,6 +54,7 @@ private:
     Onboarding& m_model;
     TrainingMonitor& m_training;
     std::optional<Onboarding::Phase> m_shownPhase;
+    std::function<void()> m_openSignIn;
 
     QScrollArea* m_scroll = nullptr;
     ScrollHold* m_hold = nullptr;
@@ -66,6 +70,9 @@ private:
     QWidget* m_unreachable = nullptr;
     QLabel* m_unreachableLine = nullptr;
     QPushButton* m_reconnect = nullptr;
+    QWidget* m_signIn = nullptr;
+    QLabel* m_signInLine = nullptr;
+    QPushButton* m_signInButton = nullptr;
     IntroView* m_intro = nullptr;
     RouteView* m_route = nullptr;
     WriteView* m_write = nullptr;

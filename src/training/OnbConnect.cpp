@@ -73,6 +73,11 @@ bool Onboarding::waitsForSignIn()
     return true;
 }
 
+bool Onboarding::signInNeeded() const
+{
+    return m_phase == Phase::Connecting && !m_sid && host.cloud() && host.signIn() == false;
+}
+
 void Onboarding::open()
 {
     startClock();

@@ -97,6 +97,8 @@ const QStringList& onboardingKeys()
         u"onb_back_button"_s,
         u"onb_start_over_button"_s,
         u"onb_reconnect_button"_s,
+        u"onb_signin_needed"_s,
+        u"onb_signin_button"_s,
         u"training_failed_h1"_s,
         u"training_add_writing_button"_s,
         u"guide_step_state_failed"_s,

@@ -180,6 +180,10 @@ public:
     // The sign-in gate: on the cloud engine with a status that says nobody is signed in, the
     // screen waits and asks the application to open it after the next sign-in. Logs nothing.
     bool waitsForSignIn();
+    // The tab has no session and the cloud engine's status says nobody is signed in: it waits
+    // for a sign-in, which the screen asks for in place of a spinner. The status is the
+    // application's: its screens follow the application model's changes too.
+    bool signInNeeded() const;
 
     // --- Route (OnboardingRoute.cpp) ---------------------------------------------------------
 

@@ -1458,6 +1458,70 @@ TEST_F(FirstHourOnALaptop, AfterASignInWithTheBrowserAndASignOutTheSignInSheetSt
     signInAndOutTwice(browser, laptopScreen);
 }
 
+// Signed out, the style-training tab says that it needs a sign-in and offers it, with no bar that
+// moves as if something went on: after the first sign-in sheet was put away, and after a
+// sign-out. Its button brings the sign-in back, and once signed in the tab shows its first choices.
+TEST_F(FirstHourOnALaptop, SignedOutTheTrainingTabNamesTheSignInAndOffersItAfterACancelAndAfterASignOut)
+{
+    StandInBrowser browser;
+    ASSERT_TRUE(browser.ready());
+    signInThrough(browser);
+    LogTail log;
+    startWritingEnglish(log);
+    if (HasFatalFailure())
+        return;
+    const QByteArray main = mainWindow().id;
+    const QStringList firstUse = copy("use_label_blog", u"onboarding_page"_s) + QStringList{u"Blog"_s};
+    // The sheet put away with Escape, the tab asks for the sign-in; its button brings the sheet,
+    // whose browser sign-in leads to the tab's first screen.
+    const auto signInFromTheTab = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::optional<ScreenWindow> sheet;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = otherWindow(main)).has_value(); }, roadLimit))
+            << "no sign-in sheet\n" << log.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == sheet->id; }, roadLimit)) << "the sheet has no keyboard";
+        tap(*keys, u"Escape"_s);
+        ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit)) << "Escape left the sheet";
+        const std::optional<Element> tab = waitFor(copy("tab_onboarding"));
+        ASSERT_TRUE(tab) << seen();
+        press(*tab);
+        const QStringList neededLine = copy("onb_signin_needed", u"onboarding_page"_s);
+        const std::optional<Element> needed = waitFor(neededLine);
+        ASSERT_TRUE(needed) << "the tab does not say that it needs a sign-in:\n" << seen();
+        const std::optional<Element> offered = waitFor(copy("onb_signin_button", u"onboarding_page"_s), u"push button"_s);
+        ASSERT_TRUE(offered) << seen();
+        // Still so a while later, and nothing on the screen moves as a progress bar does.
+        QTest::qWait(2000);
+        ASSERT_FALSE(reader.named(neededLine).isEmpty()) << seen();
+        for (const Element& e : reader.elements())
+            EXPECT_NE(e.role.toStdString(), "progress bar") << "a bar at " << where(e.frame) << "\n" << seen();
+        picture(u"training-tab-signed-out-"_s + QString::fromLatin1(when));
+        EXPECT_TRUE(room().contains(offered->frame)) << where(offered->frame);
+
+        press(*offered);
+        ASSERT_TRUE(waitUntil([&] { return otherWindow(main).has_value(); }, roadLimit))
+            << "the button did not bring the sign-in\n" << log.lines().join(u'\n').toStdString();
+        const std::optional<Element> signIn = waitFor(copy("signin_browser_button"), u"push button"_s);
+        ASSERT_TRUE(signIn) << seen();
+        press(*signIn);
+        ASSERT_TRUE(waitUntil([&] { return browser.address().has_value(); }, roadLimit))
+            << log.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(browser.signIn(u"new.user@example.com"_s).startsWith(u"You are signed in."_s));
+        ASSERT_TRUE(waitUntil([&] { return !otherWindow(main).has_value(); }, roadLimit)) << "the sheet stayed";
+        const std::optional<Element> use = waitFor(firstUse);
+        ASSERT_TRUE(use) << "the tab's first screen never came:\n" << seen() << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(reader.named(neededLine).isEmpty()) << "the sign-in is still asked for";
+    };
+    signInFromTheTab("after-a-cancel");
+    if (HasFatalFailure())
+        return;
+    // Signed out with the menu while the tab shows; the sheet comes back over it.
+    signOutWithTheMenu(log);
+    if (HasFatalFailure())
+        return;
+    signInFromTheTab("after-a-sign-out");
+}
+
 // Ctrl+Q while the sign-in sheet holds the keyboard: the application asks, as from its window,
 // and the Return that answers quits instead of opening the browser.
 TEST_F(FirstHourOnALaptop, CtrlQOnTheSignInSheetAsksToQuitAndReturnQuits)

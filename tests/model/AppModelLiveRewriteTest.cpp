@@ -1,8 +1,10 @@
-// The model drives whole rewrites against the live reference engine: load, parts, cancel and
-// resume, with the status poll feeding it as in the application.
+// The model drives whole rewrites against the live reference engine: load, parts, cancel,
+// resume and a sign-out during one, with the status poll feeding it as in the application.
 #include "engine/LiveEngine.h"
 #include "model/AppModelAccess.h"
+#include "model/FakePresenter.h"
 
+#include "account/SignInFlow.h"
 #include "support/LogTail.h"
 
 #include <QFile>
@@ -156,4 +158,64 @@ TEST_F(LiveModel, AJobThatFailedAfterOnePartIsResumedToDone)
     EXPECT_FALSE(model->result().done()->isError);
     EXPECT_TRUE(model->result().done()->output.endsWith(text));
     EXPECT_EQ(model->jobID(), stopped.id);
+}
+
+// A sign-out while a rewrite in parts runs says that the rewrite stops, and what was written is
+// kept as a quit keeps it: the next sign-in of the account finds it as a partial history row.
+TEST_F(LiveModel, ASignOutDuringARewriteInPartsSaysSoAndTheNextSignInFindsTheWrittenPartsInTheHistory)
+{
+    // The fixture's model is a self-check run's, which leaves the account alone: this one
+    // follows the account as the application does.
+    A::stop(*model);
+    model = A::make(false);
+    A::useDevelopmentEngine(*model, *s_backend->port(), QDir(s_dir->path()).filePath(u"client"_s));
+    // The history is read again while the next sign-in's account loads, at the application's pace.
+    model->rewriteTimings.historyReread = RewriteTimings().historyReread;
+    const QString path = QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.en.json");
+    A::setStrings(*model, Strings(path, path, u"en"_s, Strings::required()));
+    FakePresenter presenter;
+    model->setPresenter(&presenter);
+    A::startPolling(*model);
+    ASSERT_TRUE(waitUntil([&] { return model->isSignedIn(); }));
+
+    const QString text = draft(3000);
+    model->setInput(text);
+    ASSERT_TRUE(model->rewrite(std::nullopt));
+    ASSERT_TRUE(waitUntil([&] {
+        const AppModel::Running* r = model->result().busy();
+        return model->isRunningSplit() && r && r->chunk >= 2;
+    })) << "the job never reached its second part";
+
+    presenter.asked.clear();
+    model->signOut();
+    // The poll puts the account away before anyone signs in again.
+    ASSERT_TRUE(waitUntil([&] { return !model->signedInSeen() && !model->working(); }));
+    EXPECT_EQ(presenter.asked, QStringList{model->strings().t(u"account_signout_confirm"_s)});
+    EXPECT_EQ(presenter.details,
+              QList<std::optional<QString>>{model->strings().t(u"account_signout_confirm_rewrite"_s)});
+
+    const auto interval = SignInFlow::pollInterval();
+    SignInFlow::setPollInterval(50ms);
+    bool signedIn = false;
+    {
+        SignInFlow flow(SignInFlow::Transport::backend([] { return s_backend; }));
+        flow.onSignedIn = [&] { signedIn = true; };
+        flow.start();
+        EXPECT_TRUE(waitUntil([&] { return signedIn; }, 15s)) << "the sign-in never completed";
+    }
+    SignInFlow::setPollInterval(interval);
+    const auto kept = [&]() -> const HistoryItem* {
+        for (const HistoryItem& item : model->history())
+            if (item.input == text)
+                return &item;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return kept() != nullptr; }, 15s)) << "no row for the written parts";
+    const HistoryItem& row = *kept();
+    EXPECT_TRUE(row.partial);
+    EXPECT_GE(row.doneParts.value_or(0), 1);
+    EXPECT_LT(row.doneParts.value_or(0), row.partsTotal.value_or(0));
+    EXPECT_FALSE(row.output.isEmpty());
+    A::stop(*model);
+    model->setPresenter(nullptr);
 }

@@ -310,6 +310,50 @@ TEST_F(Screens, ReconnectActsOnlyWithoutSessionOrRunningConnect)
     EXPECT_FALSE(log.lines().contains(u"onb: connecting again (pressed)"_s));
 }
 
+// Signed out on the cloud engine, the tab says that it needs a sign-in, in the UI language, and
+// offers it in place of a spinner; the button asks only while the wait lasts. Once the account
+// is signed in and the tab connects, the spinner is back.
+TEST_F(Screens, WaitingForASignInSaysSoAndOffersItWithoutASpinner)
+{
+    std::optional<bool> signedIn = false;
+    model->host.isCloud = [] { return true; };
+    model->host.signedIn = [&signedIn] { return signedIn; };
+    int asked = 0;
+    view->setOpenSignIn([&asked] { ++asked; });
+    for (const char* lang : {"en", "de", "ja"}) {
+        SCOPED_TRACE(lang);
+        const Strings onb = onbCatalogue(QString::fromLatin1(lang));
+        model->apply(onb);
+        settle();
+        EXPECT_TRUE(shows(u"onb-signin"_s));
+        EXPECT_FALSE(shows(u"onb-connecting"_s));
+        EXPECT_TRUE(shows(u"onb-heading"_s));
+        EXPECT_TRUE(shows(u"onb-fine-print"_s));
+        EXPECT_EQ(find<QLabel>(u"onb-signin-line"_s)->text(), onb.t(u"onb_signin_needed"_s));
+        EXPECT_EQ(find<QPushButton>(u"onb-signin-button"_s)->text(), onb.t(u"onb_signin_button"_s));
+    }
+    picture(u"signin-needed"_s);
+    model->apply(onbCatalogue());
+    find<QPushButton>(u"onb-signin-button"_s)->click();
+    EXPECT_EQ(asked, 1);
+
+    signedIn = true;
+    settle();
+    EXPECT_FALSE(shows(u"onb-signin"_s)) << "a signed-in account is asked for no sign-in";
+    EXPECT_TRUE(shows(u"onb-connecting"_s));
+    find<QPushButton>(u"onb-signin-button"_s)->click();
+    EXPECT_EQ(asked, 1) << "a hidden button asks for nothing";
+
+    // A status that does not say whether anyone is signed in, or a local engine: connecting.
+    for (const auto& [cloud, value] : {std::pair{true, std::optional<bool>()}, std::pair{false, std::optional<bool>(false)}}) {
+        model->host.isCloud = [cloud = cloud] { return cloud; };
+        signedIn = value;
+        settle();
+        EXPECT_FALSE(shows(u"onb-signin"_s)) << cloud;
+        EXPECT_TRUE(shows(u"onb-connecting"_s)) << cloud;
+    }
+}
+
 TEST_F(Screens, LevelLineFollowsTheFloor)
 {
     struct Row {

@@ -483,10 +483,31 @@ TEST_F(OnbConnect, NobodySignedInOnACloudEngineWaitsForTheSignIn)
     EXPECT_TRUE(pending);
     EXPECT_EQ(onb.phase(), Phase::Connecting);
     EXPECT_FALSE(onb.connecting());
+    EXPECT_TRUE(onb.signInNeeded());
     EXPECT_EQ(log.starting(u"onb: nobody is signed in"_s).size(), 1);
 
+    // Signed in, the application opens the tab again: it connects.
+    std::optional<bool> signedIn = true;
+    onb.host.signedIn = [&signedIn] { return signedIn; };
+    EXPECT_FALSE(onb.signInNeeded()) << "a signed-in status asks for no sign-in";
+    onb.open();
+    EXPECT_TRUE(onb.connecting());
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
+    EXPECT_EQ(onb.sid(), u"s-new"_s);
+    EXPECT_FALSE(onb.signInNeeded());
+
+    // A sign-out puts the session away: the tab waits for the next sign-in again.
+    signedIn = false;
+    onb.forgetSession();
+    EXPECT_TRUE(onb.signInNeeded());
+    // A status that does not say: the tab connects, with no word of a sign-in.
+    signedIn = std::nullopt;
+    EXPECT_FALSE(onb.signInNeeded());
+
     // A local engine connects whatever the status says.
+    signedIn = false;
     onb.host.isCloud = [] { return false; };
+    EXPECT_FALSE(onb.signInNeeded());
     onb.open();
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
     EXPECT_EQ(onb.sid(), u"s-new"_s);
