@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -76,4 +79,55 @@ TEST(NativeLog, DeletedFileIsRecreatedByTheNextLine)
     EXPECT_TRUE(text.endsWith(QStringLiteral("] test: after\n")));
 }
 
+// Programs that end right after writing from several threads, as the application and every test
+// program do, again and again: the log drains and stops before the toolkit goes, so no run
+// crashes, each has every line written before the stop in its file, and the lines written after
+// it (in main and in the static teardown) on standard error alone.
+TEST(NativeLog, AProgramEndingAtOnceKeepsEveryLineAndWritesLaterOnesToStandardErrorAlone)
+{
+    constexpr int runs = 300;
+    constexpr int atOnce = 6;
+    constexpr int threads = 4;
+    constexpr int perThread = 40;
+    QStringList expected;
+    for (int t = 0; t < threads; ++t) {
+        for (int i = 0; i < perThread; ++i)
+            expected << QStringLiteral("exit: thread %1 line %2").arg(t).arg(i);
+    }
+    expected.sort();
+    const QStringList later = {QStringLiteral("exit: after the stop"), QStringLiteral("exit: in the teardown")};
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (int first = 0; first < runs; first += atOnce) {
+        std::vector<std::unique_ptr<QProcess>> batch;
+        for (int n = first; n < first + atOnce; ++n) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KIVO_VAVAD_SUPPORT_DIR"), QDir(root.path()).filePath(QString::number(n)));
+            auto& run = batch.emplace_back(std::make_unique<QProcess>());
+            run->setProcessEnvironment(env);
+            run->start(QStringLiteral(KIVO_TEST_LOGATEXIT), {QString::number(threads), QString::number(perThread)});
+        }
+        for (int k = 0; k < atOnce; ++k) {
+            QProcess& run = *batch[size_t(k)];
+            const std::string name = "run " + std::to_string(first + k);
+            ASSERT_TRUE(run.waitForFinished(60000)) << name;
+            const QString err = QString::fromUtf8(run.readAllStandardError());
+            ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << name << " crashed:\n" << err.toStdString();
+            ASSERT_EQ(run.exitCode(), 0) << name << ":\n" << err.toStdString();
+
+            QFile file(QDir(QDir(root.path()).filePath(QString::number(first + k))).filePath(NativeLog::fileName.toString()));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+            QStringList inFile;
+            for (const QString& l : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                inFile << l.section(QStringLiteral("] "), 1);
+            inFile.sort();
+            ASSERT_EQ(inFile, expected) << name;
+            for (const QString& l : later)
+                ASSERT_TRUE(err.contains(QStringLiteral("] ") + l + QLatin1Char('\n'))) << name << ": " << l.toStdString();
+        }
+    }
+}
+
 } // namespace
+
