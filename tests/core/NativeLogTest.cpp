@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -79,6 +81,39 @@ TEST(NativeLog, DeletedFileIsRecreatedByTheNextLine)
     EXPECT_TRUE(text.endsWith(QStringLiteral("] test: after\n")));
 }
 
+// What went wrong in a run of the program that ends at once, if anything: a crash, a line written
+// before the log stopped missing from the file, a later one in the file or not on standard error.
+std::optional<QString> faultOf(QProcess& run, const QString& supportDir, const QStringList& expected,
+                               const QStringList& later)
+{
+    if (!run.waitForFinished(60000))
+        return QStringLiteral("did not end");
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return QStringLiteral("crashed or failed (status %1):\n").arg(run.exitCode()) + err;
+    QFile file(QDir(supportDir).filePath(NativeLog::fileName.toString()));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no log file");
+    QStringList inFile;
+    for (const QString& l : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        inFile << l.section(QStringLiteral("] "), 1);
+    inFile.sort();
+    if (inFile != expected) {
+        const auto missing = std::find_if(expected.cbegin(), expected.cend(),
+                                          [&](const QString& l) { return !inFile.contains(l); });
+        if (missing != expected.cend())
+            return QStringLiteral("%1 lines of %2 in the file; \"%3\" is not").arg(inFile.size()).arg(expected.size()).arg(*missing);
+        const auto extra = std::find_if(inFile.cbegin(), inFile.cend(),
+                                        [&](const QString& l) { return !expected.contains(l); });
+        return QStringLiteral("\"%1\" is in the file").arg(extra == inFile.cend() ? QString() : *extra);
+    }
+    for (const QString& l : later) {
+        if (!err.contains(QStringLiteral("] ") + l + QLatin1Char('\n')))
+            return QStringLiteral("\"%1\" is not on standard error").arg(l);
+    }
+    return std::nullopt;
+}
+
 // Programs that end right after writing from several threads, as the application and every test
 // program do, again and again: the log drains and stops before the toolkit goes, so no run
 // crashes, each has every line written before the stop in its file, and the lines written after
@@ -99,32 +134,23 @@ TEST(NativeLog, AProgramEndingAtOnceKeepsEveryLineAndWritesLaterOnesToStandardEr
 
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
+    const auto supportDir = [&](int n) { return QDir(root.path()).filePath(QString::number(n)); };
     for (int first = 0; first < runs; first += atOnce) {
         std::vector<std::unique_ptr<QProcess>> batch;
         for (int n = first; n < first + atOnce; ++n) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KIVO_VAVAD_SUPPORT_DIR"), QDir(root.path()).filePath(QString::number(n)));
+            env.insert(QStringLiteral("KIVO_VAVAD_SUPPORT_DIR"), supportDir(n));
             auto& run = batch.emplace_back(std::make_unique<QProcess>());
             run->setProcessEnvironment(env);
             run->start(QStringLiteral(KIVO_TEST_LOGATEXIT), {QString::number(threads), QString::number(perThread)});
         }
         for (int k = 0; k < atOnce; ++k) {
-            QProcess& run = *batch[size_t(k)];
-            const std::string name = "run " + std::to_string(first + k);
-            ASSERT_TRUE(run.waitForFinished(60000)) << name;
-            const QString err = QString::fromUtf8(run.readAllStandardError());
-            ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << name << " crashed:\n" << err.toStdString();
-            ASSERT_EQ(run.exitCode(), 0) << name << ":\n" << err.toStdString();
-
-            QFile file(QDir(QDir(root.path()).filePath(QString::number(first + k))).filePath(NativeLog::fileName.toString()));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-            QStringList inFile;
-            for (const QString& l : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                inFile << l.section(QStringLiteral("] "), 1);
-            inFile.sort();
-            ASSERT_EQ(inFile, expected) << name;
-            for (const QString& l : later)
-                ASSERT_TRUE(err.contains(QStringLiteral("] ") + l + QLatin1Char('\n'))) << name << ": " << l.toStdString();
+            const std::optional<QString> fault = faultOf(*batch[size_t(k)], supportDir(first + k), expected, later);
+            if (fault) {
+                for (const auto& rest : batch)
+                    rest->waitForFinished(60000);
+                FAIL() << "run " << first + k << ": " << fault->toStdString();
+            }
         }
     }
 }
