@@ -24,6 +24,9 @@ int main(int argc, char** argv)
     // Before the first line of the log is written.
     FileSizeLimit::failWritesPastIt();
     QApplication app(argc, argv);
+    // Goes after the application's own objects and before the toolkit: the log's last appends
+    // drain and its thread ends at that point, and a later line goes to standard error alone.
+    const NativeLog::Owner log;
     // Before the first line of the log and the first read of the preferences: a file another
     // user left in these folders while an older build kept them open is set aside.
     LaunchSweep::run();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -16,29 +17,29 @@
 
 namespace {
 
-// A serial queue on one thread: appends run in the order they were queued.
+// A serial queue on one thread: appends run in the order they were queued. Made at the first line
+// and never destroyed, so that a line written in the static teardown still finds it; its thread
+// ends at `stop()`.
 class LogQueue
 {
 public:
     LogQueue() : m_thread([this] { run(); }) {}
 
-    ~LogQueue()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
+    // Read without the lock: a line written after the stop (in the static teardown, when the
+    // folder's static copy may be gone) asks for nothing else.
+    bool stopped() const { return m_stopped.load(); }
 
-    void post(std::function<void()> job)
+    // False once the queue has stopped: the job is dropped.
+    bool post(std::function<void()> job)
     {
         {
             std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return false;
             m_jobs.push_back(std::move(job));
         }
         m_wake.notify_one();
+        return true;
     }
 
     void sync()
@@ -46,13 +47,29 @@ public:
         std::mutex doneMutex;
         std::condition_variable doneWake;
         bool done = false;
-        post([&] {
+        const bool queued = post([&] {
             std::lock_guard lock(doneMutex);
             done = true;
             doneWake.notify_one();
         });
+        if (!queued)
+            return;
         std::unique_lock lock(doneMutex);
         doneWake.wait(lock, [&] { return done; });
+    }
+
+    // The thread runs every job queued before it ends; a second caller waits for the first.
+    void stop()
+    {
+        std::lock_guard stopLock(m_stopMutex);
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_stopped.store(true);
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
 private:
@@ -72,17 +89,20 @@ private:
         }
     }
 
+    std::mutex m_stopMutex;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
+    std::atomic<bool> m_stopped = false;
     std::thread m_thread;
 };
 
 LogQueue& queue()
 {
-    static LogQueue q;
-    return q;
+    // Never destroyed: see LogQueue.
+    static LogQueue* const q = new LogQueue;
+    return *q;
 }
 
 void appendToFile(const QString& folder, const QByteArray& data)
@@ -112,12 +132,19 @@ void NativeLog::write(const QString& message)
     const QByteArray data = line(message).toUtf8();
     // Standard error is unbuffered: the line is out before the call returns.
     std::fwrite(data.constData(), 1, size_t(data.size()), stderr);
-    // The folder is read here, on the writer's thread: at exit the queue drains after the
-    // folder's static copy may already be gone.
-    queue().post([folder = AppPaths::supportDir(), data] { appendToFile(folder, data); });
+    LogQueue& appends = queue();
+    if (appends.stopped())
+        return;
+    // The folder is read here, on the writer's thread, before the stop that precedes its going.
+    appends.post([folder = AppPaths::supportDir(), data] { appendToFile(folder, data); });
 }
 
 void NativeLog::flush()
 {
     queue().sync();
+}
+
+void NativeLog::stop()
+{
+    queue().stop();
 }

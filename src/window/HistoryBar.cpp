@@ -82,8 +82,6 @@ HistoryBar::HistoryBar(AppModel& model, QWidget* parent)
     m_measure = new QLabel(this);
     m_measure->setFont(TextStyles::font(font(), TextStyles::Style::Caption));
     m_measure->hide();
-    m_tallest = new HistoryRow(this);
-    m_tallest->hide();
 
     connect(m_clear, &QPushButton::clicked, &m_model, &AppModel::clearHistory);
     connect(&m_model, &AppModel::changed, this, &HistoryBar::refresh);
@@ -136,6 +134,11 @@ int HistoryBar::tallestRow()
     const QString key = m_model.strings().language() + u'\n' + m_measure->text() + u'\n' + font().toString();
     if (key == m_tallestKey)
         return m_tallestHeight;
+    // Made anew: a row never shown keeps the sizes its layout first read from its labels, whose
+    // font may have changed since.
+    delete m_tallest;
+    m_tallest = new HistoryRow(this);
+    m_tallest->hide();
     int height = 0;
     for (const QString& lang : Units::offeredWritingLanguages()) {
         HistoryItem tallest;

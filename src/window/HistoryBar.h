@@ -53,7 +53,8 @@ private:
     QList<HistoryRow*> m_rows;
     // A row's text in the UI language's letters, never shown: the height every row is given room for.
     QLabel* m_measure = nullptr;
-    // The tallest row there may be, never shown, and what it was last measured in and gave.
+    // The tallest row there may be, never shown and made anew at each measure, and what it was
+    // last measured in and gave.
     HistoryRow* m_tallest = nullptr;
     QString m_tallestKey;
     int m_tallestHeight = 0;

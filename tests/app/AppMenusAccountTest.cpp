@@ -214,16 +214,27 @@ TEST_F(AppMenusAcrossASignIn, AfterASignOutAndASignInTheMenusListWhatTheyListedA
     const QStringList afterStart = shown(*model);
     ASSERT_TRUE(afterStart.contains(u"menu_another_use"_s)) << afterStart.join(u' ').toStdString();
 
-    // The person signs out (and says yes to the question), then signs in with the browser.
-    model->signOut();
-    ASSERT_TRUE(waitUntil([&] { return model->status() && !model->isSignedIn() && !A::signedInSeen(*model); },
-                          stepLimit))
-        << log.lines().join(u'\n').toStdString();
-    EXPECT_FALSE(shown(*model).contains(u"menu_another_use"_s)) << "offered to nobody signed in";
+    // The person signs out (and says yes to the question): the entry is neither offered nor held
+    // greyed for nobody signed in.
+    const auto signOut = [&] {
+        model->signOut();
+        ASSERT_TRUE(waitUntil([&] { return model->status() && !model->isSignedIn() && !A::signedInSeen(*model); },
+                              stepLimit))
+            << log.lines().join(u'\n').toStdString();
+        const QStringList signedOut = shown(*model);
+        EXPECT_FALSE(signedOut.contains(u"menu_another_use"_s) || signedOut.contains(u"menu_another_use (greyed)"_s))
+            << "held for nobody signed in: " << signedOut.join(u", "_s).toStdString();
+    };
+    signOut();
+    if (HasFatalFailure())
+        return;
+    // Then signs in with the browser.
     SignInFlow::shared().start();
     ASSERT_TRUE(waitUntil(settled, stepLimit)) << log.lines().join(u'\n').toStdString();
     EXPECT_EQ(shown(*model).join(u", "_s).toStdString(), afterStart.join(u", "_s).toStdString())
         << log.lines().join(u'\n').toStdString();
+    // A sign-out after a sign-in in this run ends the greyed entry that sign-in began.
+    signOut();
 }
 
 // A person signed in whose style is trained on another device meanwhile: opening only the tray's

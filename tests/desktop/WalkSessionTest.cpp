@@ -1,8 +1,9 @@
 // A walk's desktop session is its own whatever the caller has: the screen reader's session bus,
 // the accessibility bus it launches and the registry on it keep their sockets in the walk's own
-// runtime folder, and none of them carries the caller's runtime folder, buses, display or X
-// authority. Started from a person's desktop terminal, walks that took the caller's runtime folder
-// shared one accessibility bus socket there, and each took another's registry.
+// runtime folder, and none of them carries the caller's runtime folder, buses, display, X
+// authority or session manager. Started from a person's desktop terminal, walks that took the
+// caller's runtime folder shared one accessibility bus socket there, and each took another's
+// registry.
 //
 // CTest runs this once more under a caller's session of its own (desktop/caller_session.py),
 // whose runtime folder must hold nothing of the walk's afterwards.
@@ -63,7 +64,8 @@ TEST(WalkSession, TheScreenReadersBusesAndRegistryAreTheWalksOwn)
     EXPECT_EQ(TestSupport::modeOf(runtime), 0700u);
     EXPECT_EQ(callersIn(QProcessEnvironment::systemEnvironment(), caller), "")
         << "the test process keeps the caller's session";
-    for (const char* name : {"DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"})
+    for (const char* name :
+         {"DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER"})
         EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name << " reaches the test process";
 
     Desktop::ScreenReader reader;

@@ -1,7 +1,7 @@
 """Runs a test program as a person's desktop terminal runs it: under a desktop session of its own
 (a private runtime folder, mode 0700, with a live session bus in it, and the accessibility bus
-address, display and X authority such a session hands on), which must reach none of the test's
-processes. The program learns the session's runtime folder and display through
+address, display, X authority and session manager such a session hands on), which must reach
+none of the test's processes. The program learns the session's runtime folder and display through
 KIVO_TEST_CALLERS_RUNTIME_DIR and KIVO_TEST_CALLERS_DISPLAY; the run fails when the program does,
 or when it left anything in that folder. The caller's own folder (its XDG_RUNTIME_DIR, if any) is
 not touched.
@@ -44,6 +44,8 @@ def main(argv):
             "DBUS_SESSION_BUS_ADDRESS": address,
             "AT_SPI_BUS_ADDRESS": "unix:path=" + os.path.join(folder, "at-spi", "bus_97"),
             "DISPLAY": DISPLAY, "XAUTHORITY": os.path.join(folder, "Xauthority"),
+            # A session manager's address, as a login session hands it on, naming the folder.
+            "SESSION_MANAGER": "local/caller:@%s/ice,unix/caller:%s/ice" % (folder, folder),
             "KIVO_TEST_CALLERS_RUNTIME_DIR": folder, "KIVO_TEST_CALLERS_DISPLAY": DISPLAY,
         })
         status = subprocess.call(argv, env=env)

@@ -56,6 +56,8 @@ protected:
     }
 
     void read() { ASSERT_TRUE(runTask(model->refreshStatusOnce())); }
+    // A pass of the status poll, which follows the account's sign-in and sign-out too.
+    void poll() { ASSERT_TRUE(runTask(A::pollOnce(*model))); }
     void setSignedIn(bool value)
     {
         QMutexLocker lock(&state->mutex);
@@ -154,4 +156,47 @@ TEST_F(SignInGlue, UnloadAsksTheEngineAndSaysSoOnTheStatusLine)
         sent = sent || (r.method == u"POST"_s && r.path == u"/api/unload"_s);
     EXPECT_TRUE(sent);
     EXPECT_FALSE(model->statusErrorKey().has_value());
+}
+
+// From an accepted sign-in until the account's guide is read, both menus hold the offer to train
+// a style for another use greyed. A signed-out status read before the sign-in took effect keeps
+// it; the account's own sign-out ends it, and the next sign-in brings it back.
+class SignInGlueOfAPerson : public SignInGlue
+{
+protected:
+    // Not under the self-check switches: the poll follows the account as in a person's run.
+    void SetUp() override
+    {
+        SignInGlue::SetUp();
+        model->setPresenter(nullptr);
+        model = A::make(false);
+        A::useEngine(*model, port);
+        model->setPresenter(&presenter);
+    }
+};
+
+TEST_F(SignInGlueOfAPerson, TheGreyedOfferForAnotherUseLastsFromASignInToTheAccountsSignOut)
+{
+    const auto offer = [&] { return GuideRules::toText(model->anotherUse()).toStdString(); };
+    poll();
+    ASSERT_EQ(offer(), "hidden");
+    const qsizetype readsBefore = stub->requests().size();
+    model->signInSucceeded();
+    EXPECT_EQ(offer(), "off");
+    // The status read right after the browser said yes, and the poll's next one, still signed out.
+    ASSERT_TRUE(waitUntil([&] { return stub->requests().size() > readsBefore; }));
+    poll();
+    EXPECT_EQ(offer(), "off") << "a status read before the sign-in took effect ended it";
+
+    setSignedIn(true);
+    poll();
+    ASSERT_TRUE(A::signedInSeen(*model));
+    EXPECT_EQ(offer(), "off") << "the guide is not read yet";
+    setSignedIn(false);
+    poll();
+    ASSERT_FALSE(A::signedInSeen(*model));
+    EXPECT_EQ(offer(), "hidden") << "the sign-out left it greyed";
+
+    model->signInSucceeded();
+    EXPECT_EQ(offer(), "off");
 }

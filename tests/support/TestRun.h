@@ -19,12 +19,12 @@ int runAll(int argc, char** argv)
     int status = 0;
     {
         Application app(argc, argv);
+        // Every line is in the file and the log's thread has ended before the toolkit and the
+        // sandbox go: a later line goes to standard error alone and makes no support folder again
+        // outside any test's reach.
+        const NativeLog::Owner log;
         status = RUN_ALL_TESTS();
     }
-    // The log appends on its own thread and drains what is left only when the process ends, after
-    // the sandbox is gone: a line still queued then would make its support folder again, outside
-    // any test's reach. Every line is in the file before the sandbox is removed.
-    NativeLog::flush();
     return status;
 }
 

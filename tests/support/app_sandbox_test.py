@@ -1,10 +1,13 @@
 """The self-check wrappers' run of the application fails on a sanitizer's report in its standard
 error, whatever status the run ended with, and passes a run without one: a child that writes
-the report's lines as a sanitizer-built application does stands in for it."""
+the report's lines as a sanitizer-built application does stands in for it. The run's sandbox
+hands on nothing of the caller's desktop session."""
 
 import os
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_sandbox  # noqa: E402
@@ -45,6 +48,22 @@ class SanitizerReportTest(unittest.TestCase):
         self.assertEqual(app_sandbox.run_to_end(child(lines, 3), dict(os.environ), 60, "the planted run"),
                          (3, ["quit: shutdown complete, terminating",
                               "selfcheck: no AddressSanitizer: report expected here"]))
+
+
+class SandboxTest(unittest.TestCase):
+    def test_nothing_of_the_callers_desktop_session_reaches_the_run(self):
+        caller = {
+            "DISPLAY": ":97", "WAYLAND_DISPLAY": "wayland-caller", "XAUTHORITY": "/caller/Xauthority",
+            "AT_SPI_BUS_ADDRESS": "unix:path=/caller/at-spi/bus", "DBUS_SESSION_BUS_ADDRESS": "unix:path=/caller/bus",
+            "DBUS_STARTER_ADDRESS": "unix:path=/caller/bus", "DBUS_STARTER_BUS_TYPE": "session",
+            "SESSION_MANAGER": "local/caller:@/caller/ice,unix/caller:/caller/ice",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            bundle = os.path.join(root, "built", "App")
+            os.makedirs(os.path.join(bundle, "bin"))
+            with mock.patch.dict(os.environ, caller):
+                _, env, _, _, _ = app_sandbox.make(os.path.join(root, "run"), bundle, "app")
+        self.assertEqual({name: env[name] for name in caller if env.get(name) == caller[name]}, {})
 
 
 if __name__ == "__main__":

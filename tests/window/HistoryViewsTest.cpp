@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -466,4 +467,42 @@ TEST_F(HistoryViews, TheCheckboxShowsTheLegendAndTheBodyMarksEachPair)
     A::setResult(*model, done, u"j1"_s);
     emit model->changed();
     EXPECT_FALSE(shows(find(root, u"diff-controls"_s), root));
+}
+
+// The bar keeps the tallest row there may be as measured while the model changes, and measures
+// it again once the UI language or the font changed: after each it stands as high as a bar made
+// anew in that language and font.
+TEST_F(HistoryViews, TheBarMeasuresItsTallestRowAgainWhenTheLanguageOrTheFontChanges)
+{
+    QWidget window;
+    HistoryBar* bar = underPanes(window, *model);
+    const auto anew = [&] { return HistoryBar(*model, &window).height(); };
+    const auto uiLanguage = [&](const QString& code) {
+        A::setStrings(*model, Strings(QStringLiteral(KIVO_SOURCE_DIR "/copy/app_strings.") + code + u".json"_s, u"test"_s,
+                                      code, Strings::required()));
+    };
+    const int first = bar->height();
+    ASSERT_EQ(first, anew());
+    QSet<int> heights{first};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"the UI language in Hindi", [&] { uiLanguage(u"hi"_s); }},
+        {"the UI language in Korean", [&] { uiLanguage(u"ko"_s); }},
+        {"the UI language in English", [&] { uiLanguage(u"en"_s); }},
+        {"the window's font for Japanese", [&] { Typesetting::apply(&window, u"ja"_s); }},
+        {"the window's font for English", [&] { Typesetting::apply(&window, u"en"_s); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.change();
+        // Any change of the model fits the bar again.
+        A::setHistory(*model, {});
+        const int fresh = anew();
+        EXPECT_EQ(bar->height(), fresh);
+        heights.insert(fresh);
+    }
+    // Otherwise the case shows nothing.
+    EXPECT_GT(heights.size(), 2) << "no change moved the bar";
 }

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,50 @@ TEST_F(SignInSheetTest, OpeningTheBrowserAgainMovesNothing)
         EXPECT_EQ(places(), waiting) << "once the wait goes on";
         picture((QStringLiteral("waiting-again-") + QLatin1String(code)).toLatin1().constData());
         child<QPushButton>("signin-cancel")->click();
+    }
+}
+
+// Each showing places the sheet's frame on the centre of the window's frame, along each way where
+// it fits in the screen's usable room, and against the room's edge along a way where it would not:
+// the whole sheet, frame and all, is on the screen wherever the window stands.
+TEST_F(SignInSheetTest, StandsCentredOnTheWindowsFrameAndInsideTheScreensRoom)
+{
+    sheet->hide();
+    window.resize(520, 420);
+    const QRect room = window.screen()->availableGeometry();
+    const struct {
+        const char* name;
+        QPoint at;
+    } places[] = {
+        {"inside the room", room.topLeft() + QPoint(40, 30)},
+        {"past the right and bottom edges", room.bottomRight() - QPoint(120, 90)},
+        {"past the left and top edges", room.topLeft() - QPoint(400, 330)},
+        {"past the left edge alone", QPoint(room.left() - 400, room.top() + 40)},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        window.move(place.at);
+        QApplication::processEvents();
+        sheet->show();
+        QApplication::processEvents();
+        const QRect framed = window.frameGeometry();
+        const QRect shown = sheet->frameGeometry();
+        // Where the sheet's frame would stand centred on the window's.
+        QRect centred(QPoint(0, 0), shown.size());
+        centred.moveCenter(framed.center());
+        const auto where = [](const QRect& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        EXPECT_TRUE(room.contains(shown)) << "the sheet at " << where(shown) << ", the room " << where(room);
+        if (centred.left() >= room.left() && centred.right() <= room.right())
+            EXPECT_EQ(shown.center().x(), centred.center().x()) << where(shown) << " over " << where(framed);
+        else
+            EXPECT_TRUE(shown.left() == room.left() || shown.right() == room.right()) << where(shown);
+        if (centred.top() >= room.top() && centred.bottom() <= room.bottom())
+            EXPECT_EQ(shown.center().y(), centred.center().y()) << where(shown) << " over " << where(framed);
+        else
+            EXPECT_TRUE(shown.top() == room.top() || shown.bottom() == room.bottom()) << where(shown);
+        sheet->hide();
     }
 }
 
