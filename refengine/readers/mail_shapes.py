@@ -9,7 +9,9 @@ of letters in any script, as every program's field names are, or one cut short w
 hold one person at most, and a place or a thing is written as no name is ("Community hall",
 "Room 4"); but a capitalised noun or a title ("Gemeindehaus", "Town Hall") is shaped as a name
 is, so values of names alone make a header block only under a mail program's divider, and with
-one address only when it is written as a mail program writes one ("Name <address>").
+one address only when it is written as a mail program writes one ("Name <address>"); and a single
+such word is a person only where a program writes one ("Referent: Dr. Name <address>" over
+"Ort: Aula" is one person).
 """
 
 import re
