@@ -9,7 +9,9 @@ of letters in any script, as every program's field names are, or one cut short w
 hold one person at most, and a place or a thing is written as no name is ("Community hall",
 "Room 4"); but a capitalised noun or a title ("Gemeindehaus", "Town Hall") is shaped as a name
 is, so values of names alone make a header block only under a mail program's divider, and with
-one address only when it is written as a mail program writes one ("Name <address>").
+one address only when it is written as a mail program writes one ("Name <address>"); and a single
+such word is a person only where a program writes one ("Referent: Dr. Name <address>" over
+"Ort: Aula" is one person).
 """
 
 import re
@@ -71,7 +73,14 @@ def _name_word(word):
         if not (char.isalpha() or unicodedata.category(char).startswith("M") or char in "-'’."):
             return None
     # "al-Sayegh" is capitalised after its particle.
-    return "cap" if not word[0].islower() or word.rsplit("-", 1)[-1][:1].isupper() else "small"
+    return "cap" if _capital(word[0]) or _capital(word.rsplit("-", 1)[-1][:1]) else "small"
+
+
+def _capital(char):
+    """Whether a letter is written as a name begins: a capital, or a letter of a script whose
+    ordinary text has no capitals, which title case leaves as it is (Han, Arabic, and Georgian,
+    whose letters count as small ones since capitals were added that only headings use)."""
+    return bool(char) and not (char.islower() and char.title() != char)
 
 
 def _name(text):
@@ -98,15 +107,17 @@ def names(value):
     return FULL_NAME if full else ONE_WORD
 
 
-def person(value):
-    """Whether a field's value names people: an address, or names alone."""
-    return holds_address(value) or names(value) > 0
+def person(value, one_word=True):
+    """Whether a field's value names people: an address, or names alone, of a single word each
+    only with `one_word`."""
+    return holds_address(value) or names(value) >= (ONE_WORD if one_word else FULL_NAME)
 
 
 def _fields(lines, index):
     """The values of the fields in a row from `index`, a value wrapped onto an indented line going
-    with its field, and where they end; at most MAX_FIELDS of them."""
+    with its field, where they end, and the line each begins on; at most MAX_FIELDS of them."""
     values = []
+    heads = []
     end = index
     while end < len(lines):
         value = field_value(lines[end])
@@ -114,12 +125,13 @@ def _fields(lines, index):
             if len(values) == MAX_FIELDS:
                 break
             values.append(value)
+            heads.append(lines[end])
         elif values and _INDENTED.match(lines[end]):
             values[-1] += " " + lines[end].strip()
         else:
             break
         end += 1
-    return values, end
+    return values, end, heads
 
 
 def field_run_end(lines, index):
@@ -138,18 +150,26 @@ def _inside_run(lines, index):
     return False
 
 
-def header_run_at(lines, index, divided=False):
+def header_run_at(lines, index, divided=False, headed=False, listed=None):
     """The end of the header block at `index`, or None: three to six fields in a row, one of them
     dated and two or more naming people, as a mail program writes them: with two addresses, one
     beside a name or in angle brackets, or, `divided` (under a mail program's divider), names
-    alone."""
+    alone. Under such a divider a program writes more fields as well (importance, attachments),
+    and the run is judged by its first six. A single capitalised word is a person's name only
+    where a program writes one: under its divider, under a heading of a few words and a colon
+    (`headed`, Apple Mail's divider in any language), or in a field the programs' words name
+    (`listed`, which tells by the field's line); elsewhere it is as often a place or a thing
+    ("Ort: Aula" beside a speaker written with an address)."""
     if _inside_run(lines, index):
         # Judged whole where it begins: six fields of a longer run are no header block.
         return None
-    values, end = _fields(lines, index)
+    values, end, heads = _fields(lines, index)
+    if len(values) > MOST_FIELDS and divided:
+        values, heads = values[:MOST_FIELDS], heads[:MOST_FIELDS]
     if not FEWEST_FIELDS <= len(values) <= MOST_FIELDS or not any(dated(value) for value in values):
         return None
-    if sum(1 for value in values if person(value)) < FEWEST_PEOPLE:
+    people = sum(1 for value, head in zip(values, heads) if person(value, divided or headed or bool(listed and listed(head))))
+    if people < FEWEST_PEOPLE:
         return None
     written = divided or sum(1 for value in values if holds_address(value)) >= 2 \
         or any(_PROGRAM_ADDRESS.search(value) for value in values)

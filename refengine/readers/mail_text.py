@@ -379,11 +379,12 @@ def _header_end(lines, index):
     return index
 
 
-def _divided(lines, index):
-    """Whether a mail program's divider stands just above the line at `index`."""
+def _divided(lines, index, divider=_PROGRAM_DIVIDER):
+    """Whether a mail program's divider (or another `divider`) stands just above the line at
+    `index`."""
     for line in lines[max(0, index - DIVIDER_GAP - 1):index][::-1]:
         if line.strip():
-            return _PROGRAM_DIVIDER.match(line) is not None
+            return divider.match(line) is not None
     return False
 
 
@@ -397,7 +398,8 @@ def _header_block_end(lines, index, mail=True, own=False):
     # A document's first fields lose only their own lines, not what follows them: names of one
     # word do there as under a divider.
     known = _header_block_at(lines, index, mail and not own, divided or not (mail or own))
-    shaped = None if memo else mail_shapes.header_run_at(lines, index, divided)
+    shaped = None if memo else mail_shapes.header_run_at(
+        lines, index, divided, _divided(lines, index, _COLON_DIVIDER), _HEADER_NEXT.match)
     if not known and shaped is None:
         return None
     return max(_header_end(lines, index) if known else index, shaped or index)

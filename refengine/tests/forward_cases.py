@@ -341,6 +341,17 @@ ROWS = [
      "Tá an tuarascáil réidh.\nTá na figiúirí nua ann.\nBeidh an seomra saor ag a deich.\nTabharfaidh mé caife.\n"
      "Beidh Máire ann freisin.\nNí thógfaidh sé ach uair an chloig.\nInis dom más féidir leat.\n\n"
      "Le meas,\nSeán"),
+    # More fields than six under the divider (a copy, the importance, the attachments); Georgian,
+    # whose letters Unicode counts as small ones, though ordinary text writes no capitals.
+    ("Outlook lv forward, names only, seven fields under the divider", "en",
+     "Pārsūtu tāmi par jumta remontu, lūdzu, apskati summu līdz ceturtdienai.",
+     "-----Sākotnējais ziņojums-----\nNo: Andris Ozols\nNosūtīts: pirmdiena, 2025. gada 3. februārī 08:50\n"
+     "Kam: Laura Liepa\nKopija: Kristaps Vītols\nTēma: Tāme jumtam\nSvarīgums: Augsts\nPielikumi: tame.pdf\n\n"
+     "Sveika, Laura!\n\npielikumā ir tāme jumta remontam.\n\nAndris"),
+    ("Outlook ka forward, names only, Georgian script", "en",
+     "I am passing on the report from the Tbilisi office, the figures look right to me.",
+     "________________________________\nვისგან: ნათია ლომიძე\nგაგზავნილია: ოთხშაბათი, 5 თებერვალი 2025 09:05\n"
+     "ვის: დავით მესხი\nთემა: ანგარიში\n\nგამარჯობა დავით,\n\nანგარიში მზად არის.\n\nნათია"),
     # The same in labels of no language, under a divider framed in equals signs, under the rule
     # with a receivers' line of several names, and with labels cut short with a dot.
     ("invented labels, names only, framed in equals signs", "en",
@@ -361,6 +372,10 @@ ROWS = [
      "The rota for the summer is below, nothing changes for you.",
      "Plorvik skrendo bal:\n\nZendo: Ivo Pastrick <ivo.pastrick@example.org>\nUmbar: Skedul\n"
      "Tarvu: 4 Brell 2024 kl 16:55:02 CET\nKesh: Office\n\nSkedul fur de sommer ist neu gemakt."),
+    ("invented labels, one address as a program writes it, a receiver by one name in a field the programs' words name", "en",
+     "The scaffold plan is fine, we start on the north side.",
+     "Zendo: Halvard Esk <h.esk@example.org>\nTarvu: 4 Brell 2024 10:42\nTo: Ilvi\nUmbar: Gerust\n\n"
+     "Hej Ilvi,\n\nde gerust plan ist fertig.\n\nHalvard"),
     ("invented labels, two addresses alone", "en",
      "The order went out this morning, so the invoice can follow on Friday.",
      "Zendo: orders@shop.example\nTarvu: 4 Brell 2024 09:12\nKesh: office@example.com\nUmbar: Bestellung\n\n"
@@ -506,6 +521,16 @@ OWN_FIELDS = [
      "Here is what the course looks like, in case you want to sign up as well.\n\nCourse: Pottery for beginners\n"
      "Start: 3 September 2025\nTime: 18:00 to 20:00\nPlace: Art school, room 12\nPrice: 120 EUR\n"
      "Sign up: courses@example.org\nQuestions: info@example.org\n\nI have already booked my place."),
+    # A speaker written with an address as a mail program writes one, a room named by a single
+    # capitalised word, and a date: one person.
+    ("a talk announced de, a speaker with an address", "en",
+     "Liebe Nachbarinnen und Nachbarn,\n\nim Juli liest bei uns eine Autorin aus ihrem neuen Buch.\n\n"
+     "Lesung: Dr. Sabine Krüger <s.krueger@example.org>\nTermin: 03.07.2025, 19:00\nRaum: Bibliothek\n\n"
+     "Der Eintritt ist frei, um eine kurze Anmeldung wird gebeten.\n\nHerzliche Grüße vom Vorstand"),
+    ("a talk announced en, a speaker with an address", "en",
+     "Dear all,\n\nnext month we have a guest from the university.\n\n"
+     "Speaker: Prof. Alan Reed <a.reed@example.org>\nDate: 3 July 2025, 18:00\nVenue: Library\n\n"
+     "There will be coffee afterwards, so do stay for a chat."),
     ("lines whose labels run to five words", "en",
      "Here is who does what on the day.\n\nWho is bringing the cake: Anna Berg <anna.berg@example.com>\n"
      "Who is driving us home: Tom Hale <tom.hale@example.com>\nWhen do the doors open: 18:30\n\n"
