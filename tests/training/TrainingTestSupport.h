@@ -60,8 +60,8 @@ inline void clearStore()
         UserDefaults::remove(key);
 }
 
-// The end of a test: the store emptied, and every log line written before the process may end
-// (a line still queued when the program exits races the log's thread against the teardown).
+// The end of a test: the store emptied, and every log line it wrote in the file before the next
+// test begins.
 inline void finish()
 {
     clearStore();
