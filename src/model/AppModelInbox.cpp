@@ -81,6 +81,11 @@ QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
         co_return;
     }
     m_signedInSeen = true;
+    // The style-training tab that waited for this sign-in opens its session now: that needs the
+    // account, not a loaded model, and nothing loads the model while that tab is in front, so an
+    // idle engine would leave the tab waiting for good.
+    if (m_presenter && m_presenter->mainWindowShowing())
+        takeReopening();
     if (m_guideDecided)
         co_return;
     const bool noStyle = status.state == u"error"_s && status.errorKey == u"status_error_no_profile"_s;
@@ -92,7 +97,6 @@ QCoro::Task<void> AppModel::decideGuide(StatusSnapshot status, Backend* backend)
             co_await readAccountGuide(backend);
         co_return;
     }
-    takeReopening();
     m_guideDecided = true;
 
     QPointer<AppModel> self(this);

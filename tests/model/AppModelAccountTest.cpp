@@ -171,37 +171,42 @@ TEST(AppModelGuide, AnAccountWithoutAStyleOpensStyleTrainingByItselfOncePerAccou
     EXPECT_EQ(a.engine->count(guidePath), 2);
 }
 
+// The session opens at the sign-in whether the engine has loaded its model or not: with the
+// style-training tab in front nothing loads it, so an idle engine stays idle.
 TEST(AppModelGuide, StyleTrainingOpenedWhileSignedOutOpensOnceTheAccountSignsIn)
 {
-    Account a;
-    const auto wired = A::wireTraining(*a.model);
-    const QString startPath = u"/api/onb/start"_s;
-    a.engine->answer(u"/api/onb/tasks"_s, 200, QJsonObject());
-    a.engine->answer(startPath, 200, QJsonObject{{u"sid"_s, u"onb-after-sign-in"_s}});
-    a.engine->answer(u"/api/onb/session"_s, 200,
-                     QJsonObject{{u"sid"_s, u"onb-after-sign-in"_s}, {u"use"_s, u""_s}, {u"pieces"_s, 0},
-                                 {u"chars"_s, 0}, {u"target"_s, 50}, {u"lang"_s, u"ja"_s}});
-    Onboarding& onb = Onboarding::shared();
-    onb.forgetForSelftest();
-    a.start(cloud(u"error"_s, false, u"status_error_signin"_s));
-    a.model->setTab(AppModel::Tab::Onboarding);
-    ASSERT_TRUE(a.model->reopenWritingScreenPending) << "the tab waits for the sign-in";
-    ASSERT_TRUE(a.polled());
-    EXPECT_EQ(a.engine->count(startPath), 0);
+    for (const char* state : {"ready", "idle"}) {
+        SCOPED_TRACE(state);
+        Account a;
+        const auto wired = A::wireTraining(*a.model);
+        const QString startPath = u"/api/onb/start"_s;
+        a.engine->answer(u"/api/onb/tasks"_s, 200, QJsonObject());
+        a.engine->answer(startPath, 200, QJsonObject{{u"sid"_s, u"onb-after-sign-in"_s}});
+        a.engine->answer(u"/api/onb/session"_s, 200,
+                         QJsonObject{{u"sid"_s, u"onb-after-sign-in"_s}, {u"use"_s, u""_s}, {u"pieces"_s, 0},
+                                     {u"chars"_s, 0}, {u"target"_s, 50}, {u"lang"_s, u"ja"_s}});
+        Onboarding& onb = Onboarding::shared();
+        onb.forgetForSelftest();
+        a.start(cloud(u"error"_s, false, u"status_error_signin"_s));
+        a.model->setTab(AppModel::Tab::Onboarding);
+        ASSERT_TRUE(a.model->reopenWritingScreenPending) << "the tab waits for the sign-in";
+        ASSERT_TRUE(a.polled());
+        EXPECT_EQ(a.engine->count(startPath), 0);
 
-    a.report(cloud(u"ready"_s, true));
-    ASSERT_TRUE(waitUntil([&] { return onb.sid() == u"onb-after-sign-in"_s; }));
-    EXPECT_EQ(a.engine->count(startPath), 1);
-    EXPECT_FALSE(a.model->reopenWritingScreenPending);
+        a.report(cloud(QString::fromLatin1(state), true));
+        ASSERT_TRUE(waitUntil([&] { return onb.sid() == u"onb-after-sign-in"_s; }));
+        EXPECT_EQ(a.engine->count(startPath), 1);
+        EXPECT_FALSE(a.model->reopenWritingScreenPending);
 
-    // The next polls of the same account open nothing again, even with the session put away.
-    onb.forgetForSelftest();
-    ASSERT_TRUE(a.polled(3));
-    EXPECT_EQ(a.engine->count(startPath), 1);
-    EXPECT_FALSE(onb.sid());
-    a.model->setTab(AppModel::Tab::Rewrite);
-    onb.forgetForSelftest();
-    OnbStore::dropSid(u"onb-after-sign-in"_s);
+        // The next polls of the same account open nothing again, even with the session put away.
+        onb.forgetForSelftest();
+        ASSERT_TRUE(a.polled(3));
+        EXPECT_EQ(a.engine->count(startPath), 1);
+        EXPECT_FALSE(onb.sid());
+        a.model->setTab(AppModel::Tab::Rewrite);
+        onb.forgetForSelftest();
+        OnbStore::dropSid(u"onb-after-sign-in"_s);
+    }
 }
 
 // The decision (and a tab that opens by itself) waits for a settled engine and the window; the
