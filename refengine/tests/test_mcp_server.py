@@ -635,10 +635,19 @@ class ReleasedRunTest(McpCase):
 # hexadecimal) once the sender is done; with "later" it takes the connection only once a line
 # comes on its input, so that what was sent waited in the kernel meanwhile.
 STRANGER = r"""
-import socket, sys
+import socket, sys, time
 listener = socket.socket()
 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listener.bind(("127.0.0.1", int(sys.argv[1])))
+# On a busy machine the port the engine just let go may serve another connection's end for a
+# moment: try again for a few seconds.
+for attempt in range(50):
+    try:
+        listener.bind(("127.0.0.1", int(sys.argv[1])))
+        break
+    except OSError:
+        if attempt == 49:
+            raise
+        time.sleep(0.1)
 listener.listen()
 print("ready", flush=True)
 if sys.argv[2] == "later":
