@@ -2,10 +2,29 @@
 
 import masking
 from storage import onb_sessions
-from serving.routes import refuse, route
+from serving.routes import on_start, refuse, route
+from text import en_dictionary, ja_morph
 
 OPS = ("keep", "unkeep", "word_add", "word_remove", "find")
 KINDS = (masking.KIND_NAME, masking.KIND_COMPANY)
+
+
+# The distribution's language data names are found with, and the packages that carry it.
+LANGUAGE_DATA = (
+    ("the English word lists", "wamerican, wbritish", en_dictionary),
+    ("the Japanese analyser", "mecab-ipadic-utf8, python3-mecab", ja_morph),
+)
+
+
+@on_start
+def _say_language_data(engine):
+    """Says in the log what names are found with, so that a system without the data is seen to
+    find them by the rules alone."""
+    for data, packages, source in LANGUAGE_DATA:
+        if source.available():
+            engine.log("[names] found with %s" % data)
+        else:
+            engine.log("[names] not installed: %s (%s); names are found by the rules alone" % (data, packages))
 
 
 def _kind(req):

@@ -26,17 +26,24 @@ UBUNTU = {"name": "Ubuntu 24.04.1 LTS", "absent": ["chromium", "chromium-driver"
 BROWSERS = {"chromium", "chromium-driver", "chromium-browser", "chromium-chromedriver", "python3-selenium"}
 TESTS_ONLY = {"googletest", "libgtest-dev", "xvfb", "openbox", "isync"} | BROWSERS
 TO_BUILD = {"g++", "cmake", "qt6-base-dev", "qcoro-qt6-dev", "libicu-dev", "python3"}
+# The language data the engine finds names with, which it can do without.
+LANGUAGE_DATA = {"mecab-ipadic-utf8", "python3-mecab", "wamerican", "wbritish"}
 
 # name, system, changes to it, arguments, exit status, names installed, names not installed,
 # texts the messages hold.
 CASES = [
     ("Debian, to run: no browser", DEBIAN, {}, [], 0,
-     TO_BUILD, TESTS_ONLY, []),
+     TO_BUILD | LANGUAGE_DATA, TESTS_ONLY, []),
     ("Debian, to test: Debian's names", DEBIAN, {}, ["--test"], 0,
      TO_BUILD | {"chromium", "chromium-driver", "python3-selenium", "xvfb", "googletest", "isync"},
      {"chromium-browser", "chromium-chromedriver"}, []),
     ("Ubuntu, to run", UBUNTU, {}, [], 0,
-     TO_BUILD, TESTS_ONLY, []),
+     TO_BUILD | LANGUAGE_DATA, TESTS_ONLY, []),
+    ("no Japanese analyser: named, the rest installed, the engine on its rules alone",
+     {**DEBIAN, "absent": DEBIAN["absent"] + ["python3-mecab"]}, {}, [], 0,
+     TO_BUILD | {"mecab-ipadic-utf8", "wamerican"}, {"python3-mecab"},
+     ["offers no package python3-mecab", "the rest is installed",
+      "without the language data named above, the engine finds names by its rules alone"]),
     ("Ubuntu, to test: Ubuntu's names", UBUNTU, {}, ["--test"], 0,
      TO_BUILD | {"chromium-browser", "chromium-chromedriver", "python3-selenium", "xvfb", "isync"},
      {"chromium", "chromium-driver"}, []),
